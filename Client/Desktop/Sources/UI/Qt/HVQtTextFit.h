@@ -1,0 +1,76 @@
+#pragma once
+// For layout tests on Qt: the texts a window shows that do not fit the control that shows them
+// (a label narrower or lower than its one line of text, a check box, radio button or push button
+// narrower than its text and mark). Only shown controls with text count; a label that wraps,
+// shows rich text or elides on purpose is left out, and so is a field the user types into (its
+// text scrolls).
+
+#include "Client/Desktop/Sources/UI/HVTextField.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtPeers.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QString>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+namespace halvane::test {
+
+inline std::string describeClip(const QWidget* widget, const QString& text, int needed, int width, int neededHeight,
+                                int height)
+{
+    return std::string(widget->metaObject()->className()) + " \"" + text.toStdString() + "\": needs " +
+           std::to_string(needed) + " x " + std::to_string(neededHeight) + ", has " + std::to_string(width) + " x " +
+           std::to_string(height);
+}
+
+// One line per clipped text, empty when every shown text fits.
+inline std::vector<std::string> clippedTexts(const QWidget* top)
+{
+    std::vector<std::string> clipped;
+    for (const QWidget* widget : top->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(top) || widget->width() <= 0) continue;
+        if (const auto* line = dynamic_cast<const HVQtLineEdit*>(widget)) {
+            const HVTextField* field = line->field();
+            const HVTextStyle& style = field->textStyle();
+            const QString text = line->text();
+            if (text.isEmpty() || field->isEditable() || style.wraps || style.truncatesTail) continue;
+            // The line's text runs two pixels in from each side of its contents.
+            const QFontMetrics metrics(line->font());
+            const QRect room = line->contentsRect().adjusted(2, 0, -2, 0);
+            const int needed = metrics.horizontalAdvance(text), tall = metrics.ascent() + metrics.descent();
+            if (needed > room.width() || tall > room.height() + 1)
+                clipped.push_back(describeClip(line, text, needed, room.width(), tall, room.height()));
+        } else if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+            const QString text = label->text();
+            if (text.isEmpty() || label->wordWrap() || Qt::mightBeRichText(text) || text.contains('\n')) continue;
+            const QFontMetrics metrics(label->font());
+            const QRect room = label->contentsRect();
+            const int needed = metrics.horizontalAdvance(text), tall = metrics.height();
+            if (needed > room.width() || tall > room.height() + 2)
+                clipped.push_back(describeClip(label, text, needed, room.width(), tall, room.height()));
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+            if (button->text().isEmpty()) continue;
+            if (!qobject_cast<const QCheckBox*>(button) && !qobject_cast<const QRadioButton*>(button) &&
+                !qobject_cast<const QPushButton*>(button))
+                continue;
+            // A push button's text needs a little room at each end; a box or radio button also its mark.
+            const QFontMetrics metrics(button->font());
+            const int needed = qobject_cast<const QPushButton*>(button)
+                                   ? metrics.horizontalAdvance(button->text()) + 6
+                                   : button->minimumSizeHint().width();
+            if (needed > button->width())
+                clipped.push_back(describeClip(button, button->text(), needed, button->width(), metrics.height(),
+                                               button->height()));
+        }
+    }
+    return clipped;
+}
+
+} // namespace halvane::test
