@@ -188,8 +188,8 @@ YSmartPtr<HVToolbarItem> HVAppSettingsWindowControllerCocoa::toolbarItemForItemI
         if (identifier != kHVAppSettingsPaneItems[pane].identifier) continue;
         YSmartPtr<HVToolbarItem> item = YMake<HVToolbarItem>(identifier);
         HVButton* button = m_itemButtons[size_t(pane)].get();
-        // As wide as the title in the toolbar's own text, so that all eight items fit the panes' width.
-        button->setFrameSize(YSize{std::max(40.0, std::ceil(HVUIBackend::shared()->textSize(button->title(), 9).width) + 8), 28});
+        // As wide as the title in the button's own text, so that no title is cut.
+        button->setFrameSize(YSize{std::max(40.0, std::ceil(button->intrinsicContentSize().width) + 8), 28});
         item->setLabel(button->title());
         item->setToolTip(button->title());
         item->setView(button);

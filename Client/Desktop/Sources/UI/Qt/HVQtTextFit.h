@@ -17,6 +17,11 @@
 #include <QString>
 #include <QWidget>
 
+#include "Tests/Support/ExternalCommand.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -71,6 +76,21 @@ inline std::vector<std::string> clippedTexts(const QWidget* top)
         }
     }
     return clipped;
+}
+
+// Whether this run's Qt was started at 144 dpi by runThisProgramAt144Dpi.
+inline bool runsAt144Dpi() { return std::getenv("QT_FONT_DPI") != nullptr; }
+
+// Runs this test program once more on the tests the filter names, with Qt's logical dpi at 144
+// (Qt reads it once, when the application starts); what that run printed, ending with its
+// "exit STATUS".
+inline std::string runThisProgramAt144Dpi(const std::string& filter)
+{
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return "no program path\n";
+    return commandOutput("QT_FONT_DPI=144 timeout 300 '" + std::string(self, size_t(length)) +
+                         "' --gtest_color=no '--gtest_filter=" + filter + "' 2>&1; echo \"exit $?\"");
 }
 
 } // namespace halvane::test

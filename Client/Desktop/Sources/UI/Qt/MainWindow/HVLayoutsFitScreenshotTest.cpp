@@ -11,14 +11,11 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtTextFit.h"
 #include "Client/Desktop/Sources/UI/Qt/MainWindow/MainWindowScreenshotTestSupport.h"
-#include "Tests/Support/ExternalCommand.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -125,14 +122,8 @@ TEST_P(LayoutsFit, EverySectionOfTheSettingsSheets)
 // reads it once, when the application starts).
 TEST_P(LayoutsFit, AlsoAt144Dpi)
 {
-    if (GetParam() || std::getenv("QT_FONT_DPI")) GTEST_SKIP() << "the light run starts the 144 dpi run";
-    char self[4096];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(length, 0);
-    const std::string program(self, size_t(length));
-    const std::string output = halvane::test::commandOutput(
-        "QT_FONT_DPI=144 timeout 300 '" + program +
-        "' --gtest_color=no '--gtest_filter=Appearance/LayoutsFit.*/Light:-*AlsoAt144Dpi*' 2>&1; echo \"exit $?\"");
+    if (GetParam() || halvane::test::runsAt144Dpi()) GTEST_SKIP() << "the light run starts the 144 dpi run";
+    const std::string output = halvane::test::runThisProgramAt144Dpi("Appearance/LayoutsFit.*/Light:-*AlsoAt144Dpi*");
     EXPECT_NE(output.find("144dpi"), std::string::npos) << output;
     EXPECT_NE(output.find("[  PASSED  ] 3 tests"), std::string::npos) << output;
     EXPECT_NE(output.find("exit 0"), std::string::npos) << output;

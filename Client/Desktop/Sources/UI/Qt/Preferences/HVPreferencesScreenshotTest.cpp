@@ -16,6 +16,7 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtPopUpButtonPeer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtTextFit.h"
 #include "Client/Desktop/Sources/UI/Qt/Preferences/PreferencesScreenshotSupport.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
@@ -179,6 +180,25 @@ TEST_P(PreferencesScreenshot, TheAdvancedSettingsWindow)
     EXPECT_TRUE(advanced->disableLockOnHoverSwitch()->state());
     driver->click(advanced->cancelButton());
     EXPECT_FALSE(YAppSettings::sharedSettings()->hasKey(YStr("adv.disableLockOnHover").get()));
+}
+
+// Every pane's texts fit their controls, the toolbar's titles among them, at 96 dpi and in a
+// second run of this program at 144 dpi.
+TEST_P(PreferencesScreenshot, EveryPanesTextsFit)
+{
+    for (int pane = 0; pane < HVAppSettingsWindowControllerCocoa::kPaneCount; ++pane) {
+        driver->click(prefs->toolbarItemButton(HVAppSettingsWindowControllerCocoa::Pane(pane)));
+        ASSERT_EQ(prefs->currentPane(), prefs->pane(HVAppSettingsWindowControllerCocoa::Pane(pane)));
+        halvane::test::processQtPending();
+        std::string clipped;
+        for (const std::string& line : halvane::test::clippedTexts(HVQtBackend::widgetOf(prefs->window())))
+            clipped += line + "\n";
+        EXPECT_EQ(clipped, "") << "pane " << pane;
+    }
+    if (dark || halvane::test::runsAt144Dpi()) return;
+    const std::string output = halvane::test::runThisProgramAt144Dpi("Appearances/PreferencesScreenshot.EveryPanesTextsFit/light");
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    EXPECT_NE(output.find("exit 0"), std::string::npos) << output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, PreferencesScreenshot, testing::Values(false, true), prefsAppearance);
