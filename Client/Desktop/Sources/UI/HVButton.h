@@ -33,6 +33,8 @@ public:
     // From the toolkit: the user clicked, and a switch or radio button shows that state now.
     void userClicked(bool checked);
     YSize intrinsicContentSize() const override;
+    // Push buttons, check boxes and radio buttons all take the keyboard.
+    bool canBecomeKeyView() const override { return true; }
     // A button that draws itself whole in drawRect, instead of over the toolkit's bezel and title.
     virtual bool drawsItself() const { return false; }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class HVDragPasteboard;
 class HVFormatter;
@@ -112,6 +113,9 @@ public:
     // off the screen; show puts it on the screen later.
     virtual void prepareOffscreen() {}
     virtual void miniaturize() {}
+    // The window's key view loop, the views' peers in the order Tab and Shift+Tab walk them (the
+    // window recalculated it); the toolkit's own Tab follows it.
+    virtual void setKeyViewLoop(const std::vector<HVViewPeer*>& loop) { (void)loop; }
 };
 
 class HVStatusItemPeer {

@@ -47,6 +47,7 @@ public:
     void userSelectedItem(int64_t index);
     // The widest title with room for the arrow.
     YSize intrinsicContentSize() const override;
+    bool canBecomeKeyView() const override { return true; }
 
 protected:
     std::unique_ptr<HVViewPeer> makePeer() override;

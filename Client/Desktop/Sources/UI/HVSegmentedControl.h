@@ -63,6 +63,8 @@ public:
     // From the toolkit: the user clicked the segment.
     void userClickedSegment(int64_t segment);
     YSize intrinsicContentSize() const override;
+    // Its segments take the keyboard one by one.
+    bool canBecomeKeyView() const override { return true; }
 
 protected:
     std::unique_ptr<HVViewPeer> makePeer() override;

@@ -39,6 +39,7 @@ public:
     // range and, when asked, to the nearest tick mark before the action goes.
     void userMovedTo(double value);
     YSize intrinsicContentSize() const override { return YSize{120, 22}; }
+    bool canBecomeKeyView() const override { return true; }
 
 protected:
     std::unique_ptr<HVViewPeer> makePeer() override;

@@ -64,6 +64,9 @@ public:
     // Secure fields show bullets.
     virtual bool isSecure() const { return false; }
     YSize intrinsicContentSize() const override;
+    // An editable field that takes clicks: not a label, nor a field of a table row, which the
+    // table edits.
+    bool canBecomeKeyView() const override { return isEditable() && acceptsClick(); }
     // A key's release goes on to the view that holds the field.
     void keyUp(const HVEvent& event) override;
 

@@ -3,6 +3,7 @@
 #include "Client/Desktop/Sources/UI/HVStringCopy.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVButton.h"
+#include "Client/Desktop/Sources/UI/HVKeyViewLoop.h"
 #include "Client/Desktop/Sources/UI/HVTextField.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 
@@ -39,6 +40,7 @@ HVWindowPeer* HVUIWindow::peer()
         if (!sheetParent_ && showsMainMenu_ && HVApplication::shared()->mainMenu())
             peer_->setMainMenu(HVApplication::shared()->mainMenu());
         if (toolbar_) peer_->setToolbar(toolbar_.get());
+        if (!keyViewLoop_.empty()) showKeyViewLoop();
     }
     return peer_.get();
 }
@@ -130,6 +132,7 @@ bool HVUIWindow::validateAction(std::string_view selector, bool* enabled) const
 void HVUIWindow::makeKeyAndOrderFront()
 {
     layoutContent();
+    refreshKeyViewLoop();
     visible_ = true;
     HVApplication::shared()->windowShown(this);
     peer()->show();
@@ -247,6 +250,53 @@ bool HVUIWindow::performKeyEquivalent(std::string_view key)
     return button && button->performClick();
 }
 
+void HVUIWindow::recalculateKeyViewLoop()
+{
+    keyViewLoop_ = HVKeyViewLoop::readingOrder(contentView_.get());
+    if (peer_) showKeyViewLoop();
+}
+
+void HVUIWindow::showKeyViewLoop()
+{
+    std::vector<HVViewPeer*> peers;
+    for (const YSmartPtr<HVView>& view : keyViewLoop_)
+        if (view->window() == this) peers.push_back(view->peer());
+    peer_->setKeyViewLoop(peers);
+}
+
+void HVUIWindow::refreshKeyViewLoop()
+{
+    if (autorecalculatesKeyViewLoop_) recalculateKeyViewLoop();
+}
+
+HVView* HVUIWindow::validKeyView(const HVView* view, bool forward) const
+{
+    const size_t count = keyViewLoop_.size();
+    size_t at = count;
+    for (size_t i = 0; i < count; ++i)
+        if (keyViewLoop_[i].get() == view) at = i;
+    for (size_t step = 1; step <= count; ++step) {
+        size_t index = 0;
+        if (at == count) index = forward ? step - 1 : count - step;
+        else index = forward ? (at + step) % count : (at + count - step) % count;
+        HVView* candidate = keyViewLoop_[index].get();
+        if (candidate->window() == this && HVKeyViewLoop::isValidKeyView(candidate)) return candidate;
+    }
+    return nullptr;
+}
+
+void HVUIWindow::walkKeyViewLoop(bool forward)
+{
+    refreshKeyViewLoop();
+    YSmartPtr<HVView> from = editedField_.get();
+    if (!from) from = YCastPtr<HVView>(firstResponder());
+    YSmartPtr<HVView> next = forward ? nextValidKeyView(from.get()) : previousValidKeyView(from.get());
+    if (!next || next == from) return;
+    // The field loses the keyboard: its edit ends, as when the toolkit moves the focus.
+    if (YSmartPtr<HVTextField> edited = editedField_) edited->endEditing();
+    makeFirstResponder(next.get());
+}
+
 bool HVUIWindow::sendAction(std::string_view selector, YObject* sender)
 {
     return firstResponder()->tryToPerform(selector, sender);
@@ -259,6 +309,7 @@ void HVUIWindow::beginSheet(HVUIWindow* sheet, std::function<void(int64_t)> comp
     sheet->sheetParent_ = this;
     sheetCompletion_ = std::move(completion);
     sheet->layoutContent();
+    sheet->refreshKeyViewLoop();
     sheet->visible_ = true;
     sheet->peer()->showAsSheetOf(peer());
     if (sheet->firstResponder_) sheet->firstResponder_->peer()->focus();

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class HVTextField;
 
@@ -91,6 +92,25 @@ public:
         (void)event;
         return false;
     }
+    // The key view loop: the views Tab gives the keyboard to, in reading order (HVKeyViewLoop),
+    // as they stood when it was last recalculated; the toolkit's Tab follows it.
+    void recalculateKeyViewLoop();
+    const std::vector<YSmartPtr<HVView>>& keyViewLoop() const { return keyViewLoop_; }
+    // A window that recalculates its loop by itself does so when it shows and before each walk,
+    // so the views added, moved, hidden or disabled meanwhile stand where they are now.
+    void setAutorecalculatesKeyViewLoop(bool recalculates) { autorecalculatesKeyViewLoop_ = recalculates; }
+    bool autorecalculatesKeyViewLoop() const { return autorecalculatesKeyViewLoop_; }
+    // The view of the loop after (before) the given one that can take the keyboard now, going
+    // round; from the first (last) one when the view is not in the loop. Null when none can.
+    HVView* nextValidKeyView(const HVView* view) const { return validKeyView(view, true); }
+    HVView* previousValidKeyView(const HVView* view) const { return validKeyView(view, false); }
+    // Tab and Shift+Tab: the keyboard goes to the next (previous) valid key view of the view
+    // that has it (the field being edited, or the first responder); the edit under way ends.
+    void selectNextKeyView() { walkKeyViewLoop(true); }
+    void selectPreviousKeyView() { walkKeyViewLoop(false); }
+    // From the toolkit: its Tab is about to walk the loop.
+    void userWillWalkKeyViewLoop() { refreshKeyViewLoop(); }
+
     // Sends the action along the chain from the first responder.
     bool sendAction(std::string_view selector, YObject* sender);
     // The field being edited in the window (null when none), as its begin and end tell it.
@@ -145,6 +165,11 @@ private:
     YRect contentToolkitRect() const;
     void layoutContent();
     void followPointerInFullScreen(YPoint point);
+    HVView* validKeyView(const HVView* view, bool forward) const;
+    void walkKeyViewLoop(bool forward);
+    void showKeyViewLoop();
+    // Recalculates the loop when the window does so by itself.
+    void refreshKeyViewLoop();
 
     YRect frame_;
     YSmartPtr<YString> title_;
@@ -170,4 +195,6 @@ private:
     YSmartPtr<HVToolbar> toolbar_;
     std::map<int64_t, YSmartPtr<HVMenu>> menuBarSubmenus_;
     bool showsMainMenu_ = true;
+    std::vector<YSmartPtr<HVView>> keyViewLoop_;
+    bool autorecalculatesKeyViewLoop_ = false;
 };

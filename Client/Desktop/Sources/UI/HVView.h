@@ -95,6 +95,10 @@ public:
     virtual void scrollWheel(const HVEvent& event);
     // Views that take key events when clicked or made first responder (tables, ...).
     virtual bool acceptsFirstResponder() const { return false; }
+    // Whether Tab may give the view the keyboard: a view of the window's key view loop, whatever
+    // its state now (the loop leaves out what is hidden or disabled). Views that take the first
+    // responder, and the controls the toolkit lets the keyboard reach.
+    virtual bool canBecomeKeyView() const { return acceptsFirstResponder(); }
 
     // The background a table row gives its cell views: normal, or the emphasised (dark) one of
     // a selected row. The view keeps it and passes it to its subviews.

@@ -182,6 +182,13 @@ public:
     void setToolbar(HVToolbar* toolbar) override;
     void setToolbarHiddenInFullScreen(bool hidden) override { toolbarHiddenInFullScreen = hidden; }
     void setToolbarRevealedInFullScreen(bool revealed) override { toolbarRevealedInFullScreen = revealed; }
+    void setKeyViewLoop(const std::vector<HVViewPeer*>& loop) override
+    {
+        keyViewLoop.clear();
+        for (HVViewPeer* peer : loop)
+            if (auto* fake = dynamic_cast<HVFakeViewPeer*>(peer)) keyViewLoop.push_back(fake->view);
+        ++keyViewLoopSettings;
+    }
     ~HVFakeWindowPeer() override;
 
     HVFakeBackend* backend_;
@@ -203,6 +210,9 @@ public:
     int toolbarRenders = 0;
     bool toolbarHiddenInFullScreen = false;
     bool toolbarRevealedInFullScreen = false;
+    // The views of the key view loop as last given, in Tab's order, and how often it was given.
+    std::vector<HVView*> keyViewLoop;
+    int keyViewLoopSettings = 0;
 };
 
 class HVFakeStatusItemPeer : public HVStatusItemPeer {

@@ -67,6 +67,13 @@ bool HVFakeUser::replaceText(HVTextField* field, const std::string& text)
 bool HVFakeUser::command(HVTextField* field, std::string_view selector)
 {
     if (field->doCommandBySelector(selector)) return true;
+    // Tab and Shift+Tab that nobody took move the keyboard along the window's key view loop.
+    if (selector == "insertTab:" || selector == "insertBacktab:") {
+        HVUIWindow* owner = field->window();
+        if (!owner) return false;
+        selector == "insertTab:" ? owner->selectNextKeyView() : owner->selectPreviousKeyView();
+        return true;
+    }
     // The standard editing, with the insertion point at the end as typing leaves it.
     YString* text = field->stringValue();
     if (selector != "deleteBackward:" || !text || text->length() == 0) return false;

@@ -26,7 +26,8 @@ public:
     // Replaces the whole text.
     static bool replaceText(HVTextField* field, const std::string& text);
     // The key's command, as the field would get it; true when someone took it. What nobody takes,
-    // the standard editing does where the fake models it: deleteBackward: at the end of the text.
+    // the standard editing does where the fake models it: deleteBackward: at the end of the text,
+    // and Tab and Shift+Tab move the keyboard along the window's key view loop.
     static bool command(HVTextField* field, std::string_view selector);
     // A click on an enabled, visible button; false when the button could not be clicked.
     static bool click(HVButton* button);
