@@ -198,6 +198,13 @@ protected:
         if (event->type() == QEvent::ActivationChange) window_->userKeyChanged(isActiveWindow());
         if (event->type() == QEvent::WindowStateChange) window_->userMiniaturizeChanged(isMinimized());
     }
+    bool focusNextPrevChild(bool next) override
+    {
+        // Tab walks Qt's focus chain, which the window's key view loop ordered: a window that
+        // keeps its loop up to date by itself brings the chain up to date first.
+        if (window_) window_->userWillWalkKeyViewLoop();
+        return QWidget::focusNextPrevChild(next);
+    }
     void keyPressEvent(QKeyEvent* event) override
     {
         // Return and Escape that no field took go to the default and cancel buttons.
@@ -675,6 +682,26 @@ void HVQtWindowPeer::setToolbarHiddenInFullScreen(bool hidden) { widget_->setToo
 void HVQtWindowPeer::setToolbarRevealedInFullScreen(bool revealed)
 {
     widget_->setToolbarRevealedInFullScreen(revealed);
+}
+
+void HVQtWindowPeer::setKeyViewLoop(const std::vector<HVViewPeer*>& loop)
+{
+    // The widgets one after another in the focus chain. A view whose widget takes no Tab itself
+    // (the frame of a segmented control) stands there with the widgets inside it that do.
+    if (!widget_) return;
+    std::vector<QWidget*> chain;
+    for (HVViewPeer* peer : loop) {
+        auto* qtPeer = dynamic_cast<HVQtWidgetPeer*>(peer);
+        QWidget* widget = qtPeer ? qtPeer->widget() : nullptr;
+        if (!widget || widget->window() != widget_.data()) continue;
+        if (widget->focusPolicy() & Qt::TabFocus) {
+            chain.push_back(widget);
+            continue;
+        }
+        for (QWidget* inner : widget->findChildren<QWidget*>())
+            if (inner->focusPolicy() & Qt::TabFocus) chain.push_back(inner);
+    }
+    for (size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 void HVQtWindowPeer::setTitle(const YString* title) { widget_->setWindowTitle(qString(title)); }

@@ -168,6 +168,7 @@ public:
     void miniaturize() override;
     void setToolbarHiddenInFullScreen(bool hidden) override;
     void setToolbarRevealedInFullScreen(bool revealed) override;
+    void setKeyViewLoop(const std::vector<HVViewPeer*>& loop) override;
 
 private:
     static constexpr QPoint kOffscreenOrigin{-30000, -30000};
