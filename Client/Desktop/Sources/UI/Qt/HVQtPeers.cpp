@@ -289,6 +289,9 @@ bool HVQtLineEdit::event(QEvent* event)
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
             keyPressEvent(key);
             if (key->isAccepted()) return true;
+            // Nobody took it: Qt moves the focus on, once. Left unaccepted, the key would go on
+            // to the views around the field, and each would move it one widget further.
+            key->accept();
         }
     }
     return QLineEdit::event(event);
