@@ -450,7 +450,9 @@ void HVQtWidgetPeer::setGeometry(YRect rect)
 void HVQtWidgetPeer::setHidden(bool hidden)
 {
     hidden_ = hidden;
-    if (widget_) widget_->setVisible(!hidden);
+    // A widget not placed yet would show as a window of its own, for a moment taking the
+    // keyboard from the window it is made for: it shows once it is placed (addChild).
+    if (widget_ && (hidden || widget_->parentWidget())) widget_->setVisible(!hidden);
 }
 
 void HVQtWidgetPeer::setNeedsDisplay()
