@@ -69,6 +69,7 @@ HVServerSettingsSheet::HVServerSettingsSheet(HVCommonSettings* settings, bool is
     reloadModel();
     m_leftView->selectRowIndexes({0}, false);
     if (isNew) focusControlWithItemID(YStr("name").get());
+    setAutorecalculatesKeyViewLoop(true);
     m_appearanceObserver = HVAppearance::addObserver([this](bool dark) { appearanceChanged(dark); });
 }
 
@@ -252,6 +253,8 @@ void HVServerSettingsSheet::updateControlsWithModel(YArray* items, HVSettingsMod
         if (YMutableDictionary* item = YCastPtr<YMutableDictionary>(items->objectAtIndex(i))) addControlForItem(item, submodel);
     layoutControls();
     validateSettings();
+    // Tab walks the fields of this section as they stand now, in reading order.
+    recalculateKeyViewLoop();
 }
 
 void HVServerSettingsSheet::putLabelWithText(const YString* text, HVView* control)
