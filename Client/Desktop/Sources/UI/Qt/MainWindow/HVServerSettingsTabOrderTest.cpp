@@ -45,12 +45,12 @@ protected:
         window()->setFrame(YRect{0, 0, 1000, 640});
         window()->makeKeyAndOrderFront();
     }
-    // The sheet shown and active, as the desktop makes the sheet the user opened.
+    // The sheet once it is the active window, as the sheet the user opened becomes (none when it
+    // does not: its controls showed as windows of their own on the way and took the keyboard).
     HVServerSettingsSheet* activeSheet()
     {
         driver->settle();
         if (!sheet()) return nullptr;
-        sheetWidget()->activateWindow();
         return halvane::test::processQtUntil([&] { return sheetWidget()->isActiveWindow(); }) ? sheet() : nullptr;
     }
     HVServerSettingsSheet* openNewVNCEntry()
