@@ -6,9 +6,12 @@
 # with a fresh home, shows the session on an Xvfb of its own with openbox. For each mode the
 # counter's reader takes the counter off the viewer's screen back to back for the given seconds
 # and the script prints the frames the counter completed meanwhile, the distinct frames the
-# viewer showed, their ratio, the program's processor time over that time in cores, and its
-# peak memory (VmHWM) after the mode. One session goes through all modes, so the last peak is
-# the session's. A counter that cannot be read fails the measurement (status 1).
+# viewer showed, their ratio, the program's processor time over that time in cores, its peak
+# memory (VmHWM) after the mode, and Xvnc's cores (its own drawing and encoding bound the frames
+# the counter completes); then the program's busiest threads and where its memory lies. One
+# session goes through all modes, so the last peak is the session's. A counter that cannot be
+# read fails the measurement (status 1). Other environment variables reach the program (for
+# example LP_NUM_THREADS, the software renderer's threads).
 # HALVANE_MEASURE_NO_BUILD=1 takes build-release/Client/halvane as it is; HALVANE_MEASURE_KEEP=1
 # keeps the logs, the counter's samples, the program's smaps_rollup and a picture of the viewer's
 # screen at the end of each mode in the work folder.
@@ -80,6 +83,7 @@ vnc_port="$(free_port)"
 start_x xvnc Xvnc -geometry 1920x1080 -depth 24 -rfbport "$vnc_port" -localhost -nolisten tcp \
   -SecurityTypes None -AlwaysShared -noreset
 server_display="$started_display"
+server_pid="${pids[-1]}"
 start_x xvfb Xvfb -screen 0 2560x1600x24 -nolisten tcp -noreset
 viewer_display="$started_display"
 DISPLAY="$viewer_display" openbox --sm-disable >"$work/openbox.log" 2>&1 &
@@ -103,16 +107,27 @@ pids+=("$program_pid")
 wait_until 90 has_line "$program_log" "fetched framebuffer." || fail "the viewer did not connect: $(tail -20 "$program_log")"
 # The window opens at 1024 wide, the session scaled down to fit; grown to the session's size
 # (its height follows the session's aspect) it shows the session one to one.
-viewer_window="$(DISPLAY="$viewer_display" timeout 30 xdotool search --sync --limit 1 --name '\(VNC\)')" ||
-  fail "no viewer window"
-DISPLAY="$viewer_display" xdotool windowmove "$viewer_window" 0 0 windowsize "$viewer_window" 1920 1400
-wait_until 30 has_line "$program_log" "optimal scale: view 1920.0 x 1080.0" ||
+# xdotool gives up when a window it looks at goes away meanwhile, as the connection dialog does:
+# the search is repeated.
+find_viewer() {
+  viewer_window="$(DISPLAY="$viewer_display" timeout 20 xdotool search --sync --limit 1 --name '\(VNC\)' 2>/dev/null)"
+}
+wait_until 60 find_viewer || fail "no viewer window"
+# A size asked while the window is still being mapped may be lost: asked again until it holds.
+one_to_one() {
+  DISPLAY="$viewer_display" xdotool windowmove "$viewer_window" 0 0 windowsize "$viewer_window" 1920 1400 2>/dev/null
+  wait_until 5 has_line "$program_log" "optimal scale: view 1920.0 x 1080.0"
+}
+wait_until 60 one_to_one ||
   fail "the viewer window did not take the session's size: $(grep 'optimal scale' "$program_log" | tail -3)"
 idle_hwm="$(awk '/^VmHWM/ {print $2}' "/proc/$program_pid/status")"
 echo "measure-viewer: connected; program $program_pid, idle peak $((idle_hwm / 1024)) MB" >&2
 
 report=()
+threads=()
 started_at=$SECONDS
+# The software renderer takes every core it can get: the machine's load bounds what it shows.
+load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
 for mode in $modes; do
   counter_log="$work/counter-$mode.log"
   "$python" "$counter_dir/frame_counter.py" --display "$server_display" --mode "$mode" --rate "$rate" \
@@ -125,7 +140,7 @@ for mode in $modes; do
   "$python" "$counter_dir/counter_reader.py" --display "$server_display" --seconds 1 --find-seconds 10 \
     >"$work/server-$mode.json" || fail "the $mode counter cannot be read on the session's screen: $(cat "$work/server-$mode.json")"
   "$python" "$counter_dir/counter_reader.py" --display "$viewer_display" --seconds "$seconds" --find-seconds 60 \
-    --pid "$program_pid" --samples "$work/samples-$mode.txt" >"$work/viewer-$mode.json" ||
+    --pid "$program_pid" --server-pid "$server_pid" --samples "$work/samples-$mode.txt" >"$work/viewer-$mode.json" ||
     fail "the viewer shows no readable $mode counter: $(cat "$work/viewer-$mode.json")"
   if [ "${HALVANE_MEASURE_KEEP:-0}" = 1 ]; then
     xwd -display "$viewer_display" -root -silent -out "$work/viewer-$mode.xwd" &&
@@ -145,17 +160,23 @@ for entry in open(sys.argv[2]):
         completed += 1
 unreadable = 100.0 * result["unreadable"] / max(1, result["samples"])
 ratio = result["distinct"] / completed if completed else 0.0
-print("%-9s %9d %6d %6.3f %6.2f %8d %9d %6.1f%% %5.2f" % (
+print("%-9s %9d %6d %6.3f %6.2f %8d %9d %6.1f%% %5.2f %7.2f" % (
     sys.argv[3], completed, result["distinct"], ratio, result["cores"], result["vm_hwm_kb"] // 1024,
-    result["samples"], unreadable, result["cell"] / 10.0))
+    result["samples"], unreadable, result["cell"] / 10.0, result["server_cores"]))
 sys.exit(1 if completed == 0 or unreadable > float(sys.argv[4]) else 0)
 EOF
 )" || fail "the $mode measurement cannot be trusted: $line"
   report+=("$line")
+  threads+=("$mode: $("$python" -c 'import json, sys; print(", ".join("%s %.2f" % tuple(t) for t in json.load(open(sys.argv[1]))["thread_cores"]))' "$work/viewer-$mode.json")")
 done
+memory="$("$python" "$counter_dir/memory_map.py" "$program_pid")"
 
 echo "frames a second $rate, $seconds s a mode, viewer 1920x1080 over VNC (Xvnc), program $program"
-echo "idle peak memory: $((idle_hwm / 1024)) MB"
-printf '%-9s %9s %6s %6s %6s %8s %9s %7s %5s\n' mode completed shown ratio cores "peak MB" samples unread scale
+echo "idle peak memory: $((idle_hwm / 1024)) MB; the machine's load average $load_before before, $(cut -d' ' -f1-3 /proc/loadavg) after, $(nproc) cores"
+printf '%-9s %9s %6s %6s %6s %8s %9s %7s %5s %7s\n' mode completed shown ratio cores "peak MB" samples unread scale "server"
 printf '%s\n' "${report[@]}"
+echo "the program's busiest threads, in cores:"
+printf '  %s\n' "${threads[@]}"
+echo "the program's resident memory at the end, by mapping:"
+printf '%s\n' "$memory" | sed 's/^/  /'
 echo "measured in $((SECONDS - started_at)) s"

@@ -11,8 +11,10 @@ whatever window draws it and however (OpenGL included).
 It prints one JSON object: samples taken, unreadable samples, distinct numbers read, the first
 and last number, where the counter stands (x, y, cell width), and the monotonic clock at the
 first and last sample. With --pid, also that process's processor time (user and system, all its
-threads) between the first and the last sample, over the time between them as "cores", and its
-VmHWM and VmRSS at the end (kB). --samples writes "T NUMBER" per sample ("T -" for an unreadable one).
+threads) between the first and the last sample, over the time between them as "cores", its VmHWM
+and VmRSS at the end (kB), and the busiest threads' cores by name. --samples writes "T NUMBER"
+per sample ("T -" for an unreadable one). --server-pid adds that process's cores as
+"server_cores".
 Exit status 1 when the counter could not be found or nothing could be read.
 """
 
@@ -38,10 +40,31 @@ def picture(root, x, y, width, height):
 
 def processor_seconds(pid):
     """User and system time of a process so far, in seconds."""
-    with open("/proc/%d/stat" % pid) as stat:
+    return processor_seconds_of("/proc/%d/stat" % pid)
+
+
+def processor_seconds_of(path):
+    """User and system time from a stat file of /proc, in seconds."""
+    with open(path) as stat:
         # The fields after the command's name, which may hold spaces and parentheses.
         fields = stat.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def thread_seconds(pid):
+    """Processor seconds of each of a process's threads by name, the numbers of a pool's
+    threads ("llvmpipe-3") put together."""
+    totals = {}
+    folder = "/proc/%d/task" % pid
+    for task in os.listdir(folder):
+        try:
+            with open(os.path.join(folder, task, "comm")) as comm:
+                name = comm.read().strip().rstrip("0123456789") or "?"
+            seconds = processor_seconds_of(os.path.join(folder, task, "stat"))
+        except OSError:
+            continue  # A thread that ended meanwhile.
+        totals[name] = totals.get(name, 0.0) + seconds
+    return totals
 
 
 def memory_kb(pid):
@@ -74,6 +97,7 @@ def main():
     parser.add_argument("--seconds", type=float, default=30.0)
     parser.add_argument("--find-seconds", type=float, default=60.0)
     parser.add_argument("--pid", type=int)
+    parser.add_argument("--server-pid", type=int, help="the session's server, for its cores too")
     parser.add_argument("--samples")
     arguments = parser.parse_args()
 
@@ -93,11 +117,15 @@ def main():
     bottom = min(height, row + 3)
     samples = []
     cpu_begin = processor_seconds(arguments.pid) if arguments.pid else None
+    threads_begin = thread_seconds(arguments.pid) if arguments.pid else None
+    server_begin = processor_seconds(arguments.server_pid) if arguments.server_pid else None
     begin = time.monotonic()
     while time.monotonic() - begin < arguments.seconds:
         light = picture(root, left, top, right - left, bottom - top)
         samples.append((time.monotonic(), counter_code.read_picture(light, row - top, start - left, cell)))
     cpu_end = processor_seconds(arguments.pid) if arguments.pid else None
+    threads_end = thread_seconds(arguments.pid) if arguments.pid else None
+    server_end = processor_seconds(arguments.server_pid) if arguments.server_pid else None
     numbers = [number for _, number in samples if number is not None]
     result = {
         "display": arguments.display,
@@ -114,6 +142,12 @@ def main():
         result["cpu_seconds"] = round(cpu_end - cpu_begin, 3)
         result["cores"] = round((cpu_end - cpu_begin) / max(1e-6, result["end"] - result["begin"]), 3)
         result["vm_hwm_kb"], result["vm_rss_kb"] = memory_kb(arguments.pid)
+        # Threads that started meanwhile count from nothing; the busiest first.
+        spent = {name: seconds - threads_begin.get(name, 0.0) for name, seconds in threads_end.items()}
+        result["thread_cores"] = [[name, round(seconds / max(1e-6, result["end"] - result["begin"]), 3)]
+                                  for name, seconds in sorted(spent.items(), key=lambda item: -item[1])[:8]]
+    if arguments.server_pid:
+        result["server_cores"] = round((server_end - server_begin) / max(1e-6, result["end"] - result["begin"]), 3)
     if arguments.samples:
         with open(arguments.samples, "w") as out:
             for at, number in samples:
