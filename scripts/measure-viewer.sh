@@ -1,43 +1,63 @@
 #!/usr/bin/env bash
-# Measures what the optimized program's viewer shows of a busy 1920x1080 VNC session:
+# Measures what the optimized program's viewer shows of a busy 1920x1080 session:
 #   scripts/measure-viewer.sh [seconds per mode, 30] [frames a second, 60] [modes, "terminal moving"]
-# Xvnc (1920x1080, depth 24, no security) runs the frame counter (Tests/Support/FrameCounter),
-# first as a scrolling terminal, then as the whole screen moving; the program, opened by URL
-# with a fresh home, shows the session on an Xvfb of its own with openbox. For each mode the
-# counter's reader takes the counter off the viewer's screen back to back for the given seconds
-# and the script prints the frames the counter completed meanwhile, the distinct frames the
-# viewer showed, their ratio, the program's processor time over that time in cores, its peak
-# memory (VmHWM) after the mode, and Xvnc's cores (its own drawing and encoding bound the frames
-# the counter completes); then the program's busiest threads and where its memory lies. One
-# session goes through all modes, so the last peak is the session's. A counter that cannot be
-# read fails the measurement (status 1). Other environment variables reach the program (for
-# example LP_NUM_THREADS, the software renderer's threads).
-# HALVANE_MEASURE_NO_BUILD=1 takes build-release/Client/halvane as it is; HALVANE_MEASURE_KEEP=1
-# keeps the logs, the counter's samples, the program's smaps_rollup and a picture of the viewer's
+#                             [protocol, vnc or rdp]
+# The session's screen runs the frame counter (Tests/Support/FrameCounter), first as a scrolling
+# terminal, then as the whole screen moving: over VNC on Xvnc (depth 24, no security), over RDP
+# on the tests' xrdp session server (xrdp with Xorg and xorgxrdp, logged in by the link, its
+# certificate accepted; the debug tree's XrdpSessionHost holds it, root needed). The program,
+# opened with a fresh home, shows the session one to one on an Xvfb of its own with openbox.
+# For each mode the counter's reader takes the counter off the viewer's screen back to back for
+# the given seconds and the script prints the frames the counter completed meanwhile, the
+# distinct frames the viewer showed, their ratio, the program's processor time over that time in
+# cores, its peak memory (VmHWM) after the mode, and the session server's cores (its drawing and
+# encoding bound the frames the counter completes); then the program's busiest threads and where
+# its memory lies. One session goes through all modes, so the last peak is the session's. A
+# counter that cannot be read fails the measurement (status 1). Other environment variables
+# reach the program (for example LP_NUM_THREADS, the software renderer's threads).
+# HALVANE_MEASURE_NO_BUILD=1 takes the programs as they are built; HALVANE_MEASURE_KEEP=1 keeps
+# the logs, the counter's samples, the program's smaps_rollup and a picture of the viewer's
 # screen at the end of each mode in the work folder.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-30}"
 rate="${2:-60}"
 modes="${3:-terminal moving}"
+protocol="${4:-vnc}"
 python=/usr/bin/python3
 counter_dir="$top/Tests/Support/FrameCounter"
 program="$top/build-release/Client/halvane"
+host_program="$top/build/Tests/Support/XrdpSessionHost"
 # At most this many unreadable samples in a hundred: more means the counter is not what shows.
 unreadable_percent_limit=10
 
+tools=(Xvfb openbox xprop xdotool xwd "$python")
+case "$protocol" in
+  vnc) tools+=(Xvnc) ;;
+  rdp) tools+=(xrdp xdpyinfo openssl) ;;
+  *) echo "measure-viewer: no protocol $protocol (vnc or rdp)" >&2; exit 2 ;;
+esac
 if [ "${HALVANE_MEASURE_NO_BUILD:-0}" != 1 ]; then
   "$top/scripts/build.sh" release halvane >&2
+  [ "$protocol" != rdp ] || "$top/scripts/build.sh" debug XrdpSessionHost >&2
 fi
-for tool in Xvfb Xvnc openbox xprop "$python"; do
+for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { echo "measure-viewer: $tool is missing" >&2; exit 2; }
 done
 [ -x "$program" ] || { echo "measure-viewer: no $program" >&2; exit 2; }
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/halvane-measure-XXXXXX")"
+chmod 755 "$work"
 pids=()
+host_pid=""
 stop_all() {
   local pid
+  # The session host stops its server, with the namespace and everything in it, when its input
+  # ends.
+  if [ -n "$host_pid" ]; then
+    exec 8>&- || true
+    for _ in $(seq 300); do kill -0 "$host_pid" 2>/dev/null || break; sleep 0.1; done
+  fi
   # Last started first: the program before the displays it draws on.
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
     pid="${pids[$i]}"
@@ -78,48 +98,159 @@ start_x() {
   started_display=":$(head -1 "$work/$name.display")"
 }
 wm_running() { xprop -display "$viewer_display" -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+# The first window of the viewer's display whose title matches, in found_window. xdotool gives up
+# when a window it looks at goes away meanwhile, as the connection dialog does: the search is
+# repeated.
+find_window() {
+  found_window="$(DISPLAY="$viewer_display" timeout 20 xdotool search --sync --limit 1 --name "$1" 2>/dev/null)"
+}
 
-vnc_port="$(free_port)"
-start_x xvnc Xvnc -geometry 1920x1080 -depth 24 -rfbport "$vnc_port" -localhost -nolisten tcp \
-  -SecurityTypes None -AlwaysShared -noreset
-server_display="$started_display"
-server_pid="${pids[-1]}"
+# --- The session's side: the server, the counter on its screen.
+
+# VNC: Xvnc is the session's X server; the counter runs here.
+start_vnc_server() {
+  vnc_port="$(free_port)"
+  start_x xvnc Xvnc -geometry 1920x1080 -depth 24 -rfbport "$vnc_port" -localhost -nolisten tcp \
+    -SecurityTypes None -AlwaysShared -noreset
+  server_display="$started_display"
+  server_pids="${pids[-1]}"
+  session_env=()
+  url="halvane://127.0.0.1:$vnc_port/?type=vnc"
+  viewer_title='\(VNC\)'
+}
+start_vnc_counter() {
+  counter_log="$work/counter-$1.log"
+  "$python" "$counter_dir/frame_counter.py" --display "$server_display" --mode "$1" --rate "$rate" \
+    --log "$counter_log" 2>"$work/counter-$1.err" &
+  counter_pid="$!"
+  pids+=("$counter_pid")
+}
+stop_vnc_counter() { kill -TERM "$counter_pid"; }
+
+# RDP: the session's start script runs the counter as the session's account when asked by a
+# file in its home ("run-MODE", then "stop"), so that it draws on the session's screen at the
+# size the viewer gave it.
+start_rdp_server() {
+  [ -x "$host_program" ] || fail "no $host_program (scripts/build.sh debug XrdpSessionHost)"
+  mkdir "$work/pki"
+  sh "$top/RDP/core/TestData/mint-tls.sh" "$work/pki" >"$work/pki.log" 2>&1 || fail "no certificate: $(cat "$work/pki.log")"
+  chmod 755 "$work/pki"
+  chmod 644 "$work/pki/"*
+  cat >"$work/session.sh" <<EOF
+cd "\$HOME"
+while :; do
+  for mode in terminal moving; do
+    if [ -e "run-\$mode" ]; then
+      rm -f "run-\$mode"
+      $python '$counter_dir/frame_counter.py' --mode \$mode --rate $rate --log "\$HOME/counter-\$mode.log" \
+        2>"\$HOME/counter-\$mode.err" &
+      echo \$! >counter.pid
+    fi
+  done
+  if [ -e stop ]; then rm -f stop; kill "\$(cat counter.pid)"; fi
+  sleep 0.05
+done
+EOF
+  mkfifo "$work/host.in"
+  "$host_program" "$work/pki/server.pem" "$work/pki/server.key" "$work/session.sh" <"$work/host.in" \
+    >"$work/host.out" 2>"$work/host.err" &
+  host_pid="$!"
+  pids+=("$host_pid")
+  exec 8>"$work/host.in"
+  wait_until 90 has_line "$work/host.out" "^log " || fail "no xrdp session server: $(cat "$work/host.err")"
+  rdp_port="$(awk '$1 == "port" {print $2}' "$work/host.out")"
+  session_home="$(awk '$1 == "home" {print $2}' "$work/host.out")"
+  session_log="$(awk '$1 == "log" {print $2}' "$work/host.out")"
+  "$python" - "$home/.local/share/Halvane Zull" "$rdp_port" <<'EOF'
+import os, plistlib, sys
+data, port = sys.argv[1:3]
+entry = {"serverUid": "R1", "name": "Win", "connectionType": "connectionTypeRDP", "address": "127.0.0.1",
+         "rdp.port": int(port), "isViewResizeable": True}
+os.makedirs(os.path.join(data, "servers"), exist_ok=True)
+with open(os.path.join(data, "servers", "R1.hvserver"), "wb") as f:
+    plistlib.dump(entry, f, fmt=plistlib.FMT_BINARY)
+EOF
+  url="halvane://stored/?byName=Win&rdpUsername=rdptest&rdpPassword=Sesame-42-not-secret"
+  viewer_title='Win \(RDP\)'
+}
+# The session's display once its start script has said it, in server_display.
+session_display_known() {
+  server_display="$(sed -n 's/^display \(:[0-9]*\).*/\1/p' "$session_log" | head -1)"
+  [ -n "$server_display" ]
+}
+rdp_session_size() {
+  env XAUTHORITY="$session_home/.Xauthority" xdpyinfo -display "$server_display" 2>/dev/null |
+    awk '/dimensions:/ {print $2}'
+}
+rdp_session_is_full_size() { [ "$(rdp_session_size)" = 1920x1080 ]; }
+# After the viewer's size: the session's X server and xrdp, whose work bounds the frames.
+rdp_server_ready() {
+  wait_until 60 session_display_known || fail "the session did not say its display: $(cat "$session_log")"
+  session_env=(XAUTHORITY="$session_home/.Xauthority")
+  wait_until 60 rdp_session_is_full_size || fail "the session is $(rdp_session_size), not 1920x1080"
+  local folder
+  folder="$(dirname "$session_home")"
+  server_pids="$(pgrep -d, -f "^/usr/lib/xorg/Xorg $server_display( |\$)" || true)"
+  server_pids+=",$(pgrep -d, -f "^xrdp --nodaemon --config $folder/xrdp.ini" || true)"
+}
+start_rdp_counter() {
+  counter_log="$session_home/counter-$1.log"
+  touch "$session_home/run-$1"
+}
+stop_rdp_counter() { touch "$session_home/stop"; }
+
+# --- The viewer's side.
+
 start_x xvfb Xvfb -screen 0 2560x1600x24 -nolisten tcp -noreset
 viewer_display="$started_display"
 DISPLAY="$viewer_display" openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=("$!")
 wait_until 30 wm_running || fail "openbox did not start: $(tail -5 "$work/openbox.log")"
 
-# The program's own home, as the tests give it: nothing stored, updates looked for on a closed
-# loopback port.
+# The program's own home, as the tests give it: nothing stored but the computer, updates looked
+# for on a closed loopback port.
 home="$work/home"
 mkdir -p "$home/.config/Halvane" "$home/.local/share" "$home/.cache" "$home/.local/state" "$home/tmp" "$home/runtime"
 chmod 700 "$home/runtime"
 "$python" -c 'import plistlib, sys; plistlib.dump({"downloadServer": sys.argv[2]}, open(sys.argv[1], "wb"), fmt=plistlib.FMT_BINARY)' \
   "$home/.config/Halvane/settings.plist" "https://127.0.0.1:$(free_port)"
+"start_${protocol}_server"
+
 program_log="$work/program.log"
 env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION HOME="$home" XDG_CONFIG_HOME="$home/.config" \
   XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" XDG_STATE_HOME="$home/.local/state" \
   TMPDIR="$home/tmp" XDG_RUNTIME_DIR="$home/runtime" DISPLAY="$viewer_display" QT_QPA_PLATFORM=xcb \
-  "$program" --yloglevel=debug "halvane://127.0.0.1:$vnc_port/?type=vnc" >"$program_log" 2>&1 &
+  "$program" --yloglevel=debug "$url" >"$program_log" 2>&1 &
 program_pid="$!"
 pids+=("$program_pid")
+if [ "$protocol" = rdp ]; then
+  # xrdp's certificate is its own: accepted in the window that asks.
+  accept_certificate() {
+    find_window "RDP Certificate" &&
+      DISPLAY="$viewer_display" xdotool windowactivate --sync "$found_window" key space 2>/dev/null
+  }
+  wait_until 60 accept_certificate || fail "no certificate window: $(tail -20 "$program_log")"
+fi
 wait_until 90 has_line "$program_log" "fetched framebuffer." || fail "the viewer did not connect: $(tail -20 "$program_log")"
-# The window opens at 1024 wide, the session scaled down to fit; grown to the session's size
-# (its height follows the session's aspect) it shows the session one to one.
-# xdotool gives up when a window it looks at goes away meanwhile, as the connection dialog does:
-# the search is repeated.
-find_viewer() {
-  viewer_window="$(DISPLAY="$viewer_display" timeout 20 xdotool search --sync --limit 1 --name '\(VNC\)' 2>/dev/null)"
-}
-wait_until 60 find_viewer || fail "no viewer window"
-# A size asked while the window is still being mapped may be lost: asked again until it holds.
+wait_until 60 find_window "$viewer_title" || fail "no viewer window"
+viewer_window="$found_window"
+# The window opens at 1024 wide, a VNC session scaled down to fit; grown to the session's size
+# (its height follows the session's aspect) it shows the session one to one. An RDP session
+# follows the window's view, which the toolbar and the window's edges leave smaller than the
+# window: the height is corrected by what the view lacked. A size asked while the window is
+# still being mapped may be lost: asked again until it holds.
+window_height=$([ "$protocol" = rdp ] && echo 1112 || echo 1400)
 one_to_one() {
-  DISPLAY="$viewer_display" xdotool windowmove "$viewer_window" 0 0 windowsize "$viewer_window" 1920 1400 2>/dev/null
-  wait_until 5 has_line "$program_log" "optimal scale: view 1920.0 x 1080.0"
+  DISPLAY="$viewer_display" xdotool windowmove "$viewer_window" 0 0 windowsize "$viewer_window" 1920 "$window_height" 2>/dev/null
+  wait_until 5 has_line "$program_log" "optimal scale: view 1920.0 x 1080.0" && return 0
+  local view
+  view="$(sed -n 's/.*optimal scale: view 1920.0 x \([0-9]*\).0,.*/\1/p' "$program_log" | tail -1)"
+  [ -z "$view" ] || window_height=$((window_height + 1080 - view))
+  return 1
 }
 wait_until 60 one_to_one ||
   fail "the viewer window did not take the session's size: $(grep 'optimal scale' "$program_log" | tail -3)"
+[ "$protocol" != rdp ] || rdp_server_ready
 idle_hwm="$(awk '/^VmHWM/ {print $2}' "/proc/$program_pid/status")"
 echo "measure-viewer: connected; program $program_pid, idle peak $((idle_hwm / 1024)) MB" >&2
 
@@ -129,26 +260,23 @@ started_at=$SECONDS
 # The software renderer takes every core it can get: the machine's load bounds what it shows.
 load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
 for mode in $modes; do
-  counter_log="$work/counter-$mode.log"
-  "$python" "$counter_dir/frame_counter.py" --display "$server_display" --mode "$mode" --rate "$rate" \
-    --log "$counter_log" 2>"$work/counter-$mode.err" &
-  counter_pid="$!"
-  pids+=("$counter_pid")
-  wait_until 30 has_line "$counter_log" "^frame " || fail "the $mode counter drew nothing: $(cat "$work/counter-$mode.err")"
+  "start_${protocol}_counter" "$mode"
+  wait_until 30 has_line "$counter_log" "^frame " || fail "the $mode counter drew nothing: $(cat "${counter_log%.log}.err")"
   # The counter itself reads back from the session's own screen, so that a failure below is the
   # viewer's.
-  "$python" "$counter_dir/counter_reader.py" --display "$server_display" --seconds 1 --find-seconds 10 \
+  env "${session_env[@]}" "$python" "$counter_dir/counter_reader.py" --display "$server_display" --seconds 1 --find-seconds 10 \
     >"$work/server-$mode.json" || fail "the $mode counter cannot be read on the session's screen: $(cat "$work/server-$mode.json")"
   "$python" "$counter_dir/counter_reader.py" --display "$viewer_display" --seconds "$seconds" --find-seconds 60 \
-    --pid "$program_pid" --server-pid "$server_pid" --samples "$work/samples-$mode.txt" >"$work/viewer-$mode.json" ||
+    --pid "$program_pid" --server-pid "$server_pids" --samples "$work/samples-$mode.txt" >"$work/viewer-$mode.json" ||
     fail "the viewer shows no readable $mode counter: $(cat "$work/viewer-$mode.json")"
   if [ "${HALVANE_MEASURE_KEEP:-0}" = 1 ]; then
     xwd -display "$viewer_display" -root -silent -out "$work/viewer-$mode.xwd" &&
       convert "xwd:$work/viewer-$mode.xwd" "$work/viewer-$mode.png" && rm -f "$work/viewer-$mode.xwd" || true
   fi
-  kill -TERM "$counter_pid"
+  "stop_${protocol}_counter"
   wait_until 10 has_line "$counter_log" "^ended " || fail "the $mode counter did not end"
   cp "/proc/$program_pid/smaps_rollup" "$work/smaps_rollup-$mode.txt" 2>/dev/null || true
+  cp "$counter_log" "$work/" 2>/dev/null || true
   line="$("$python" - "$work/viewer-$mode.json" "$counter_log" "$mode" "$unreadable_percent_limit" <<'EOF'
 import json, sys
 result = json.load(open(sys.argv[1]))
@@ -171,7 +299,7 @@ EOF
 done
 memory="$("$python" "$counter_dir/memory_map.py" "$program_pid")"
 
-echo "frames a second $rate, $seconds s a mode, viewer 1920x1080 over VNC (Xvnc), program $program"
+echo "frames a second $rate, $seconds s a mode, viewer 1920x1080 over $protocol, program $program"
 echo "idle peak memory: $((idle_hwm / 1024)) MB; the machine's load average $load_before before, $(cut -d' ' -f1-3 /proc/loadavg) after, $(nproc) cores"
 printf '%-9s %9s %6s %6s %6s %8s %9s %7s %5s %7s\n' mode completed shown ratio cores "peak MB" samples unread scale "server"
 printf '%s\n' "${report[@]}"

@@ -13,8 +13,8 @@ and last number, where the counter stands (x, y, cell width), and the monotonic 
 first and last sample. With --pid, also that process's processor time (user and system, all its
 threads) between the first and the last sample, over the time between them as "cores", its VmHWM
 and VmRSS at the end (kB), and the busiest threads' cores by name. --samples writes "T NUMBER"
-per sample ("T -" for an unreadable one). --server-pid adds that process's cores as
-"server_cores".
+per sample ("T -" for an unreadable one). --server-pid adds those processes' cores together
+as "server_cores".
 Exit status 1 when the counter could not be found or nothing could be read.
 """
 
@@ -97,7 +97,7 @@ def main():
     parser.add_argument("--seconds", type=float, default=30.0)
     parser.add_argument("--find-seconds", type=float, default=60.0)
     parser.add_argument("--pid", type=int)
-    parser.add_argument("--server-pid", type=int, help="the session's server, for its cores too")
+    parser.add_argument("--server-pid", default="", help="the session's server processes (PID,PID...), for their cores too")
     parser.add_argument("--samples")
     arguments = parser.parse_args()
 
@@ -118,14 +118,15 @@ def main():
     samples = []
     cpu_begin = processor_seconds(arguments.pid) if arguments.pid else None
     threads_begin = thread_seconds(arguments.pid) if arguments.pid else None
-    server_begin = processor_seconds(arguments.server_pid) if arguments.server_pid else None
+    servers = [int(pid) for pid in arguments.server_pid.split(",") if pid]
+    server_begin = sum(processor_seconds(pid) for pid in servers)
     begin = time.monotonic()
     while time.monotonic() - begin < arguments.seconds:
         light = picture(root, left, top, right - left, bottom - top)
         samples.append((time.monotonic(), counter_code.read_picture(light, row - top, start - left, cell)))
     cpu_end = processor_seconds(arguments.pid) if arguments.pid else None
     threads_end = thread_seconds(arguments.pid) if arguments.pid else None
-    server_end = processor_seconds(arguments.server_pid) if arguments.server_pid else None
+    server_end = sum(processor_seconds(pid) for pid in servers)
     numbers = [number for _, number in samples if number is not None]
     result = {
         "display": arguments.display,
@@ -146,7 +147,7 @@ def main():
         spent = {name: seconds - threads_begin.get(name, 0.0) for name, seconds in threads_end.items()}
         result["thread_cores"] = [[name, round(seconds / max(1e-6, result["end"] - result["begin"]), 3)]
                                   for name, seconds in sorted(spent.items(), key=lambda item: -item[1])[:8]]
-    if arguments.server_pid:
+    if servers:
         result["server_cores"] = round((server_end - server_begin) / max(1e-6, result["end"] - result["begin"]), 3)
     if arguments.samples:
         with open(arguments.samples, "w") as out:
