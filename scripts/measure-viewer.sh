@@ -14,7 +14,8 @@
 # encoding bound the frames the counter completes); then the program's busiest threads and where
 # its memory lies. One session goes through all modes, so the last peak is the session's. A
 # counter that cannot be read fails the measurement (status 1). Other environment variables
-# reach the program (for example LP_NUM_THREADS, the software renderer's threads).
+# reach the program (for example LP_NUM_THREADS, the software renderer's threads);
+# HALVANE_MEASURE_WRAPPER's words come before the program's path (a profiler, heaptrack).
 # HALVANE_MEASURE_NO_BUILD=1 takes the programs as they are built; HALVANE_MEASURE_KEEP=1 keeps
 # the logs, the counter's samples, the program's smaps_rollup and a picture of the viewer's
 # screen at the end of each mode in the work folder.
@@ -220,9 +221,23 @@ program_log="$work/program.log"
 env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION HOME="$home" XDG_CONFIG_HOME="$home/.config" \
   XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" XDG_STATE_HOME="$home/.local/state" \
   TMPDIR="$home/tmp" XDG_RUNTIME_DIR="$home/runtime" DISPLAY="$viewer_display" QT_QPA_PLATFORM=xcb \
-  "$program" --yloglevel=debug "$url" >"$program_log" 2>&1 &
+  ${HALVANE_MEASURE_WRAPPER:-} "$program" --yloglevel=debug "$url" >"$program_log" 2>&1 &
 program_pid="$!"
 pids+=("$program_pid")
+# Under a wrapper (HALVANE_MEASURE_WRAPPER, for example "heaptrack -o FILE") the program is one of
+# its descendants: the one running the program's file.
+program_below() {
+  local queue=("$1") pid child
+  while [ "${#queue[@]}" -gt 0 ]; do
+    pid="${queue[0]}" queue=("${queue[@]:1}")
+    if [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$program" ]; then program_pid="$pid"; return 0; fi
+    for child in $(pgrep -P "$pid" || true); do queue+=("$child"); done
+  done
+  return 1
+}
+if [ -n "${HALVANE_MEASURE_WRAPPER:-}" ]; then
+  wait_until 30 program_below "$program_pid" || fail "the program did not start under $HALVANE_MEASURE_WRAPPER"
+fi
 if [ "$protocol" = rdp ]; then
   # xrdp's certificate is its own: accepted in the window that asks.
   accept_certificate() {
