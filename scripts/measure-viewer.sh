@@ -54,14 +54,17 @@ host_pid=""
 stop_all() {
   local pid
   # The session host stops its server, with the namespace and everything in it, when its input
-  # ends.
+  # ends (or on SIGTERM); it is never killed, which would leave the namespace running.
   if [ -n "$host_pid" ]; then
-    exec 8>&- || true
+    kill -TERM "$host_input_pid" 2>/dev/null || true
+    for _ in $(seq 300); do kill -0 "$host_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -TERM "$host_pid" 2>/dev/null || true
     for _ in $(seq 300); do kill -0 "$host_pid" 2>/dev/null || break; sleep 0.1; done
   fi
   # Last started first: the program before the displays it draws on.
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
     pid="${pids[$i]}"
+    [ "$pid" != "$host_pid" ] || continue
     kill -TERM "$pid" 2>/dev/null || continue
     for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     kill -KILL "$pid" 2>/dev/null || true
@@ -152,12 +155,16 @@ while :; do
   sleep 0.05
 done
 EOF
+  # The host's input is a pipe that only a sleeping process holds open, not one of the script's
+  # descriptors, which every later process would inherit and so keep open.
   mkfifo "$work/host.in"
   "$host_program" "$work/pki/server.pem" "$work/pki/server.key" "$work/session.sh" <"$work/host.in" \
     >"$work/host.out" 2>"$work/host.err" &
   host_pid="$!"
   pids+=("$host_pid")
-  exec 8>"$work/host.in"
+  sleep infinity >"$work/host.in" &
+  host_input_pid="$!"
+  pids+=("$host_input_pid")
   wait_until 90 has_line "$work/host.out" "^log " || fail "no xrdp session server: $(cat "$work/host.err")"
   rdp_port="$(awk '$1 == "port" {print $2}' "$work/host.out")"
   session_home="$(awk '$1 == "home" {print $2}' "$work/host.out")"

@@ -2,15 +2,32 @@
 // namespaces with the test account, the session's start script the file given. It prints
 // "port P", "home H" and "log L" (the session log the start script may append to), one a line,
 // once the server listens, and stops the server with everything it started when its standard
-// input ends.
+// input ends or a SIGTERM, SIGINT or SIGHUP comes (a signal's default end would leave the
+// server's namespace running).
 //     XrdpSessionHost CERTIFICATE KEY START-SCRIPT
 
 #include "Tests/Support/XrdpSessionServer.h"
+
+#include <signal.h>
 
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+
+namespace {
+
+// Without SA_RESTART the read of the standard input fails with EINTR, and main returns.
+void xrdpSessionHostStopOnSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    sigemptyset(&action.sa_mask);
+    for (int number : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(number, &action, nullptr);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -26,6 +43,7 @@ int main(int argc, char** argv)
     std::ifstream scriptFile(argv[3]);
     std::stringstream script;
     script << scriptFile.rdbuf();
+    xrdpSessionHostStopOnSignals();
     halvane::test::XrdpSessionServer server;
     // TLS with the certificate given, 32 bits a pixel, no channels beyond the dynamic ones.
     const std::string globals = std::string("security_layer=tls\ncertificate=") + argv[1] + "\nkey_file=" + argv[2] +
