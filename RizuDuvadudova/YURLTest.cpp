@@ -85,7 +85,9 @@ TEST(YURL, RejectsMalformedTextAndPorts)
     halvane::test::LogCapture log;
     for (const char* text : bad) EXPECT_FALSE(YURL::URLWithString(str(text))) << text;
     EXPECT_FALSE(YURL::URLWithString(nullptr));
-    EXPECT_TRUE(log.records().empty());
+    // Only the parser's own tag: the capture takes every thread's records, and a thread an earlier
+    // test left behind may still log.
+    EXPECT_EQ(log.messagesOf("YURL"), "");
 
     EXPECT_FALSE(YURL::URLWithString(str("file:/x")));
     EXPECT_TRUE(log.contains("YURL", 3, "notimpl"));
