@@ -439,7 +439,7 @@ TEST_F(RDPConnectionPeerTest, OneSessionsToneReachesTheLocalOutput)
 }
 
 // The first session of a freshly started program plays its sound: the test above, each time in a
-// program of its own. (Three starts: a start costs the sanitized program's few seconds.)
+// program of its own, ten times (a start costs the sanitized program about six seconds).
 TEST_F(RDPConnectionPeerTest, TheFirstSessionOfAFreshProgramPlaysItsTone)
 {
     HALVANE_REQUIRE_TOOL("parec");
@@ -447,7 +447,7 @@ TEST_F(RDPConnectionPeerTest, TheFirstSessionOfAFreshProgramPlaysItsTone)
     char self[4096] = {};
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(length, 0);
-    for (int start = 0; start < 3; ++start) {
+    for (int start = 0; start < 10; ++start) {
         const std::string output = halvane::test::commandOutput(
             "'" + std::string(self, size_t(length)) +
             "' --gtest_filter=RDPConnectionPeerTest.OneSessionsToneReachesTheLocalOutput 2>&1");
