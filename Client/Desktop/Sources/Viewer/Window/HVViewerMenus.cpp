@@ -55,11 +55,15 @@ void addModeItems(HVViewerWithActions* viewer, const RFBServerSettings* settings
 void addClipboardItems(HVViewerWithActions* viewer, const RFBServerSettings* settings, HVMenu* actions)
 {
     const bool canSend = !viewer->isObserveMode() && settingFlag(settings, "clipboard.canUserSend");
+    // Sessions clear "clipboard.canUserSend" while auto sync is on (a manual send makes no sense
+    // then), so the switch itself follows the mode alone, as the toolbar's does; tied to the send
+    // flag, auto sync could be turned on from this menu and never off again.
+    const bool canSwitch = !viewer->isObserveMode();
     if (settingFlag(settings, "clipboard.isAutoSyncAvailable")) {
         if (settingFlag(settings, "clipboard.isAutoSyncEnabled"))
-            addNumbered(actions, "Disable Auto Clipboard Sync", kViewerMenuActions, 552, canSend);
+            addNumbered(actions, "Disable Auto Clipboard Sync", kViewerMenuActions, 552, canSwitch);
         else
-            addNumbered(actions, "Enable Auto Clipboard Sync", kViewerMenuActions, 551, canSend);
+            addNumbered(actions, "Enable Auto Clipboard Sync", kViewerMenuActions, 551, canSwitch);
     }
     addNumbered(actions, "Send Clipboard", kViewerMenuActions, 310, canSend);
     addNumbered(actions, "Get Clipboard", kViewerMenuActions, 311, settingFlag(settings, "clipboard.canUserRequest"));

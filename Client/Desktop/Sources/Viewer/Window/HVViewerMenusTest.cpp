@@ -138,6 +138,35 @@ TEST_F(ViewerMenusTest, ForcedObservingShowsItsLabelAndOffersNoKeySequences)
                                         "-", "Send Ctrl+Alt+Del [547]"}));
 }
 
+// With auto sync on, a session clears the user's send and request flags: the menu then offers to
+// turn auto sync off (as the toolbar's ticked item does) and greys only the manual items.
+TEST_F(ViewerMenusTest, AutoSyncOnCanBeTurnedOffWhileTheManualItemsAreGrey)
+{
+    YSmartPtr<RFBServerSettings> vnc = entry("connectionTypeVNC");
+    vnc->setBool(true, YStr("clipboard.isAutoSyncAvailable").get());
+    vnc->setBool(true, YStr("clipboard.isAutoSyncEnabled").get());
+    vnc->setBool(false, YStr("clipboard.canUserSend").get());
+    vnc->setBool(false, YStr("clipboard.canUserRequest").get());
+    std::vector<std::string> lines = menuLines(HVViewerMenus::build(viewer).actions);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.begin() + 5),
+              (std::vector<std::string>{"Disable Auto Clipboard Sync [552]", "Send Clipboard [310] (off)",
+                                        "Get Clipboard [311] (off)"}));
+    // Turned off, the session gives the manual items back and the menu offers to turn it on again.
+    vnc->setBool(false, YStr("clipboard.isAutoSyncEnabled").get());
+    vnc->setBool(true, YStr("clipboard.canUserSend").get());
+    vnc->setBool(true, YStr("clipboard.canUserRequest").get());
+    lines = menuLines(HVViewerMenus::build(viewer).actions);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.begin() + 5),
+              (std::vector<std::string>{"Enable Auto Clipboard Sync [551]", "Send Clipboard [310]", "Get Clipboard [311]"}));
+    // Observing, the switch is grey too.
+    delegate->observing = true;
+    lines = menuLines(HVViewerMenus::build(viewer).actions);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "Enable Auto Clipboard Sync [551] (off)");
+}
+
 TEST_F(ViewerMenusTest, TheMenusGoWhereTheMainMenuSays)
 {
     entry("connectionTypeVNC");
