@@ -111,6 +111,10 @@ public:
                 QWidget* control = peer->widget();
                 control->setFixedSize(static_cast<int>(view->frame().width), static_cast<int>(view->frame().height));
                 auto* holder = new QWidget;
+                // The item keeps its control's size and only the flexible spaces take what the
+                // row leaves: a holder that may grow takes a share as soon as its control's own
+                // layout reports room to expand, as it does when the row is built again.
+                holder->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
                 auto* layout = new QHBoxLayout(holder);
                 layout->setContentsMargins(0, 0, 0, 0);
                 layout->addWidget(control);

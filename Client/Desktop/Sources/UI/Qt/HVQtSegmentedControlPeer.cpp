@@ -67,16 +67,27 @@ void HVQtSegmentedControlPeer::setSegments(const std::vector<HVSegment>& segment
         button->setToolTip(segment.toolTip ? qString(segment.toolTip.get()) : QString());
         button->setEnabled(segment.enabled);
         button->setChecked(segment.selected);
-        // A selected segment takes a tint of the selection colour, which shows on light and dark.
-        QPalette palette = widget()->palette();
-        if (segment.selected) {
-            const QColor base = palette.color(QPalette::Button), tint = palette.color(QPalette::Highlight);
-            palette.setColor(QPalette::Button, QColor((base.red() * 3 + tint.red() * 2) / 5, (base.green() * 3 + tint.green() * 2) / 5,
-                                                      (base.blue() * 3 + tint.blue() * 2) / 5));
-        }
-        button->setPalette(palette);
+        button->setPalette(segmentPalette(segment.selected));
     }
     shown_ = segments;
+}
+
+// A selected segment takes a tint of the selection colour, which shows on light and dark. Each
+// colour group gets its own: the states may change while the control is disabled (a toolbar
+// while its session reconnects), and the active look must not keep the disabled one's grey.
+QPalette HVQtSegmentedControlPeer::segmentPalette(bool selected) const
+{
+    QPalette palette = widget()->palette();
+    if (!selected) return palette;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const QColor base = palette.color(group, QPalette::Button),
+                     tint = palette.color(group, QPalette::Highlight);
+        palette.setColor(group, QPalette::Button,
+                         QColor((base.red() * 3 + tint.red() * 2) / 5,
+                                (base.green() * 3 + tint.green() * 2) / 5,
+                                (base.blue() * 3 + tint.blue() * 2) / 5));
+    }
+    return palette;
 }
 
 void HVQtSegmentedControlPeer::clicked(int64_t segment)

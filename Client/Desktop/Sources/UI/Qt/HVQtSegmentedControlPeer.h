@@ -20,6 +20,7 @@ public:
 
 private:
     void clicked(int64_t segment);
+    QPalette segmentPalette(bool selected) const;
 
     HVSegmentedControl* control_;
     std::vector<QPointer<QToolButton>> buttons_;

@@ -94,6 +94,23 @@ protected:
         return tips;
     }
 
+    // Where each item of the tool bar stands and how wide it is, left to right.
+    static std::vector<QRect> itemPlaces(QToolBar* tools)
+    {
+        std::vector<QRect> places;
+        for (QAction* action : tools->actions())
+            if (QWidget* holder = tools->widgetForAction(action)) places.push_back(holder->geometry());
+        return places;
+    }
+
+    // The colour the segment's button shows in an active window.
+    QColor segmentColour(size_t itemIndex, int64_t segment)
+    {
+        HVView* view = controller->toolbar()->items().at(itemIndex)->view();
+        auto* peer = dynamic_cast<HVQtSegmentedControlPeer*>(YCastPtr<HVSegmentedControl>(view)->peer());
+        return peer->segmentButton(segment)->palette().color(QPalette::Active, QPalette::Button);
+    }
+
     std::unique_ptr<HVRoleDriver> driver;
     bool dark = false;
     YSmartPtr<halvane::test::ViewerModelDelegate> delegate = YMake<halvane::test::ViewerModelDelegate>();
@@ -146,6 +163,41 @@ TEST_P(ViewerToolbarScreenshot, AResizeableRDPAnHVPRecordingAndAReconnectingSess
     for (QAction* action : tools->actions())
         if (QWidget* holder = tools->widgetForAction(action); holder && holder->findChild<QToolButton*>())
             EXPECT_FALSE(holder->isEnabled());
+}
+
+// While the session reconnects the same items show disabled: every button keeps its place and
+// size, the flexible space still holds the quality slider and Other at the right edge, and they
+// stay there, the active mode tinted again, when the session is back.
+TEST_P(ViewerToolbarScreenshot, AReconnectingSessionKeepsItsButtonsInPlace)
+{
+    entry("connectionTypeVNC");
+    viewer->setZoomControlStates(true, true);
+    QToolBar* tools = shoot(sessionModel(), "connected");
+    const std::vector<QRect> connected = itemPlaces(tools);
+    ASSERT_EQ(connected.size(), 9u);
+    EXPECT_EQ(connected[0].width(), 64);                 // the two zoom segments
+    EXPECT_EQ(connected[1].width(), 8);                  // the space after them
+    EXPECT_GT(connected[6].width(), tools->width() / 2); // the flexible space
+    const int rightMargin = tools->width() - connected.back().right();
+    EXPECT_LT(rightMargin, 12);
+    // Control, the active mode, shows tinted; Observe does not.
+    const QColor control = segmentColour(2, 0);
+    EXPECT_NE(control, segmentColour(2, 1));
+
+    viewer->autoreconnectStarted(YStr("again").get());
+    ASSERT_EQ(shoot(sessionModel(), "reconnecting-in-place"), tools);
+    EXPECT_EQ(itemPlaces(tools), connected);
+    // Zoom, Control and Observe, the screenshot, Ctrl+Alt+Del, the slider and Other; not the spaces.
+    std::vector<bool> enabled;
+    for (QAction* action : tools->actions())
+        if (QWidget* holder = tools->widgetForAction(action)) enabled.push_back(holder->isEnabled());
+    EXPECT_EQ(enabled, (std::vector<bool>{false, true, false, true, false, false, true, false, false}));
+
+    viewer->autoreconnectFinished();
+    shoot(sessionModel(), "reconnected");
+    EXPECT_EQ(itemPlaces(tools), connected);
+    // Its states came while the item was still disabled: the active mode keeps its tint.
+    EXPECT_EQ(segmentColour(2, 0), control);
 }
 
 TEST_P(ViewerToolbarScreenshot, ThePlayerToolbar)
