@@ -116,6 +116,9 @@ public:
     // The window's key view loop, the views' peers in the order Tab and Shift+Tab walk them (the
     // window recalculated it); the toolkit's own Tab follows it.
     virtual void setKeyViewLoop(const std::vector<HVViewPeer*>& loop) { (void)loop; }
+    // What the window takes above its content on the screen, in points: the title bar the
+    // window manager draws and the menu bar and toolbar the toolkit puts over the content.
+    virtual double heightAboveContent() const { return 0; }
 };
 
 class HVStatusItemPeer {

@@ -66,6 +66,8 @@ public:
     void setOpaque(bool opaque);
     bool isOpaque() const { return opaque_; }
     bool isVisible() const { return visible_; }
+    // The height the window takes above its frame, which is its content's (title bar and bars).
+    double heightAboveContent() { return peer()->heightAboveContent(); }
     // Asks the delegate, then closes.
     void performClose();
     // Closes without asking: windowWillClose: and the window goes.

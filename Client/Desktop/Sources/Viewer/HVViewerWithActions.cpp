@@ -360,8 +360,9 @@ void HVViewerWithActions::copyConnectionInfo()
 
 // --- Initial size.
 
-YIntSize HVViewerWithActions::initialSize(const RFBServerSettings* settings)
+YIntSize HVViewerWithActions::initialSize(const RFBServerSettings* settings, bool* stored)
 {
+    if (stored) *stored = false;
     YSmartPtr<YDictionary> app = settings ? settings->appSpecificSettings() : nullptr;
     if (!app) {
         YLog(kHVViewerWithActionsTag, nullptr, kYLogLevelDebug, "no app specific settings.");
@@ -383,5 +384,6 @@ YIntSize HVViewerWithActions::initialSize(const RFBServerSettings* settings)
     float h = std::clamp(height->floatValue(), 300.0f, kHVViewerWithActionsLargestSide);
     YLog(kHVViewerWithActionsTag, nullptr, kYLogLevelDebug, "::initialSize(): stored content size: %f x %f.", double(w),
          double(h));
+    if (stored) *stored = true;
     return YIntSize{int64_t(w), int64_t(h)};
 }

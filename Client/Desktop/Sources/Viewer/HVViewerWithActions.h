@@ -148,8 +148,9 @@ public:
     void performAction(const char* action, YObject* param = nullptr);
 
     // The window content size to start with for the entry: its stored window state's content
-    // size, at least 420 by 300; 1024 by 768 without a usable stored state.
-    static YIntSize initialSize(const RFBServerSettings* settings);
+    // size, at least 420 by 300; 1024 by 768 without a usable stored state. stored, when given,
+    // tells which of the two it is.
+    static YIntSize initialSize(const RFBServerSettings* settings, bool* stored = nullptr);
 
     MHVViewerDelegate* delegate() const { return delegate_; }
 

@@ -189,6 +189,7 @@ public:
             if (auto* fake = dynamic_cast<HVFakeViewPeer*>(peer)) keyViewLoop.push_back(fake->view);
         ++keyViewLoopSettings;
     }
+    double heightAboveContent() const override { return heightAbove; }
     ~HVFakeWindowPeer() override;
 
     HVFakeBackend* backend_;
@@ -200,6 +201,8 @@ public:
     bool keyboardGrabbed = false;
     bool borderless = false;
     bool opaque = true;
+    // The title bar and bars a test has the window take above its content.
+    double heightAbove = 0;
     HVFakeWindowPeer* sheetParent = nullptr;
     std::vector<std::string> menuBar;
     int menuBarRenders = 0;

@@ -29,6 +29,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -684,6 +685,24 @@ void HVQtWindowPeer::setToolbar(HVToolbar* toolbar)
         if (widget) widget->setToolbar(toolbar);
     });
     widget_->setToolbar(toolbar);
+}
+
+// The window manager's title bar over a top-level widget, 0 until it framed the widget.
+static int titleBarHeight(const QWidget* widget)
+{
+    return widget->isVisible() ? std::max(0, widget->geometry().y() - widget->frameGeometry().y()) : 0;
+}
+
+double HVQtWindowPeer::heightAboveContent() const
+{
+    if (!widget_) return 0;
+    // A window just shown is framed a moment later: the program's other windows have the same
+    // title bar meanwhile (none offscreen).
+    int titleBar = titleBarHeight(widget_);
+    for (const QWidget* other : QApplication::topLevelWidgets())
+        if (!titleBar && other != widget_ && other->windowType() == Qt::Window)
+            titleBar = titleBarHeight(other);
+    return double(titleBar + widget_->barHeight());
 }
 
 void HVQtWindowPeer::setToolbarHiddenInFullScreen(bool hidden) { widget_->setToolbarHiddenInFullScreen(hidden); }

@@ -169,6 +169,7 @@ public:
     void setToolbarHiddenInFullScreen(bool hidden) override;
     void setToolbarRevealedInFullScreen(bool revealed) override;
     void setKeyViewLoop(const std::vector<HVViewPeer*>& loop) override;
+    double heightAboveContent() const override;
 
 private:
     static constexpr QPoint kOffscreenOrigin{-30000, -30000};

@@ -122,7 +122,7 @@ HVGLRenderer* HVCocoaViewer::sessionRenderer() const
 
 // --- Placement.
 
-YRect HVCocoaViewer::initialContentRect(const RFBServerSettings* settings, bool* centre)
+YRect HVCocoaViewer::initialContentRect(const RFBServerSettings* settings, bool* centre, bool* stored)
 {
     HVScreenGeometry screens = HVUIBackend::shared()->screens();
     const bool hasMain = !screens.screens().empty();
@@ -133,9 +133,10 @@ YRect HVCocoaViewer::initialContentRect(const RFBServerSettings* settings, bool*
          frame.width, frame.height);
     YRect content = frame;
     *centre = frame.width == 0 || frame.height == 0;
+    bool sizeStored = !*centre;
     if (*centre) {
         YLog(kHVCocoaViewerTag, nullptr, kYLogLevelDebug, "calculating content rect from initial size.");
-        const YIntSize size = initialSize(settings);
+        const YIntSize size = initialSize(settings, &sizeStored);
         content = {0, 0, double(size.width), double(size.height)};
     } else {
         YLog(kHVCocoaViewerTag, nullptr, kYLogLevelDebug, "calculating content rect from window frame.");
@@ -145,6 +146,7 @@ YRect HVCocoaViewer::initialContentRect(const RFBServerSettings* settings, bool*
         content = {0, 0, std::min(1024.0, visible.width), std::min(768.0, visible.height)};
         *centre = true;
     }
+    if (stored) *stored = sizeStored;
     if (*centre)
         content = {visible.x + std::floor((visible.width - content.width) / 2),
                    visible.y + std::floor((visible.height - content.height) / 2), content.width, content.height};
@@ -171,9 +173,11 @@ void HVCocoaViewer::initViewer(bool observe)
 {
     YLog(kHVCocoaViewerTag, this, kYLogLevelDebug, "initializing viewer, shouldObserve %d.", int(observe));
     readAppSettings();
-    bool centre = false;
-    const YRect content = initialContentRect(entrySettings(), &centre);
+    bool centre = false, stored = false;
+    const YRect content = initialContentRect(entrySettings(), &centre, &stored);
     windowController_ = YMake<HVViewerWindowController>(this, content);
+    // A computer opened for the first time shows its screen at 1:1 where the screen here holds it.
+    windowController_->setSizesContentToFirstFramebuffer(!stored);
     windowController_->loadWindow();
     setInitialRendererScale();
     updateWindowTitle();
@@ -283,6 +287,15 @@ void HVCocoaViewer::activate()
     windowController_->resizeWindowWithAspectForceFit();
     windowController_->window()->makeKeyAndOrderFront();
     rendererView_->activate();
+    // The active view has given the window its aspect: a window without a stored size takes the
+    // framebuffer's size now, when it is known, and the picture its zoom there.
+    const YIntSize fb = rendererView_->framebufferSize();
+    if (windowController_->isSizingContentToFirstFramebuffer() && fb.width > 0 && fb.height > 0) {
+        const YRect before = windowController_->window()->frame();
+        windowController_->resizeWindowWithAspectForceFit();
+        const YRect after = windowController_->window()->frame();
+        if (after.width != before.width || after.height != before.height) rendererView_->zoomFit();
+    }
     // The scene is there once the view is active.
     if (playerPanel_ && isPlayingRecording() && renderer) {
         // A panel made before the view had attached the renderer would stay invisible.

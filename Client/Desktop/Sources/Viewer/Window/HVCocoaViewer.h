@@ -74,8 +74,9 @@ public:
     // The session's print jobs; the window's print sheet presents them and answers.
     HVViewerPrintJobs* printJobs() const { return printJobs_.get(); }
     // The content rectangle the window starts with and whether it is centred (from the entry's
-    // stored window state and the main screen).
-    static YRect initialContentRect(const RFBServerSettings* settings, bool* centre);
+    // stored window state and the main screen); stored, when given, whether the state held a
+    // size (a frame or a content size) at all.
+    static YRect initialContentRect(const RFBServerSettings* settings, bool* centre, bool* stored = nullptr);
     // The cursor rule: is the local pointer to show the remote shape?
     bool shouldShowSystemCursor() const;
 

@@ -243,6 +243,72 @@ TEST_F(CocoaViewerTest, GeometryFollowsTheFramebuffer)
     EXPECT_TRUE(log.contains("ViewerOpenGLView", kYLogLevelDebug, "RESHAPE: fb size not ready yet."));
 }
 
+namespace {
+
+struct FirstFramebufferCase {
+    const char* name;
+    YIntSize fb;
+    bool storedSize;
+    bool knownAtActivation;
+    YSize content;
+    float zoom;
+};
+
+void PrintTo(const FirstFramebufferCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FirstFramebufferTest : public CocoaViewerTest,
+                             public testing::WithParamInterface<FirstFramebufferCase> {};
+
+} // namespace
+
+// A computer without a stored size opens at its framebuffer's size, as far as the screen holds it
+// below the window's title bar and bars: at 1:1 where it fits, scaled down only where it does
+// not. A stored size keeps its width, as the window keeps it for every later framebuffer.
+TEST_P(FirstFramebufferTest, SizesTheWindowWithoutAStoredSize)
+{
+    const FirstFramebufferCase& c = GetParam();
+    // A 30-point panel at the screen's bottom.
+    backend->setScreens({HVScreen{{0, 0, 1920, 1080}, {0, 0, 1920, 1050}, 1}});
+    if (c.storedSize) storeState(windowStateOf({{"contentWidth", 960}, {"contentHeight", 600}}).get());
+    renderer->setDesktopRect(c.knownAtActivation ? YIntRect{0, 0, c.fb.width, c.fb.height}
+                                                 : YIntRect{0, 0, 0, 0});
+    viewer = HVCocoaViewer::create(delegate.get());
+    viewer->initViewer(false);
+    // The title bar and the bars take 60 points above the content.
+    HVFakeBackend::peerOf(window())->heightAbove = 60;
+    viewer->activate();
+    HALVANE_REQUIRE(view() && view()->renderer() && view()->renderer()->isAttached(),
+                    "Mesa made no off-screen OpenGL context here");
+    if (!c.knownAtActivation) {
+        EXPECT_EQ(window()->frame().width, c.storedSize ? 960 : 1024);
+        renderer->setDesktopRect({0, 0, c.fb.width, c.fb.height});
+        delegate->session->onSizeChanged.call(delegate->session.get(), c.fb.width, c.fb.height);
+        halvane::test::pumpPending();
+    }
+    const YRect frame = window()->frame();
+    EXPECT_EQ(frame.width, c.content.width);
+    EXPECT_EQ(frame.height, c.content.height);
+    EXPECT_FLOAT_EQ(renderer->zoomScale(), c.zoom);
+    // On the screen above its 30-point panel, with what lies above the content.
+    EXPECT_GE(frame.y, 30);
+    EXPECT_LE(frame.y + frame.height + 60, 1080);
+}
+
+// 1920 x 1050 visible, 60 of it above the content: 1920 x 990 for the content.
+INSTANTIATE_TEST_SUITE_P(
+    Framebuffers, FirstFramebufferTest,
+    testing::Values(
+        FirstFramebufferCase{"OneToOne800x600", {800, 600}, false, false, {800, 600}, 1.0f},
+        FirstFramebufferCase{"OneToOne1280x800", {1280, 800}, false, false, {1280, 800}, 1.0f},
+        FirstFramebufferCase{"ScaledToTheScreen2560x1440", {2560, 1440}, false, false, {1760, 990}, 0.6875f},
+        FirstFramebufferCase{
+            "KnownWhenTheWindowShows2560x1440", {2560, 1440}, false, true, {1760, 990}, 0.6875f},
+        FirstFramebufferCase{"AStoredSizeKeepsItsWidth", {1280, 800}, true, false, {960, 600}, 0.75f}),
+    [](const testing::TestParamInfo<FirstFramebufferCase>& info) { return info.param.name; });
+
 TEST_F(CocoaViewerTest, TheWindowKeepsItsRatioMinimumAndScreen)
 {
     HALVANE_OPEN_VIEWER_OR_SKIP();

@@ -190,6 +190,9 @@ public:
     // An image of the platform helper's selected set, null when it has none.
     static YSmartPtr<YBitmap> platformImage(const char* name);
 
+    // The session's framebuffer size (the renderer's desktop), zero before the first.
+    YIntSize framebufferSize() const;
+
 private:
     HVViewerWindowController* windowController() const;
     // The event's point in the view, and whether it lies inside.
@@ -210,7 +213,6 @@ private:
     void menuDidBeginTracking(YNotification* notification);
     void bindInput();
     void unbindInput();
-    YIntSize framebufferSize() const;
     void attachRenderer();
     void loadBitmaps();
     void showTextNotifier(const char* log, const char* text, double hold, bool always);

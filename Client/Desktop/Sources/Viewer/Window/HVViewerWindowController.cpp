@@ -11,6 +11,7 @@
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -141,7 +142,11 @@ YRect HVViewerWindowController::visibleFrameOfScreen() const
     HVScreenGeometry screens = HVUIBackend::shared()->screens();
     int index = window_ ? screens.screenIndexForFrame(window_->frame()) : -1;
     if (index < 0 && !screens.screens().empty()) index = 0;
-    return index < 0 ? YRect{0, 0, 0, 0} : screens.screenVisibleFrame(size_t(index));
+    if (index < 0) return YRect{0, 0, 0, 0};
+    // The frame is the content's: the title bar and bars above it take the visible frame's top.
+    YRect visible = screens.screenVisibleFrame(size_t(index));
+    visible.height = std::max(0.0, visible.height - (window_ ? window_->heightAboveContent() : 0));
+    return visible;
 }
 
 bool HVViewerWindowController::resizeWindowWithContentSize(YSize size, bool forceFit)
@@ -167,7 +172,7 @@ bool HVViewerWindowController::resizeWindowWithContentSize(YSize size, bool forc
 void HVViewerWindowController::resizeWindowWithAspect()
 {
     YLog(kHVViewerWindowControllerTag, this, kYLogLevelDebug, "resizeWindowWithAspect, aspect ratio: %f.", double(aspectRatio_));
-    if (aspectRatio_ == 0 || isFullscreen() || !window_) return;
+    if (aspectRatio_ == 0 || isFullscreen() || !window_ || resizeWindowToFramebuffer()) return;
     const float w = float(window_->contentView()->bounds().width);
     resizeWindowWithContentSize({double(w), double(w / aspectRatio_)}, false);
 }
@@ -175,9 +180,28 @@ void HVViewerWindowController::resizeWindowWithAspect()
 void HVViewerWindowController::resizeWindowWithAspectForceFit()
 {
     YLog(kHVViewerWindowControllerTag, this, kYLogLevelDebug, "resizeWindowWithAspectFF, aspect ratio: %f.", double(aspectRatio_));
-    if (aspectRatio_ == 0 || isFullscreen() || !window_) return;
+    if (aspectRatio_ == 0 || isFullscreen() || !window_ || resizeWindowToFramebuffer()) return;
     const float w = float(window_->contentView()->bounds().width);
     resizeWindowWithContentSize({double(w), double(w / aspectRatio_)}, true);
+}
+
+bool HVViewerWindowController::resizeWindowToFramebuffer()
+{
+    HVViewerRendererViewOpenGL* view = rendererView();
+    const YIntSize fb = view ? view->framebufferSize() : YIntSize{0, 0};
+    if (!sizesToFramebuffer_ || fb.width <= 0 || fb.height <= 0) return false;
+    sizesToFramebuffer_ = false;
+    // Scaled down only as far as the screen needs, keeping the framebuffer's aspect.
+    const YRect visible = visibleFrameOfScreen();
+    double scale = 1;
+    if (visible.width > 0 && visible.height > 0)
+        scale = std::min({1.0, visible.width / double(fb.width), visible.height / double(fb.height)});
+    const YSize size{std::floor(double(fb.width) * scale), std::floor(double(fb.height) * scale)};
+    YLog(kHVViewerWindowControllerTag, this, kYLogLevelDebug,
+         "sizing content to the first framebuffer %lld x %lld: %.0f x %.0f.", (long long)fb.width,
+         (long long)fb.height, size.width, size.height);
+    resizeWindowWithContentSize(size, false);
+    return true;
 }
 
 void HVViewerWindowController::setViewAutofitted()

@@ -62,6 +62,11 @@ public:
     bool resizeWindowWithContentSize(YSize size, bool forceFit);
     void resizeWindowWithAspect();
     void resizeWindowWithAspectForceFit();
+    // A window without a stored size: the first resize to the framebuffer's aspect gives the
+    // content the framebuffer's own size, as much of it as the screen shows, so that the remote
+    // screen opens at 1:1 wherever it fits.
+    void setSizesContentToFirstFramebuffer(bool sizes) { sizesToFramebuffer_ = sizes; }
+    bool isSizingContentToFirstFramebuffer() const { return sizesToFramebuffer_; }
     void setViewAutofitted();
     bool isViewAutofitted() const { return autofitted_; }
     bool isResizing() const { return resizing_; }
@@ -99,6 +104,7 @@ public:
 
 private:
     YRect visibleFrameOfScreen() const;
+    bool resizeWindowToFramebuffer();
 
     HVViewerWithActions* viewer_ = nullptr;
     YSmartPtr<HVViewerToolbarController> toolbarController_;
@@ -108,6 +114,7 @@ private:
     YSize minContentSize_{kMinimumContentWidth, kMinimumContentHeight};
     bool tabbed_ = false;
     bool autofitted_ = false;
+    bool sizesToFramebuffer_ = false;
     bool resizing_ = false;
     bool fullscreenOrIntermediate_ = false;
     YIntSize currentViewerSize_{0, 0};

@@ -157,6 +157,7 @@ protected:
         });
         delegate->info->markStarted();
 
+        if (beforeViewer) ASSERT_NO_FATAL_FAILURE(beforeViewer());
         viewer = HVCocoaViewer::create(delegate.get());
         viewer->initViewer(false);
         ASSERT_TRUE(viewer->rendererView()) << "the viewer made no renderer view";
@@ -250,6 +251,8 @@ protected:
     YSmartPtr<YMutableDictionary> entryAppSettings;
     // Whether the session offers the Apple server's drag and drop from the start.
     bool offersAppleDrag = false;
+    // Run on the display before the viewer is made, when a test sets it.
+    std::function<void()> beforeViewer;
     QImage last;
 };
 

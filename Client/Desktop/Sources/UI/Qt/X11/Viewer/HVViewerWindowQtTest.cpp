@@ -1,5 +1,6 @@
 // The viewer window on Qt under Xvfb with openbox, drawn with Mesa's GLX at backing scale 1: the
-// remote screen fitted and one to one, the session's toolbar above it taking a click, the
+// remote screen fitted and one to one, a computer opened for the first time at one to one or
+// scaled to the screen, the session's toolbar above it taking a click, the
 // connection-info panel with its refresh once a second of the test clock, the reconnect dimmer,
 // the observing and lock notifiers, full screen (the toolbar hidden) with the background pattern
 // and with the black background; minimising with xdotool pauses the session.
@@ -15,9 +16,12 @@
 #include "Engine/ViewerScene/Widgets/HVGLReconnectScreen.h"
 #include "ZoduDideruz/GLToolkit/YGLTextLabel.h"
 
+#include <QScreen>
 #include <QToolBar>
+#include <QWidget>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 using halvane::test::processQtPending;
@@ -29,10 +33,20 @@ using halvane::test::viewerQtNear;
 
 namespace {
 
-// 1280 x 800 does not fit the first window (1024 x 768 at most): fitted at 0.8; one to one it
-// fits the 1600 x 1200 screen.
+// 1280 x 800 fits the 1600 x 1200 screen one to one: a computer opened for the first time shows
+// it so; in a stored size of 1024 x 768 it is fitted at 0.8.
 constexpr int64_t kViewerQtWidth = 1280;
 constexpr int64_t kViewerQtHeight = 800;
+
+YSmartPtr<YMutableDictionary> viewerQtStoredSize(double width, double height)
+{
+    YSmartPtr<YMutableDictionary> state = YMake<YMutableDictionary>();
+    state->setObjectForKey(YNumber::numberWithDouble(width).get(), YStr("contentWidth").get());
+    state->setObjectForKey(YNumber::numberWithDouble(height).get(), YStr("contentHeight").get());
+    YSmartPtr<YMutableDictionary> app = YMake<YMutableDictionary>();
+    app->setObjectForKey(state.get(), YStr("windowState").get());
+    return app;
+}
 
 // The window's tool bar, when it has one.
 QToolBar* viewerQtToolBar(QWidget* window) { return window ? window->findChild<QToolBar*>() : nullptr; }
@@ -46,11 +60,56 @@ bool viewerQtBubble(QRgb pixel)
 
 } // namespace
 
-TEST_F(ViewerWindowQt, TheRemoteScreenFittedAndOneToOne)
+TEST_F(ViewerWindowQt, ANewComputerOpensOneToOneWhereItsScreenFits)
 {
     ASSERT_NO_FATAL_FAILURE(open(kViewerQtWidth, kViewerQtHeight));
     if (IsSkipped()) return;
-    // Fitted: the window keeps the framebuffer's ratio inside the first size.
+    EXPECT_EQ(viewWidget()->size(), QSize(int(kViewerQtWidth), int(kViewerQtHeight)));
+    EXPECT_FLOAT_EQ(renderer->zoomScale(), 1.0f);
+    EXPECT_TRUE(untilShown([&](const QImage& shot) { return shows(shot, desktop.green()); },
+                           "viewer-first-one-to-one"));
+    expectPicture(last);
+}
+
+// A remote screen as large as the display: scaled down so that the window, its title bar and bars
+// included, stays on the screen. The viewer's title bar is not there yet when the window first
+// shows; the program's other window, framed already, tells its height.
+TEST_F(ViewerWindowQt, ANewComputerLargerThanTheScreenOpensScaledToIt)
+{
+    std::unique_ptr<QWidget> other;
+    beforeViewer = [&] {
+        other = std::make_unique<QWidget>();
+        other->setGeometry(40, 40, 300, 200);
+        other->show();
+        ASSERT_TRUE(
+            processQtUntil([&] { return other->frameGeometry().top() < other->geometry().top(); }, 20.0))
+            << "the window manager framed no window";
+    };
+    ASSERT_NO_FATAL_FAILURE(open(kScreenWidth, kScreenHeight));
+    if (IsSkipped()) return;
+    QWidget* top = viewWidget()->window();
+    const QRect available = top->screen()->availableGeometry();
+    EXPECT_LT(viewWidget()->width(), kScreenWidth);
+    EXPECT_NEAR(double(viewWidget()->width()) / viewWidget()->height(), 4.0 / 3.0, 0.01);
+    EXPECT_LT(renderer->zoomScale(), 1.0f);
+    EXPECT_TRUE(
+        untilShown([&](const QImage& shot) { return shows(shot, desktop.green()); }, "viewer-first-scaled"));
+    expectPicture(last);
+    ASSERT_TRUE(processQtUntil([&] { return top->frameGeometry().top() < top->geometry().top(); }, 20.0));
+    const QRect frame = top->frameGeometry();
+    EXPECT_GE(frame.top(), available.top());
+    // The window's borders below and beside the content may reach past the screen's edge by a pixel.
+    EXPECT_LE(top->geometry().bottom(), available.bottom()) << frame.top() << " " << frame.height();
+    EXPECT_LE(viewWidget()->height() + viewRect().y() + (top->geometry().top() - frame.top()),
+              available.height());
+}
+
+TEST_F(ViewerWindowQt, TheRemoteScreenFittedAndOneToOne)
+{
+    entryAppSettings = viewerQtStoredSize(1024, 768);
+    ASSERT_NO_FATAL_FAILURE(open(kViewerQtWidth, kViewerQtHeight));
+    if (IsSkipped()) return;
+    // Fitted: the window keeps the framebuffer's ratio inside the stored size.
     EXPECT_EQ(viewWidget()->width(), 1024);
     EXPECT_EQ(viewWidget()->height(), 640);
     EXPECT_TRUE(untilShown([&](const QImage& shot) { return shows(shot, desktop.green()); }, "viewer-fitted"));
@@ -85,8 +144,8 @@ TEST_F(ViewerWindowQt, TheSessionsToolbarShowsAboveTheRemoteScreenAndItsClicksRe
     if (IsSkipped()) return;
     QToolBar* bar = viewerQtToolBar(viewWidget()->window());
     ASSERT_TRUE(bar && bar->isVisible());
-    // The bar goes above the content, which keeps its fitted size.
-    EXPECT_EQ(viewWidget()->size(), QSize(1024, 640));
+    // The bar goes above the content, which keeps its size: the remote screen's, one to one.
+    EXPECT_EQ(viewWidget()->size(), QSize(int(kViewerQtWidth), int(kViewerQtHeight)));
     EXPECT_GE(viewRect().y(), bar->geometry().bottom());
     HVToolbar* toolbar = window()->toolbar();
     ASSERT_TRUE(toolbar);
