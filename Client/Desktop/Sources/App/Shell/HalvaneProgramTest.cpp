@@ -665,6 +665,37 @@ TEST_F(HalvaneProgram, AVNCComputerOpenedByURLShowsLiveInItsViewerWindow)
     EXPECT_TRUE(until([&] { return showsServer(&difference); })) << difference.count << " pixels differ";
 }
 
+// A computer opened for the first time whose screen (Xvnc's 1280 x 800) is larger than the
+// viewer's first size but fits the program's screen with the window's bars: the window takes the
+// server's size and shows its screen one to one, not scaled down into 1024 points.
+TEST_F(HalvaneProgram, ANewComputerShowsItsScreenOneToOneWhereItFits)
+{
+    for (const char* tool : {"xdotool", "xwd", "xsetroot"})
+        HALVANE_REQUIRE_TOOL(tool);
+    for (const std::string& tool : VNCTestDisplay::missingTools(VNCTestDisplay::Server::Xvnc))
+        HALVANE_REQUIRE_TOOL(tool.c_str());
+    VNCTestDisplay server;
+    VNCTestDisplay::Options options;
+    options.server = VNCTestDisplay::Server::Xvnc;
+    options.width = 1280;
+    options.height = 800;
+    ASSERT_TRUE(server.start(options)) << server.error();
+    // A grid of one-pixel lines every five pixels: only one to one shows it unchanged.
+    ASSERT_EQ(server.run("xsetroot -mod 5 5 -fg '#3060a0' -bg '#f0f0f0'"), 0);
+    ProgramRun run({program_, "--yloglevel=debug", "vnc://127.0.0.1:" + std::to_string(server.port())},
+                   output("vnc-first-size"));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitForText("activating viewer, fb 1280x800.", 30)) << run.output();
+    std::string window;
+    ASSERT_TRUE(findWindow("\\(VNC\\)", &window)) << run.output();
+    ProgramDifference difference;
+    EXPECT_TRUE(
+        programWaitUntil([&] { return programShowsServer(display_, server, window, &difference); }, 90))
+        << difference.count << " pixels differ in " << difference.left << "," << difference.top << " to "
+        << difference.right << "," << difference.bottom << "\n"
+        << run.output();
+}
+
 // The server goes away under the session: with "enableAutoreconnect" on (its default) the viewer
 // window dims under the reconnect screen while the session tries again; x11vnc back on the same
 // port, the session reconnects, the dimmer goes and the window shows the server's screen again.

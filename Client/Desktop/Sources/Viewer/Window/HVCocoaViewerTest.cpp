@@ -264,9 +264,10 @@ class FirstFramebufferTest : public CocoaViewerTest,
 
 } // namespace
 
-// A computer without a stored size opens at its framebuffer's size, as far as the screen holds it
-// below the window's title bar and bars: at 1:1 where it fits, scaled down only where it does
-// not. A stored size keeps its width, as the window keeps it for every later framebuffer.
+// A computer without a stored size whose framebuffer the first width would show scaled down opens
+// at the framebuffer's size, as far as the screen holds it below the window's title bar and bars:
+// at 1:1 where it fits, scaled down only where it does not. A smaller framebuffer keeps the first
+// width, zoomed above one; a stored size keeps its width, as the window does for every later one.
 TEST_P(FirstFramebufferTest, SizesTheWindowWithoutAStoredSize)
 {
     const FirstFramebufferCase& c = GetParam();
@@ -301,7 +302,7 @@ TEST_P(FirstFramebufferTest, SizesTheWindowWithoutAStoredSize)
 INSTANTIATE_TEST_SUITE_P(
     Framebuffers, FirstFramebufferTest,
     testing::Values(
-        FirstFramebufferCase{"OneToOne800x600", {800, 600}, false, false, {800, 600}, 1.0f},
+        FirstFramebufferCase{"ZoomedUpInTheFirstSize800x600", {800, 600}, false, false, {1024, 768}, 1.28f},
         FirstFramebufferCase{"OneToOne1280x800", {1280, 800}, false, false, {1280, 800}, 1.0f},
         FirstFramebufferCase{"ScaledToTheScreen2560x1440", {2560, 1440}, false, false, {1760, 990}, 0.6875f},
         FirstFramebufferCase{

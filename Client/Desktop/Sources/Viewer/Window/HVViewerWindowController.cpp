@@ -191,6 +191,8 @@ bool HVViewerWindowController::resizeWindowToFramebuffer()
     const YIntSize fb = view ? view->framebufferSize() : YIntSize{0, 0};
     if (!sizesToFramebuffer_ || fb.width <= 0 || fb.height <= 0) return false;
     sizesToFramebuffer_ = false;
+    // One the window's width shows at 1:1 or larger keeps that width, as every later one does.
+    if (double(fb.width) <= window_->contentView()->bounds().width) return false;
     // Scaled down only as far as the screen needs, keeping the framebuffer's aspect.
     const YRect visible = visibleFrameOfScreen();
     double scale = 1;

@@ -63,8 +63,8 @@ public:
     void resizeWindowWithAspect();
     void resizeWindowWithAspectForceFit();
     // A window without a stored size: the first resize to the framebuffer's aspect gives the
-    // content the framebuffer's own size, as much of it as the screen shows, so that the remote
-    // screen opens at 1:1 wherever it fits.
+    // content the framebuffer's own size, as much of it as the screen shows, where keeping the
+    // window's width would show it scaled down; so the remote screen opens at 1:1 wherever it fits.
     void setSizesContentToFirstFramebuffer(bool sizes) { sizesToFramebuffer_ = sizes; }
     bool isSizingContentToFirstFramebuffer() const { return sizesToFramebuffer_; }
     void setViewAutofitted();
