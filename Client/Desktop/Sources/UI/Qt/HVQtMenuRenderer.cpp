@@ -34,6 +34,8 @@ HVQtMenuRenderer::~HVQtMenuRenderer()
 {
     menu_->removeObserver(observer_);
     unwatchSubstitutes();
+    // The bar or popup may take another menu: what this rendering made goes with it.
+    deleteMenus();
 }
 
 HVMenu* HVQtMenuRenderer::topSubmenu(size_t index, const HVMenuItem* item) const
@@ -120,17 +122,28 @@ QKeySequence HVQtMenuRenderer::shortcutFor(const HVMenuItem* item)
     return QKeySequence(combined);
 }
 
+namespace {
+
+// The kinds of item a rendering's shape records; a submenu's items follow its mark, then null.
+const char kPlainMark = 'p', kSeparatorMark = 's', kSubmenuMark = 'm';
+
+} // namespace
+
 void HVQtMenuRenderer::shapeOf(const HVMenu* menu, std::vector<const void*>* shape) const
 {
     for (size_t i = 0; i < menu->items().size(); ++i) {
         const HVMenuItem* item = menu->items()[i].get();
-        shape->push_back(item);
         HVMenu* submenu = menu == menu_.get() ? topSubmenu(i, item) : item->submenu();
-        if (submenu) {
-            // A window's own menu counts by its identity: another in its place is a new shape.
-            if (submenu != item->submenu()) shape->push_back(submenu);
+        if (item->isSeparatorItem()) {
+            shape->push_back(&kSeparatorMark);
+        } else if (submenu) {
+            shape->push_back(&kSubmenuMark);
             shapeOf(submenu, shape);
             shape->push_back(nullptr);
+        } else {
+            // The picture is set when the action is made.
+            shape->push_back(&kPlainMark);
+            shape->push_back(item->image());
         }
     }
 }
@@ -145,6 +158,7 @@ bool HVQtMenuRenderer::shapeChanged() const
 void HVQtMenuRenderer::modelChanged()
 {
     if (!shapeChanged()) {
+        rebind();
         refresh();
         return;
     }
@@ -157,19 +171,30 @@ void HVQtMenuRenderer::modelChanged()
     });
 }
 
-QMenu* HVQtMenuRenderer::addSubmenu(QWidget* parent, HVMenuItem* item, HVMenu* own)
+void HVQtMenuRenderer::bindAction(HVMenuItem* item, QAction* action)
+{
+    actions_[item] = action;
+    items_[action] = item;
+    order_.push_back(action);
+}
+
+QMenu* HVQtMenuRenderer::addSubmenu(QWidget* parent, HVMenuItem* item, HVMenu* model)
 {
     QMenu* submenu = bar_ && parent == bar_.data() ? bar_->addMenu(qString(item->title()))
                                                    : static_cast<QMenu*>(parent)->addMenu(qString(item->title()));
-    // Held by the connection: a menu rebuilt by its owner while shown (the viewer's menus are
-    // made anew at each update) leaves this one in place until the deferred rebuild.
-    YSmartPtr<HVMenu> model = own;
-    QObject::connect(submenu, &QMenu::aboutToShow, this, [this, model] {
+    // Nested menus are their parent menu's children and go with it.
+    if ((bar_ && parent == bar_.data()) || (popup_ && parent == popup_.data())) menus_.emplace_back(submenu);
+    // The model is held here: one replaced by its owner while shown stays until its place is taken.
+    models_[submenu] = model;
+    QObject::connect(submenu, &QMenu::aboutToShow, this, [this, submenu] {
+        auto found = models_.find(submenu);
+        if (found == models_.end()) return;
+        YSmartPtr<HVMenu> shown = found->second;
         HVMenu::didBeginTracking();
-        model->update(chain_());
+        shown->update(chain_());
     });
-    actions_[item] = submenu->menuAction();
-    fill(submenu, model.get());
+    bindAction(item, submenu->menuAction());
+    fill(submenu, model);
     return submenu;
 }
 
@@ -178,7 +203,7 @@ void HVQtMenuRenderer::fill(QMenu* target, HVMenu* menu)
     for (const YSmartPtr<HVMenuItem>& entry : menu->items()) {
         HVMenuItem* item = entry.get();
         if (item->isSeparatorItem()) {
-            actions_[item] = target->addSeparator();
+            bindAction(item, target->addSeparator());
             continue;
         }
         if (item->submenu()) {
@@ -188,16 +213,70 @@ void HVQtMenuRenderer::fill(QMenu* target, HVMenu* menu)
         QAction* action = target->addAction(qString(item->title()));
         QImage picture = HVQtImage(item->image());
         if (!picture.isNull()) action->setIcon(QIcon(QPixmap::fromImage(picture)));
-        QObject::connect(action, &QAction::triggered, this, [this, item] { HVMenu::performItemAction(item, chain_()); });
-        actions_[item] = action;
+        QObject::connect(action, &QAction::triggered, this, [this, action] {
+            auto found = items_.find(action);
+            if (found != items_.end()) HVMenu::performItemAction(found->second, chain_());
+        });
+        bindAction(item, action);
     }
+}
+
+void HVQtMenuRenderer::rebindSubmenu(HVMenuItem* item, HVMenu* model, size_t* next)
+{
+    QAction* action = order_[(*next)++];
+    actions_[item] = action;
+    items_[action] = item;
+    if (QMenu* submenu = action->menu()) models_[submenu] = model;
+    rebindMenu(model, next);
+}
+
+void HVQtMenuRenderer::rebindMenu(HVMenu* menu, size_t* next)
+{
+    for (const YSmartPtr<HVMenuItem>& entry : menu->items()) {
+        HVMenuItem* item = entry.get();
+        if (!item->isSeparatorItem() && item->submenu()) {
+            rebindSubmenu(item, item->submenu(), next);
+            continue;
+        }
+        QAction* action = order_[(*next)++];
+        actions_[item] = action;
+        items_[action] = item;
+    }
+}
+
+void HVQtMenuRenderer::rebind()
+{
+    // The same shape walks to the same actions in the same order as the rendering made them.
+    actions_.clear();
+    items_.clear();
+    size_t next = 0;
+    if (bar_) {
+        for (size_t i = 0; i < menu_->items().size(); ++i) {
+            HVMenuItem* item = menu_->items()[i].get();
+            if (HVMenu* submenu = topSubmenu(i, item)) rebindSubmenu(item, submenu, &next);
+        }
+    }
+    if (popup_) rebindMenu(menu_.get(), &next);
+}
+
+void HVQtMenuRenderer::deleteMenus()
+{
+    // Later: the menu may be the one whose signal is running.
+    for (QPointer<QMenu>& menu : menus_)
+        if (menu) menu->deleteLater();
+    menus_.clear();
 }
 
 void HVQtMenuRenderer::rebuild()
 {
+    ++rebuilds_;
     actions_.clear();
+    items_.clear();
+    models_.clear();
+    order_.clear();
     shape_.clear();
     shapeOf(menu_.get(), &shape_);
+    deleteMenus();
     if (bar_) {
         bar_->clear();
         for (size_t i = 0; i < menu_->items().size(); ++i) {
