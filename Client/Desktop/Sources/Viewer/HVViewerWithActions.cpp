@@ -181,6 +181,8 @@ void HVViewerWithActions::setRendererError(const YString* text)
 
 void HVViewerWithActions::setZoomControlStates(bool zoomActualEnabled, bool zoomFitEnabled)
 {
+    // The menus and the toolbar are made anew from the states: only a change is worth it.
+    if (zoomActualEnabled == isZoomActualEnabled_ && zoomFitEnabled == isZoomFitEnabled_) return;
     isZoomActualEnabled_ = zoomActualEnabled;
     isZoomFitEnabled_ = zoomFitEnabled;
     updateModels();

@@ -344,6 +344,20 @@ TEST_F(ViewerWithActionsTest, ModeActionsAndTheirParameters)
     EXPECT_FALSE(viewer->isZoomFitEnabled());
 }
 
+// The view reports its zoom states with every geometry pass; the menus and toolbar are made
+// anew only when they changed.
+TEST_F(ViewerWithActionsTest, ZoomControlStatesUpdateTheModelsOnlyWhenTheyChange)
+{
+    const int before = viewer->modelUpdates;
+    for (int report = 0; report < 30; ++report) viewer->setZoomControlStates(true, true);
+    EXPECT_EQ(viewer->modelUpdates, before + 1);
+    viewer->setZoomControlStates(true, false);
+    viewer->setZoomControlStates(true, false);
+    EXPECT_EQ(viewer->modelUpdates, before + 2);
+    EXPECT_TRUE(viewer->isZoomActualEnabled());
+    EXPECT_FALSE(viewer->isZoomFitEnabled());
+}
+
 TEST_F(ViewerWithActionsTest, UnknownAndMissingActionsAreLogged)
 {
     halvane::test::LogCapture log;
