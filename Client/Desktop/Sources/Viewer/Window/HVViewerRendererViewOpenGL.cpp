@@ -204,7 +204,9 @@ void HVViewerRendererViewOpenGL::renderFrame()
 void HVViewerRendererViewOpenGL::drawOpenGL()
 {
     if (!drawingEnabled_) return;
-    updateRendererFrame();
+    // A frame alone changes no geometry: a changed size or scale that no notification brought
+    // (a framebuffer resized by the session) is caught here.
+    if (geometryInputs() != geometry_) updateRendererFrame();
     renderFrame();
 }
 
@@ -266,8 +268,22 @@ float HVViewerRendererViewOpenGL::optimalScale() const
     return scale;
 }
 
+HVViewerRendererViewOpenGL::GeometryInputs HVViewerRendererViewOpenGL::geometryInputs() const
+{
+    const YRect view = bounds();
+    return {YSize{view.width, view.height},
+            framebufferSize(),
+            backingScale(),
+            renderer_ && renderer_->isAttached(),
+            activated_,
+            isAspectResizingActive(),
+            aspectResizeMode_,
+            viewer_ && viewer_->isProvidingResizeHint()};
+}
+
 void HVViewerRendererViewOpenGL::updateRendererFrame()
 {
+    geometry_ = geometryInputs();
     const YIntSize fb = framebufferSize();
     if (fb.width == 0 || fb.height == 0) {
         YLog(kHVViewerRendererViewOpenGLTag, this, kYLogLevelDebug, "RESHAPE: fb size not ready yet.");

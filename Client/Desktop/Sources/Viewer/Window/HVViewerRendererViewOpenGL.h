@@ -213,6 +213,18 @@ private:
     void menuDidBeginTracking(YNotification* notification);
     void bindInput();
     void unbindInput();
+    // What the view's geometry is worked out from: a drawn frame works it out again only when
+    // one of them changed since the last time (the window's shape, the renderer's frame and zoom
+    // limits, the toolbar's zoom controls follow from them alone).
+    struct GeometryInputs {
+        YSize viewSize{0, 0};
+        YIntSize framebuffer{0, 0};
+        float backingScale = 0;
+        bool attached = false, activated = false, aspectResizing = false, aspectResizeMode = false,
+             followsView = false;
+        bool operator==(const GeometryInputs&) const = default;
+    };
+    GeometryInputs geometryInputs() const;
     void attachRenderer();
     void loadBitmaps();
     void showTextNotifier(const char* log, const char* text, double hold, bool always);
@@ -268,4 +280,5 @@ private:
     YSmartPtr<HVTextField> textField_;
     YSmartPtr<YString> previousText_;
     int64_t swappedFrames_ = 0;
+    GeometryInputs geometry_;
 };
