@@ -1419,6 +1419,23 @@ double programRegionBrightness(const RGBImage& image, int64_t left, int64_t top,
     return count ? sum / double(count) : 0;
 }
 
+// The share of the region's pixels that show the picture's pixel under black at the alpha of
+// 153 (of 255), as a translucent panel over it does, each channel within a few levels.
+double programRegionUnderPanel(const RGBImage& shown, int64_t shownTop, const RGBImage& picture, int64_t left,
+                               int64_t top, int64_t right, int64_t bottom)
+{
+    int64_t count = 0, under = 0;
+    for (int64_t y = top; y < bottom; ++y)
+        for (int64_t x = left; x < right; ++x, ++count) {
+            const uint8_t* below = &picture.rgb[size_t((y * picture.width + x) * 3)];
+            const uint8_t* seen = &shown.rgb[size_t(((y + shownTop) * shown.width + x) * 3)];
+            bool match = true;
+            for (int c = 0; c < 3; ++c) match = match && std::abs(int(seen[c]) - int(below[c]) * 102 / 255) <= 6;
+            under += match;
+        }
+    return count ? double(under) / double(count) : 0;
+}
+
 } // namespace
 
 // A recording given on the command line plays in a viewer titled with the file's name: the
@@ -1474,8 +1491,9 @@ TEST_F(HalvaneProgram, ARecordingGivenOnTheCommandLinePlaysInAViewerInFront)
     EXPECT_TRUE(programWaitUntil(painted, 60)) << shown[0] << " " << shown[1] << " " << shown[2] << " against "
                                                << recorded[0] << " " << recorded[1] << " " << recorded[2];
     // The pointer moving over the view brings the player panel back: dark over the recorded
-    // picture at the bottom of the view, centred.
-    double shade = 0;
+    // picture at the bottom of the view, centred, and translucent (the picture shows through its
+    // black, which is drawn once over it: drawn again over its own last frame it turned opaque).
+    double shade = 0, through = 0;
     auto panelShown = [&] {
         xdotool("mousemove --window " + viewer + " 500 300 mousemove --window " + viewer + " 510 310");
         const RGBImage picture = programWindowPicture(display_, viewer);
@@ -1483,9 +1501,11 @@ TEST_F(HalvaneProgram, ARecordingGivenOnTheCommandLinePlaysInAViewerInFront)
         const int64_t top = picture.height - 768;
         shade = programRegionBrightness(picture, 262, top + 768 - 54, 762, top + 768 - 24) /
                 programRegionBrightness(recordedPicture, 262, 768 - 54, 762, 768 - 24);
-        return shade < 0.7;
+        through = programRegionUnderPanel(picture, top, recordedPicture, 262, 768 - 54, 762, 768 - 24);
+        return shade < 0.85 && through > 0.3;
     };
-    EXPECT_TRUE(programWaitUntil(panelShown, 60)) << "panel region at " << shade << " of the recorded brightness";
+    EXPECT_TRUE(programWaitUntil(panelShown, 60)) << "panel region at " << shade << " of the recorded brightness, "
+                                                  << through << " of it the picture under the panel's black";
     programWriteScreenshot(programScreenPicture(display_), "program-playback");
     run.signal(SIGTERM);
     ASSERT_NE(run.wait(120.0), -1) << run.output();
