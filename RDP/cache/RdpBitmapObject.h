@@ -31,7 +31,9 @@ public:
     void setDimensions(uint32_t width, uint32_t height);
 
     uint32_t length = 0;
-    uint8_t* data = nullptr; // C allocator, freed with the object
+    // The decoded pixels (C allocator, freed with the object) until the drawing side's surface
+    // takes them: a bitmap with a surface may have none.
+    uint8_t* data = nullptr;
     uint32_t left = 0, top = 0, right = 0, bottom = 0;
     uint32_t width = 0, height = 0;
     uint32_t bpp = 0;

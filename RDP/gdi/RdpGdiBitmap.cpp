@@ -76,6 +76,7 @@ bool rdpGdiBitmapDecodeRemoteFx(rdpGdi* gdi, const uint8_t* wire, uint32_t lengt
 }
 
 uint8_t* rdpGdiBitmapConvert32(const CLRCONV* converter, const uint8_t* pixels, uint8_t* out, size_t count);
+void rdpGdiBitmapConvert32InPlace(const CLRCONV* converter, uint8_t* pixels, size_t count);
 
 // A row of 32-bit pixels onto a 32-bit surface; how is the GDI's converter.
 void rdpGdiBitmapConvertRow32(const uint8_t* from, uint8_t* to, size_t count, const void* how)
@@ -108,7 +109,7 @@ rdpGdiBitmap::~rdpGdiBitmap()
 void rdpGdiBitmap::makeSurface(rdpGdi* gdi)
 {
     bitmapContext = gdi_CreateCompatibleDC(gdi->baseContext);
-    if (data) bitmapSurface = gdi_make_bitmap_from_pixels(gdi, int32_t(width), int32_t(height), int32_t(bpp), data);
+    if (data) bitmapSurface = surfaceFromData(gdi);
     if (!bitmapSurface) {
         bitmapSurface = static_cast<GDI_BITMAP*>(gdi_CreateCompatibleBitmap(gdi->baseContext, int(width), int(height)));
         if (bitmapSurface)
@@ -116,6 +117,26 @@ void rdpGdiBitmap::makeSurface(rdpGdi* gdi)
     }
     if (bitmapContext && bitmapSurface) gdi_SelectObject(bitmapContext, bitmapSurface);
     previousObject = nullptr;
+}
+
+// Once the surface holds the picture nothing reads the decoded pixels again (the caches blit from
+// the surface, a palette change does not repaint cached bitmaps, and a bitmap update decodes anew),
+// so they are not kept: a full bitmap cache would otherwise hold every picture twice. 32-bit pixels
+// for a 32-bit surface are converted where they lie and become the surface's own.
+GDI_BITMAP* rdpGdiBitmap::surfaceFromData(rdpGdi* gdi)
+{
+    GDI_BITMAP* surface = nullptr;
+    if (gdi->surfaceBpp == 32 && bpp == 32 && length == uint64_t(width) * height * 4) {
+        rdpGdiBitmapConvert32InPlace(gdi->colorConverter, data, size_t(width) * height);
+        surface = static_cast<GDI_BITMAP*>(gdi_CreateBitmap(int(width), int(height), 32, data));
+        if (surface) data = nullptr;
+    } else {
+        surface = gdi_make_bitmap_from_pixels(gdi, int32_t(width), int32_t(height), int32_t(bpp), data);
+    }
+    std::free(data);
+    data = nullptr;
+    length = 0;
+    return surface;
 }
 
 void rdpGdiBitmap::createSurface(rdpInstanceContext* context)
@@ -227,14 +248,31 @@ void gdi_set_drawing_surface(rdpGraphicsRegistry* registry, rdpBitmapObject* bit
 namespace {
 
 template <bool Swap>
+inline uint32_t rdpGdiBitmapPixel32(uint32_t v, uint32_t alpha)
+{
+    if (Swap) v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+    return v | alpha;
+}
+
+template <bool Swap>
 void rdpGdiBitmapConvert32Run(const uint8_t* __restrict pixels, uint8_t* __restrict out, size_t count, uint32_t alpha)
 {
     for (size_t i = 0; i < count; ++i) {
         uint32_t v;
         std::memcpy(&v, pixels + 4 * i, 4);
-        if (Swap) v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
-        v |= alpha;
+        v = rdpGdiBitmapPixel32<Swap>(v, alpha);
         std::memcpy(out + 4 * i, &v, 4);
+    }
+}
+
+template <bool Swap>
+void rdpGdiBitmapConvert32Over(uint8_t* pixels, size_t count, uint32_t alpha)
+{
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t v;
+        std::memcpy(&v, pixels + 4 * i, 4);
+        v = rdpGdiBitmapPixel32<Swap>(v, alpha);
+        std::memcpy(pixels + 4 * i, &v, 4);
     }
 }
 
@@ -252,6 +290,16 @@ uint8_t* rdpGdiBitmapConvert32(const CLRCONV* converter, const uint8_t* pixels, 
     else
         std::memcpy(out, pixels, count * 4);
     return out;
+}
+
+// The same conversion over the pixels where they lie.
+void rdpGdiBitmapConvert32InPlace(const CLRCONV* converter, uint8_t* pixels, size_t count)
+{
+    const uint32_t alpha = converter->alpha ? 0xFF000000u : 0;
+    if (converter->invert)
+        rdpGdiBitmapConvert32Over<true>(pixels, count, alpha);
+    else if (alpha)
+        rdpGdiBitmapConvert32Over<false>(pixels, count, alpha);
 }
 
 } // namespace

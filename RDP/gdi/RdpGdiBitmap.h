@@ -33,6 +33,8 @@ public:
 
 private:
     void makeSurface(rdpGdi* gdi);
+    // The surface made of the decoded pixels, which it uses up: data is null afterwards.
+    GDI_BITMAP* surfaceFromData(rdpGdi* gdi);
 };
 
 // Selects the screen (primary set) or the bitmap as the surface drawing orders paint into.

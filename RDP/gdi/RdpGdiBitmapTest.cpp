@@ -258,3 +258,103 @@ TEST_F(RdpGdiBitmapTest, UncompressedBitmapUpdatesPaintWhatTheirSurfaceWould)
         EXPECT_EQ(cacheSet->bitmapCache->updateBitmap->data, nullptr);
     }
 }
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define RDP_GDI_BITMAP_TEST_SANITIZER_HEAP 1
+#endif
+#endif
+#if defined(RDP_GDI_BITMAP_TEST_SANITIZER_HEAP)
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
+
+namespace {
+
+// The bytes the process's heap holds at the moment.
+size_t rdpGdiBitmapTestHeapInUse()
+{
+#if defined(RDP_GDI_BITMAP_TEST_SANITIZER_HEAP)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+} // namespace
+
+// A cache full of bitmaps holds each picture once, as its surface, and the cached bitmaps still
+// draw what their decoded pixels converted to the surface's format show.
+TEST_F(RdpGdiBitmapTest, CachedBitmapsHoldTheirPictureOnceAsTheirSurface)
+{
+    const struct {
+        const char* what;
+        uint32_t depth, flags;
+    } cases[] = {
+        {"32 bits, opaque", 32, 0x21},
+        {"32 bits, opaque, red and blue swapped", 32, 0x23},
+        {"32 bits as on the wire", 32, 0x20},
+        {"24 bits, red and blue swapped", 24, 0x23},
+        {"16 bits onto a 32-bit surface", 16, 0x21},
+        {"16 bits onto a 16-bit surface", 16, 0x09},
+    };
+    constexpr uint32_t kCount = 64, kSide = 64;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeGdi(c.depth, c.flags);
+        const size_t pixelBytes = (c.depth + 7) / 8;
+        const size_t decodedBytes = size_t(kSide) * kSide * pixelBytes;
+        const size_t surfaceBytes = size_t(kSide) * kSide * size_t(gdi->surfaceBytesPerPixel);
+        std::vector<std::vector<uint8_t>> wires(kCount, std::vector<uint8_t>(decodedBytes));
+        std::vector<std::vector<uint8_t>> expected;
+        for (uint32_t n = 0; n < kCount; ++n) {
+            for (size_t i = 0; i < decodedBytes; ++i) wires[n][i] = uint8_t(i * 13 + n * 29 + (i >> 9));
+            auto decoded = newBitmap();
+            ASSERT_TRUE(decoded->decodeData(context, wires[n].data(), kSide, kSide, c.depth, uint32_t(decodedBytes),
+                                            false, 0));
+            uint8_t* converted = gdi_convert_to_surface(gdi.get(), decoded->data, nullptr, int32_t(kSide),
+                                                        int32_t(kSide), int32_t(c.depth));
+            ASSERT_NE(converted, nullptr);
+            expected.emplace_back(converted, converted + surfaceBytes);
+            std::free(converted);
+        }
+
+        const size_t before = rdpGdiBitmapTestHeapInUse();
+        for (uint32_t n = 0; n < kCount; ++n) {
+            rdpCacheBitmapV2Order order{};
+            order.cacheId = 2;
+            order.cacheIndex = n;
+            order.bitmapBpp = c.depth;
+            order.bitmapWidth = order.bitmapHeight = kSide;
+            order.bitmapLength = uint32_t(decodedBytes);
+            order.bitmapDataStream = wires[n].data();
+            update->secondary.onCacheBitmapV2.fire(context, &order);
+        }
+        const size_t held = rdpGdiBitmapTestHeapInUse() - before;
+        // One copy is the surfaces; a second, of the decoded pixels, would add at least half again.
+        EXPECT_GE(held, kCount * surfaceBytes);
+        EXPECT_LT(held, kCount * (surfaceBytes + decodedBytes / 2));
+
+        uint32_t withData = 0, unlike = 0;
+        for (uint32_t n = 0; n < kCount; ++n) {
+            auto* cached = static_cast<rdpGdiBitmap*>(cacheSet->bitmapCache->lookup(2, n));
+            ASSERT_NE(cached, nullptr);
+            ASSERT_NE(cached->bitmapSurface, nullptr);
+            withData += cached->data != nullptr;
+            unlike += !std::equal(expected[n].begin(), expected[n].end(), cached->bitmapSurface->pixels);
+        }
+        EXPECT_EQ(withData, 0u);
+        EXPECT_EQ(unlike, 0u);
+        // A MemBlt reads the cached bitmap's surface onto the screen.
+        rdpMemBltOrder copy{};
+        copy.cacheId = 2;
+        copy.cacheIndex = kCount - 1;
+        copy.nWidth = 64;
+        copy.nHeight = 48;
+        copy.bRop = 0xCC;
+        update->primary.onMemBlt.fire(context, &copy);
+        EXPECT_TRUE(std::equal(expected.back().begin(), expected.back().begin() + 48 * surfaceBytes / kSide,
+                               screen()->pixels));
+    }
+}
