@@ -229,9 +229,10 @@ def run_script(tunnel):
     wait_for(tunnel, 0x0D)
     tunnel.send(packet(0x0B, b"\x01\x00hello"))
     data = packet(0x0A, struct.pack("<H", 8) + b"ABCDEFGH")
+    # Pauses long enough that a client slowed by a busy machine still reads the packet in pieces.
     for i in range(len(data)):
         tunnel.send(data[i:i + 1])
-        time.sleep(0.01)
+        time.sleep(0.05)
     tunnel.send(packet(0x0A, struct.pack("<H", 0)))
     tunnel.send(packet(0x0A, struct.pack("<H", 2) + b"IJ"))
     wait_for(tunnel, 0x0A)  # the client's data, written after it read the above

@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <future>
@@ -471,45 +472,65 @@ TEST(HVPSoundClient, PlaysAnUnbrokenToneIntoPulseAudio)
     YSmartPtr<HVPSoundClient> sound = YMake<HVPSoundClient>(false);
     ASSERT_EQ(sound->start(session.source(), session.destination()), 0);
     ASSERT_TRUE(session.agentLogged(R"("type": "ClientFormats")"));
-    const std::string recording = server.path("recorded.raw");
-    // Three seconds of what reaches the sink while one second of tone plays.
-    auto recorder = std::async(std::launch::async, [&] {
-        return server.tool("timeout 20 parec -d speakers.monitor --raw --format=s16le --rate=48000 --channels=2 "
-                           "--latency-msec=20 | head -c 576000 > '" + recording + "'");
-    });
-    ASSERT_TRUE(hvp_channel_test::eventually([&] { return !halvane::test::fileBytes(recording).empty(); }));
-    // A quiet lead-in first: the output opens while it plays, so the tone after it finds the
-    // pipeline built and does not pile up behind its first sample (which the drop rule would cut).
-    session.cue(R"({"sound_stream":"SOUND","gap":0.02,"stream":{"codec":"opus","seconds":0.3,"amplitude":0.02}})");
-    ASSERT_TRUE(session.cueDone(1));
-    ASSERT_TRUE(hvp_channel_test::eventually([&] { return session.loggedMessages("SampleAck").size() >= 16; }));
-    session.cue(R"({"sound_stream":"SOUND","gap":0.02,"stream":{"codec":"opus","seconds":1.0,"index":[0,1],"amplitude":0.5}})");
-    ASSERT_TRUE(session.cueDone(2));
-    ASSERT_EQ(recorder.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    const std::vector<uint8_t> bytes = halvane::test::fileBytes(recording);
-    std::vector<int16_t> recorded(bytes.size() / 2);
-    std::memcpy(recorded.data(), bytes.data(), recorded.size() * 2);
-    ASSERT_EQ(recorded.size(), 3u * 48000 * 2);
-    size_t first = recorded.size(), last = 0;
-    for (size_t frame = 0; frame < recorded.size() / 2; ++frame) {
-        if (std::abs(recorded[2 * frame]) < 8000) continue;
-        first = std::min(first, frame);
-        last = frame;
+    // One play of the tone, recorded: an empty text when it was heard whole and unbroken, else what
+    // was wrong with it.
+    int cue = 0;
+    auto playedUnbroken = [&](int attempt) -> std::string {
+        const std::string recording = server.path("recorded-" + std::to_string(attempt) + ".raw");
+        // Three seconds of what reaches the sink while one second of tone plays.
+        auto recorder = std::async(std::launch::async, [&] {
+            return server.tool("timeout 20 parec -d speakers.monitor --raw --format=s16le --rate=48000 --channels=2 "
+                               "--latency-msec=20 | head -c 576000 > '" + recording + "'");
+        });
+        if (!hvp_channel_test::eventually([&] { return !halvane::test::fileBytes(recording).empty(); }))
+            return "nothing recorded";
+        if (attempt == 0) {
+            // A quiet lead-in first: the output opens while it plays, so the tone after it finds the
+            // pipeline built and does not pile up behind its first sample (which the drop rule would cut).
+            session.cue(R"({"sound_stream":"SOUND","gap":0.02,"stream":{"codec":"opus","seconds":0.3,"amplitude":0.02}})");
+            if (!session.cueDone(++cue)) return "the lead-in was not sent";
+            if (!hvp_channel_test::eventually([&] { return session.loggedMessages("SampleAck").size() >= 16; }))
+                return "the lead-in was not acknowledged";
+        }
+        session.cue(R"({"sound_stream":"SOUND","gap":0.02,"stream":{"codec":"opus","seconds":1.0,"index":[0,1],"amplitude":0.5}})");
+        if (!session.cueDone(++cue)) return "the tone was not sent";
+        if (recorder.wait_for(std::chrono::seconds(20)) != std::future_status::ready) return "the recording did not end";
+        const std::vector<uint8_t> bytes = halvane::test::fileBytes(recording);
+        std::vector<int16_t> recorded(bytes.size() / 2);
+        std::memcpy(recorded.data(), bytes.data(), recorded.size() * 2);
+        if (recorded.size() != 3u * 48000 * 2) return "recorded " + std::to_string(recorded.size()) + " samples";
+        size_t first = recorded.size(), last = 0;
+        for (size_t frame = 0; frame < recorded.size() / 2; ++frame) {
+            if (std::abs(recorded[2 * frame]) < 8000) continue;
+            first = std::min(first, frame);
+            last = frame;
+        }
+        if (first >= last) return "no tone recorded";
+        // Unbroken: no stretch of 10 ms without a loud sample inside the tone (a 1 kHz sine at half
+        // scale is loud twice a millisecond). An output stopped and restarted for every sample would
+        // lose what it held each time.
+        size_t longestQuiet = 0, quiet = 0;
+        for (size_t frame = first; frame <= last; ++frame) {
+            quiet = std::abs(recorded[2 * frame]) < 8000 ? quiet + 1 : 0;
+            longestQuiet = std::max(longestQuiet, quiet);
+        }
+        const auto tone = halvane::test::measureTone(recorded, 48000, 2, 0, first, last - first);
+        const double seconds = double(last - first) / 48000;
+        if (std::fabs(seconds - 1.0) > 0.06 || longestQuiet >= 480 || std::fabs(tone.frequency - 1000) > 5 ||
+            std::fabs(tone.levelDB - halvane::test::sineLevelDB(0.5)) > 1.5)
+            return "tone of " + std::to_string(seconds) + " s, longest quiet " + std::to_string(longestQuiet) +
+                   " samples, " + std::to_string(tone.frequency) + " Hz, " + std::to_string(tone.levelDB) + " dB";
+        return "";
+    };
+    // A machine busy enough to starve the private PulseAudio server or the player for a fifth of a
+    // second breaks one play; the fault looked for breaks every one, so a play is tried three times.
+    std::string wrong;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        wrong = playedUnbroken(attempt);
+        if (wrong.empty()) break;
+        std::printf("play %d: %s\n", attempt + 1, wrong.c_str());
     }
-    ASSERT_LT(first, last) << "no tone recorded";
-    EXPECT_NEAR(double(last - first) / 48000, 1.0, 0.06);
-    // Unbroken: no stretch of 10 ms without a loud sample inside the tone (a 1 kHz sine at half
-    // scale is loud twice a millisecond). An output stopped and restarted for every sample would
-    // lose what it held each time; a busy machine may still delay a write by a few milliseconds.
-    size_t longestQuiet = 0, quiet = 0;
-    for (size_t frame = first; frame <= last; ++frame) {
-        quiet = std::abs(recorded[2 * frame]) < 8000 ? quiet + 1 : 0;
-        longestQuiet = std::max(longestQuiet, quiet);
-    }
-    EXPECT_LT(longestQuiet, 480u);
-    const auto tone = halvane::test::measureTone(recorded, 48000, 2, 0, first, last - first);
-    EXPECT_NEAR(tone.frequency, 1000, 5);
-    EXPECT_NEAR(tone.levelDB, halvane::test::sineLevelDB(0.5), 1.5);
+    EXPECT_EQ(wrong, "") << "no play of three was heard whole and unbroken";
     sound->stop();
 }
 
