@@ -34,6 +34,8 @@ public:
             return const_cast<MHVAppleGestures*>(static_cast<const MHVAppleGestures*>(this));
         return RecordingSession::cast(name);
     }
+    // The settings the session keeps, as a running session changes them (the viewer reads copies).
+    RFBServerSettings* sessionSettings() const { return settings(); }
     static YObject* create() { return new InputFakeSession; }
     // Ahead of every protocol, for the entries named "input-fake" only.
     static void install()

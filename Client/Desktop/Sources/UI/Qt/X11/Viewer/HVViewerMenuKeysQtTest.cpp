@@ -4,7 +4,8 @@
 // closed by Escape held down as a user holds it (its press while the menu is open, its release
 // after the menu went). The session gets neither half of that Escape, and the keyboard is the
 // view's again at once (a letter typed next reaches the session), as it stays after Alt pressed
-// alone; an Escape with no menu open afterwards reaches the session whole.
+// alone; an Escape with no menu open afterwards reaches the session whole. The same viewer's
+// Actions menu, drawn by Qt, offers to turn auto sync off while the session has it on.
 
 #include "Client/Desktop/Sources/App/Shell/InputTestSupport.h"
 #include "Client/Desktop/Sources/App/Shell/ShellTestSupport.h"
@@ -16,18 +17,23 @@
 #include "Client/Desktop/Sources/UI/HVToolbar.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtMenuRenderer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
 #include "Client/Desktop/Sources/UI/Qt/X11/HVQtX11WindowManager.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVCocoaViewer.h"
+#include "Client/Desktop/Sources/Viewer/Window/HVViewerMenus.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerRendererViewOpenGL.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerWindowController.h"
+#include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ViewerScene/Layers/HVGLRenderer.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
+#include "Tests/Support/ScreenshotFolder.h"
 #include "Tests/Support/TestHome.h"
 
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -52,6 +58,17 @@ bool menuKeysXdotool(const std::string& arguments)
     std::string out;
     return qtX11Display()->run("xdotool " + arguments, 20, &out) == 0;
 }
+
+// Takes the viewer menus' numbered items as the main menu's controller does.
+class NumberedItemsTaker : public HVResponder {
+public:
+    bool validateAction(std::string_view selector, bool* enabled) const override
+    {
+        if (selector != "menuAction:") return HVResponder::validateAction(selector, enabled);
+        *enabled = true;
+        return true;
+    }
+};
 
 std::string menuKeysJoined(const std::vector<std::string>& lines)
 {
@@ -236,4 +253,48 @@ TEST_F(ViewerMenuKeysQt, EscapeThatClosesAMenuStaysLocalAndAnEscapeWithoutOneRea
     ASSERT_TRUE(menuKeysXdotool("keyup Escape"));
     ASSERT_NO_FATAL_FAILURE(flushWith("d"));
     EXPECT_EQ(menuKeysJoined(sent), "[key 0xff1b down][key 0xff1b up]");
+}
+
+// A session with auto sync on clears the user's send and request flags; the Actions menu, drawn by
+// Qt, then offers to turn auto sync off (as the toolbar's ticked item does) and greys only the
+// manual Send and Get.
+TEST_F(ViewerMenuKeysQt, TheActionsMenuTurnsAutoSyncOffWhileTheManualItemsAreGrey)
+{
+    if (IsSkipped()) return;
+    // The flags as the session sets them on its settings (the viewer reads a copy of them).
+    RFBServerSettings* settings = session->sessionSettings();
+    ASSERT_TRUE(settings);
+    settings->setBool(true, YStr("clipboard.isAutoSyncAvailable").get());
+    settings->setBool(true, YStr("clipboard.isAutoSyncEnabled").get());
+    settings->setBool(false, YStr("clipboard.canUserSend").get());
+    settings->setBool(false, YStr("clipboard.canUserRequest").get());
+    HVViewerMenus::Menus menus = HVViewerMenus::build(viewer.get());
+    YSmartPtr<NumberedItemsTaker> taker = YMake<NumberedItemsTaker>();
+    QMenu popup;
+    HVQtMenuRenderer rendering(menus.actions.get(), &popup, [&] { return static_cast<HVResponder*>(taker.get()); });
+    popup.popup(topLevel()->mapToGlobal(QPoint(40, 40)));
+    ASSERT_TRUE(processQtUntil([&] { return popup.isVisible(); }, kMenuKeysBound)) << "the menu did not open";
+    auto enabled = [&](const char* title, bool* found) {
+        for (QAction* action : popup.actions())
+            if (action->text() == title) {
+                *found = true;
+                return action->isEnabled();
+            }
+        *found = false;
+        return false;
+    };
+    struct Row {
+        const char* title;
+        bool enabled;
+    } rows[] = {{"Disable Auto Clipboard Sync", true}, {"Send Clipboard", false}, {"Get Clipboard", false}};
+    for (const Row& row : rows) {
+        bool found = false;
+        EXPECT_EQ(enabled(row.title, &found), row.enabled) << row.title;
+        std::string titles;
+        for (QAction* action : popup.actions()) titles += "[" + action->text().toStdString() + "]";
+        EXPECT_TRUE(found) << row.title << " is not in the menu: " << titles;
+    }
+    EXPECT_TRUE(popup.grab().save(
+        QString::fromStdString(halvane::test::screenshotFolder() + "/viewer-actions-menu-auto-sync.png")));
+    popup.hide();
 }
