@@ -230,8 +230,10 @@ protected:
             if (std::chrono::steady_clock::now() > deadline) return false;
         }
     }
-    // Xvnc on a free port with the VNC password and the further arguments given.
-    void startXvnc(VNCTestDisplay& server, const std::string& password, const std::vector<std::string>& arguments = {})
+    // Xvnc on a free port with the VNC password and the further arguments given, of the size
+    // given (the test display's default without one).
+    void startXvnc(VNCTestDisplay& server, const std::string& password, const std::vector<std::string>& arguments = {},
+                   int32_t width = 0, int32_t height = 0)
     {
         HALVANE_REQUIRE_TOOL("xdotool");
         for (const std::string& tool : VNCTestDisplay::missingTools(VNCTestDisplay::Server::Xvnc))
@@ -240,6 +242,10 @@ protected:
         options.server = VNCTestDisplay::Server::Xvnc;
         options.password = password;
         options.extraArguments = arguments;
+        if (width > 0 && height > 0) {
+            options.width = width;
+            options.height = height;
+        }
         ASSERT_TRUE(server.start(options)) << server.error();
     }
 
@@ -670,16 +676,10 @@ TEST_F(HalvaneProgram, AVNCComputerOpenedByURLShowsLiveInItsViewerWindow)
 // server's size and shows its screen one to one, not scaled down into 1024 points.
 TEST_F(HalvaneProgram, ANewComputerShowsItsScreenOneToOneWhereItFits)
 {
-    for (const char* tool : {"xdotool", "xwd", "xsetroot"})
+    for (const char* tool : {"xwd", "xsetroot"})
         HALVANE_REQUIRE_TOOL(tool);
-    for (const std::string& tool : VNCTestDisplay::missingTools(VNCTestDisplay::Server::Xvnc))
-        HALVANE_REQUIRE_TOOL(tool.c_str());
     VNCTestDisplay server;
-    VNCTestDisplay::Options options;
-    options.server = VNCTestDisplay::Server::Xvnc;
-    options.width = 1280;
-    options.height = 800;
-    ASSERT_TRUE(server.start(options)) << server.error();
+    ASSERT_NO_FATAL_FAILURE(startXvnc(server, "", {}, 1280, 800));
     // A grid of one-pixel lines every five pixels: only one to one shows it unchanged.
     ASSERT_EQ(server.run("xsetroot -mod 5 5 -fg '#3060a0' -bg '#f0f0f0'"), 0);
     ProgramRun run({program_, "--yloglevel=debug", "vnc://127.0.0.1:" + std::to_string(server.port())},
@@ -1155,16 +1155,10 @@ int64_t programCentrePixel(VNCTestDisplay& display, const std::string& window)
 // and ends the session within half a second, and the thumbnail and window state are kept after.
 TEST_F(HalvaneProgram, AViewerShowingAFastChangingScreenClosesWithinHalfASecond)
 {
-    for (const char* tool : {"xdotool", "xwd", "xsetroot", "xev", "xprop", "python3"})
+    for (const char* tool : {"xwd", "xsetroot", "xev", "xprop", "python3"})
         HALVANE_REQUIRE_TOOL(tool);
-    for (const std::string& tool : VNCTestDisplay::missingTools(VNCTestDisplay::Server::Xvnc))
-        HALVANE_REQUIRE_TOOL(tool.c_str());
     VNCTestDisplay server;
-    VNCTestDisplay::Options options;
-    options.server = VNCTestDisplay::Server::Xvnc;
-    options.width = 1920;
-    options.height = 1080;
-    ASSERT_TRUE(server.start(options)) << server.error();
+    ASSERT_NO_FATAL_FAILURE(startXvnc(server, "", {}, 1920, 1080));
     // Each xsetroot repaints the whole root window: a full-screen update after another.
     ASSERT_TRUE(server.spawn({"sh", "-c",
                               "while :; do for c in '#c03030' '#30c030' '#3030c0' '#c0c030' '#f0f0f0' '#101010'; do "

@@ -36,26 +36,12 @@ std::string dpiName()
                               QGuiApplication::primaryScreen()->devicePixelRatio() + 0.5)) + "dpi";
 }
 
-class LayoutsFit : public halvane::test::MainWindowShotFixture {
+class LayoutsFit : public halvane::test::SettingsSheetShotFixture {
 protected:
-    void TearDown() override
-    {
-        if (HVServerSettingsSheet* shown = sheet()) shown->cancel();
-        MainWindowShotFixture::TearDown();
-    }
-    HVServerSettingsSheet* sheet()
-    {
-        HVMainWindow* main = window();
-        return main ? YCastPtr<HVServerSettingsSheet>(main->attachedSheet()) : nullptr;
-    }
     // Every section of the sheet a new entry of the kind opens, each one's texts checked.
     void expectEverySectionFits(void (HVMainWindowController::*make)(), const std::string& kind)
     {
-        window()->setFrame(YRect{0, 0, 1000, 640});
-        window()->makeKeyAndOrderFront();
-        (controller.get()->*make)();
-        driver->settle();
-        HVServerSettingsSheet* shown = sheet();
+        HVServerSettingsSheet* shown = openNew(make);
         ASSERT_TRUE(shown);
         HVOutlineView* outline = shown->m_leftView.get();
         for (int64_t row = 0; row < outline->numberOfRows(); ++row) {

@@ -26,26 +26,8 @@
 
 namespace {
 
-class ServerSettingsScreenshot : public halvane::test::MainWindowShotFixture {
+class ServerSettingsScreenshot : public halvane::test::SettingsSheetShotFixture {
 protected:
-    void TearDown() override
-    {
-        if (HVServerSettingsSheet* shown = sheet()) shown->cancel();
-        MainWindowShotFixture::TearDown();
-    }
-    HVServerSettingsSheet* sheet()
-    {
-        HVMainWindow* main = window();
-        return main ? YCastPtr<HVServerSettingsSheet>(main->attachedSheet()) : nullptr;
-    }
-    HVServerSettingsSheet* openNew(void (HVMainWindowController::*make)())
-    {
-        window()->setFrame(YRect{0, 0, 1000, 640});
-        window()->makeKeyAndOrderFront();
-        (controller.get()->*make)();
-        driver->settle();
-        return sheet();
-    }
     QImage shoot(const std::string& state)
     {
         driver->settle();

@@ -28,23 +28,8 @@
 
 namespace {
 
-class ServerSettingsTabOrder : public halvane::test::MainWindowShotFixture {
+class ServerSettingsTabOrder : public halvane::test::SettingsSheetShotFixture {
 protected:
-    void TearDown() override
-    {
-        if (HVServerSettingsSheet* shown = sheet()) shown->cancel();
-        MainWindowShotFixture::TearDown();
-    }
-    HVServerSettingsSheet* sheet()
-    {
-        HVMainWindow* main = window();
-        return main ? YCastPtr<HVServerSettingsSheet>(main->attachedSheet()) : nullptr;
-    }
-    void showMainWindow()
-    {
-        window()->setFrame(YRect{0, 0, 1000, 640});
-        window()->makeKeyAndOrderFront();
-    }
     // The sheet once it is the active window, as the sheet the user opened becomes (none when it
     // does not: its controls showed as windows of their own on the way and took the keyboard).
     HVServerSettingsSheet* activeSheet()

@@ -11,6 +11,7 @@
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowController.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerListViewController.h"
 #include "Client/Desktop/Sources/Settings/HVAppSettingsController.h"
+#include "Client/Desktop/Sources/Settings/ServerSettings/HVServerSettingsSheet.h"
 #include "Client/Desktop/Sources/UI/HVAppearance.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVRoleDriver.h"
@@ -86,6 +87,35 @@ protected:
     YSmartPtr<server_list_test::RecordingKeychain> keychain = YMake<server_list_test::RecordingKeychain>();
     YSmartPtr<HVDispatcher> dispatcher;
     YSmartPtr<HVMainWindowController> controller;
+};
+
+// The main window with a server settings sheet over it: the sheet a test opened is cancelled after it.
+class SettingsSheetShotFixture : public MainWindowShotFixture {
+protected:
+    void TearDown() override
+    {
+        if (HVServerSettingsSheet* shown = sheet()) shown->cancel();
+        MainWindowShotFixture::TearDown();
+    }
+    HVServerSettingsSheet* sheet()
+    {
+        HVMainWindow* main = window();
+        return main ? YCastPtr<HVServerSettingsSheet>(main->attachedSheet()) : nullptr;
+    }
+    // The main window at the size the sheets are shown over, the key window.
+    void showMainWindow()
+    {
+        window()->setFrame(YRect{0, 0, 1000, 640});
+        window()->makeKeyAndOrderFront();
+    }
+    // The sheet the controller's action opens for a new entry, once the toolkit settled.
+    HVServerSettingsSheet* openNew(void (HVMainWindowController::*make)())
+    {
+        showMainWindow();
+        (controller.get()->*make)();
+        driver->settle();
+        return sheet();
+    }
 };
 
 } // namespace halvane::test
