@@ -3,7 +3,8 @@
 // callbacks, forced clicks into an unfocused view, the wheel, the hidden text field's typing,
 // deleting and editing commands (also while a recording plays), direct keys released only after
 // their presses, entering and leaving with autofocus, a menu dropping the pointer, and the
-// trackpad gestures.
+// trackpad gestures; and its geometry, which drawn frames work out again only after the view's
+// size or the framebuffer's changed.
 
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerRendererViewOpenGL.h"
 
@@ -115,6 +116,24 @@ protected:
     void type(const char* text)
     {
         view()->textField()->userDidEdit(YStr(text).get());
+    }
+
+    // Frames drawn as the toolkit draws them, each followed by what it queued.
+    void draw(int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            view()->drawOpenGL();
+            pumpPending();
+        }
+    }
+    // The view's log lines with the text (a geometry pass logs one, and so does each update of the
+    // zoom controls).
+    static size_t viewLogLines(const LogCapture& log, const std::string& text)
+    {
+        size_t found = 0;
+        for (const LogRecord& record : log.records())
+            if (record.tag == "ViewerOpenGLView" && record.message.find(text) != std::string::npos) ++found;
+        return found;
     }
 
     YSmartPtr<HVFakeBackend> backend_;
@@ -389,6 +408,29 @@ TEST_F(RendererViewInputTest, GesturesReachTheSessionAndMagnifyFollowsItsSetting
     view()->magnifyWithEvent(gesture);
     view()->rotateWithEvent(gesture);
     EXPECT_EQ(session_->take(), Lines{"gesture rotate " + where + " 12.50"});
+}
+
+TEST_F(RendererViewInputTest, FramesWorkTheGeometryOutOnlyAfterTheViewOrTheFramebufferChanged)
+{
+    HALVANE_OPEN_INPUT_VIEWER_OR_SKIP();
+    draw(3);
+    LogCapture log;
+    draw(60);
+    EXPECT_EQ(viewLogLines(log, ", optimal scale:"), 0u);
+    EXPECT_EQ(viewLogLines(log, "updating zoom controls"), 0u);
+
+    // Of the framebuffer's shape, so that the window keeps its own.
+    view()->setFrameSize({800, 600});
+    draw(30);
+    EXPECT_EQ(viewLogLines(log, "RESHAPE: 800 x 600, optimal scale: 0.781."), 1u) << log.messagesOf("ViewerOpenGLView");
+    EXPECT_EQ(viewLogLines(log, ", optimal scale:"), 1u);
+
+    // The session's framebuffer resized, no notification telling the view.
+    renderer_->setDesktopRect({0, 0, 800, 600});
+    draw(30);
+    EXPECT_EQ(viewLogLines(log, "RESHAPE: 800 x 600, optimal scale: 1.000."), 1u) << log.messagesOf("ViewerOpenGLView");
+    EXPECT_EQ(viewLogLines(log, ", optimal scale:"), 2u);
+    EXPECT_GE(viewLogLines(log, "updating zoom controls"), 2u);
 }
 
 } // namespace
