@@ -514,18 +514,9 @@ TEST_F(RDPSoundChannelTest, ASineOfWaveBlocksPlaysIntoAPulseAudioNullSink)
     std::vector<int16_t> recorded(bytes.size() / 2);
     std::memcpy(recorded.data(), bytes.data(), recorded.size() * 2);
     ASSERT_EQ(recorded.size(), 3u * 44100 * 2);
-    // Where the tone is: from the first to the last frame of some loudness.
-    size_t first = recorded.size(), last = 0;
-    for (size_t frame = 0; frame < recorded.size() / 2; ++frame) {
-        if (std::abs(recorded[2 * frame]) < 8000) continue;
-        first = std::min(first, frame);
-        last = frame;
-    }
-    ASSERT_LT(first, last) << "no tone recorded";
-    EXPECT_NEAR(double(last - first) / 44100, 2.0, 0.05) << "tone from frame " << first << " to " << last;
-    const auto tone = halvane::test::measureTone(recorded, 44100, 2, 0, first, last - first);
-    EXPECT_NEAR(tone.frequency, 1000, 1);
-    EXPECT_NEAR(tone.levelDB, halvane::test::sineLevelDB(0.5), 1);
+    const halvane::test::LoudSpan span = halvane::test::loudSpan(recorded, 2, 8000);
+    ASSERT_FALSE(span.empty()) << "no tone recorded";
+    EXPECT_EQ(halvane::test::toneDifference(recorded, 44100, 2, span, 1000, 2.0, 0.5), "");
 }
 
 } // namespace

@@ -414,10 +414,7 @@ void RDPConnectionPeerTest::expectEverySessionsTone(int sessions)
         const bool whole = recording.waitForTone(8000, kRDPConnectionPeerTestBound, &recorded, &span);
         EXPECT_TRUE(whole) << recorded.size() / 2 << " frames recorded, none of the tone\n" << peerResults();
         if (whole) {
-            EXPECT_NEAR(double(span.last - span.first) / 44100, 2.0, 0.05);
-            const auto tone = halvane::test::measureTone(recorded, 44100, 2, 0, span.first, span.last - span.first);
-            EXPECT_NEAR(tone.frequency, 880, 1);
-            EXPECT_NEAR(tone.levelDB, halvane::test::sineLevelDB(0.5), 1);
+            EXPECT_EQ(halvane::test::toneDifference(recorded, 44100, 2, span, 880, 2.0, 0.5), "");
         }
         EXPECT_TRUE(peerWrote("sound confirmed\n")) << peerResults();
         cancelAndJoin();

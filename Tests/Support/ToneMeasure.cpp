@@ -60,6 +60,64 @@ LoudSpan loudSpan(const std::vector<int16_t>& samples, int channels, int thresho
     return span;
 }
 
+namespace {
+
+// The rising zero crossings of one channel between two frames, interpolated between samples.
+std::vector<double> risingCrossings(const std::vector<int16_t>& samples, int channels, size_t first, size_t last)
+{
+    auto at = [&](size_t i) { return double(samples[i * size_t(channels)]); };
+    std::vector<double> crossings;
+    for (size_t i = first + 1; i <= last; ++i)
+        if (at(i - 1) < 0 && at(i) >= 0) crossings.push_back(double(i - 1) + (-at(i - 1)) / (at(i) - at(i - 1)));
+    return crossings;
+}
+
+} // namespace
+
+std::string toneDifference(const std::vector<int16_t>& samples, int rate, int channels, LoudSpan span,
+                           double frequency, double seconds, double amplitude)
+{
+    const size_t frames = samples.size() / size_t(channels);
+    if (span.empty() || span.last >= frames) return "no tone";
+    const std::vector<double> crossings = risingCrossings(samples, channels, span.first, span.last);
+    if (crossings.size() < 3) return "no cycles";
+    std::vector<double> periods;
+    for (size_t i = 1; i < crossings.size(); ++i) periods.push_back(crossings[i] - crossings[i - 1]);
+    std::vector<double> sorted = periods;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    const double period = sorted[sorted.size() / 2];
+    // A pause is a period much longer than the tone's; its cycles are the others.
+    double power = 0, counted = 0, sounding = 0;
+    int cycles = 0, pauses = 0;
+    for (size_t i = 0; i < periods.size(); ++i) {
+        if (periods[i] > 1.5 * period) {
+            ++pauses;
+            continue;
+        }
+        ++cycles;
+        sounding += periods[i];
+        for (size_t frame = size_t(std::ceil(crossings[i])); double(frame) < crossings[i + 1]; ++frame) {
+            const double value = samples[frame * size_t(channels)];
+            power += value * value;
+            ++counted;
+        }
+    }
+    const double measured = rate / period;
+    const double levelDB = counted > 0 && power > 0 ? 20.0 * std::log10(std::sqrt(power / counted) / 32768.0) : -200;
+    const double expectedCycles = frequency * seconds;
+    // The span's ends cut a cycle each, and each pause can cut one in two. A monitor's recording
+    // can miss the first moments of a stream: the sink takes back what it had mixed ahead to mix
+    // the new stream in, but the monitor has passed the silence on (up to 50 ms).
+    const double missed = expectedCycles - cycles;
+    const bool whole = missed <= 3 + 0.05 * frequency && -missed <= 3 + 2 * pauses;
+    const bool pitch = std::fabs(measured - frequency) <= 1;
+    const bool level = std::fabs(levelDB - sineLevelDB(amplitude)) <= 1;
+    if (whole && pitch && level) return "";
+    return std::to_string(cycles) + " cycles of " + std::to_string(expectedCycles) + " (" + std::to_string(pauses) +
+           " pauses, sounding " + std::to_string(sounding / rate) + " s), " + std::to_string(measured) + " Hz, " +
+           std::to_string(levelDB) + " dB";
+}
+
 std::vector<int16_t> rawSamples(const std::string& bytes)
 {
     std::vector<int16_t> samples(bytes.size() / 2);

@@ -31,6 +31,15 @@ struct LoudSpan {
 };
 LoudSpan loudSpan(const std::vector<int16_t>& samples, int channels, int threshold);
 
+// Whether the tone in the span of a recording is the one played, its first channel a sine of the
+// frequency, seconds long, at the amplitude: "" when it is, else what differs. Every cycle of it
+// must be there but those of its first 50 ms, at its pitch (the median of its periods) and level
+// (over its cycles). Pauses in it are allowed: a machine busy enough to starve a sound server for
+// a moment has it play silence until the player's sound comes again, which delays the rest of
+// the tone and loses none.
+std::string toneDifference(const std::vector<int16_t>& samples, int rate, int channels, LoudSpan span,
+                           double frequency, double seconds, double amplitude);
+
 // The 16-bit samples of raw little-endian bytes (a recording of parec --raw).
 std::vector<int16_t> rawSamples(const std::string& bytes);
 

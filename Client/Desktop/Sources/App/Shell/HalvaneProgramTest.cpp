@@ -2130,10 +2130,7 @@ TEST_F(HalvaneProgram, TheFirstRDPSessionOfTheProgramPlaysTheServersSound)
     EXPECT_TRUE(whole) << recorded.size() / 2 << " frames recorded, none of the tone\n"
                        << peer.readFile("results.txt") << run.output();
     if (whole) {
-        EXPECT_NEAR(double(span.last - span.first) / 44100, 2.0, 0.05);
-        const auto tone = halvane::test::measureTone(recorded, 44100, 2, 0, span.first, span.last - span.first);
-        EXPECT_NEAR(tone.frequency, 880, 1);
-        EXPECT_NEAR(tone.levelDB, halvane::test::sineLevelDB(0.5), 1);
+        EXPECT_EQ(halvane::test::toneDifference(recorded, 44100, 2, span, 880, 2.0, 0.5), "");
     }
     EXPECT_TRUE(peer.waitForText("results.txt", "sound confirmed\n", 30)) << peer.readFile("results.txt");
     run.signal(SIGTERM);
