@@ -102,6 +102,10 @@ only_the_tracer_failed() {
     inside && (/^\[  FAILED  \]/ || /ERROR: [A-Za-z]+Sanitizer/ || /: runtime error: /) {failed = 1}
     END {exit !(tracer && !failed)}' "$2"
 }
+# The tests' files are thrown away at their end, so their saves need not reach the disk: with
+# eatmydata's library preloaded a save's fsync returns at once instead of waiting behind the
+# builds' writes. (Its own command is a dash script, which would drop the exported functions.)
+unsynced=(env "LD_PRELOAD=${LD_PRELOAD:+$LD_PRELOAD }libeatmydata.so")
 # Runs every test, twice as many side by side as there are processors: a program labelled `waits`
 # counts as one of them, any other as two (see cmake/Halvane.cmake). A program labelled X11 that
 # fails, or any program whose only fault was the leak checker's crash, runs once more, named in
@@ -111,7 +115,7 @@ run_tests() {
   # Asked first: even a listing (ctest -N) writes Testing/Temporary/LastTest.log anew, and the
   # run's log there is where failed_cases finds the failures.
   mapfile -t x11 < <(cd "$build" && ctest -N -L '^X11$' | sed -n 's/^ *Test *#[0-9]*: //p')
-  (cd "$build" && ctest --output-on-failure -j $(( 2 * $(nproc) )) --timeout 600) && return 0
+  (cd "$build" && "${unsynced[@]}" ctest --output-on-failure -j $(( 2 * $(nproc) )) --timeout 600) && return 0
   mapfile -t failed < <(cut -d: -f2- "$build/Testing/Temporary/LastTestsFailed.log" 2>/dev/null)
   [ "${#failed[@]}" -gt 0 ] || return 1
   for name in "${failed[@]}"; do
@@ -122,7 +126,7 @@ run_tests() {
   cp "$build/Testing/Temporary/LastTest.log" "$build/Testing/Temporary/LastTest-before-retry.log"
   retried=("${retry[@]}")
   for name in "${retried[@]}"; do echo "retried: $name"; done
-  (cd "$build" && ctest --output-on-failure --rerun-failed -j $(( 2 * $(nproc) )) --timeout 600)
+  (cd "$build" && "${unsynced[@]}" ctest --output-on-failure --rerun-failed -j $(( 2 * $(nproc) )) --timeout 600)
 }
 
 stage "setup"
@@ -154,7 +158,7 @@ wait_beside tsan
 
 stage "ThreadSanitizer tests"
 grep -vE '^\s*(#|$)' "$top/scripts/tsan-tests.txt" | awk '{print $1; print $2}' |
-  xargs -d '\n' -n 2 -P "$(nproc)" bash -c 'run_tsan "$1" "$2"' _
+  "${unsynced[@]}" xargs -d '\n' -n 2 -P "$(nproc)" bash -c 'run_tsan "$1" "$2"' _
 
 wait_beside fuzz
 stage "fuzz targets"
