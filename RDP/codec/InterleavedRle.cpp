@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -76,166 +75,12 @@ template <int N> struct Pixels {
     }
 };
 
-// Wide: runs and images are written in 8- and 16-byte pieces that may run past the order's
-// last pixel (never past the buffer): later orders overwrite those bytes, the zeroing of what the
-// stream leaves unset clears the rest, and nothing reads ahead of the order being written.
-template <int N, bool Wide> class RleDecoder {
-public:
-    // The picture is decoded into `window` (windowBytes long, at least windowBytesFor() when less
-    // than the picture); with `topDown` each finished row is copied there, rows top down.
-    RleDecoder(const uint8_t* src, uint32_t srcSize, uint8_t* window, size_t windowBytes, size_t pixels,
-               size_t rowPixels, uint32_t white, uint8_t* topDown)
-        : src_(src), srcEnd_(src + srcSize), base_(window), dst_(window),
-          dstEnd_(window + std::min(windowBytes, pixels * N)), rowDelta_(rowPixels * N), white_(white),
-          fg_(white), topDown_(topDown), total_(pixels * N), windowBytes_(windowBytes),
-          sliding_(topDown && windowBytes < total_),
-          slideAt_(sliding_ ? window + windowBytes - kReserve : dstEnd_)
-    {
-    }
-
-    // The smallest window that decodes a picture of rows of rowBytes in pieces.
-    static size_t windowBytesFor(size_t rowBytes)
-    {
-        return 2 * rowBytes + kReserve + std::max(kSpare, 2 * rowBytes);
-    }
-
-    bool run()
-    {
-        while (src_ < srcEnd_) {
-            if constexpr (Wide && kHasShortColorOrders) {
-                shortColorOrders();
-                if (src_ >= srcEnd_) break;
-            }
-            if (firstLine_ && position() >= rowDelta_) {
-                firstLine_ = false;
-                insertFgPel_ = false;
-            }
-            if (sliding_ && dst_ >= slideAt_) slide();
-            uint8_t header = *src_;
-            if constexpr (Wide) {
-                if (uint8_t(header - 0x60) < 0x40 && size_t(srcEnd_ - src_) >= 2 + N) {
-                    if (!colorOrder(header)) return false;
-                    continue;
-                }
-            }
-            uint8_t order = kOrderTable.order[header];
-            if (order == kUnknown) return false;
-            src_++;
-            if (!decodeOrder(header, order)) return false;
-        }
-        return true;
-    }
-
-    // Zeroes the pixels the stream left unwritten, and copies the rows not yet copied top down.
-    void finish()
-    {
-        for (;;) {
-            std::memset(dst_, 0, size_t(dstEnd_ - dst_));
-            dst_ = dstEnd_;
-            if (!sliding_ || position() >= total_) break;
-            slide();
-        }
-        if (topDown_) copyRowsBefore(total_ / rowDelta_);
-    }
-
-private:
-    // Room for the longest order (a dithered run of twice 65535 pixels) and the wide stores past
-    // its end: the window slides before an order that starts closer than this to its end.
-    static constexpr size_t kReserve = 2 * 65535 * N + 128;
-    // What the window holds beyond two rows and the reserve; each slide moves two rows at most.
-    static constexpr size_t kSpare = 128 * 1024;
-
-    // Bytes of the picture before dst_.
-    size_t position() const { return done_ + size_t(dst_ - base_); }
-
-    // Every byte before dst_ is final (no order writes behind its start): the rows before `row`
-    // go to the top-down copy.
-    void copyRowsBefore(size_t row)
-    {
-        const size_t rows = total_ / rowDelta_;
-        for (; copiedRows_ < row; copiedRows_++) {
-            uint8_t* to = topDown_ + (rows - 1 - copiedRows_) * rowDelta_;
-            const uint8_t* from = base_ + (copiedRows_ * rowDelta_ - done_);
-            std::memcpy(to, from, rowDelta_);
-        }
-    }
-
-    // Copies the finished rows out and moves the last of them (the row above the current one) and
-    // the current row's pixels to the window's start.
-    void slide()
-    {
-        const size_t row = position() / rowDelta_;
-        copyRowsBefore(row);
-        const size_t keep = (row ? row - 1 : 0) * rowDelta_;
-        const size_t offset = keep - done_;
-        std::memmove(base_, base_ + offset, size_t(dst_ - base_) - offset);
-        done_ = keep;
-        dst_ -= offset;
-        dstEnd_ = base_ + std::min(windowBytes_, total_ - done_);
-        slideAt_ = base_ + windowBytes_ - kReserve;
-    }
-
-#if defined(__SSE2__)
-    static constexpr bool kHasShortColorOrders = N == 1 || N == 2;
-#else
-    static constexpr bool kHasShortColorOrders = false;
-#endif
-    // A short colour run or image (at most 31 pixels) fits this many bytes.
-    static constexpr size_t kShortOrderStore = N == 1 ? 32 : 64;
-
-    // The regular colour runs and images of 1 to 31 pixels in a row (most orders of a desktop
-    // picture), while the stream holds kShortOrderStore bytes past the header and the buffer
-    // that much room: each is written in 16-byte stores that may run past its last pixel (the
-    // next order writes those bytes again). Neither order depends on the first line or leaves a
-    // foreground pixel to insert, so the order loop checks those after.
-    void shortColorOrders()
-    {
-#if defined(__SSE2__)
-        // In locals, which the stores cannot alias.
-        const uint8_t* src = src_;
-        uint8_t* dst = dst_;
-        const uint8_t* const srcEnd = srcEnd_;
-        const uint8_t* const dstEnd = dstEnd_;
-        const uint8_t* const slideAt = slideAt_;
-        while (size_t(srcEnd - src) > kShortOrderStore && size_t(dstEnd - dst) >= kShortOrderStore &&
-               dst < slideAt) {
-            const uint8_t header = *src;
-            const size_t n = header & 0x1F;
-            if (uint8_t(header - 0x60) >= 0x40 || n == 0) break;
-            const size_t bytes = n * N;
-            // A branch and not a select: the next header's place is then known before the
-            // length is, so orders do not wait on each other.
-            if (header < 0x80) {
-                const __m128i colour = N == 1 ? _mm_set1_epi8(char(src[1])) : _mm_set1_epi16(short(src[1] | src[2] << 8));
-                for (size_t i = 0; i < kShortOrderStore; i += 16) {
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), colour);
-                    if (bytes <= i + 16) break;
-                }
-                src += 1 + N;
-            } else {
-                for (size_t i = 0; i < kShortOrderStore; i += 16) {
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
-                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 1 + i)));
-                    if (bytes <= i + 16) break;
-                }
-                src += 1 + bytes;
-            }
-            dst += bytes;
-        }
-        if (dst != dst_) insertFgPel_ = false;
-        src_ = src;
-        dst_ = dst;
-#endif
-    }
+// The orders of a stream as they are read: each order's length and its pixels.
+template <int N> class OrderStream {
+protected:
+    OrderStream(const uint8_t* src, uint32_t srcSize) : src_(src), srcEnd_(src + srcSize) {}
 
     bool take(size_t n) const { return size_t(srcEnd_ - src_) >= n; }
-    bool room(size_t pixels) const { return size_t(dstEnd_ - dst_) / N >= pixels; }
-    uint32_t above() const { return Pixels<N>::read(dst_ - rowDelta_); }
-    void put(uint32_t v)
-    {
-        Pixels<N>::write(dst_, v);
-        dst_ += N;
-    }
     uint32_t readPixel()
     {
         uint32_t v = Pixels<N>::read(src_);
@@ -269,10 +114,334 @@ private:
         return true;
     }
 
+    const uint8_t* src_;
+    const uint8_t* srcEnd_;
+};
+
+// One pixel at a time into one run of rows, bottom-up: the plain reading of the orders, which
+// the row decoder below is checked against.
+template <int N> class PixelByPixelDecoder : OrderStream<N> {
+    using OrderStream<N>::src_, OrderStream<N>::srcEnd_, OrderStream<N>::take, OrderStream<N>::readPixel;
+
+public:
+    PixelByPixelDecoder(const uint8_t* src, uint32_t srcSize, uint8_t* dst, size_t pixels, size_t rowPixels,
+                        uint32_t white)
+        : OrderStream<N>(src, srcSize), dst_(dst), dstEnd_(dst + pixels * N), start_(dst), rowDelta_(rowPixels * N),
+          white_(white), fg_(white)
+    {
+    }
+
+    bool run()
+    {
+        while (src_ < srcEnd_) {
+            if (firstLine_ && size_t(dst_ - start_) >= rowDelta_) {
+                firstLine_ = false;
+                insertFgPel_ = false;
+            }
+            uint8_t header = *src_;
+            uint8_t order = kOrderTable.order[header];
+            if (order == kUnknown) return false;
+            src_++;
+            if (!decodeOrder(header, order)) return false;
+        }
+        return true;
+    }
+
+    // Zeroes the pixels the stream left unwritten.
+    void finish() { std::memset(dst_, 0, size_t(dstEnd_ - dst_)); }
+
+private:
+    bool room(size_t pixels) const { return size_t(dstEnd_ - dst_) / N >= pixels; }
+    uint32_t above() const { return Pixels<N>::read(dst_ - rowDelta_); }
+    void put(uint32_t v)
+    {
+        Pixels<N>::write(dst_, v);
+        dst_ += N;
+    }
+    void putTimes(uint32_t v, size_t n)
+    {
+        for (size_t i = 0; i < n; i++) put(v);
+    }
+
     bool decodeOrder(uint8_t header, uint8_t order)
     {
         size_t n = 0;
-        if (!length(header, order, n)) return false;
+        if (!this->length(header, order, n)) return false;
+        if (order == kRegularBgRun || order == kMegaBgRun) {
+            if (!room(n)) return false;
+            if (n && insertFgPel_) {
+                put(firstLine_ ? fg_ : above() ^ fg_);
+                n--;
+            }
+            for (size_t i = 0; i < n; i++) put(firstLine_ ? 0 : above());
+            insertFgPel_ = true;
+            return true;
+        }
+        insertFgPel_ = false;
+        switch (order) {
+        case kLiteSetFgFgRun:
+        case kMegaSetFgRun:
+            if (!take(N)) return false;
+            fg_ = readPixel();
+            [[fallthrough]];
+        case kRegularFgRun:
+        case kMegaFgRun:
+            if (!room(n)) return false;
+            for (size_t i = 0; i < n; i++) put(firstLine_ ? fg_ : above() ^ fg_);
+            return true;
+        case kLiteDitheredRun:
+        case kMegaDitheredRun: {
+            if (!take(2 * N) || !room(2 * n)) return false;
+            uint32_t a = readPixel(), b = readPixel();
+            for (size_t i = 0; i < n; i++) {
+                put(a);
+                put(b);
+            }
+            return true;
+        }
+        case kRegularColorRun:
+        case kMegaColorRun:
+            if (!take(N) || !room(n)) return false;
+            putTimes(readPixel(), n);
+            return true;
+        case kLiteSetFgFgBgImage:
+        case kMegaSetFgBgImage:
+            if (!take(N)) return false;
+            fg_ = readPixel();
+            [[fallthrough]];
+        case kRegularFgBgImage:
+        case kMegaFgBgImage:
+            return bitmaskImage(n);
+        case kRegularColorImage:
+        case kMegaColorImage:
+            if (!take(n * N) || !room(n)) return false;
+            for (size_t i = 0; i < n; i++) put(readPixel());
+            return true;
+        case kSpecialFgBg1:
+            return room(8) && (writeFgBgBits(0x03, 8), true);
+        case kSpecialFgBg2:
+            return room(8) && (writeFgBgBits(0x05, 8), true);
+        case kWhite:
+            return room(1) && (put(white_), true);
+        case kBlack:
+            return room(1) && (put(0), true);
+        default:
+            return false;
+        }
+    }
+
+    bool bitmaskImage(size_t n)
+    {
+        if (!take((n + 7) / 8) || !room(n)) return false;
+        while (n) {
+            size_t group = n < 8 ? n : 8;
+            writeFgBgBits(*src_++, group);
+            n -= group;
+        }
+        return true;
+    }
+
+    void writeFgBgBits(uint8_t mask, size_t count)
+    {
+        for (size_t i = 0; i < count; i++, mask >>= 1) {
+            if (firstLine_)
+                put(mask & 1 ? fg_ : 0);
+            else
+                put(mask & 1 ? above() ^ fg_ : above());
+        }
+    }
+
+    uint8_t* dst_;
+    uint8_t* dstEnd_;
+    uint8_t* start_;
+    size_t rowDelta_;
+    uint32_t white_;
+    uint32_t fg_;
+    bool firstLine_ = true;
+    bool insertFgPel_ = false;
+};
+
+// Decodes straight into the rows of the picture wherever they lie: the stream's first row at
+// `firstRow`, each next row `step` bytes (either sign) after the one before, so a bottom-up
+// stream fills top-down rows with a negative step. The row above in the stream's order (which
+// the foreground and background runs read) is then `step` bytes back. Orders are written a row
+// piece at a time; within a row, runs and images go in 8- to 64-byte stores that may run past
+// the order's last pixel but never past the row's end: later orders of the row write those bytes
+// again, the zeroing of what the stream leaves unset clears the rest, and nothing reads the
+// current row.
+template <int N> class RowDecoder : OrderStream<N> {
+    using OrderStream<N>::src_, OrderStream<N>::srcEnd_, OrderStream<N>::take, OrderStream<N>::readPixel;
+
+public:
+    RowDecoder(const uint8_t* src, uint32_t srcSize, uint8_t* firstRow, size_t width, size_t height,
+               ptrdiff_t step, uint32_t white)
+        : OrderStream<N>(src, srcSize), dst_(firstRow), rowEnd_(firstRow + width * N), firstRowEnd_(rowEnd_),
+          rowBytes_(width * N), step_(step), width_(width), rowsLeft_(height - 1), white_(white), fg_(white)
+    {
+    }
+
+    bool run()
+    {
+        while (src_ < srcEnd_) {
+            if constexpr (kHasShortColorOrders) {
+                shortColorOrders();
+                if (src_ >= srcEnd_) break;
+            }
+            // An order that starts in the first row is decoded as the first row's throughout.
+            if (firstLine_ && (rowEnd_ != firstRowEnd_ || dst_ == rowEnd_)) {
+                firstLine_ = false;
+                insertFgPel_ = false;
+            }
+            uint8_t header = *src_;
+            if (uint8_t(header - 0x60) < 0x40 && size_t(srcEnd_ - src_) >= 2 + N) {
+                if (!colorOrder(header)) return false;
+                continue;
+            }
+            uint8_t order = kOrderTable.order[header];
+            if (order == kUnknown) return false;
+            src_++;
+            if (!decodeOrder(header, order)) return false;
+        }
+        return true;
+    }
+
+    // Zeroes the pixels the stream left unwritten: the rest of the current row and the rows after.
+    void finish()
+    {
+        std::memset(dst_, 0, size_t(rowEnd_ - dst_));
+        const size_t rest = rowsLeft_ * rowBytes_;
+        std::memset(step_ > 0 ? rowEnd_ : rowEnd_ - rowBytes_ - rest, 0, rest);
+    }
+
+private:
+#if defined(__SSE2__)
+    static constexpr bool kHasShortColorOrders = N == 1 || N == 2;
+#else
+    static constexpr bool kHasShortColorOrders = false;
+#endif
+    // A short colour run or image (at most 31 pixels) fits this many bytes.
+    static constexpr size_t kShortOrderStore = N == 1 ? 32 : 64;
+
+    // Bytes and pixels left in the current row.
+    size_t rowRoom() const { return size_t(rowEnd_ - dst_); }
+    size_t rowLeft() const { return rowRoom() / N; }
+    // Room for `pixels` more in the picture.
+    bool room(size_t pixels) const
+    {
+        const size_t left = rowLeft();
+        return pixels <= left || pixels - left <= rowsLeft_ * width_;
+    }
+    // The pixel of the row above, in the stream's order.
+    const uint8_t* above(const uint8_t* at) const { return at - step_; }
+
+    // Moves to the next row once the current one is full (the last row stays full).
+    void nextRowIfFull()
+    {
+        if (dst_ == rowEnd_ && rowsLeft_) {
+            rowsLeft_--;
+            rowEnd_ += step_;
+            dst_ = rowEnd_ - rowBytes_;
+        }
+    }
+
+    void put(uint32_t v)
+    {
+        Pixels<N>::write(dst_, v);
+        dst_ += N;
+        nextRowIfFull();
+    }
+
+    // Writes n pixels (room checked) a row piece at a time: piece(m, done) writes the m pixels at
+    // dst_ (all in the row), the order's first `done` pixels written before them.
+    template <class Piece> void inRows(size_t n, Piece piece)
+    {
+        size_t done = 0;
+        for (;;) {
+            const size_t m = std::min(n - done, rowLeft());
+            piece(m, done);
+            done += m;
+            dst_ += m * N;
+            nextRowIfFull();
+            if (done == n) return;
+        }
+    }
+
+    // The regular colour runs and images of 1 to 31 pixels in a row (most orders of a desktop
+    // picture), while the stream holds kShortOrderStore bytes past the header and the row that
+    // much room: each is written in 16-byte stores that may run past its last pixel (the next
+    // order writes those bytes again). Neither order depends on the first line or leaves a
+    // foreground pixel to insert, so the order loop checks those after. An order never fills the
+    // row here, so the row stays the same.
+    void shortColorOrders()
+    {
+#if defined(__SSE2__)
+        // In locals, which the stores cannot alias.
+        const uint8_t* src = src_;
+        uint8_t* dst = dst_;
+        const uint8_t* const srcEnd = srcEnd_;
+        const uint8_t* const rowEnd = rowEnd_;
+        while (size_t(srcEnd - src) > kShortOrderStore && size_t(rowEnd - dst) >= kShortOrderStore) {
+            const uint8_t header = *src;
+            const size_t n = header & 0x1F;
+            if (uint8_t(header - 0x60) >= 0x40 || n == 0) break;
+            const size_t bytes = n * N;
+            // A branch and not a select: the next header's place is then known before the
+            // length is, so orders do not wait on each other.
+            if (header < 0x80) {
+                const __m128i colour = N == 1 ? _mm_set1_epi8(char(src[1])) : _mm_set1_epi16(short(src[1] | src[2] << 8));
+                store32(dst, colour, colour);
+                if (bytes > 32) store32(dst + 32, colour, colour);
+                src += 1 + N;
+            } else {
+                copy32(dst, src + 1);
+                if (bytes > 32) copy32(dst + 32, src + 33);
+                src += 1 + bytes;
+            }
+            dst += bytes;
+        }
+        if (dst != dst_) insertFgPel_ = false;
+        src_ = src;
+        dst_ = dst;
+#endif
+    }
+
+#if defined(__SSE2__)
+    static void store32(uint8_t* out, __m128i a, __m128i b)
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), b);
+    }
+    static void copy32(uint8_t* out, const uint8_t* from)
+    {
+        store32(out, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16)));
+    }
+#endif
+
+    // A regular colour run or colour image (0x60 to 0x9F), with the bytes for its header, length
+    // and one pixel known to be there.
+    bool colorOrder(uint8_t header)
+    {
+        const uint8_t* p = src_ + 1;
+        size_t n = header & 0x1F;
+        if (n == 0) n = size_t(*p++) + 32;
+        insertFgPel_ = false;
+        if (!room(n)) return false;
+        if (header < 0x80) {
+            src_ = p;
+            colorRun(readPixel(), n);
+            return true;
+        }
+        if (size_t(srcEnd_ - p) < n * N) return false;
+        src_ = p;
+        copyPixels(n);
+        return true;
+    }
+
+    bool decodeOrder(uint8_t header, uint8_t order)
+    {
+        size_t n = 0;
+        if (!this->length(header, order, n)) return false;
         if (order == kRegularBgRun || order == kMegaBgRun) {
             if (!room(n)) return false;
             backgroundRun(n);
@@ -292,21 +461,15 @@ private:
             foregroundRun(n);
             return true;
         case kLiteDitheredRun:
-        case kMegaDitheredRun: {
-            if (!take(2 * N) || n > SIZE_MAX / 2 || !room(2 * n)) return false;
-            uint32_t a = readPixel(), b = readPixel();
-            for (size_t i = 0; i < n; i++) {
-                put(a);
-                put(b);
-            }
+        case kMegaDitheredRun:
+            if (!take(2 * N) || !room(2 * n)) return false;
+            ditheredRun(n);
             return true;
-        }
         case kRegularColorRun:
-        case kMegaColorRun: {
+        case kMegaColorRun:
             if (!take(N) || !room(n)) return false;
             colorRun(readPixel(), n);
             return true;
-        }
         case kLiteSetFgFgBgImage:
         case kMegaSetFgBgImage:
             if (!take(N)) return false;
@@ -314,23 +477,29 @@ private:
             [[fallthrough]];
         case kRegularFgBgImage:
         case kMegaFgBgImage:
-            return bitmaskImage(n);
+        {
+            const uint8_t* mask = src_;
+            if (!take((n + 7) / 8) || !room(n)) return false;
+            src_ += (n + 7) / 8;
+            bitmaskImage(mask, n);
+            return true;
+        }
+        case kSpecialFgBg1:
+        case kSpecialFgBg2: {
+            if (!room(8)) return false;
+            const uint8_t mask = order == kSpecialFgBg1 ? 0x03 : 0x05;
+            bitmaskImage(&mask, 8);
+            return true;
+        }
         case kRegularColorImage:
         case kMegaColorImage:
-            if (n > SIZE_MAX / N || !take(n * N) || !room(n)) return false;
-            copyPixels(n * N);
+            if (!take(n * N) || !room(n)) return false;
+            copyPixels(n);
             return true;
-        case kSpecialFgBg1:
-            return room(8) && (writeFgBgBits(0x03, 8), true);
-        case kSpecialFgBg2:
-            return room(8) && (writeFgBgBits(0x05, 8), true);
         case kWhite:
-            if (!room(1)) return false;
-            put(white_);
-            return true;
         case kBlack:
             if (!room(1)) return false;
-            put(0);
+            put(order == kWhite ? white_ : 0);
             return true;
         default:
             return false;
@@ -340,21 +509,13 @@ private:
     void backgroundRun(size_t n)
     {
         if (n && insertFgPel_) {
-            put(firstLine_ ? fg_ : above() ^ fg_);
+            put(firstLine_ ? fg_ : Pixels<N>::read(above(dst_)) ^ fg_);
             n--;
         }
-        if (firstLine_) {
-            std::memset(dst_, 0, n * N);
-            dst_ += n * N;
-            return;
-        }
-        // The row above lies wholly behind the output, so the copy never reads what it writes.
-        for (; n >= size_t(rowDelta_ / N) && n; n -= rowDelta_ / N) {
-            std::memcpy(dst_, dst_ - rowDelta_, rowDelta_);
-            dst_ += rowDelta_;
-        }
-        std::memcpy(dst_, dst_ - rowDelta_, n * N);
-        dst_ += n * N;
+        if (firstLine_)
+            inRows(n, [&](size_t m, size_t) { std::memset(dst_, 0, m * N); });
+        else
+            inRows(n, [&](size_t m, size_t) { std::memcpy(dst_, above(dst_), m * N); });
     }
 
     void foregroundRun(size_t n)
@@ -363,72 +524,63 @@ private:
             colorRun(fg_, n);
             return;
         }
-        if constexpr (Wide && N == 2) {
-            // Eight bytes a step; the row above lies wholly behind each step once it is 8 bytes
-            // or longer.
-            const size_t bytes = n * N;
-            if (rowDelta_ >= 8 && size_t(dstEnd_ - dst_) >= roundUp8(bytes)) {
-                const uint64_t pattern = uint64_t(fg_ & 0xFFFF) * 0x0001000100010001ull;
+        inRows(n, [&](size_t m, size_t) { xorPiece(dst_, m * N, rowRoom()); });
+    }
+
+    // The row above's bytes XOR the foreground colour; eight bytes a step when the row has room
+    // for the last step (the row above has as much).
+    void xorPiece(uint8_t* out, size_t bytes, size_t room)
+    {
+        if constexpr (N <= 2) {
+            if (room >= ((bytes + 7) & ~size_t(7))) {
+                const uint64_t pattern = N == 1 ? uint64_t(fg_ & 0xFF) * 0x0101010101010101ull
+                                                : uint64_t(fg_ & 0xFFFF) * 0x0001000100010001ull;
                 for (size_t i = 0; i < bytes; i += 8) {
                     uint64_t v;
-                    std::memcpy(&v, dst_ + i - rowDelta_, 8);
+                    std::memcpy(&v, above(out + i), 8);
                     v ^= pattern;
-                    std::memcpy(dst_ + i, &v, 8);
+                    std::memcpy(out + i, &v, 8);
                 }
-                dst_ += bytes;
                 return;
             }
         }
-        for (size_t i = 0; i < n; i++) put(above() ^ fg_);
+        for (size_t i = 0; i < bytes; i += N) Pixels<N>::write(out + i, Pixels<N>::read(above(out + i)) ^ fg_);
     }
 
-    static size_t roundUp8(size_t bytes) { return (bytes + 7) & ~size_t(7); }
-
-    // A regular colour run or colour image (0x60 to 0x9F: most orders of a desktop picture),
-    // with the bytes for its header, length and one pixel known to be there.
-    bool colorOrder(uint8_t header)
+    void ditheredRun(size_t n)
     {
-        const uint8_t* p = src_ + 1;
-        size_t n = header & 0x1F;
-        if (n == 0) n = size_t(*p++) + 32;
-        insertFgPel_ = false;
-        if (size_t(dstEnd_ - dst_) / N < n) return false;
-        if (header < 0x80) {
-            src_ = p;
-            colorRun(readPixel(), n);
-            return true;
-        }
-        if (size_t(srcEnd_ - p) < n * N) return false;
-        src_ = p;
-        copyPixels(n * N);
-        return true;
+        const uint32_t a = readPixel(), b = readPixel();
+        inRows(2 * n, [&](size_t m, size_t done) {
+            for (size_t k = 0; k < m; k++) Pixels<N>::write(dst_ + k * N, (done + k) & 1 ? b : a);
+        });
     }
 
-    // n pixels of one colour (room checked).
     void colorRun(uint32_t c, size_t n)
     {
-        if constexpr (Wide && N == 1) {
-            std::memset(dst_, int(c & 0xFF), n);
-            dst_ += n;
+        inRows(n, [&](size_t m, size_t) { colorPiece(dst_, c, m, rowRoom()); });
+    }
+
+    // m pixels of one colour, `room` bytes left in the row.
+    static void colorPiece(uint8_t* out, uint32_t c, size_t m, size_t room)
+    {
+        if constexpr (N == 1) {
+            std::memset(out, int(c & 0xFF), m);
             return;
         }
-        if constexpr (Wide && N == 2) {
-            const size_t bytes = n * N;
-            const size_t room = size_t(dstEnd_ - dst_);
+        if constexpr (N == 2) {
+            const size_t bytes = m * N;
             if (bytes <= 64 && room >= 64) {
                 // Short runs (most are) in a fixed number of stores.
                 const uint64_t pattern = uint64_t(c & 0xFFFF) * 0x0001000100010001ull;
-                for (size_t i = 0; i < 64; i += 8) std::memcpy(dst_ + i, &pattern, 8);
-                dst_ += bytes;
+                for (size_t i = 0; i < 64; i += 8) std::memcpy(out + i, &pattern, 8);
                 return;
             }
             if (bytes >= 16) {
-                fill16(dst_, uint16_t(c), bytes);
-                dst_ += bytes;
+                fill16(out, uint16_t(c), bytes);
                 return;
             }
         }
-        for (size_t i = 0; i < n; i++) put(c);
+        for (size_t i = 0; i < m; i++) Pixels<N>::write(out + i * N, c);
     }
 
     // Exactly `bytes` bytes (16 or more, even) of the 16-bit colour, in whole 16-byte stores: the
@@ -455,96 +607,90 @@ private:
 #endif
     }
 
-    // Pixel bytes straight from the stream (both lengths checked).
-    void copyPixels(size_t bytes)
+    // n pixels straight from the stream (both lengths checked).
+    void copyPixels(size_t n)
     {
-        if constexpr (Wide) {
+        inRows(n, [&](size_t m, size_t) {
+            const size_t bytes = m * N;
             // Short images (most are) in one fixed-size copy when both sides have the room.
-            if (bytes <= 32 && size_t(srcEnd_ - src_) >= 32 && size_t(dstEnd_ - dst_) >= 32) {
+            if (bytes <= 32 && size_t(srcEnd_ - src_) >= 32 && rowRoom() >= 32)
                 std::memcpy(dst_, src_, 32);
-                src_ += bytes;
-                dst_ += bytes;
-                return;
-            }
-        }
-        std::memcpy(dst_, src_, bytes);
-        src_ += bytes;
-        dst_ += bytes;
-    }
-
-    bool bitmaskImage(size_t n)
-    {
-        size_t maskBytes = (n + 7) / 8;
-        if (!take(maskBytes) || !room(n)) return false;
-        while (n) {
-            size_t group = n < 8 ? n : 8;
-            writeFgBgBits(*src_++, group);
-            n -= group;
-        }
-        return true;
-    }
-
-    void writeFgBgBits(uint8_t mask, size_t count)
-    {
-        for (size_t i = 0; i < count; i++, mask >>= 1) {
-            if (firstLine_)
-                put(mask & 1 ? fg_ : 0);
             else
-                put(mask & 1 ? above() ^ fg_ : above());
-        }
+                std::memcpy(dst_, src_, bytes);
+            src_ += bytes;
+        });
     }
 
-    const uint8_t* src_;
-    const uint8_t* srcEnd_;
-    uint8_t* base_;
+    // n pixels of the foreground colour (mask bit set) or not, over the row above; the mask's
+    // bits from the first byte's lowest on.
+    void bitmaskImage(const uint8_t* mask, size_t n)
+    {
+        inRows(n, [&](size_t m, size_t done) {
+            for (size_t k = 0; k < m; k++) {
+                const size_t i = done + k;
+                const bool set = (mask[i >> 3] >> (i & 7)) & 1;
+                uint8_t* out = dst_ + k * N;
+                const uint32_t under = firstLine_ ? 0 : Pixels<N>::read(above(out));
+                Pixels<N>::write(out, set ? under ^ fg_ : under);
+            }
+        });
+    }
+
     uint8_t* dst_;
-    uint8_t* dstEnd_;
-    size_t rowDelta_;
+    uint8_t* rowEnd_;
+    uint8_t* const firstRowEnd_;
+    const size_t rowBytes_;
+    const ptrdiff_t step_;
+    const size_t width_;
+    size_t rowsLeft_; // rows after the current one
     uint32_t white_;
     uint32_t fg_;
     bool firstLine_ = true;
     bool insertFgPel_ = false;
-    uint8_t* topDown_;
-    size_t total_;
-    size_t windowBytes_;
-    bool sliding_;
-    uint8_t* slideAt_;
-    size_t done_ = 0;       // bytes of the picture slid out of the window
-    size_t copiedRows_ = 0; // rows copied top down
 };
 
-template <int N, bool Wide>
-bool decodeWith(const uint8_t* src, uint32_t srcSize, uint8_t* dst, uint32_t width, uint32_t height,
-                uint32_t white, uint8_t* topDown)
+template <int N>
+bool decodeRows(const uint8_t* src, uint32_t srcSize, uint8_t* dst, uint32_t width, uint32_t height, uint32_t white,
+                bool topDown)
 {
-    const size_t pixels = size_t(width) * height;
-    uint8_t* window = dst;
-    size_t windowBytes = pixels * N;
-    if (topDown) {
-        // One window per thread, kept between bitmaps: a fresh one each time costs more than the
-        // decoding, and one that fits the processor's cache makes the top-down copy the only
-        // pass over memory.
-        thread_local std::vector<uint8_t> kept;
-        windowBytes = std::min(windowBytes, RleDecoder<N, Wide>::windowBytesFor(size_t(width) * N));
-        if (kept.size() < windowBytes) kept.resize(windowBytes);
-        window = kept.data();
-    }
-    RleDecoder<N, Wide> decoder(src, srcSize, window, windowBytes, pixels, width, white, topDown);
+    const size_t rowBytes = size_t(width) * N;
+    uint8_t* firstRow = topDown ? dst + (height - 1) * rowBytes : dst;
+    const ptrdiff_t step = topDown ? -ptrdiff_t(rowBytes) : ptrdiff_t(rowBytes);
+    RowDecoder<N> decoder(src, srcSize, firstRow, width, height, step, white);
     if (!decoder.run()) return false;
     decoder.finish();
     return true;
 }
 
-template <bool Wide>
-bool decodeAtDepth(const uint8_t* src, uint32_t srcSize, uint8_t* dst, uint32_t width, uint32_t height,
-                   int bytesPerPixel, uint32_t whitePixel, uint8_t* topDown = nullptr)
+template <int N>
+bool decodePixelByPixel(const uint8_t* src, uint32_t srcSize, uint8_t* dst, uint32_t width, uint32_t height,
+                        uint32_t white)
+{
+    PixelByPixelDecoder<N> decoder(src, srcSize, dst, size_t(width) * height, width, white);
+    if (!decoder.run()) return false;
+    decoder.finish();
+    return true;
+}
+
+enum class Form { BottomUp, TopDown, PixelByPixel };
+
+bool decodeAtDepth(Form form, const uint8_t* src, uint32_t srcSize, uint8_t* dst, uint32_t width, uint32_t height,
+                   int bytesPerPixel, uint32_t white)
 {
     if (!src || !dst || width == 0 || height == 0) return false;
+    const bool topDown = form == Form::TopDown;
     switch (bytesPerPixel) {
-    case 1: return decodeWith<1, Wide>(src, srcSize, dst, width, height, whitePixel, topDown);
-    case 2: return decodeWith<2, Wide>(src, srcSize, dst, width, height, whitePixel, topDown);
-    case 3: return decodeWith<3, Wide>(src, srcSize, dst, width, height, whitePixel, topDown);
-    default: return false;
+    case 1:
+        return form == Form::PixelByPixel ? decodePixelByPixel<1>(src, srcSize, dst, width, height, white)
+                                          : decodeRows<1>(src, srcSize, dst, width, height, white, topDown);
+    case 2:
+        return form == Form::PixelByPixel ? decodePixelByPixel<2>(src, srcSize, dst, width, height, white)
+                                          : decodeRows<2>(src, srcSize, dst, width, height, white, topDown);
+    case 3:
+        return form == Form::PixelByPixel ? decodePixelByPixel<3>(src, srcSize, dst, width, height, white)
+                                          : decodeRows<3>(src, srcSize, dst, width, height, white, topDown);
+    default:
+        return false;
     }
 }
 
@@ -553,17 +699,17 @@ bool decodeAtDepth(const uint8_t* src, uint32_t srcSize, uint8_t* dst, uint32_t 
 bool interleaved_rle_decode(const uint8_t* src, uint32_t srcSize, uint8_t* dst, uint32_t width, uint32_t height,
                             int bytesPerPixel, uint32_t whitePixel)
 {
-    return decodeAtDepth<true>(src, srcSize, dst, width, height, bytesPerPixel, whitePixel);
+    return decodeAtDepth(Form::BottomUp, src, srcSize, dst, width, height, bytesPerPixel, whitePixel);
 }
 
 bool interleaved_rle_decode_top_down(const uint8_t* src, uint32_t srcSize, uint8_t* dst, uint32_t width,
                                      uint32_t height, int bytesPerPixel, uint32_t whitePixel)
 {
-    return decodeAtDepth<true>(src, srcSize, dst, width, height, bytesPerPixel, whitePixel, dst);
+    return decodeAtDepth(Form::TopDown, src, srcSize, dst, width, height, bytesPerPixel, whitePixel);
 }
 
 bool interleaved_rle_decode_portable(const uint8_t* src, uint32_t srcSize, uint8_t* dst, uint32_t width,
                                      uint32_t height, int bytesPerPixel, uint32_t whitePixel)
 {
-    return decodeAtDepth<false>(src, srcSize, dst, width, height, bytesPerPixel, whitePixel);
+    return decodeAtDepth(Form::PixelByPixel, src, srcSize, dst, width, height, bytesPerPixel, whitePixel);
 }

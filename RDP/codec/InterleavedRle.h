@@ -6,13 +6,12 @@
 
 // True when the source was used up without error, with the pixels after the last one it wrote
 // zeroed; false on a truncated order, an order that would write past the buffer, or an unknown
-// order byte.
+// order byte (`dst` may then hold some of the picture, and nothing past it is written).
 bool interleaved_rle_decode(const uint8_t* src, uint32_t srcSize, uint8_t* dst, uint32_t width, uint32_t height,
                             int bytesPerPixel, uint32_t whitePixel);
 
 // The same decoding with the rows of `dst` top down: the stream's first row is the last row of
-// `dst`. The picture is decoded through a window of a few rows that stays in the processor's
-// cache, each finished row copied to its place. On false `dst` may hold some rows of the picture.
+// `dst`. Each row is decoded straight into its place. On false `dst` may hold some of the picture.
 bool interleaved_rle_decode_top_down(const uint8_t* src, uint32_t srcSize, uint8_t* dst, uint32_t width,
                                      uint32_t height, int bytesPerPixel, uint32_t whitePixel);
 

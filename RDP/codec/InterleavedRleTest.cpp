@@ -1,6 +1,6 @@
 // The wide writes of the RLE decoder against its one-pixel-at-a-time form: random order streams
 // of every kind, at every depth, on bitmaps small enough that runs and images keep ending near
-// the buffer's end (where the wide writes must give way), some cut short or running over.
+// a row's end (where the wide writes must give way), some cut short or running over.
 
 #include "RDP/codec/InterleavedRle.h"
 
@@ -146,9 +146,10 @@ TEST(InterleavedRle, WideWritesDecodeAsPixelByPixelDoes)
     EXPECT_GT(decoded, 1000);
 }
 
-// The top-down form decodes large pictures through a window smaller than the picture: what it
-// gives is the one-pixel-at-a-time picture with its rows in the other order, pictures smaller
-// than the window and larger ones, streams that end early (the rest zeroed) or fail.
+// The top-down form decodes each row straight into its place, reading the row above in the
+// stream's order a row's length on in memory: what it gives is the one-pixel-at-a-time picture
+// with its rows in the other order, on small and large pictures, with orders that span many rows,
+// streams that end early (the rest zeroed) or fail.
 TEST(InterleavedRle, TopDownDecodingIsTheBottomUpPictureFlipped)
 {
     std::mt19937 rng(20261217);
