@@ -45,7 +45,9 @@ run_one() {
   if [ -n "$source" ] && [ -d "$(dirname "$source")/TestData/${name}Seeds" ]; then
     seeds=("$(dirname "$source")/TestData/${name}Seeds")
   fi
-  if "$target" -max_total_time="$seconds" -max_len=4096 -print_final_stats=0 \
+  # libFuzzer stops only once a whole second more than its limit has passed, so the limit it is
+  # given is one second less than the target's time.
+  if "$target" -max_total_time="$(( seconds - 1 ))" -max_len=4096 -print_final_stats=0 \
        -artifact_prefix="$findings/$name-" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
     echo "fuzz: $name ran ${seconds}s"
   else
