@@ -46,8 +46,8 @@ run_one() {
     seeds=("$(dirname "$source")/TestData/${name}Seeds")
   fi
   # libFuzzer stops only once a whole second more than its limit has passed, so the limit it is
-  # given is one second less than the target's time.
-  if "$target" -max_total_time="$(( seconds - 1 ))" -max_len=4096 -print_final_stats=0 \
+  # given is one second less than the target's time (0 would be no limit at all).
+  if "$target" -max_total_time="$(( seconds > 1 ? seconds - 1 : 1 ))" -max_len=4096 -print_final_stats=0 \
        -artifact_prefix="$findings/$name-" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
     echo "fuzz: $name ran ${seconds}s"
   else
