@@ -11,6 +11,9 @@
 #include "ZoduDideruz/GLToolkit/YGLRenderTree.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderersHolder.h"
 #include "ZoduDideruz/GLToolkit/YGLSceneObject.h"
+#include "ZoduDideruz/GLToolkit/YGLShadedObject.h"
+#include "ZoduDideruz/GLToolkit/YGLSprite.h"
+#include "ZoduDideruz/GLToolkit/YGLTexturedObject.h"
 #include "ZoduDideruz/GLToolkit/YGLShaderCreator.h"
 #include "ZoduDideruz/GLToolkit/YGLShaderRepo.h"
 #include "ZoduDideruz/GLToolkit/YGLVertexRepo.h"
@@ -162,29 +165,194 @@ bool YGLRenderManager::renderFrame()
         lastFrameTime_ = time;
     }
     stepTransactions();
-    if (!needsRedraw_ && !continuousThisFrame_) {
+    if (!needsRedraw_ && !needsUpdate_ && !continuousThisFrame_) {
         idle_ = true;
         return false;
     }
+    const bool whole = needsRedraw_ || continuousThisFrame_ || !keepsTarget_;
     needsRedraw_ = false;
+    needsUpdate_ = false;
     idle_ = false;
     preparePass();
+    const bool partial = drawsDamageOnly(whole);
+    const YIntRect clip = damage_;
+    damage_ = {};
+    wholeDamage_ = false;
+    // Content changed where nothing shows it: the picture is the one already there.
+    if (partial && (clip.width <= 0 || clip.height <= 0)) return false;
+    lastFramePartial_ = partial;
+    lastFrameClip_ = partial ? clip : YIntRect{};
     YSmartPtr<YGLStateManager> states = stateManager_;
-    // A failed begin (an unusable device) draws nothing; the frame still counts as drawn. The
-    // render trees draw between the two once the toolkit has them.
+    // A failed begin (an unusable device) draws nothing; the frame still counts as drawn, and
+    // the next one is drawn whole. The render trees draw between the two once the toolkit has
+    // them.
     if (states->beginRendering() == 0) {
-        forEachShownTree([](YGLRenderTree* tree) { tree->runRenderPass(); });
-        if (YSmartPtr<YGLRenderTree> root = YCast<YGLRenderTree>(root_.get()); root && root->isVisibleApplied())
-            root->runRenderPass();
+        if (partial) states->setFrameClip(clip);
+        drawPasses();
+        states->clearFrameClip();
+    } else {
+        drawnSignatureKnown_ = false;
     }
     states->endRendering(false);
     return true;
 }
 
+void YGLRenderManager::drawPasses()
+{
+    forEachShownTree([](YGLRenderTree* tree) { tree->runRenderPass(); });
+    if (YSmartPtr<YGLRenderTree> root = YCast<YGLRenderTree>(root_.get()); root && root->isVisibleApplied())
+        root->runRenderPass();
+}
+
+// The scene is prepared: a prepare that asked for another frame animates now, and anything that
+// moved, showed, hid or took another texture or effect without a transaction changes the
+// signature.
+bool YGLRenderManager::drawsDamageOnly(bool whole)
+{
+    if (!keepsTarget_) {
+        drawnSignatureKnown_ = false;
+        return false;
+    }
+    const uint64_t signature = sceneSignature();
+    const bool partial = !whole && !needsRedraw_ && !wholeDamage_ && drawnSignatureKnown_ && signature == drawnSignature_;
+    drawnSignature_ = signature;
+    drawnSignatureKnown_ = true;
+    return partial;
+}
+
+namespace {
+
+// FNV-1a over the bytes of the values that decide how a prepared object draws.
+struct SceneSignature {
+    uint64_t value = 1469598103934665603ull;
+    template <class T> void add(const T& field)
+    {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&field);
+        for (size_t i = 0; i < sizeof(T); ++i) value = (value ^ bytes[i]) * 1099511628211ull;
+    }
+    void addObject(const YGLSceneObject* object)
+    {
+        add(object);
+        add(object->isShownApplied());
+        add(object->prepared);
+        if (!object->prepared) return;
+        add(object->worldMatrix().m);
+        add(object->treeProjection().m);
+        if (const YGLShadedObject* shaded = YCastPtr<YGLShadedObject>(object)) add(shaded->appliedEffect());
+        if (const YGLTexturedObject* textured = YCastPtr<YGLTexturedObject>(object)) {
+            add(textured->appliedTexture());
+            add(textured->appliedFilteringMode());
+        }
+        if (const YGLSprite* sprite = YCastPtr<YGLSprite>(object)) {
+            const YRect frame = sprite->appliedFrame();
+            add(frame.x), add(frame.y), add(frame.width), add(frame.height);
+            add(sprite->appliedAlpha());
+        }
+    }
+    void addTree(const YGLSceneObject* node)
+    {
+        addObject(node);
+        const YMutableArray* children = node->appliedChildren();
+        for (uint64_t i = 0; children && i < children->count(); ++i)
+            if (const YGLSceneObject* child = YCastPtr<YGLSceneObject>(children->objectAtIndex(i))) addTree(child);
+    }
+};
+
+} // namespace
+
+uint64_t YGLRenderManager::sceneSignature()
+{
+    SceneSignature signature;
+    int32_t viewport[4] = {0, 0, 0, 0};
+    stateManager_->getViewPort(&viewport[0], &viewport[1], &viewport[2], &viewport[3]);
+    signature.add(viewport);
+    forEachShownTree([&signature](YGLRenderTree* tree) { signature.addTree(tree); });
+    if (YGLRenderTree* root = YCastPtr<YGLRenderTree>(root_.get())) {
+        signature.add(root->isVisibleApplied());
+        signature.addTree(root);
+    }
+    return signature.value;
+}
+
+void YGLRenderManager::setKeepsTarget(bool keeps)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    if (keeps == keepsTarget_) return;
+    keepsTarget_ = keeps;
+    drawnSignatureKnown_ = false;
+    needsRedraw_ = true;
+}
+
+bool YGLRenderManager::keepsTarget() const
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return keepsTarget_;
+}
+
+void YGLRenderManager::setNeedsUpdate()
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    needsUpdate_ = true;
+}
+
+void YGLRenderManager::addDamage(YIntRect pixels)
+{
+    if (pixels.width <= 0 || pixels.height <= 0) return;
+    std::lock_guard<YMutexInline> lock(mutex_);
+    damage_ = damage_.width > 0 && damage_.height > 0 ? YIntRectUnion(damage_, pixels) : pixels;
+}
+
+void YGLRenderManager::addWholeDamage()
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    wholeDamage_ = true;
+}
+
+void YGLRenderManager::addDamageOfRect(const YGLMatrix4& transform, YRect rect)
+{
+    if (rect.width <= 0 || rect.height <= 0) return;
+    std::lock_guard<YMutexInline> lock(mutex_);
+    if (!stateManager_ || !stateManager_->viewPortKnown()) return addWholeDamage();
+    int32_t viewport[4];
+    stateManager_->getViewPort(&viewport[0], &viewport[1], &viewport[2], &viewport[3]);
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (int corner = 0; corner < 4; ++corner) {
+        YGLVector4 v(float(rect.x + (corner & 1 ? rect.width : 0)), float(rect.y + (corner & 2 ? rect.height : 0)), 0, 1);
+        transform.transformVector(v);
+        if (!(v.w > 0)) return addWholeDamage();
+        const double x = viewport[0] + (v.x / v.w + 1) * 0.5 * viewport[2];
+        const double y = viewport[1] + (v.y / v.w + 1) * 0.5 * viewport[3];
+        if (!std::isfinite(x) || !std::isfinite(y)) return addWholeDamage();
+        x0 = corner == 0 ? x : std::min(x0, x);
+        y0 = corner == 0 ? y : std::min(y0, y);
+        x1 = corner == 0 ? x : std::max(x1, x);
+        y1 = corner == 0 ? y : std::max(y1, y);
+    }
+    // Far outside the target it covers none of it, or all of it: clamped to twice its size.
+    const double limit = 2.0 * std::max({1, viewport[2], viewport[3]}) + std::abs(viewport[0]) + std::abs(viewport[1]);
+    auto clamp = [limit](double value) { return std::clamp(value, -limit, limit); };
+    const int64_t left = int64_t(std::floor(clamp(x0))) - 1, bottom = int64_t(std::floor(clamp(y0))) - 1;
+    const int64_t right = int64_t(std::ceil(clamp(x1))) + 1, top = int64_t(std::ceil(clamp(y1))) + 1;
+    addDamage({left, bottom, right - left, top - bottom});
+}
+
+bool YGLRenderManager::lastFrameWasPartial() const
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return lastFramePartial_;
+}
+
+YIntRect YGLRenderManager::lastFrameClip() const
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return lastFrameClip_;
+}
+
 bool YGLRenderManager::isIdle() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return stopped_ || !stateManager_ || (idle_ && !needsRedraw_ && !continuousRedraw_ && !workingActive_);
+    return stopped_ || !stateManager_ ||
+           (idle_ && !needsRedraw_ && !needsUpdate_ && !continuousRedraw_ && !workingActive_);
 }
 
 template <class F> void YGLRenderManager::forEachShownTree(F&& visit)

@@ -25,10 +25,12 @@
 
 #include "ZoduDideruz/GLToolkit/YGLAnimationCurve.h"
 #include "ZoduDideruz/GLToolkit/YGLColorIdRanges.h"
+#include "ZoduDideruz/GLToolkit/YGLMatrix4.h"
 #include "ZoduDideruz/GLToolkit/YGLTransactionTable.h"
 
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YCallback.h"
+#include "RizuDuvadudova/YIntRect.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YMutexInline.h"
 #include "RizuDuvadudova/YObject.h"
@@ -106,6 +108,31 @@ public:
     bool needsRedraw() const;
     void setContinuousRedraw(bool continuous);
     bool continuousRedraw() const;
+
+    // --- Frames that draw only what changed. A host whose main target keeps its pixels from one
+    // frame to the next (a frame buffer object that is not discarded) says so, and a frame asked
+    // for by setNeedsUpdate alone then draws only the area its objects report as changed while
+    // it is prepared: the same passes in the same order, inside a scissor of that area. A frame
+    // is drawn whole when a redraw was asked for, a transaction ran, an object animates, drawing
+    // is continuous, an object could not say what it changed, or the prepared scene (what is
+    // shown, where, with which textures and effects) is not the one last drawn. A host that
+    // cannot vouch for its target's pixels (made again, or shown for the window system's own
+    // reasons) asks for a redraw first.
+    void setKeepsTarget(bool keeps);
+    bool keepsTarget() const;
+    // A frame is wanted for changed content that its objects report while it is prepared.
+    void setNeedsUpdate();
+    // An area of the main target (pixels from its bottom-left corner) that changed content
+    // covers, or all of it when an object cannot say.
+    void addDamage(YIntRect pixels);
+    void addWholeDamage();
+    // The rectangle's area as the transform (to clip space) and the viewport in force put it on
+    // the main target, a pixel wider on each side; all of it when the viewport is not known or
+    // a corner lies behind the eye.
+    void addDamageOfRect(const YGLMatrix4& transform, YRect rect);
+    // Whether the last drawn frame drew only inside lastFrameClip.
+    bool lastFrameWasPartial() const;
+    YIntRect lastFrameClip() const;
     YGLStateManager* stateManager() const { return stateManager_.get(); }
 
     // --- Scales (properties 6, 7 and 8 of the root and of every render tree, recursively).
@@ -278,6 +305,11 @@ protected:
 
 private:
     void countFrame(double time);
+    // Whether a frame that was asked for only by changed content may stay inside its damage:
+    // called once the frame is prepared.
+    bool drawsDamageOnly(bool whole);
+    uint64_t sceneSignature();
+    void drawPasses();
     bool acceptsKey(int32_t key, const char* operation) const;
     bool submit(YSmartPtr<YGLStateTransactionEntry> entry);
     YGLTransactionTable* submissionTable();
@@ -301,6 +333,14 @@ private:
     mutable YMutexInline mutex_;
     bool stopped_ = false;
     bool needsRedraw_ = true;
+    bool needsUpdate_ = false;
+    bool keepsTarget_ = false;
+    bool wholeDamage_ = false;
+    YIntRect damage_;
+    uint64_t drawnSignature_ = 0;
+    bool drawnSignatureKnown_ = false;
+    bool lastFramePartial_ = false;
+    YIntRect lastFrameClip_;
     bool idle_ = false;
     bool layoutEnabled_ = true;
     double lastFrameTime_ = 0;

@@ -68,6 +68,59 @@ void YGLStateManager::invalidateState()
 {
     currentFrameBuffer_ = nullptr;
     state_ = CachedState{};
+    sceneScissorTest_ = -1;
+    sceneScissorKnown_ = false;
+}
+
+void YGLStateManager::setScissor(YRect rect)
+{
+    sceneScissor_ = rect;
+    sceneScissorKnown_ = true;
+    if (frameClipOn_) applyClippedScissor();
+    else applyScissor(rect);
+}
+
+void YGLStateManager::setFrameClip(YIntRect clip)
+{
+    // Until the scene says otherwise, its scissor is the one in force.
+    if (!frameClipOn_) sceneScissorTest_ = state_.scissorTest;
+    frameClipOn_ = true;
+    frameClip_ = clip;
+    applyClippedScissor();
+}
+
+void YGLStateManager::clearFrameClip()
+{
+    if (!frameClipOn_) return;
+    frameClipOn_ = false;
+    if (sceneScissorTest_ != -1) setFlag(state_.scissorTest, sceneScissorTest_ == 1, &YGLStateManager::applyScissorTest);
+    if (sceneScissorKnown_) applyScissor(sceneScissor_);
+}
+
+void YGLStateManager::setClippedScissorTest(bool on)
+{
+    sceneScissorTest_ = int8_t(on);
+    applyClippedScissor();
+}
+
+void YGLStateManager::applyClippedScissor()
+{
+    const bool sceneScissors = sceneScissorTest_ == 1 && sceneScissorKnown_;
+    if (currentFrameBuffer_) {
+        if (sceneScissorTest_ != -1)
+            setFlag(state_.scissorTest, sceneScissorTest_ == 1, &YGLStateManager::applyScissorTest);
+        if (sceneScissors) applyScissor(sceneScissor_);
+        return;
+    }
+    YRect clip{double(frameClip_.x), double(frameClip_.y), double(frameClip_.width), double(frameClip_.height)};
+    if (sceneScissors) {
+        const double x0 = std::max(clip.x, sceneScissor_.x), y0 = std::max(clip.y, sceneScissor_.y);
+        const double x1 = std::min(clip.x + clip.width, sceneScissor_.x + sceneScissor_.width);
+        const double y1 = std::min(clip.y + clip.height, sceneScissor_.y + sceneScissor_.height);
+        clip = {x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)};
+    }
+    setFlag(state_.scissorTest, true, &YGLStateManager::applyScissorTest);
+    applyScissor(clip);
 }
 
 int32_t YGLStateManager::beginRendering(bool) { return beginRendering(); }
@@ -79,6 +132,7 @@ YResult YGLStateManager::setFrameBuffer(YGLFrameBuffer* frameBuffer)
     YResult result = bindFrameBuffer(frameBuffer);
     // A refused target leaves the previous one bound and current.
     if (result >= 0) currentFrameBuffer_ = frameBuffer;
+    if (result >= 0 && frameClipOn_) applyClippedScissor();
     return result;
 }
 
@@ -86,7 +140,9 @@ YResult YGLStateManager::unbindFrameBuffer()
 {
     if (!currentFrameBuffer_) return kYResultOK;
     currentFrameBuffer_ = nullptr;
-    return bindMainFrameBuffer();
+    YResult result = bindMainFrameBuffer();
+    if (frameClipOn_) applyClippedScissor();
+    return result;
 }
 
 YSmartPtr<YGLFrameBuffer> YGLStateManager::currentFrameBuffer() const { return currentFrameBuffer_; }

@@ -14,6 +14,7 @@
 #include "ZoduDideruz/GLToolkit/YGLMatrix4.h"
 #include "ZoduDideruz/GLToolkit/YGLTexture.h"
 
+#include "RizuDuvadudova/YIntRect.h"
 #include "RizuDuvadudova/YIntSize.h"
 #include "RizuDuvadudova/YMutexInline.h"
 #include "RizuDuvadudova/YObject.h"
@@ -82,7 +83,8 @@ public:
     virtual YIntSize getMaxTextureSize() const = 0;
     virtual YIntSize getMaxViewportSize() const = 0;
     virtual bool isExtensionSupported(int32_t extension) = 0;
-    virtual void setScissor(YRect rect) = 0;
+    // The scene's scissor rectangle (pixels of the target, from its bottom-left corner).
+    void setScissor(YRect rect);
     virtual void setStencilCompareFunc(int32_t function, int32_t reference, uint32_t mask) = 0;
     virtual void setStencilChangeFunc(int32_t stencilFail, int32_t depthFail, int32_t pass) = 0;
     virtual void setStencilMask(uint32_t mask) = 0;
@@ -181,7 +183,22 @@ public:
     bool frontFaceCCW() const { return state_.frontFaceCCW != 0; }
     void setFrontFaceCCW(bool on) { setFlag(state_.frontFaceCCW, on, &YGLStateManager::applyFrontFaceCCW); }
     void setPolygonOffset(bool on) { setFlag(state_.polygonOffset, on, &YGLStateManager::applyPolygonOffset); }
-    void setScissorTest(bool on) { setFlag(state_.scissorTest, on, &YGLStateManager::applyScissorTest); }
+    void setScissorTest(bool on)
+    {
+        if (frameClipOn_) return setClippedScissorTest(on);
+        setFlag(state_.scissorTest, on, &YGLStateManager::applyScissorTest);
+    }
+    // Whether the viewport in force is known (set through setViewPort since the last
+    // invalidateState).
+    bool viewPortKnown() const { return state_.viewportKnown; }
+
+    // --- A frame drawn only where it changed. While a clip is set, whatever is drawn into the
+    // main target (clears too) stays inside it, within the scene's own scissor where one is on,
+    // so the rest of the main target keeps the pixels it holds; off-screen targets are drawn
+    // whole. Pixels of the main target, from its bottom-left corner.
+    void setFrameClip(YIntRect clip);
+    void clearFrameClip();
+    bool hasFrameClip() const { return frameClipOn_; }
     void setStencilTest(bool on) { setFlag(state_.stencilTest, on, &YGLStateManager::applyStencilTest); }
 
 protected:
@@ -219,6 +236,7 @@ protected:
     virtual void applyFrontFaceCCW(bool on) = 0;
     virtual void applyPolygonOffset(bool on) = 0;
     virtual void applyScissorTest(bool on) = 0;
+    virtual void applyScissor(YRect rect) = 0;
     virtual void applyStencilTest(bool on) = 0;
 
 private:
@@ -235,6 +253,9 @@ private:
         YGLBlendingScaleFactor factors[4];
     };
     template <class T> static void removeFirst(std::vector<T*>& list, T* item);
+    void setClippedScissorTest(bool on);
+    // The scissor the clip and the scene's own scissor leave for the current target.
+    void applyClippedScissor();
     YSmartPtr<YGLTexture> attachedTexture();
 
     mutable YMutexInline mutex_;
@@ -246,4 +267,10 @@ private:
     YSmartPtr<YGLContext> context_;
     std::vector<BlendState> blendStack_;
     CachedState state_;
+    // What the scene asked for while a frame clip is on (-1 unknown), and the clip.
+    bool frameClipOn_ = false;
+    YIntRect frameClip_;
+    int8_t sceneScissorTest_ = -1;
+    bool sceneScissorKnown_ = false;
+    YRect sceneScissor_;
 };

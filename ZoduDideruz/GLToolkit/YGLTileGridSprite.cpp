@@ -209,6 +209,7 @@ void YGLTileGridSprite::rebuildTiles()
     }
     if (bitmap) bitmap->endDrawing();
     tilesDirty_ = false;
+    uploadedAll_ = true;
 }
 
 // --- Changed regions.
@@ -290,6 +291,11 @@ void YGLTileGridSprite::updateDirtyTiles()
         for (int64_t column = firstColumn; column <= lastColumn; ++column)
             uploadTile(size_t(C * row + column), tileSourceRect({column * tw, (R - 1 - row) * th}), true);
     if (bitmap) bitmap->endDrawing();
+    // Whole tiles: what they show is all read again, not only the marked part.
+    const int64_t top = (R - 1 - lastRow) * th, bottom = std::min((R - firstRow) * th, H);
+    const int64_t left = firstColumn * tw, right = std::min((lastColumn + 1) * tw, W);
+    const YIntRect tiles{left, top, right - left, bottom - top};
+    uploaded_ = uploaded_.width > 0 && uploaded_.height > 0 ? YIntRectUnion(uploaded_, tiles) : tiles;
     clearDirty();
 }
 
@@ -298,7 +304,28 @@ void YGLTileGridSprite::updateDirtyTiles()
 YGLMatrix4 YGLTileGridSprite::prepare(YGLPrepareInfo* info)
 {
     if (appliedBitmap() && tilesDirty_ && readyToRebuild()) rebuildTiles();
-    return YGLSprite::prepare(info);
+    YGLMatrix4 world = YGLSprite::prepare(info);
+    if (!info->picking) reportUploads(info->contextTransform);
+    return world;
+}
+
+void YGLTileGridSprite::reportUploads(const YGLMatrix4& contextTransform)
+{
+    YGLRenderManager* manager = renderManager();
+    if (!manager) return;
+    if (uploadedAll_) manager->addWholeDamage();
+    else if (uploaded_.width > 0 && uploaded_.height > 0) {
+        // Rows run upwards in the tiles' content units.
+        const int64_t H = contentSize_.height;
+        const YRect area{double(uploaded_.x), double(H - uploaded_.y - uploaded_.height), double(uploaded_.width),
+                         double(uploaded_.height)};
+        YGLMatrix4 toTarget = YGLMatrix4::product(
+            YGLMatrix4::product(YGLMatrix4::product(contextTransform, treeProjection()), worldMatrix()),
+            tileMatrix());
+        manager->addDamageOfRect(toTarget, area);
+    }
+    uploaded_ = {};
+    uploadedAll_ = false;
 }
 
 void YGLTileGridSprite::render(YGLRenderInfo* info)

@@ -78,6 +78,9 @@ protected:
     bool optionFlagFor(int32_t key) const;
 
 private:
+    // What the uploads since the last prepare changed, reported to the manager as the area of
+    // the main target it covers once this frame's matrices are known.
+    void reportUploads(const YGLMatrix4& contextTransform);
     void buildTileMesh(int64_t x0, int64_t y0, int64_t w, int64_t h, std::vector<float>& vertices) const;
     bool ensureTextures(size_t count);
     void uploadTile(size_t index, YIntRect source, bool update);
@@ -93,4 +96,8 @@ private:
     YIntRect dirtyRect_;
     bool dirty_ = false;
     bool optionFlag_ = true;
+    // The tiles uploaded since the last report (content pixels, y from the top); every tile after
+    // a rebuild.
+    YIntRect uploaded_;
+    bool uploadedAll_ = false;
 };

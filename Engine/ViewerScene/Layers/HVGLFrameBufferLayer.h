@@ -31,6 +31,9 @@ public:
     YSmartPtr<YGLSprite> createSprite(YGLRenderManager* manager) override;
     bool hasContent() override;
     bool needsUpdate() override;
+    // Its sprite's uploads report the tiles they changed, and what else an update does (the
+    // frame, the source rectangle, a rebuild) moves the sprite or makes it all new.
+    bool reportsChangedArea() const override { return true; }
     void updateForFrame(uint32_t* flags) override;
     void setSmoothFiltering(bool smooth) override;
     void setAlphaMode(bool alpha) override;

@@ -37,6 +37,9 @@ public:
     virtual bool hasContent() = 0;
     // Asked of every layer before every frame: cheap, flags and one rectangle test.
     virtual bool needsUpdate() = 0;
+    // Whether everything an update changes shows through tiles that report the area they
+    // changed, so that a frame drawn for this layer alone may draw only that area.
+    virtual bool reportsChangedArea() const { return false; }
     // The prepare pass's work, with the scroll renderer's invalidation word. This one moves only
     // the drop shadow.
     virtual void updateForFrame(uint32_t* flags);

@@ -189,10 +189,15 @@ void HVGLLayerHolder::setShadowsShown(bool shown)
     submitProperty(YNumber::numberWithBool(shown).get(), kShadowsShownKey);
 }
 
-bool HVGLLayerHolder::hasPendingContent() const
+bool HVGLLayerHolder::hasPendingContent(bool* reportsArea) const
 {
-    bool pending = false;
-    forEachLayerOf(layers().get(), [&pending](HVGLLayer* layer) { pending = pending || layer->needsUpdate(); });
+    bool pending = false, reported = true;
+    forEachLayerOf(layers().get(), [&](HVGLLayer* layer) {
+        if (!layer->needsUpdate()) return;
+        pending = true;
+        reported = reported && layer->reportsChangedArea();
+    });
+    if (reportsArea) *reportsArea = pending && reported;
     return pending;
 }
 

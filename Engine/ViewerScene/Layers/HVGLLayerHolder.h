@@ -51,8 +51,9 @@ public:
     void setShadowsShown(bool shown);
     bool appliedShadowsShown() const { return shadowsShown_; }
 
-    // Any pending layer needs an update before the next frame.
-    bool hasPendingContent() const;
+    // Any pending layer needs an update before the next frame; *reportsArea (when given) tells
+    // whether every such layer reports the area its update changes.
+    bool hasPendingContent(bool* reportsArea = nullptr) const;
     // False without pending layers, else whether every one has content.
     bool hasContent() const;
     // The same over the applied layers.

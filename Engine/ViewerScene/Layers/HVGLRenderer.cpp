@@ -372,7 +372,12 @@ void HVGLRenderer::layoutScene(YRect rect)
 bool HVGLRenderer::render()
 {
     if (!attached_ || !renderManager_) return false;
-    if (layerHolder_->hasPendingContent()) renderManager_->setNeedsRedraw();
+    // Changed framebuffer tiles alone may be drawn by themselves; any other change redraws all.
+    bool reportsArea = false;
+    if (layerHolder_->hasPendingContent(&reportsArea)) {
+        if (reportsArea) renderManager_->setNeedsUpdate();
+        else renderManager_->setNeedsRedraw();
+    }
     bool drawn = renderManager_->renderFrame();
     if (alwaysRedraw_) {
         renderManager_->setNeedsRedraw();
@@ -495,6 +500,9 @@ YSmartPtr<YBitmap> HVGLRenderer::captureScreen(YIntSize requested)
     states->setClearColor(0, 0, 0, 0);
     states->clearBuffer(1);
     drawCapture(desktop);
+    // The capture prepared the layers for its own target: what they report now is not where
+    // the next frame draws.
+    renderManager_->addWholeDamage();
     YSmartPtr<YBitmapGeneric> bitmap = YBitmapGeneric::bitmapWithFormat(kYBitmapFormatRGBA32);
     bool sized = bitmap->setSizeWithBytesPerRow(size.width, size.height, size.width * 4) >= 0;
     if (sized) states->readPixels(0, 0, int32_t(size.width), int32_t(size.height), bitmap->pixels(), 0);

@@ -243,7 +243,7 @@ void YGLOpenGLStateManager::applyPolygonOffset(bool on)
 
 void YGLOpenGLStateManager::applyScissorTest(bool on) { enable(GL_SCISSOR_TEST, on); }
 
-void YGLOpenGLStateManager::setScissor(YRect rect)
+void YGLOpenGLStateManager::applyScissor(YRect rect)
 {
     glScissor(GLint(rect.x), GLint(rect.y), GLsizei(rect.width), GLsizei(rect.height));
 }

@@ -38,7 +38,6 @@ public:
     YIntSize getMaxTextureSize() const override;
     YIntSize getMaxViewportSize() const override;
     bool isExtensionSupported(int32_t extension) override;
-    void setScissor(YRect rect) override;
     void setStencilCompareFunc(int32_t function, int32_t reference, uint32_t mask) override;
     void setStencilChangeFunc(int32_t stencilFail, int32_t depthFail, int32_t pass) override;
     void setStencilMask(uint32_t mask) override;
@@ -64,6 +63,7 @@ private:
     void applyFrontFaceCCW(bool on) override;
     void applyPolygonOffset(bool on) override;
     void applyScissorTest(bool on) override;
+    void applyScissor(YRect rect) override;
     void applyStencilTest(bool on) override;
     bool uniformQuirk();
 

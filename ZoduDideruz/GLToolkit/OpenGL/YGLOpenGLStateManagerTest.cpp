@@ -110,6 +110,50 @@ TEST_F(YGLOpenGLStateManagerTest, ClearAndScissorMapTheirArguments)
     EXPECT_EQ(std::vector<GLint>(actual, actual + 4), (std::vector<GLint>{10, 20, 30, 40}));
 }
 
+// The scissor in force in OpenGL: its box, or nothing while the test is off.
+std::vector<GLint> scissorInForce()
+{
+    if (!glIsEnabled(GL_SCISSOR_TEST)) return {};
+    GLint box[4];
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    return std::vector<GLint>(box, box + 4);
+}
+
+TEST_F(YGLOpenGLStateManagerTest, AFrameClipHoldsTheMainTargetsDrawingInsideItUntilCleared)
+{
+    using Box = std::vector<GLint>;
+    states->setScissorTest(false);
+    states->setFrameClip({10, 20, 30, 40});
+    EXPECT_EQ(scissorInForce(), (Box{10, 20, 30, 40})) << "the scene's scissor off: the clip alone";
+    states->setScissorTest(true);
+    states->setScissor(YRect{0, 0, 25, 25});
+    EXPECT_EQ(scissorInForce(), (Box{10, 20, 15, 5})) << "within the scene's own scissor";
+    states->setScissor(YRect{50, 0, 8, 8});
+    EXPECT_EQ(scissorInForce(), (Box{50, 20, 0, 0})) << "a scissor outside the clip leaves nothing";
+
+    // An off-screen target is drawn whole, with the scene's scissor as it asks.
+    YSmartPtr<YGLFrameBuffer> buffer = YGLFrameBuffer::create(states.get(), false, false);
+    YSmartPtr<YGLTexture> target = states->newRenderTarget(YIntSize{16, 16});
+    ASSERT_TRUE(buffer && target);
+    ASSERT_EQ(buffer->setTexture(target.get()), 0);
+    ASSERT_EQ(states->setFrameBuffer(buffer.get()), 0);
+    EXPECT_EQ(scissorInForce(), (Box{50, 0, 8, 8}));
+    states->setScissorTest(false);
+    EXPECT_EQ(scissorInForce(), Box{});
+    ASSERT_EQ(states->unbindFrameBuffer(), 0);
+    EXPECT_EQ(scissorInForce(), (Box{10, 20, 30, 40})) << "back on the main target, clipped again";
+
+    // Cleared, the scene's own state is in force again, and the cache knows it.
+    states->clearFrameClip();
+    EXPECT_FALSE(states->hasFrameClip());
+    EXPECT_EQ(scissorInForce(), Box{});
+    GLCallCounter counter;
+    states->setScissorTest(false);
+    EXPECT_EQ(counter.calls().total, 0);
+    states->setScissorTest(true);
+    EXPECT_EQ(scissorInForce(), (Box{50, 0, 8, 8}));
+}
+
 TEST_F(YGLOpenGLStateManagerTest, BlendStatesComeBackInStackOrder)
 {
     states->setBlend(1);

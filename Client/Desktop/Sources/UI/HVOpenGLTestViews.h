@@ -17,7 +17,16 @@ public:
         ++prepares;
         hostView = YGLOSXOpenGLView::create(this, &error);
     }
+    void drawOpenGL() override
+    {
+        ++draws;
+        HVOpenGLView::drawOpenGL();
+    }
+    void targetInvalidated() override { ++targetInvalidations; }
     int prepares = 0;
+    // The toolkit's paints, and how many of them it did not vouch for the target's pixels.
+    int draws = 0;
+    int targetInvalidations = 0;
     // Why the last set-up made no host.
     std::string error;
     YSmartPtr<YGLOSXOpenGLView> hostView;

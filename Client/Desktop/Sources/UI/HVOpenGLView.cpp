@@ -82,6 +82,12 @@ void HVOpenGLView::setSwapInterval(int32_t interval) { glPeer()->setSwapInterval
 
 void HVOpenGLView::flushBuffer() { glPeer()->flushBuffer(); }
 
+bool HVOpenGLView::keepsTarget()
+{
+    HVOpenGLViewPeer* peer = glPeer();
+    return peer && peer->keepsTarget();
+}
+
 void HVOpenGLView::userDraw()
 {
     if (!context_) return;

@@ -56,6 +56,11 @@ public:
     virtual void viewDidChangeBackingProperties();
     // Shows what was drawn since the last flush.
     void flushBuffer();
+    // Whether the target keeps its pixels between frames (see HVOpenGLViewPeer).
+    bool keepsTarget();
+    // The target's pixels are not those last drawn, or the toolkit shows them for reasons of
+    // its own (a target made again, an expose): the next frame must draw all of it.
+    virtual void targetInvalidated() {}
 
     // --- Frame ticks.
     void setFrameCallback(std::function<void()> callback) { frameCallback_ = std::move(callback); }
@@ -91,6 +96,7 @@ public:
     void userFrameSwapped();
     void userBackingChanged() { viewDidChangeBackingProperties(); }
     void userContextLost();
+    void userTargetInvalidated() { targetInvalidated(); }
 
 protected:
     std::unique_ptr<HVViewPeer> makePeer() override;

@@ -76,6 +76,9 @@ public:
     virtual void setSwapInterval(int32_t interval) = 0;
     // Shows what was drawn into the context's target since the last time.
     virtual void flushBuffer() = 0;
+    // Whether the context's target keeps its pixels from one frame to the next, so that a frame
+    // may draw only what changed.
+    virtual bool keepsTarget() const { return false; }
 };
 
 class HVWindowPeer {

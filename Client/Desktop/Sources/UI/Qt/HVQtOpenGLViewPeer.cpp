@@ -19,5 +19,5 @@ YSmartPtr<YGLPlatformGLContext> HVQtOpenGLViewPeer::openGLContext(std::string* e
 void HVQtOpenGLViewPeer::flushBuffer()
 {
     HVQtOpenGLWidget* widget = glWidget();
-    if (widget && !widget->isPainting()) widget->update();
+    if (widget && !widget->isPainting()) widget->requestPaint();
 }

@@ -14,6 +14,8 @@ public:
     YSmartPtr<YGLPlatformGLContext> openGLContext(std::string* error) override;
     void setSwapInterval(int32_t interval) override { swapInterval_ = interval; }
     void flushBuffer() override;
+    // The widget's frame buffer object keeps its picture between paints.
+    bool keepsTarget() const override { return true; }
 
 private:
     YSmartPtr<HVQtGLContext> context_;

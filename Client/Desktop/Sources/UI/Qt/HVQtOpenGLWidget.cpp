@@ -47,14 +47,25 @@ void HVQtOpenGLWidget::initializeGL()
     // current while this runs.
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] { view_->userContextLost(); });
     view_->userContextReady();
+    view_->userTargetInvalidated();
+}
+
+void HVQtOpenGLWidget::requestPaint()
+{
+    paintRequested_ = true;
+    update();
 }
 
 void HVQtOpenGLWidget::paintGL()
 {
+    if (!paintRequested_) view_->userTargetInvalidated();
+    paintRequested_ = false;
     painting_ = true;
     view_->userDraw();
     painting_ = false;
 }
+
+void HVQtOpenGLWidget::resizeGL(int, int) { view_->userTargetInvalidated(); }
 
 bool HVQtOpenGLWidget::event(QEvent* event)
 {

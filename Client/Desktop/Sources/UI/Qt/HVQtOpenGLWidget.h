@@ -21,10 +21,15 @@ public:
     HVOpenGLView* view() const { return view_; }
     // True while Qt runs paintGL: what is drawn then shows without asking for another paint.
     bool isPainting() const { return painting_; }
+    // A paint that shows what the view drew outside one. Any other paint is Qt's own (an
+    // expose, a frame buffer made again), and the view is told its target is not vouched for.
+    void requestPaint();
 
 protected:
     void initializeGL() override;
     void paintGL() override;
+    // Qt has made the frame buffer object again (a new size or scale): its pixels are unknown.
+    void resizeGL(int width, int height) override;
     bool event(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override { dropTarget_.enter(this, event); }
     void dragMoveEvent(QDragMoveEvent* event) override { dropTarget_.move(this, event); }
@@ -35,4 +40,5 @@ private:
     HVOpenGLView* view_;
     HVQtDropTarget dropTarget_;
     bool painting_ = false;
+    bool paintRequested_ = false;
 };

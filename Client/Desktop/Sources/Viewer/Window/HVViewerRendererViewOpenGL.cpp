@@ -122,6 +122,8 @@ void HVViewerRendererViewOpenGL::attachRenderer()
         return;
     }
     setSwapInterval(1);
+    // A target that keeps its pixels lets a frame of changed framebuffer tiles draw only those.
+    if (YGLRenderManager* manager = renderer_->renderManager()) manager->setKeepsTarget(keepsTarget());
     renderer_->setConnectionInfoCopyTitle(YStr("Copy to pasteboard").get());
     renderer_->setObserveMode(observeMode_);
     // Free zoom and scroll: the view sets the zoom and its limits itself.
@@ -208,6 +210,11 @@ void HVViewerRendererViewOpenGL::drawOpenGL()
     // (a framebuffer resized by the session) is caught here.
     if (geometryInputs() != geometry_) updateRendererFrame();
     renderFrame();
+}
+
+void HVViewerRendererViewOpenGL::targetInvalidated()
+{
+    if (YGLRenderManager* manager = renderer_ ? renderer_->renderManager() : nullptr) manager->setNeedsRedraw();
 }
 
 void HVViewerRendererViewOpenGL::viewDidChangeBackingProperties()

@@ -57,6 +57,7 @@ public:
     void prepareOpenGL() override;
     void drawOpenGL() override;
     void viewDidChangeBackingProperties() override;
+    void targetInvalidated() override;
     // One step of drawing: the renderer's frame, swapped only when it drew.
     void renderFrame();
     void updateBitmapsWithCurrentBSScale();

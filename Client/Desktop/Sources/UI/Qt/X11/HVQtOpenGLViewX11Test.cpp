@@ -135,3 +135,49 @@ TEST(QtOpenGLViewX11, TheHostDrawsOnTheWidgetPacedBySwapsAndClicksReachTheScene)
     window->close();
     HVUIBackend::setShared(nullptr);
 }
+
+// The widget keeps its picture between paints, so a paint the view asked for (a flush after a
+// frame drawn outside one) vouches for the target; a frame buffer Qt made again for a new size
+// does not.
+TEST(QtOpenGLViewX11, ANewFrameBufferInvalidatesTheTargetAndTheViewsOwnPaintsDoNot)
+{
+    HALVANE_REQUIRE_QT_X11_WINDOW_MANAGER("import");
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+
+    YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{100, 100, 300, 200});
+    YSmartPtr<halvane::test::HostingOpenGLView> view = YMake<halvane::test::HostingOpenGLView>(YRect{20, 20, 200, 120});
+    window->contentView()->addSubview(view.get());
+    window->makeKeyAndOrderFront();
+    QWidget* widget = HVQtBackend::widgetOf(view.get());
+    ASSERT_TRUE(halvane::test::processQtUntil([&] { return view->draws > 0; }, 10.0)) << "Qt never painted the view";
+    EXPECT_GE(view->targetInvalidations, 1) << "the first paint, on a frame buffer just made";
+    ASSERT_TRUE(view->hostView) << view->error;
+    YGLRenderManager* manager = view->hostView->renderManager();
+    YSmartPtr<YGLRenderTree> tree = YGLRenderTree::create(manager);
+    tree->setFrame(YRect{0, 0, 200, 120});
+    tree->setClearColor(YColor::colorWithRGBA(230, 120, 20, 255).get());
+    manager->addRenderer(tree.get());
+    QImage shot;
+    ASSERT_TRUE(halvane::test::processQtUntil([&] {
+        shot = screenImage(widget, "qt-opengl-view-kept");
+        return !shot.isNull() && near(shot.pixel(120, 120), 230, 120, 20);
+    }, 15.0)) << "the window never showed the scene";
+
+    for (int i = 0; i < 3; ++i) {
+        const int invalidations = view->targetInvalidations, draws = view->draws;
+        view->flushBuffer();
+        ASSERT_TRUE(halvane::test::processQtUntil([&] { return view->draws > draws; }, 10.0)) << "no paint after a flush";
+        EXPECT_EQ(view->targetInvalidations, invalidations) << "a paint the view asked for";
+    }
+
+    const int invalidations = view->targetInvalidations;
+    view->setFrameSize({160, 100});
+    EXPECT_TRUE(halvane::test::processQtUntil([&] { return view->targetInvalidations > invalidations; }, 10.0))
+        << "a new size, a new frame buffer";
+
+    view->hostView->stopRendering();
+    view->hostView->close();
+    window->close();
+    HVUIBackend::setShared(nullptr);
+}
