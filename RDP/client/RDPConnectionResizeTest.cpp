@@ -117,7 +117,9 @@ TEST_F(RDPConnectionResizeTest, TheRemoteDesktopTakesTheProposedSize)
     }
 
     // The first frame is answered, so that the session goes on reading what the server sends.
-    ASSERT_TRUE(session.recorder->waitFor("validated", kRDPConnectionResizeBound)) << session.recorder->all();
+    ASSERT_TRUE(session.recorder->waitFor("validated", kRDPConnectionResizeBound))
+        << session.recorder->all() << halvane::test::rdp::logRecordsText(logs) << server->daemon().readFile("xrdp.log")
+        << server->daemon().output();
     session.connection->continueWithInit();
 
     // The X display took that size, and the screen shows its root window as xwd reads it.
