@@ -28,6 +28,8 @@ public:
     YSmartPtr<YObject> valueForProperty(int32_t key) const override;
     // Attached, the viewer's framebuffer effect, no events.
     void setDefaultsFromRenderManager(YGLRenderManager* manager) override;
+    // Drawn opaque (the framebuffer effect at alpha 1) with blending off, else as it is set.
+    void render(YGLRenderInfo* info) override;
 
     YSmartPtr<RFBFramebuffer> framebuffer() const;
     void setFramebuffer(RFBFramebuffer* framebuffer);
@@ -48,6 +50,7 @@ public:
     YIntRect pendingChangedRect() const { return pendingChangedRect_; }
 
 private:
+    bool coversWhatLiesUnder(const YGLRenderInfo* info, int32_t blendMode) const;
     YIntRect updateRectangle(uint32_t* flags, YIntRect changed);
 
     float lastContentsScale_ = 0;
