@@ -64,18 +64,23 @@ void HVGLTiledSprite::setDefaultsFromRenderManager(YGLRenderManager* manager)
 // zero, so blending off draws the same pixels. The software renderer then writes the tiles
 // without reading and mixing the pixels under them, which for a whole screen is a tenth of the
 // scene's frame.
-bool HVGLTiledSprite::coversWhatLiesUnder(const YGLRenderInfo* info, int32_t blendMode) const
+bool HVGLTiledSprite::drawsOpaque(int32_t blendMode) const
 {
     const YGLEffect* effect = appliedEffect();
-    return !info->picking && (blendMode == 1 || blendMode == 2) && effect && effect->key() == kFramebufferEffect &&
+    return (blendMode == 1 || blendMode == 2) && effect && effect->key() == kFramebufferEffect &&
            appliedAlpha() == 1.0f;
+}
+
+bool HVGLTiledSprite::hidesTarget(const YGLMatrix4& contextTransform, int32_t blendMode) const
+{
+    return prepared && isShownApplied() && drawsOpaque(blendMode) && coversViewport(contextTransform);
 }
 
 void HVGLTiledSprite::render(YGLRenderInfo* info)
 {
     YGLRenderManager* manager = renderManager();
     YGLStateManager* states = manager ? manager->stateManager() : nullptr;
-    if (!info || !states || !coversWhatLiesUnder(info, states->blend())) {
+    if (!info || info->picking || !states || !drawsOpaque(states->blend())) {
         YGLUpdatableTiledSprite2::render(info);
         return;
     }

@@ -30,6 +30,9 @@ public:
     void setDefaultsFromRenderManager(YGLRenderManager* manager) override;
     // Drawn opaque (the framebuffer effect at alpha 1) with blending off, else as it is set.
     void render(YGLRenderInfo* info) override;
+    // Whether this frame draws it opaque over the whole of the target (prepared, shown, drawn
+    // with the blending mode given), so that nothing drawn under it before shows.
+    bool hidesTarget(const YGLMatrix4& contextTransform, int32_t blendMode) const;
 
     YSmartPtr<RFBFramebuffer> framebuffer() const;
     void setFramebuffer(RFBFramebuffer* framebuffer);
@@ -50,7 +53,7 @@ public:
     YIntRect pendingChangedRect() const { return pendingChangedRect_; }
 
 private:
-    bool coversWhatLiesUnder(const YGLRenderInfo* info, int32_t blendMode) const;
+    bool drawsOpaque(int32_t blendMode) const;
     YIntRect updateRectangle(uint32_t* flags, YIntRect changed);
 
     float lastContentsScale_ = 0;
