@@ -19,6 +19,7 @@
 #include "RizuDuvadudova/YNumber.h"
 
 #include <algorithm>
+#include <cmath>
 
 const YClassName YGLTileGridSprite::kClassName = "YGLTileGridSprite";
 
@@ -326,6 +327,44 @@ void YGLTileGridSprite::reportUploads(const YGLMatrix4& contextTransform)
     }
     uploaded_ = {};
     uploadedAll_ = false;
+}
+
+bool YGLTileGridSprite::drawsEveryTile() const
+{
+    const YGLEffect* effect = appliedEffect();
+    const size_t count = size_t(columns_) * size_t(rows_);
+    if (!effect || !effect->program() || count == 0 || !tileModels_ || !tileTextures_ ||
+        tileModels_->count() < count || tileTextures_->count() < count)
+        return false;
+    for (size_t i = 0; i < count; ++i) {
+        const YGLModel* tile = YCastPtr<YGLModel>(tileModels_->objectAtIndex(i));
+        const YGLTexture* texture = YCastPtr<YGLTexture>(tileTextures_->objectAtIndex(i));
+        if (!tile || !tile->vertexBuffer() || !texture || !texture->isFilled()) return false;
+    }
+    return true;
+}
+
+bool YGLTileGridSprite::coversViewport(const YGLMatrix4& contextTransform) const
+{
+    YGLRenderManager* manager = renderManager();
+    YGLStateManager* states = manager ? manager->stateManager() : nullptr;
+    if (!states || !states->viewPortKnown() || !drawsEveryTile()) return false;
+    int32_t viewport[4];
+    states->getViewPort(&viewport[0], &viewport[1], &viewport[2], &viewport[3]);
+    const YGLMatrix4 toTarget = YGLMatrix4::product(
+        YGLMatrix4::product(YGLMatrix4::product(contextTransform, treeProjection()), worldMatrix()), tileMatrix());
+    // Corners 0 (0, 0), 1 (w, 0), 2 (0, h), 3 (w, h) of the content, in target pixels.
+    double x[4], y[4];
+    for (int corner = 0; corner < 4; ++corner) {
+        YGLVector4 v(float(corner & 1 ? contentSize_.width : 0), float(corner & 2 ? contentSize_.height : 0), 0, 1);
+        toTarget.transformVector(v);
+        if (!(v.w > 0) || !(std::abs(v.z / v.w) <= 1)) return false;
+        x[corner] = viewport[0] + (v.x / v.w + 1) * 0.5 * viewport[2];
+        y[corner] = viewport[1] + (v.y / v.w + 1) * 0.5 * viewport[3];
+    }
+    if (x[0] != x[2] || x[1] != x[3] || y[0] != y[1] || y[2] != y[3]) return false;
+    return std::min(x[0], x[1]) <= viewport[0] && std::max(x[0], x[1]) >= double(viewport[0]) + viewport[2] &&
+           std::min(y[0], y[2]) <= viewport[1] && std::max(y[0], y[2]) >= double(viewport[1]) + viewport[3];
 }
 
 void YGLTileGridSprite::render(YGLRenderInfo* info)

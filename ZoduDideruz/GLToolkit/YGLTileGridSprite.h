@@ -44,6 +44,10 @@ public:
     // Uploads the tiles under the marked rectangle, or rebuilds them all when the grid is marked.
     void updateDirtyTiles();
     YIntRect dirtyRect() const { return dirtyRect_; }
+    // Whether the tiles, every one of them drawable, lie over the whole of the target's viewport
+    // as this frame's matrices place them (with the given context transform); a grid turned,
+    // skewed or leaving any of the viewport out does not.
+    bool coversViewport(const YGLMatrix4& contextTransform) const;
     bool isDirty() const { return dirty_; }
 
     YIntSize appliedTileSize() const { return tileSize_; }
@@ -81,6 +85,7 @@ private:
     // What the uploads since the last prepare changed, reported to the manager as the area of
     // the main target it covers once this frame's matrices are known.
     void reportUploads(const YGLMatrix4& contextTransform);
+    bool drawsEveryTile() const;
     void buildTileMesh(int64_t x0, int64_t y0, int64_t w, int64_t h, std::vector<float>& vertices) const;
     bool ensureTextures(size_t count);
     void uploadTile(size_t index, YIntRect source, bool update);

@@ -1,6 +1,7 @@
 #include "Engine/ViewerScene/Layers/HVGLRenderer.h"
 
 #include "Engine/ViewerScene/Layers/HVGLShadowSprite.h"
+#include "Engine/ViewerScene/Layers/HVGLTiledSprite.h"
 #include "Engine/ViewerScene/Widgets/HVGLBlinkNotifier.h"
 #include "Engine/ViewerScene/Widgets/HVGLConnectionInfoPanel.h"
 #include "Engine/ViewerScene/Widgets/HVGLCursor.h"
@@ -794,6 +795,25 @@ void HVGLRenderer::twoFingerPan(YGLPanEvent* event)
 void HVGLRenderer::setSmoothFiltering(bool smooth)
 {
     if (layerHolder_) layerHolder_->setLayersSmooth(smooth);
+}
+
+// The background pattern's tree is drawn first and the desktop over it: when an opaque layer
+// covers the whole target this frame, the pattern is left out of the frame as a culled object
+// is (its tree's next prepare puts it back), since every pixel of it would be drawn over. On the
+// software renderer that pass took a fifth of the viewer's processor time at 1080p.
+void HVGLRenderer::desktopPrepared(const YGLMatrix4& contextTransform)
+{
+    if (!background_ || !background_->prepared || !layerHolder_ || !layerHolder_->prepared) return;
+    YGLStateManager* states = renderManager_ ? renderManager_->stateManager() : nullptr;
+    const YMutableArray* layers = layerHolder_->appliedChildren();
+    if (!states || !layers) return;
+    for (uint64_t i = 0; i < layers->count(); ++i) {
+        const HVGLTiledSprite* sprite = YCastPtr<HVGLTiledSprite>(layers->objectAtIndex(i));
+        if (sprite && sprite->hidesTarget(contextTransform, states->blend())) {
+            background_->prepared = false;
+            return;
+        }
+    }
 }
 
 // --- Overlay layout and the fit (drawing thread).

@@ -186,6 +186,7 @@ public:
     void twoFingerPan(YGLPanEvent* event) override;
     void setSmoothFiltering(bool smooth) override;
     void layoutOverlays(YRect rect, uint32_t flags) override;
+    void desktopPrepared(const YGLMatrix4& contextTransform) override;
 
     // --- Parts of the scene, for the views and the tests (null before attach and after cleanup).
     YGLRenderManager* renderManager() const { return renderManager_.get(); }

@@ -56,6 +56,22 @@ protected:
         return bitmap;
     }
     HVGLScrollRenderer* scroll() { return renderer->scrollRenderer(); }
+    // 0xC0 grey, opaque.
+    static YSmartPtr<YBitmap> opaquePattern()
+    {
+        YSmartPtr<YBitmap> bitmap = solidBitmap(8, 8);
+        for (int64_t y = 0; y < 8; ++y)
+            for (int64_t x = 0; x < 8; ++x) bitmap->pixelsOfRow(y)[x * 4 + 3] = 0xFF;
+        return bitmap;
+    }
+    // The background tree's one child.
+    YGLSceneObject* backgroundPattern()
+    {
+        YSmartPtr<YArray> trees = renderer->renderManager()->renderers();
+        const YGLSceneObject* tree = trees->count() ? YCastPtr<YGLSceneObject>(trees->objectAtIndex(0)) : nullptr;
+        const YMutableArray* children = tree ? tree->appliedChildren() : nullptr;
+        return children && children->count() ? YCastPtr<YGLSceneObject>(children->objectAtIndex(0)) : nullptr;
+    }
     uint32_t pendingMask()
     {
         YSmartPtr<YNumber> mask =
@@ -99,6 +115,59 @@ TEST_F(HVGLRendererOpenGLTest, WindowModeDrawsAnUnscaledDesktopFromTheTopLeftCor
     writeReadBack("renderer-window-mode", pixels, pixelsWide, pixelsHigh);
     EXPECT_EQ(countWrongPixels(pixels, 64, 48, 1), 0);
     EXPECT_EQ(viewPixel(pixels, 100, 80), 0xFF000000u) << "outside the desktop the background shows";
+}
+
+// The background pattern under an opaque desktop that covers the whole view would be drawn
+// over to the last pixel: the frame leaves it out and shows the desktop pixel for pixel. A desktop
+// that may let anything through (drawn with the alpha effect, or at half alpha) has the pattern
+// drawn under it again, and at half alpha it shows.
+TEST_F(HVGLRendererOpenGLTest, ThePatternUnderADesktopCoveringTheViewIsLeftOutUntilItCanShowThrough)
+{
+    start(96, 64);
+    renderer->setBackgroundPattern(opaquePattern().get());
+    showDesktop(96, 64);
+    frames(3);
+    YGLSceneObject* pattern = backgroundPattern();
+    ASSERT_TRUE(pattern);
+    EXPECT_TRUE(pattern->isShownApplied());
+    EXPECT_FALSE(pattern->prepared) << "the covered pattern is left out of the frame";
+    std::vector<uint8_t> pixels = readBack();
+    writeReadBack("renderer-pattern-covered", pixels, pixelsWide, pixelsHigh);
+    EXPECT_EQ(countWrongPixels(pixels, 96, 64, 1), 0);
+
+    layer->setAlphaMode(true);
+    frames(1);
+    EXPECT_TRUE(pattern->prepared) << "with the alpha effect";
+    pixels = readBack();
+    writeReadBack("renderer-pattern-under-alpha-effect", pixels, pixelsWide, pixelsHigh);
+    EXPECT_EQ(countWrongPixels(pixels, 96, 64, 1), 0) << "the picture's pixels are opaque";
+
+    layer->setAlphaMode(false);
+    layer->tiledSprite()->applyAlpha(0.5f);
+    frames(1);
+    EXPECT_TRUE(pattern->prepared) << "at half alpha";
+    pixels = readBack();
+    writeReadBack("renderer-pattern-through-half-alpha", pixels, pixelsWide, pixelsHigh);
+    // Half of the desktop's black corner pixel over the pattern's 0xC0.
+    ASSERT_EQ(scenePictureRGBA(0, 0) & 0xFFFFFFu, 0u);
+    const uint32_t corner = viewPixel(pixels, 0, 0);
+    EXPECT_NEAR(int(corner & 0xFF), 0x60, 1) << std::hex << corner;
+}
+
+// Where the desktop leaves part of the view the pattern is drawn and shows there.
+TEST_F(HVGLRendererOpenGLTest, ThePatternIsDrawnWhereTheDesktopLeavesPartOfTheView)
+{
+    start(96, 64);
+    renderer->setBackgroundPattern(opaquePattern().get());
+    showDesktop(64, 48);
+    renderer->setWindowMode();
+    frames(3);
+    ASSERT_TRUE(backgroundPattern());
+    EXPECT_TRUE(backgroundPattern()->prepared);
+    std::vector<uint8_t> pixels = readBack();
+    writeReadBack("renderer-pattern-smaller-desktop", pixels, pixelsWide, pixelsHigh);
+    EXPECT_EQ(countWrongPixels(pixels, 64, 48, 1), 0);
+    EXPECT_EQ(viewPixel(pixels, 90, 60), 0xFFC0C0C0u) << "outside the desktop the pattern shows";
 }
 
 TEST_F(HVGLRendererOpenGLTest, AttachBuildsTheSceneInItsOrder)

@@ -488,7 +488,9 @@ YGLMatrix4 HVGLScrollRenderer::prepare(YGLPrepareInfo* info)
     if (delegate_) delegate_->setSmoothFiltering(zoom != 1.0f && zoom != 2.0f);
     if (!info->picking) updateDocks();
     setContentTransform(desktopTransform(view.size()), moving);
-    return YGLRenderTree::prepare(info);
+    YGLMatrix4 world = YGLRenderTree::prepare(info);
+    if (delegate_ && !info->picking) delegate_->desktopPrepared(info->contextTransform);
+    return world;
 }
 
 YGLMatrix4 HVGLScrollRenderer::desktopTransform(YSize viewport) const

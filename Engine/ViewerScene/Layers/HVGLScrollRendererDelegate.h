@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+struct YGLMatrix4;
 class YGLPanEvent;
 
 class HVGLScrollRendererDelegate : public MObject {
@@ -31,6 +32,9 @@ public:
     virtual void setSmoothFiltering(bool smooth) = 0;
     // On the drawing thread, with the applied frame and the pending invalidation flags.
     virtual void layoutOverlays(YRect rect, uint32_t flags) = 0;
+    // On the drawing thread, once the prepare pass of a frame (not a picking pass) has placed the
+    // scroll renderer's objects, before anything is drawn.
+    virtual void desktopPrepared(const YGLMatrix4&) {}
 
 protected:
     HVGLScrollRendererDelegate() = default;

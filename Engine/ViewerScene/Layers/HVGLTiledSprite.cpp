@@ -1,6 +1,9 @@
 #include "Engine/ViewerScene/Layers/HVGLTiledSprite.h"
 
+#include "ZoduDideruz/GLToolkit/YGLEffect.h"
+#include "ZoduDideruz/GLToolkit/YGLRenderInfo.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderManager.h"
+#include "ZoduDideruz/GLToolkit/YGLStateManager.h"
 
 #include "ZoduDideruz/Bitmap/YBitmap.h"
 
@@ -54,6 +57,37 @@ void HVGLTiledSprite::setDefaultsFromRenderManager(YGLRenderManager* manager)
     setRenderManager(manager);
     setEffectByKey(kFramebufferEffect);
     setAcceptsEvents(false);
+}
+
+// The framebuffer effect writes the sprite's alpha in place of the picture's: at alpha 1 both
+// blending modes that weigh the destination by one minus the source's alpha give it weight
+// zero, so blending off draws the same pixels. The software renderer then writes the tiles
+// without reading and mixing the pixels under them, which for a whole screen is a tenth of the
+// scene's frame.
+bool HVGLTiledSprite::drawsOpaque(int32_t blendMode) const
+{
+    const YGLEffect* effect = appliedEffect();
+    return (blendMode == 1 || blendMode == 2) && effect && effect->key() == kFramebufferEffect &&
+           appliedAlpha() == 1.0f;
+}
+
+bool HVGLTiledSprite::hidesTarget(const YGLMatrix4& contextTransform, int32_t blendMode) const
+{
+    return prepared && isShownApplied() && drawsOpaque(blendMode) && coversViewport(contextTransform);
+}
+
+void HVGLTiledSprite::render(YGLRenderInfo* info)
+{
+    YGLRenderManager* manager = renderManager();
+    YGLStateManager* states = manager ? manager->stateManager() : nullptr;
+    if (!info || info->picking || !states || !drawsOpaque(states->blend())) {
+        YGLUpdatableTiledSprite2::render(info);
+        return;
+    }
+    states->pushBlendState();
+    states->setBlend(0);
+    YGLUpdatableTiledSprite2::render(info);
+    states->popBlendState();
 }
 
 YSmartPtr<RFBFramebuffer> HVGLTiledSprite::framebuffer() const

@@ -28,6 +28,11 @@ public:
     YSmartPtr<YObject> valueForProperty(int32_t key) const override;
     // Attached, the viewer's framebuffer effect, no events.
     void setDefaultsFromRenderManager(YGLRenderManager* manager) override;
+    // Drawn opaque (the framebuffer effect at alpha 1) with blending off, else as it is set.
+    void render(YGLRenderInfo* info) override;
+    // Whether this frame draws it opaque over the whole of the target (prepared, shown, drawn
+    // with the blending mode given), so that nothing drawn under it before shows.
+    bool hidesTarget(const YGLMatrix4& contextTransform, int32_t blendMode) const;
 
     YSmartPtr<RFBFramebuffer> framebuffer() const;
     void setFramebuffer(RFBFramebuffer* framebuffer);
@@ -48,6 +53,7 @@ public:
     YIntRect pendingChangedRect() const { return pendingChangedRect_; }
 
 private:
+    bool drawsOpaque(int32_t blendMode) const;
     YIntRect updateRectangle(uint32_t* flags, YIntRect changed);
 
     float lastContentsScale_ = 0;
