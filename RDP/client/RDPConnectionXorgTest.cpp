@@ -155,6 +155,14 @@ protected:
         session->connection->continueWithInit();
         ASSERT_TRUE(server->daemon().waitForText("session.log", "ev ready", 60)) << server->daemon().readFile("session.log");
     }
+    // chansrv answers the session's first format list once its clipboard is up, and only from
+    // then on does it see the X clipboard change: on a busy machine that can come well after the
+    // X display is ready.
+    void waitForTheClipboard(const halvane::test::LogCapture& logs)
+    {
+        ASSERT_TRUE(logs.waitForCount("RDPClipboardChannel", "CB_FORMAT_LIST_RESPONSE", 1, 60))
+            << logs.messagesOf("RDPClipboardChannel");
+    }
     std::string log() const { return server->daemon().readFile("session.log"); }
     // Waits until the log holds at least `count` lines of the kind.
     bool waitForLines(const std::string& kind, size_t count)
@@ -221,7 +229,9 @@ TEST_F(RDPConnectionXorgTest, KeysClicksWheelAndTextReachTheXDisplay)
 
 TEST_F(RDPConnectionXorgTest, ClipboardTextGoesBothWaysThroughChansrv)
 {
+    halvane::test::LogCapture logs;
     ASSERT_NO_FATAL_FAILURE(connect());
+    ASSERT_NO_FATAL_FAILURE(waitForTheClipboard(logs));
     const size_t promised = clipboards->count("promises");
     server->onDisplay("sh -c \"printf 'one\\ntwo' | xclip -selection clipboard -i >/dev/null 2>&1\"");
     YSmartPtr<RDPClipboard> promises = clipboards->waitFor("promises", promised);
@@ -270,7 +280,9 @@ std::string rdpConnectionXorgPixels(const std::string& bmp)
 
 TEST_F(RDPConnectionXorgTest, A24BitImageGoesBothWaysAsADIB)
 {
+    halvane::test::LogCapture logs;
     ASSERT_NO_FATAL_FAILURE(connect());
+    ASSERT_NO_FATAL_FAILURE(waitForTheClipboard(logs));
     const std::string bmp = rdpConnectionXorgBMP();
     ASSERT_GT(bmp.size(), 54u);
     const std::string pixels = rdpConnectionXorgPixels(bmp);
