@@ -1,9 +1,6 @@
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 
-#include "Engine/ViewerScene/Layers/HVGLLayerHolder.h"
-
-#include "ZoduDideruz/GLToolkit/OpenGL/GLSceneTestSupport.h"
-#include "ZoduDideruz/GLToolkit/YGLRenderTree.h"
+#include "Engine/ViewerScene/Layers/HVGLFrameBufferLayerSceneTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,18 +12,6 @@
 using namespace halvane::test;
 
 namespace {
-
-// Runs the layer's update in the prepare pass, where the scroll renderer runs it.
-class LayerDriver : public YGLSceneObject {
-public:
-    YGLMatrix4 prepare(YGLPrepareInfo* info) override
-    {
-        uint32_t flags = 0;
-        if (layer->needsUpdate()) layer->updateForFrame(&flags);
-        return YGLSceneObject::prepare(info);
-    }
-    HVGLLayer* layer = nullptr;
-};
 
 // Hands changes from the writer to the drawing thread one at a time, each wait bounded.
 class Handoff {
@@ -60,38 +45,14 @@ private:
     bool posted_ = false;
 };
 
-class HVGLFrameBufferLayerOpenGLTest : public SceneFixture {
+class HVGLFrameBufferLayerOpenGLTest : public FrameBufferLayerSceneFixture {
 protected:
     void SetUp() override
     {
         SceneFixture::SetUp();
-        framebuffer = YMake<RFBFramebuffer>(0);
-        framebuffer->setInternalFormat(kYBitmapFormatRGBA32);
-        ASSERT_EQ(framebuffer->setPhysicalSize(kWidth, kHeight), 0);
-        framebuffer->fillRectRGBA(0xFF204060u, {0, 0, kWidth, kHeight});
-        framebuffer->setComplete(true);
-        layer = HVGLFrameBufferLayer::create(framebuffer.get());
-        layer->setContentRect({0, 0, kWidth, kHeight});
-        layer->setFrameRect({0, 0, kWidth, kHeight});
-        holder = HVGLLayerHolder::create(manager.get());
-        holder->setDesktopRect({0, 0, kWidth, kHeight});
-        layer->setHolder(holder.get());
-        tree = YGLRenderTree::create(manager.get());
-        tree->setFrame({0, 0, kWidth, kHeight});
-        manager->addRenderer(tree.get());
-        driver = YMake<LayerDriver>();
-        driver->setDefaultsFromRenderManager(manager.get());
-        driver->layer = layer.get();
-        tree->addChild(driver.get());
-        YSmartPtr<YGLSprite> sprite = layer->createSprite(manager.get());
-        layer->tiledSprite()->setTileSize({16, 16});
-        layer->setSmoothFiltering(false);
-        tree->addChild(sprite.get());
-    }
-    void TearDown() override
-    {
-        layer->setHolder(nullptr);
-        SceneFixture::TearDown();
+        const uint32_t fill = 0xFF204060u;
+        ASSERT_NO_FATAL_FAILURE(makeLayerScene(&fill));
+        addLayerSprite();
     }
     // Pixels of the read-back (rows from the bottom) that differ from the framebuffer's, which
     // is read under the layer's lock as a decoder would hold it.
@@ -129,11 +90,6 @@ protected:
         return int((r.x + r.width - 1) / 16 - r.x / 16 + 1) * int((r.y + r.height - 1) / 16 - r.y / 16 + 1);
     }
 
-    YSmartPtr<RFBFramebuffer> framebuffer;
-    YSmartPtr<HVGLFrameBufferLayer> layer;
-    YSmartPtr<HVGLLayerHolder> holder;
-    YSmartPtr<YGLRenderTree> tree;
-    YSmartPtr<LayerDriver> driver;
 };
 
 TEST_F(HVGLFrameBufferLayerOpenGLTest, AFramebufferWrittenByAnotherThreadReadsBackAfterEveryFrame)

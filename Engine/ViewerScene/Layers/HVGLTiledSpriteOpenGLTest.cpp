@@ -1,10 +1,7 @@
 #include "Engine/ViewerScene/Layers/HVGLTiledSprite.h"
 
-#include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
-#include "Engine/ViewerScene/Layers/HVGLLayerHolder.h"
+#include "Engine/ViewerScene/Layers/HVGLFrameBufferLayerSceneTestSupport.h"
 
-#include "ZoduDideruz/GLToolkit/OpenGL/GLSceneTestSupport.h"
-#include "ZoduDideruz/GLToolkit/YGLRenderTree.h"
 #include "ZoduDideruz/GLToolkit/YGLStateManager.h"
 
 #include <gtest/gtest.h>
@@ -20,53 +17,17 @@ namespace {
 
 constexpr std::array<uint8_t, 4> kUnder = {200, 40, 90, 255};
 
-// Runs the layer's update in the prepare pass, where the scroll renderer runs it.
-class LayerDriver : public YGLSceneObject {
-public:
-    YGLMatrix4 prepare(YGLPrepareInfo* info) override
-    {
-        uint32_t flags = 0;
-        if (layer->needsUpdate()) layer->updateForFrame(&flags);
-        return YGLSceneObject::prepare(info);
-    }
-    HVGLLayer* layer = nullptr;
-};
-
 // A remote screen over a flat colour: the sprite drawn by the scene's blending mode.
-class HVGLTiledSpriteOpenGLTest : public SceneFixture {
+class HVGLTiledSpriteOpenGLTest : public FrameBufferLayerSceneFixture {
 protected:
     void SetUp() override
     {
         SceneFixture::SetUp();
-        framebuffer = YMake<RFBFramebuffer>(0);
-        framebuffer->setInternalFormat(kYBitmapFormatRGBA32);
-        ASSERT_EQ(framebuffer->setPhysicalSize(kWidth, kHeight), 0);
-        framebuffer->setComplete(true);
-        layer = HVGLFrameBufferLayer::create(framebuffer.get());
-        layer->setContentRect({0, 0, kWidth, kHeight});
-        layer->setFrameRect({0, 0, kWidth, kHeight});
-        holder = HVGLLayerHolder::create(manager.get());
-        holder->setDesktopRect({0, 0, kWidth, kHeight});
-        layer->setHolder(holder.get());
-        tree = YGLRenderTree::create(manager.get());
-        tree->setFrame({0, 0, kWidth, kHeight});
-        manager->addRenderer(tree.get());
+        ASSERT_NO_FATAL_FAILURE(makeLayerScene());
         tree->addChild(FlatRect::create(manager.get(), {0, 0, kWidth, kHeight}, kUnder).get());
-        driver = YMake<LayerDriver>();
-        driver->setDefaultsFromRenderManager(manager.get());
-        driver->layer = layer.get();
-        tree->addChild(driver.get());
-        layer->createSprite(manager.get());
+        addLayerSprite();
         sprite = layer->tiledSprite();
         ASSERT_TRUE(sprite);
-        sprite->setTileSize({16, 16});
-        layer->setSmoothFiltering(false);
-        tree->addChild(sprite.get());
-    }
-    void TearDown() override
-    {
-        layer->setHolder(nullptr);
-        SceneFixture::TearDown();
     }
     // Every pixel different, with the given alpha byte.
     void paint(uint8_t alpha)
@@ -99,11 +60,6 @@ protected:
         return framebuffer->bitmap()->pixelsOfRow(kHeight - 1 - y)[x * 4 + c];
     }
 
-    YSmartPtr<RFBFramebuffer> framebuffer;
-    YSmartPtr<HVGLFrameBufferLayer> layer;
-    YSmartPtr<HVGLLayerHolder> holder;
-    YSmartPtr<YGLRenderTree> tree;
-    YSmartPtr<LayerDriver> driver;
     YSmartPtr<HVGLTiledSprite> sprite;
 };
 
