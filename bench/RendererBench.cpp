@@ -48,6 +48,8 @@ struct RendererBenchScene {
         }
         // The target keeps its pixels between frames, as the viewer's frame buffer object does.
         renderer->renderManager()->setKeepsTarget(true);
+        // Nor does it show alpha, as the viewer's window does not.
+        renderer->renderManager()->setTargetOpaque(true);
         renderer->setBackground(YColor::colorWithRGBA(0, 0, 0, 255).get());
         renderer->setFrame(1, 1, 1, {0, 0, double(kRendererBenchWidth), double(kRendererBenchHeight)});
         framebuffer = YMake<RFBFramebuffer>(0);

@@ -289,6 +289,18 @@ bool YGLRenderManager::keepsTarget() const
     return keepsTarget_;
 }
 
+void YGLRenderManager::setTargetOpaque(bool opaque)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    targetOpaque_ = opaque;
+}
+
+bool YGLRenderManager::targetOpaque() const
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return targetOpaque_;
+}
+
 void YGLRenderManager::setNeedsUpdate()
 {
     std::lock_guard<YMutexInline> lock(mutex_);

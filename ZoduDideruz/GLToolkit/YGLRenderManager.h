@@ -120,6 +120,11 @@ public:
     // reasons) asks for a redraw first.
     void setKeepsTarget(bool keeps);
     bool keepsTarget() const;
+    // A host whose main target shows no alpha (a window's opaque surface) says so: what a frame
+    // writes into the target's alpha goes nowhere, so an object drawn opaque there may write
+    // its picture's own alpha.
+    void setTargetOpaque(bool opaque);
+    bool targetOpaque() const;
     // A frame is wanted for changed content that its objects report while it is prepared.
     void setNeedsUpdate();
     // An area of the main target (pixels from its bottom-left corner) that changed content
@@ -335,6 +340,7 @@ private:
     bool needsRedraw_ = true;
     bool needsUpdate_ = false;
     bool keepsTarget_ = false;
+    bool targetOpaque_ = false;
     bool wholeDamage_ = false;
     YIntRect damage_;
     uint64_t drawnSignature_ = 0;

@@ -367,9 +367,10 @@ bool YGLTileGridSprite::coversViewport(const YGLMatrix4& contextTransform) const
            std::min(y[0], y[2]) <= viewport[1] && std::max(y[0], y[2]) >= double(viewport[1]) + viewport[3];
 }
 
-void YGLTileGridSprite::render(YGLRenderInfo* info)
+void YGLTileGridSprite::render(YGLRenderInfo* info) { renderTiles(info, appliedEffect()); }
+
+void YGLTileGridSprite::renderTiles(YGLRenderInfo* info, YGLEffect* effect)
 {
-    YGLEffect* effect = appliedEffect();
     if (!info || !tileModels_ || tileModels_->count() == 0 || !effect || !effect->program()) return;
     YGLMatrix4 model = YGLMatrix4::product(worldMatrix(), tileMatrix());
     YGLMatrix4 mvp = YGLMatrix4::product(YGLMatrix4::product(info->contextTransform, treeProjection()), model);

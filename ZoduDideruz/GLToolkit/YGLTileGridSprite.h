@@ -64,6 +64,8 @@ public:
 
 protected:
     YGLTileGridSprite();
+    // The tiles drawn with the effect given (attached to the manager's state manager).
+    void renderTiles(YGLRenderInfo* info, YGLEffect* effect);
     // Before a rebuild: the area to cut. After it, it is kept as the applied content size.
     virtual YIntSize contentSizeForRebuild() const { return contentSize_; }
     // Whether the prepare pass rebuilds a marked grid now.

@@ -11,7 +11,8 @@ BenchGLContext makeContext(int32_t width, int32_t height)
     BenchGLContext made;
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     setenv("LP_NUM_THREADS", "0", 1);
-    made.platform = YGLEGLContext::create(width, height);
+    // Without depth, as the viewer's window is made.
+    made.platform = YGLEGLContext::create(width, height, nullptr, false);
     if (!made.platform) return made;
     made.platform->lock();
     YGLContextParams params;

@@ -92,6 +92,36 @@ TEST_F(HVGLRendererOpenGLTest, ADesktopTheSizeOfTheViewIsDrawnPixelForPixel)
     EXPECT_TRUE(renderer->hasContent());
 }
 
+// A desktop stored in BGRA order (as VNC and RDP sessions store theirs) as well as in RGBA, at
+// one to one and magnified, on a target that shows its alpha (drawn with the framebuffer effect)
+// and on one that does not (a window's, drawn with the plain copy).
+struct DesktopColoursCase {
+    YBitmapPixelFormat format;
+    bool opaqueTarget;
+    int32_t scale;
+};
+
+class HVGLRendererColoursOpenGLTest : public HVGLRendererOpenGLTest,
+                                      public testing::WithParamInterface<DesktopColoursCase> {};
+
+TEST_P(HVGLRendererColoursOpenGLTest, ADesktopKeepsItsColoursInEitherByteOrderOnEitherTarget)
+{
+    const DesktopColoursCase c = GetParam();
+    start(96, 64);
+    renderer->renderManager()->setTargetOpaque(c.opaqueTarget);
+    showDesktop(96 / c.scale, 64 / c.scale, c.format);
+    frames(3);
+    ASSERT_FLOAT_EQ(renderer->zoomScale(), float(c.scale));
+    EXPECT_EQ(countWrongPixels(readBack(), 96 / c.scale, 64 / c.scale, c.scale), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, HVGLRendererColoursOpenGLTest,
+                         testing::Values(DesktopColoursCase{kYBitmapFormatRGBA32, false, 1},
+                                         DesktopColoursCase{kYBitmapFormatBGRA32, false, 1},
+                                         DesktopColoursCase{kYBitmapFormatBGRA32, true, 1},
+                                         DesktopColoursCase{kYBitmapFormatBGRA32, false, 2},
+                                         DesktopColoursCase{kYBitmapFormatBGRA32, true, 2}));
+
 TEST_F(HVGLRendererOpenGLTest, ASmallerDesktopFitsAtTwiceItsSizeWithEveryPixelDoubled)
 {
     start(128, 96);

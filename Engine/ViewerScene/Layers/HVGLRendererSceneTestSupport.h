@@ -86,7 +86,8 @@ protected:
         std::string error;
         pixelsWide = int32_t(float(width) * contentsScale);
         pixelsHigh = int32_t(float(height) * contentsScale);
-        platform = YGLEGLContext::create(pixelsWide, pixelsHigh, &error);
+        // Without depth, as the viewer's window is made.
+        platform = YGLEGLContext::create(pixelsWide, pixelsHigh, &error, false);
         ASSERT_TRUE(platform) << "no OpenGL context: " << error << "\n" << eglInfoReport();
         platform->lock();
         YGLContextParams params;
@@ -110,11 +111,12 @@ protected:
         if (platform) platform->unlock();
         platform = nullptr;
     }
-    // A framebuffer layer over the picture, the desktop rectangle set to it.
-    void showDesktop(int64_t width, int64_t height)
+    // A framebuffer layer over the picture (stored in the format given), the desktop rectangle
+    // set to it.
+    void showDesktop(int64_t width, int64_t height, YBitmapPixelFormat format = kYBitmapFormatRGBA32)
     {
         framebuffer = YMake<RFBFramebuffer>(0);
-        framebuffer->setInternalFormat(kYBitmapFormatRGBA32);
+        framebuffer->setInternalFormat(format);
         ASSERT_EQ(framebuffer->setPhysicalSize(width, height), 0);
         for (int64_t y = 0; y < height; ++y)
             for (int64_t x = 0; x < width; ++x) framebuffer->fillRectRGBA(scenePictureRGBA(x, y), {x, y, 1, 1});

@@ -1,8 +1,10 @@
 #include "Engine/ViewerScene/Layers/HVGLTiledSprite.h"
 
 #include "ZoduDideruz/GLToolkit/YGLEffect.h"
+#include "ZoduDideruz/GLToolkit/YGLFrameBuffer.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderInfo.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderManager.h"
+#include "ZoduDideruz/GLToolkit/YGLShaderRepo.h"
 #include "ZoduDideruz/GLToolkit/YGLStateManager.h"
 
 #include "ZoduDideruz/Bitmap/YBitmap.h"
@@ -86,8 +88,23 @@ void HVGLTiledSprite::render(YGLRenderInfo* info)
     }
     states->pushBlendState();
     states->setBlend(0);
-    YGLUpdatableTiledSprite2::render(info);
+    if (YGLEffect* copy = opaqueTargetEffect(manager, states))
+        renderTiles(info, copy);
+    else
+        YGLUpdatableTiledSprite2::render(info);
     states->popBlendState();
+}
+
+// Writing the picture's own alpha instead of 1 changes nothing on a main target that shows no
+// alpha. The plain copy is also the one program the software renderer (llvmpipe) takes through
+// its fast path correctly: there, programs that build their colour from parts of a BGRA texel
+// come out with red and blue exchanged.
+YGLEffect* HVGLTiledSprite::opaqueTargetEffect(YGLRenderManager* manager, YGLStateManager* states)
+{
+    if (!manager->targetOpaque() || states->currentFrameBuffer()) return nullptr;
+    YGLShaderRepo* repo = manager->shaderRepo();
+    YSmartPtr<YGLEffect> copy = repo ? repo->effectForKey(kFramebufferEffect + 1) : nullptr;
+    return copy && copy->attach(states) ? copy.get() : nullptr;
 }
 
 YSmartPtr<RFBFramebuffer> HVGLTiledSprite::framebuffer() const

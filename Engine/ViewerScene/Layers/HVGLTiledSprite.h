@@ -28,7 +28,8 @@ public:
     YSmartPtr<YObject> valueForProperty(int32_t key) const override;
     // Attached, the viewer's framebuffer effect, no events.
     void setDefaultsFromRenderManager(YGLRenderManager* manager) override;
-    // Drawn opaque (the framebuffer effect at alpha 1) with blending off, else as it is set.
+    // Drawn opaque (the framebuffer effect at alpha 1) with blending off, else as it is set; on
+    // a main target that shows no alpha, drawn opaque with the plain copying effect.
     void render(YGLRenderInfo* info) override;
     // Whether this frame draws it opaque over the whole of the target (prepared, shown, drawn
     // with the blending mode given), so that nothing drawn under it before shows.
@@ -54,6 +55,8 @@ public:
 
 private:
     bool drawsOpaque(int32_t blendMode) const;
+    // The plain copying effect, where the target shows no alpha; null elsewhere.
+    YGLEffect* opaqueTargetEffect(YGLRenderManager* manager, YGLStateManager* states);
     YIntRect updateRectangle(uint32_t* flags, YIntRect changed);
 
     float lastContentsScale_ = 0;

@@ -89,7 +89,8 @@ protected:
         std::string error;
         viewWidth = width;
         viewHeight = height;
-        LockedGLContext made = makeLockedGLContext(width, height, &error);
+        // Without depth, as the multi-viewer's window is made.
+        LockedGLContext made = makeLockedGLContext(width, height, &error, false);
         platform = made.platform;
         context = made.context;
         ASSERT_TRUE(platform) << "no OpenGL context: " << error;

@@ -26,12 +26,15 @@ const char* const kScreenVertex = HV_GLSL(
         gl_Position = u_mvpMatrix * vec4(a_vertex, 0.0, 1.0);
     });
 
-// The picture's own alpha is replaced, not multiplied: a remote screen is opaque.
+// The picture's own alpha is replaced, not multiplied: a remote screen is opaque. The clamp
+// changes no alpha in [0, 1]; it keeps the program off the fast path of the software renderer
+// (llvmpipe), which gives programs that build a colour from parts of a BGRA texel with red and
+// blue exchanged.
 const char* const kNormalFragment = HV_GLSL(
     uniform sampler2D u_map_0;
     uniform float u_alpha;
     varying vec2 v_texCoord;
-    void main() { gl_FragColor = vec4(texture2D(u_map_0, v_texCoord).rgb, u_alpha); });
+    void main() { gl_FragColor = vec4(texture2D(u_map_0, v_texCoord).rgb, clamp(u_alpha, 0.0, 1.0)); });
 
 const char* const kAlphaFragment = HV_GLSL(
     uniform sampler2D u_map_0;

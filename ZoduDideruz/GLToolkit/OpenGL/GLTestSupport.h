@@ -57,18 +57,20 @@ inline std::string eglInfoReport()
     return text.empty() ? "(eglinfo printed nothing; is mesa-utils installed?)" : text;
 }
 
-// A llvmpipe context of the size, locked on the calling thread, with the graphics context over
-// it; both null (and the reason in error, with what eglinfo reports) when none can be made.
+// A llvmpipe context of the size (with depth and stencil unless asked without), locked on the
+// calling thread, with the graphics context over it; both null (and the reason in error, with
+// what eglinfo reports) when none can be made.
 struct LockedGLContext {
     YSmartPtr<YGLEGLContext> platform;
     YSmartPtr<YGLOSXOpenGLContext> context;
 };
 
-inline LockedGLContext makeLockedGLContext(int32_t width, int32_t height, std::string* error)
+inline LockedGLContext makeLockedGLContext(int32_t width, int32_t height, std::string* error,
+                                           bool depthStencil = true)
 {
     prepareMesaEnvironment();
     LockedGLContext made;
-    made.platform = YGLEGLContext::create(width, height, error);
+    made.platform = YGLEGLContext::create(width, height, error, depthStencil);
     if (!made.platform) {
         if (error) *error += "\n" + eglInfoReport();
         return made;

@@ -29,9 +29,12 @@ const char* const kTexturedHeader = "precision mediump float;\nprecision lowp in
     uniform float u_alpha;
     varying vec2 v_texCoord;);
 
+// The clamp changes no product of alphas in [0, 1]; it keeps the program off the fast path of
+// the software renderer (llvmpipe), which gives programs that build a colour from parts of a
+// BGRA texel with red and blue exchanged.
 const char* const kAlphaScaledBody = Y_GLSL(void main() {
     vec4 c = texture2D(u_map_0, v_texCoord);
-    c.a = c.a * u_alpha;
+    c.a = clamp(c.a * u_alpha, 0.0, 1.0);
     gl_FragColor = c;
 });
 

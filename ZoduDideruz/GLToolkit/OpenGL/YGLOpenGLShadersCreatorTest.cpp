@@ -182,34 +182,48 @@ protected:
         settings.componentCounts[YGLModelSettings::kDiffuse] = 4;
         return settings;
     }
+    // A quad over the whole target in the textured effect of the key at the alpha, blending off.
+    std::vector<uint8_t> drawTexturedQuad(int32_t key, YGLTexture* texture, float alpha)
+    {
+        states->setBlend(0);
+        clear();
+        YSmartPtr<YGLEffect> effect = standardEffect(key);
+        effect->program()->activate();
+        YGLMatrix4 identity;
+        effect->setMVPMatrix(identity.m);
+        EXPECT_TRUE(effect->setAlpha(alpha));
+        EXPECT_TRUE(effect->setMapTexture(texture, 0));
+        YSmartPtr<YGLModel> quad = texturedQuad();
+        drawModel(quad.get(), effect.get(), 6);
+        return readBack();
+    }
     YSmartPtr<YGLModel> segments(const std::vector<float>& points)
     {
         return YGLModel::createLineSegments(points.data(), uint32_t(points.size()), nullptr, 0, lineLayout());
     }
 };
 
+// Both textured effects, alpha scaled and premultiplied, with a texel in RGBA and in BGRA order,
+// blending off.
 TEST_F(YGLOpenGLShadersCreatorTest, TexturedEffectsScaleAlphaOrEveryComponent)
 {
-    const uint32_t opaqueRed = 0xFF0000FF;
-    YSmartPtr<YGLTexture> texture = states->newTexture(0);
-    ASSERT_EQ(texture->setBytes(&opaqueRed, YIntSize{1, 1}, 0, 4, false), 0);
-    for (int32_t key : {2, 3}) {
-        clear();
-        YSmartPtr<YGLEffect> effect = standardEffect(key);
-        effect->program()->activate();
-        YGLMatrix4 identity;
-        effect->setMVPMatrix(identity.m);
-        EXPECT_TRUE(effect->setAlpha(0.5f));
-        EXPECT_TRUE(effect->setMapTexture(texture.get(), 0));
-        YSmartPtr<YGLModel> quad = texturedQuad();
-        drawModel(quad.get(), effect.get(), 6);
-        std::vector<uint8_t> pixels = readBack();
-        Pixel expected = key == 2 ? Pixel{255, 0, 0, 128} : Pixel{128, 0, 0, 128};
-        for (int32_t y : {0, kHeight / 2, kHeight - 1})
-            for (int32_t x : {0, kWidth / 2, kWidth - 1}) {
-                Pixel drawn = pixelAt(pixels, x, y);
-                for (int c = 0; c < 4; ++c) ASSERT_NEAR(int(drawn[c]), int(expected[c]), 1) << key << " at " << x << "," << y;
-            }
+    for (YGLTextureFormat format : {0, 2}) {
+        // Red, then blue and green near half, as the texture's order stores them.
+        const uint8_t rgba[4] = {0xFF, 0x40, 0x80, 0xFF}, bgra[4] = {0x80, 0x40, 0xFF, 0xFF};
+        YSmartPtr<YGLTexture> texture = states->newTexture(0);
+        ASSERT_EQ(texture->setBytes(format == 2 ? bgra : rgba, YIntSize{1, 1}, format, 4, false), 0);
+        for (int32_t key : {2, 3}) {
+            std::vector<uint8_t> pixels = drawTexturedQuad(key, texture.get(), 0.5f);
+            Pixel expected = key == 2 ? Pixel{255, 64, 128, 128} : Pixel{128, 32, 64, 128};
+            for (int32_t y : {0, kHeight / 2, kHeight - 1})
+                for (int32_t x : {0, kWidth / 2, kWidth - 1}) {
+                    Pixel drawn = pixelAt(pixels, x, y);
+                    for (int c = 0; c < 4; ++c)
+                        ASSERT_NEAR(int(drawn[c]), int(expected[c]), 1)
+                            << "effect " << key << ", texture format " << format << ", channel " << c << " at " << x
+                            << "," << y;
+                }
+        }
     }
 }
 

@@ -35,7 +35,7 @@ EGLDisplay surfacelessDisplay(std::string* error)
 
 } // namespace
 
-YSmartPtr<YGLEGLContext> YGLEGLContext::create(int32_t width, int32_t height, std::string* error)
+YSmartPtr<YGLEGLContext> YGLEGLContext::create(int32_t width, int32_t height, std::string* error, bool depthStencil)
 {
     if (width <= 0 || height <= 0) {
         if (error) *error = "the main target needs a size";
@@ -57,6 +57,7 @@ YSmartPtr<YGLEGLContext> YGLEGLContext::create(int32_t width, int32_t height, st
     YSmartPtr<YGLEGLContext> object(new YGLEGLContext());
     object->display_ = display;
     object->context_ = context;
+    object->depthStencil_ = depthStencil;
     object->width_ = width;
     object->height_ = height;
     std::lock_guard<YGLEGLContext> lock(*object);
@@ -72,7 +73,8 @@ YGLEGLContext::~YGLEGLContext()
     if (!context_) return;
     lock();
     if (frameBuffer_) glDeleteFramebuffers(1, &frameBuffer_);
-    glDeleteRenderbuffers(2, renderBuffers_);
+    if (colour_) glDeleteTextures(1, &colour_);
+    if (depthStencilBuffer_) glDeleteRenderbuffers(1, &depthStencilBuffer_);
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(display_, context_);
     depth_ = 0;
@@ -85,17 +87,38 @@ void* YGLEGLContext::cast(YClassName name) const
     return YGLPlatformGLContext::cast(name);
 }
 
+// The colour texture's storage follows the BGRA hint of its first allocation (an unsized
+// internal format), as a window system's back buffer is stored; renderers draw into that
+// order as they draw into a window.
+void YGLEGLContext::allocateTarget(int32_t width, int32_t height)
+{
+    GLint texture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    glBindTexture(GL_TEXTURE_2D, colour_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, GLuint(texture));
+    if (!depthStencilBuffer_) return;
+    GLint renderBuffer = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthStencilBuffer_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, GLuint(renderBuffer));
+}
+
 bool YGLEGLContext::makeMainTarget()
 {
-    glGenRenderbuffers(2, renderBuffers_);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderBuffers_[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderBuffers_[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width_, height_);
+    glGenTextures(1, &colour_);
+    glBindTexture(GL_TEXTURE_2D, colour_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (depthStencil_) glGenRenderbuffers(1, &depthStencilBuffer_);
+    allocateTarget(width_, height_);
     glGenFramebuffers(1, &frameBuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderBuffers_[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderBuffers_[1]);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
+    if (depthStencilBuffer_)
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencilBuffer_);
     glViewport(0, 0, width_, height_);
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
@@ -105,16 +128,10 @@ bool YGLEGLContext::resize(int32_t width, int32_t height)
     if (width <= 0 || height <= 0) return false;
     GLint largest = 0;
     std::lock_guard<YGLEGLContext> lock(*this);
-    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     if (width > largest || height > largest) return false;
     if (width == width_ && height == height_) return true;
-    GLint bound = 0;
-    glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderBuffers_[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderBuffers_[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, GLuint(bound));
+    allocateTarget(width, height);
     width_ = width;
     height_ = height;
     return true;

@@ -1,8 +1,9 @@
 #pragma once
 // An OpenGL context without a display: EGL on Mesa's surfaceless platform, a desktop OpenGL
-// compatibility-profile context, and an off-screen frame buffer (colour, and depth with stencil)
-// of the given size as its main target, bound when the context is first made current. For
-// tests and headless runs.
+// compatibility-profile context, and an off-screen frame buffer of the given size as its main
+// target, bound when the context is first made current: a colour texture stored in BGRA order,
+// as a window's back buffer is, and depth with stencil unless asked without. For tests and
+// headless runs.
 
 #include "ZoduDideruz/GLToolkit/OpenGL/YGLPlatformGLContext.h"
 
@@ -15,7 +16,8 @@ class YGLEGLContext : public YGLPlatformGLContext {
     Y_DECLARE_CLASS_NAME()
 public:
     // None, with the reason in *error, when EGL has no surfaceless display or no such context.
-    static YSmartPtr<YGLEGLContext> create(int32_t width, int32_t height, std::string* error = nullptr);
+    static YSmartPtr<YGLEGLContext> create(int32_t width, int32_t height, std::string* error = nullptr,
+                                           bool depthStencil = true);
     ~YGLEGLContext() override;
     void* cast(YClassName name) const override;
 
@@ -34,6 +36,7 @@ public:
 private:
     YGLEGLContext() = default;
     bool makeMainTarget();
+    void allocateTarget(int32_t width, int32_t height);
 
     YMutexInline mutex_;
     int depth_ = 0;
@@ -41,6 +44,8 @@ private:
     void* context_ = nullptr;
     int32_t width_ = 0;
     int32_t height_ = 0;
+    bool depthStencil_ = true;
     uint32_t frameBuffer_ = 0;
-    uint32_t renderBuffers_[2] = {0, 0};
+    uint32_t colour_ = 0;
+    uint32_t depthStencilBuffer_ = 0;
 };

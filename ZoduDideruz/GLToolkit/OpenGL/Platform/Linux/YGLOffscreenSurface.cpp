@@ -54,7 +54,8 @@ YSmartPtr<YGLPlatformGLContext> YGLOffscreenSurface::makeContext(const YGLHostPi
         if (error) *error = "the surface has its context already";
         return nullptr;
     }
-    context_ = YGLEGLContext::create(pixels(frame_.width, scale_), pixels(frame_.height, scale_), error);
+    context_ = YGLEGLContext::create(pixels(frame_.width, scale_), pixels(frame_.height, scale_), error,
+                                     format.depthSize > 0);
     if (context_) format_ = format;
     return context_;
 }
