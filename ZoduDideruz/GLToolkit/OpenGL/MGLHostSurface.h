@@ -16,6 +16,7 @@
 #include "ZoduDideruz/GLToolkit/OpenGL/YGLPlatformGLContext.h"
 
 #include "RizuDuvadudova/MObject.h"
+#include "RizuDuvadudova/YIntRect.h"
 #include "RizuDuvadudova/YRect.h"
 
 #include <cstdint>
@@ -49,6 +50,9 @@ public:
     virtual void setSwapInterval(int32_t interval) = 0;
     // Shows the frame just drawn; the host holds the context's lock with it current.
     virtual void present() = 0;
+    // Shows a frame that drew only the area given, in pixels from the target's bottom-left
+    // corner, over the frames before it; a surface that cannot show part of a frame shows all.
+    virtual void presentArea(const YIntRect&) { present(); }
 
     virtual bool pacesFrames() const { return false; }
     virtual void startPacing() {}

@@ -170,7 +170,10 @@ void YGLOSXOpenGLView::renderFrame()
     // Without a viewport (a surface of no size, or none set yet) there is nothing to draw into.
     if (!hasViewport()) return;
     if (!renderManager_->renderFrame()) return;
-    surface_->present();
+    if (renderManager_->lastFrameWasPartial())
+        surface_->presentArea(renderManager_->lastFrameClip());
+    else
+        surface_->present();
     ++presentedFrames_;
 }
 

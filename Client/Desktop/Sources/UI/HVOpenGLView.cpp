@@ -80,12 +80,18 @@ float HVOpenGLView::backingScale() const
 
 void HVOpenGLView::setSwapInterval(int32_t interval) { glPeer()->setSwapInterval(interval); }
 
-void HVOpenGLView::flushBuffer() { glPeer()->flushBuffer(); }
+void HVOpenGLView::flushBuffer(const YIntRect* area) { glPeer()->flushBuffer(area); }
 
 bool HVOpenGLView::keepsTarget()
 {
     HVOpenGLViewPeer* peer = glPeer();
     return peer && peer->keepsTarget();
+}
+
+bool HVOpenGLView::targetIsOpaque()
+{
+    HVOpenGLViewPeer* peer = glPeer();
+    return peer && peer->targetIsOpaque();
 }
 
 void HVOpenGLView::userDraw()

@@ -54,10 +54,13 @@ public:
     virtual void drawOpenGL();
     // The window's backing scale changed (another screen); the default updates the host.
     virtual void viewDidChangeBackingProperties();
-    // Shows what was drawn since the last flush.
-    void flushBuffer();
+    // Shows what was drawn since the last flush: the area drawn, in pixels from the view's
+    // bottom-left corner, or all of it.
+    void flushBuffer(const YIntRect* area = nullptr);
     // Whether the target keeps its pixels between frames (see HVOpenGLViewPeer).
     bool keepsTarget();
+    // Whether the target shows no alpha (see HVOpenGLViewPeer).
+    bool targetIsOpaque();
     // The target's pixels are not those last drawn, or the toolkit shows them for reasons of
     // its own (a target made again, an expose): the next frame must draw all of it.
     virtual void targetInvalidated() {}
@@ -74,6 +77,7 @@ public:
     YSmartPtr<YGLPlatformGLContext> makeContext(const YGLHostPixelFormat& format, std::string* error) override;
     void setSwapInterval(int32_t interval) override;
     void present() override { flushBuffer(); }
+    void presentArea(const YIntRect& area) override { flushBuffer(&area); }
     bool pacesFrames() const override { return true; }
     void startPacing() override { startFrames(); }
     void stopPacing() override { stopFrames(); }

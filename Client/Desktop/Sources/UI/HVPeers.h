@@ -74,11 +74,15 @@ public:
     // before, with the reason in *error.
     virtual YSmartPtr<YGLPlatformGLContext> openGLContext(std::string* error) = 0;
     virtual void setSwapInterval(int32_t interval) = 0;
-    // Shows what was drawn into the context's target since the last time.
-    virtual void flushBuffer() = 0;
+    // Shows what was drawn into the context's target since the last time: the area it drew, in
+    // pixels from the target's bottom-left corner, or all of it.
+    virtual void flushBuffer(const YIntRect* area) = 0;
     // Whether the context's target keeps its pixels from one frame to the next, so that a frame
     // may draw only what changed.
     virtual bool keepsTarget() const { return false; }
+    // Whether the target shows no alpha (an opaque window), so what a frame writes into its
+    // alpha goes nowhere.
+    virtual bool targetIsOpaque() const { return false; }
 };
 
 class HVWindowPeer {

@@ -14,6 +14,7 @@
 #include "ZoduDideruz/Bitmap/YColor.h"
 #include "ZoduDideruz/GLToolkit/OpenGL/YGLOSXOpenGLContext.h"
 #include "ZoduDideruz/GLToolkit/YGLContextParams.h"
+#include "ZoduDideruz/GLToolkit/YGLRenderManager.h"
 #include "ZoduDideruz/GLToolkit/YGLTextLabel.h"
 
 #include <mutex>
@@ -124,6 +125,7 @@ void HVMVRendererViewOpenGL::createRenderer()
     }
     std::lock_guard<YGLOSXOpenGLContext> lock(*context_);
     renderer_ = YMake<HVGLMultiViewerRenderer>(context_.get());
+    if (YGLRenderManager* manager = renderer_->renderManager()) manager->setTargetOpaque(targetIsOpaque());
     renderer_->setItemsCount(int32_t(numberProperty(properties_.get(), "initialItemsCount", 0)));
     renderer_->setGridItemWidth(numberProperty(properties_.get(), "multiViewerGridItemWidth", 0.5));
     renderer_->setServerInfoVisible(numberProperty(properties_.get(), "multiViewerShowServerInfo", 1) != 0);

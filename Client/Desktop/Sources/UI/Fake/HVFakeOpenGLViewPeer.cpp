@@ -19,7 +19,8 @@ int32_t HVFakeOpenGLViewPeer::pixels(double points) const
 void HVFakeOpenGLViewPeer::windowShown()
 {
     if (!context_) {
-        context_ = YGLEGLContext::create(pixels(geometry.width), pixels(geometry.height), &contextError);
+        context_ = YGLEGLContext::create(pixels(geometry.width), pixels(geometry.height), &contextError,
+                                         glView_->pixelFormat().depthSize > 0);
         if (context_) glView_->userContextReady();
     }
     HVFakeViewPeer::windowShown();
@@ -40,7 +41,7 @@ void HVFakeOpenGLViewPeer::setGeometry(YRect rect)
     glView_->userDraw();
 }
 
-void HVFakeOpenGLViewPeer::flushBuffer()
+void HVFakeOpenGLViewPeer::flushBuffer(const YIntRect*)
 {
     if (!context_) return;
     std::lock_guard<YGLEGLContext> lock(*context_);

@@ -16,7 +16,7 @@ public:
     void windowShown() override;
     YSmartPtr<YGLPlatformGLContext> openGLContext(std::string* error) override;
     void setSwapInterval(int32_t interval) override { swapInterval = interval; }
-    void flushBuffer() override;
+    void flushBuffer(const YIntRect* area) override;
 
     // The toolkit's report that the window swapped a frame to the screen.
     void swap();

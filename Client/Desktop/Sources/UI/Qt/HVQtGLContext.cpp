@@ -1,9 +1,12 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtGLContext.h"
 
+#include "Client/Desktop/Sources/UI/Qt/HVQtOpenGLWindow.h"
+
 #include <QOpenGLContext>
-#include <QOpenGLWidget>
 
 const YClassName HVQtGLContext::kClassName = "HVQtGLContext";
+
+HVQtGLContext::HVQtGLContext(HVQtOpenGLWindow* window) : window_(window) {}
 
 void* HVQtGLContext::cast(YClassName name) const
 {
@@ -14,7 +17,7 @@ void* HVQtGLContext::cast(YClassName name) const
 void HVQtGLContext::lock()
 {
     mutex_.lock();
-    if (depth_++ == 0 && widget_) widget_->makeCurrent();
+    if (depth_++ == 0 && window_) window_->makeCurrent();
 }
 
 void HVQtGLContext::unlock()
@@ -23,4 +26,4 @@ void HVQtGLContext::unlock()
     mutex_.unlock();
 }
 
-void* HVQtGLContext::nativeContext() const { return widget_ ? widget_->context() : nullptr; }
+void* HVQtGLContext::nativeContext() const { return window_ ? window_->context() : nullptr; }

@@ -1,5 +1,7 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtOpenGLViewPeer.h"
 
+#include "Client/Desktop/Sources/UI/Qt/HVQtOpenGLWindow.h"
+
 #include <QOpenGLContext>
 
 HVQtOpenGLViewPeer::HVQtOpenGLViewPeer(HVOpenGLView* view) : HVQtWidgetPeer(new HVQtOpenGLWidget(view)) {}
@@ -7,17 +9,27 @@ HVQtOpenGLViewPeer::HVQtOpenGLViewPeer(HVOpenGLView* view) : HVQtWidgetPeer(new 
 YSmartPtr<YGLPlatformGLContext> HVQtOpenGLViewPeer::openGLContext(std::string* error)
 {
     HVQtOpenGLWidget* widget = glWidget();
-    if (!widget || !widget->context() || !widget->context()->isValid()) {
+    HVQtOpenGLWindow* window = widget ? widget->glWindow() : nullptr;
+    if (!window || !window->context() || !window->context()->isValid()) {
         if (error) *error = "Qt has not made the view's OpenGL context (its window has not shown)";
         return nullptr;
     }
-    // The wrapper reaches the context through the widget, so it serves a context Qt made again.
-    if (!context_) context_ = YMake<HVQtGLContext>(widget);
+    if (!context_) context_ = YMake<HVQtGLContext>(window);
     return context_;
 }
 
-void HVQtOpenGLViewPeer::flushBuffer()
+void HVQtOpenGLViewPeer::flushBuffer(const YIntRect* area)
+{
+    if (HVQtOpenGLWidget* widget = glWidget()) widget->glWindow()->present(area);
+}
+
+bool HVQtOpenGLViewPeer::keepsTarget() const
 {
     HVQtOpenGLWidget* widget = glWidget();
-    if (widget && !widget->isPainting()) widget->requestPaint();
+    return widget && widget->glWindow()->keepsBackBuffer();
+}
+
+void HVQtOpenGLViewPeer::setNeedsDisplay()
+{
+    if (HVQtOpenGLWidget* widget = glWidget()) widget->glWindow()->requestDraw();
 }

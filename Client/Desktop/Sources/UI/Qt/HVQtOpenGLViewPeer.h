@@ -1,6 +1,6 @@
 #pragma once
-// An OpenGL view on Qt: its widget (HVQtOpenGLWidget) and the widget's context once Qt made it.
-// A flush outside a paint asks for one; inside a paint the frame shows when the paint ends.
+// An OpenGL view on Qt: its widget (HVQtOpenGLWidget) over the view's native OpenGL window, and
+// the window's context once it is made. A flush shows the frame at once.
 
 #include "Client/Desktop/Sources/UI/Qt/HVQtGLContext.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtOpenGLWidget.h"
@@ -13,9 +13,12 @@ public:
 
     YSmartPtr<YGLPlatformGLContext> openGLContext(std::string* error) override;
     void setSwapInterval(int32_t interval) override { swapInterval_ = interval; }
-    void flushBuffer() override;
-    // The widget's frame buffer object keeps its picture between paints.
-    bool keepsTarget() const override { return true; }
+    void flushBuffer(const YIntRect* area) override;
+    bool keepsTarget() const override;
+    // The window's surface has no alpha channel.
+    bool targetIsOpaque() const override { return true; }
+    // The window draws the view again.
+    void setNeedsDisplay() override;
 
 private:
     YSmartPtr<HVQtGLContext> context_;

@@ -1,76 +1,33 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtOpenGLWidget.h"
 
 #include "Client/Desktop/Sources/UI/HVOpenGLView.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtOpenGLWindow.h"
 
+#include <QCoreApplication>
 #include <QEvent>
-#include <QOpenGLContext>
-#include <QSurfaceFormat>
-
-namespace {
-
-QSurfaceFormat formatOf(const YGLHostPixelFormat& pixelFormat)
-{
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    int channel = pixelFormat.colorSize / 3;
-    format.setRedBufferSize(channel);
-    format.setGreenBufferSize(channel);
-    format.setBlueBufferSize(channel);
-    format.setAlphaBufferSize(pixelFormat.alphaSize);
-    format.setDepthBufferSize(pixelFormat.depthSize);
-    format.setStencilBufferSize(pixelFormat.depthSize ? 8 : 0);
-    format.setSwapBehavior(pixelFormat.doubleBuffer ? QSurfaceFormat::DoubleBuffer : QSurfaceFormat::SingleBuffer);
-    format.setSwapInterval(1);
-    return format;
-}
-
-} // namespace
 
 HVQtOpenGLWidget::HVQtOpenGLWidget(HVOpenGLView* view)
-    : HVQtInputWidget<QOpenGLWidget>(view), view_(view), dropTarget_(view)
+    : HVQtInputWidget<QWidget>(view), view_(view), dropTarget_(view),
+      window_(new HVQtOpenGLWindow(view, view->pixelFormat()))
 {
-    setFormat(formatOf(view->pixelFormat()));
-    // The picture stays in the frame buffer from one paint to the next.
-    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
-    connect(this, &QOpenGLWidget::frameSwapped, this, [this] { view_->userFrameSwapped(); });
+    // A widget made native elsewhere in the window (the toolbar over a full-screen view) would
+    // by default make its siblings native too, and a sibling of the view's ancestors made
+    // native then lies over the view's window, which stays a child of the top-level window.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    // The container owns the window from here on.
+    container_ = QWidget::createWindowContainer(window_, this);
+    container_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    container_->setFocusPolicy(Qt::NoFocus);
+    container_->setGeometry(rect());
 }
 
-HVQtOpenGLWidget::~HVQtOpenGLWidget()
-{
-    if (QOpenGLContext* made = context()) disconnect(made, nullptr, this, nullptr);
-}
+HVQtOpenGLWidget::~HVQtOpenGLWidget() { window_->detachView(); }
 
-void HVQtOpenGLWidget::initializeGL()
-{
-    // Qt makes a new context when the widget moves to another window; the old one goes first,
-    // current while this runs.
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] { view_->userContextLost(); });
-    view_->userContextReady();
-    view_->userTargetInvalidated();
-}
-
-void HVQtOpenGLWidget::requestPaint()
-{
-    paintRequested_ = true;
-    update();
-}
-
-void HVQtOpenGLWidget::paintGL()
-{
-    if (!paintRequested_) view_->userTargetInvalidated();
-    paintRequested_ = false;
-    painting_ = true;
-    view_->userDraw();
-    painting_ = false;
-}
-
-void HVQtOpenGLWidget::resizeGL(int, int) { view_->userTargetInvalidated(); }
+void HVQtOpenGLWidget::resizeEvent(QResizeEvent*) { container_->setGeometry(rect()); }
 
 bool HVQtOpenGLWidget::event(QEvent* event)
 {
-    bool handled = HVQtInputWidget<QOpenGLWidget>::event(event);
-    if (event->type() == QEvent::ScreenChangeInternal) view_->userBackingChanged();
+    bool handled = HVQtInputWidget<QWidget>::event(event);
     if (event->type() == QEvent::LayoutRequest) view_->layoutSubtreeIfNeeded();
     return handled;
 }

@@ -143,6 +143,12 @@ public:
         toolsRevealed_ = revealed && toolsHiddenInFullScreen_;
         // Over the content the bar paints its own background, as it stands on the window's otherwise.
         tools_->setAutoFillBackground(toolsRevealed_);
+        // A view of the body with a native window of its own (an OpenGL view) would lie over a
+        // bar drawn in the window's picture: over the content the bar has a window too, raised.
+        if (toolsRevealed_ && !tools_->testAttribute(Qt::WA_NativeWindow)) {
+            tools_->setAttribute(Qt::WA_DontCreateNativeAncestors);
+            tools_->setAttribute(Qt::WA_NativeWindow);
+        }
         showTools();
     }
     QWidget* body() const { return body_; }

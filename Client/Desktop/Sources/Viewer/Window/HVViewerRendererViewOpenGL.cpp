@@ -123,7 +123,10 @@ void HVViewerRendererViewOpenGL::attachRenderer()
     }
     setSwapInterval(1);
     // A target that keeps its pixels lets a frame of changed framebuffer tiles draw only those.
-    if (YGLRenderManager* manager = renderer_->renderManager()) manager->setKeepsTarget(keepsTarget());
+    if (YGLRenderManager* manager = renderer_->renderManager()) {
+        manager->setKeepsTarget(keepsTarget());
+        manager->setTargetOpaque(targetIsOpaque());
+    }
     renderer_->setConnectionInfoCopyTitle(YStr("Copy to pasteboard").get());
     renderer_->setObserveMode(observeMode_);
     // Free zoom and scroll: the view sets the zoom and its limits itself.
@@ -197,7 +200,9 @@ void HVViewerRendererViewOpenGL::renderFrame()
     context_->lock();
     const bool drawn = renderer_->render();
     if (drawn) {
-        flushBuffer();
+        YGLRenderManager* manager = renderer_->renderManager();
+        const YIntRect area = manager ? manager->lastFrameClip() : YIntRect{};
+        flushBuffer(manager && manager->lastFrameWasPartial() ? &area : nullptr);
         ++swappedFrames_;
     }
     context_->unlock();

@@ -1,4 +1,4 @@
-// The OpenGL view on Qt under a real X server (Xvfb with openbox, GLX on Mesa): the widget's
+// The OpenGL view on Qt under a real X server (Xvfb with openbox, GLX on Mesa): the view's
 // context comes when the window shows, the scene toolkit's host draws on it paced by the
 // window's frame swaps, what it drew is on the screen as ImageMagick's import reads the window,
 // and clicks that xdotool makes reach the scene in its points.
@@ -20,11 +20,15 @@
 #include "Tests/Support/ExternalTool.h"
 
 #include <QImage>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QPalette>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,6 +48,15 @@ QImage screenImage(QWidget* widget, const std::string& name)
     std::string path = halvane::test::screenshotFolder() + "/" + name + ".png";
     std::string out;
     halvane::test::qtX11Display()->run("import -window " + hexId(widget) + " png:'" + path + "'", 10, &out);
+    return QImage(QString::fromStdString(path));
+}
+
+// The whole screen as the X server shows it.
+QImage rootImage(const std::string& name)
+{
+    std::string path = halvane::test::screenshotFolder() + "/" + name + ".png";
+    std::string out;
+    halvane::test::qtX11Display()->run("import -window root png:'" + path + "'", 10, &out);
     return QImage(QString::fromStdString(path));
 }
 
@@ -136,10 +149,10 @@ TEST(QtOpenGLViewX11, TheHostDrawsOnTheWidgetPacedBySwapsAndClicksReachTheScene)
     HVUIBackend::setShared(nullptr);
 }
 
-// The widget keeps its picture between paints, so a paint the view asked for (a flush after a
-// frame drawn outside one) vouches for the target; a frame buffer Qt made again for a new size
-// does not.
-TEST(QtOpenGLViewX11, ANewFrameBufferInvalidatesTheTargetAndTheViewsOwnPaintsDoNot)
+// The view draws in a native window of its own whose back buffer keeps its pixels: a flush of an
+// area shows that area alone, an expose of the window is answered from the back buffer without
+// a draw of the view, and a new size, a new back buffer, invalidates the target.
+TEST(QtOpenGLViewX11, AFlushShowsItsAreaAndAnExposeIsAnsweredFromTheBackBuffer)
 {
     HALVANE_REQUIRE_QT_X11_WINDOW_MANAGER("import");
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
@@ -150,37 +163,66 @@ TEST(QtOpenGLViewX11, ANewFrameBufferInvalidatesTheTargetAndTheViewsOwnPaintsDoN
     window->contentView()->addSubview(view.get());
     window->makeKeyAndOrderFront();
     QWidget* widget = HVQtBackend::widgetOf(view.get());
-    ASSERT_TRUE(halvane::test::processQtUntil([&] { return view->draws > 0; }, 10.0)) << "Qt never painted the view";
-    EXPECT_GE(view->targetInvalidations, 1) << "the first paint, on a frame buffer just made";
+    ASSERT_TRUE(halvane::test::processQtUntil([&] { return view->draws > 0; }, 10.0)) << "the view was never drawn";
+    EXPECT_GE(view->targetInvalidations, 1) << "the first draw, on a back buffer just made";
     ASSERT_TRUE(view->hostView) << view->error;
-    YGLRenderManager* manager = view->hostView->renderManager();
-    YSmartPtr<YGLRenderTree> tree = YGLRenderTree::create(manager);
-    tree->setFrame(YRect{0, 0, 200, 120});
-    tree->setClearColor(YColor::colorWithRGBA(230, 120, 20, 255).get());
-    manager->addRenderer(tree.get());
-    QImage shot;
+    EXPECT_TRUE(view->keepsTarget());
+    EXPECT_TRUE(view->targetIsOpaque());
+    // The view's own drawing from here on, with the host's frames stopped.
+    view->hostView->stopRendering();
+    auto fill = [&](float red, float green, float blue) {
+        std::lock_guard<YGLPlatformGLContext> lock(*view->openGLContext());
+        QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+        gl->glDisable(GL_SCISSOR_TEST);
+        gl->glClearColor(red, green, blue, 1);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+    };
+    auto shows = [&](const std::string& name, int x, int y, int red, int green, int blue) {
+        QImage shot;
+        const bool shown = halvane::test::processQtUntil([&] {
+            shot = screenImage(widget, name);
+            return !shot.isNull() && near(shot.pixel(x, y), red, green, blue);
+        }, 15.0);
+        if (!shown) ADD_FAILURE() << name << ": " << std::hex << (shot.isNull() ? 0 : shot.pixel(x, y));
+        return shown;
+    };
+    // The window's content is 300 x 200 at the window's top left; the view's pixels 20-220
+    // across, its bottom row 20 above the window's bottom.
+    fill(230 / 255.f, 120 / 255.f, 20 / 255.f);
+    view->flushBuffer();
+    ASSERT_TRUE(shows("qt-opengl-view-whole", 120, 120, 230, 120, 20));
+
+    // Blue everywhere in the back buffer, but only the view's left 50 pixels flushed.
+    fill(20 / 255.f, 60 / 255.f, 200 / 255.f);
+    const YIntRect left{0, 0, 50, 120};
+    view->flushBuffer(&left);
+    EXPECT_TRUE(shows("qt-opengl-view-area", 30, 120, 20, 60, 200));
+    EXPECT_TRUE(shows("qt-opengl-view-area", 200, 120, 230, 120, 20)) << "the flush showed more than its area";
+
+    // A window over the view and gone again: the window system's expose shows the back buffer.
+    const int draws = view->draws, invalidations = view->targetInvalidations;
+    QWidget cover;
+    cover.setWindowFlags(Qt::Window | Qt::X11BypassWindowManagerHint);
+    cover.setAutoFillBackground(true);
+    cover.setPalette(QPalette(Qt::white));
+    cover.setGeometry(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
+    cover.show();
+    // The window's own picture is not kept where another lies over it: the screen's is read.
+    const QPoint middle = widget->mapToGlobal(QPoint(widget->width() / 2, widget->height() / 2));
+    QImage covered;
     ASSERT_TRUE(halvane::test::processQtUntil([&] {
-        shot = screenImage(widget, "qt-opengl-view-kept");
-        return !shot.isNull() && near(shot.pixel(120, 120), 230, 120, 20);
-    }, 15.0)) << "the window never showed the scene";
+        covered = rootImage("qt-opengl-view-covered");
+        return !covered.isNull() && near(covered.pixel(middle), 255, 255, 255);
+    }, 15.0)) << "the cover never showed";
+    cover.hide();
+    EXPECT_TRUE(shows("qt-opengl-view-exposed", 200, 120, 20, 60, 200));
+    EXPECT_EQ(view->draws, draws) << "the view was drawn again for an expose";
+    EXPECT_EQ(view->targetInvalidations, invalidations);
 
-    // An expose of the window's own (the window manager's, on a busy display) may come between
-    // and invalidate the target rightly; the view's own paints must not, so most keep it.
-    const int before = view->targetInvalidations;
-    constexpr int kFlushes = 5;
-    for (int i = 0; i < kFlushes; ++i) {
-        const int draws = view->draws;
-        view->flushBuffer();
-        ASSERT_TRUE(halvane::test::processQtUntil([&] { return view->draws > draws; }, 10.0)) << "no paint after a flush";
-    }
-    EXPECT_LE(view->targetInvalidations - before, 1) << "paints the view asked for invalidated the target";
-
-    const int invalidations = view->targetInvalidations;
     view->setFrameSize({160, 100});
     EXPECT_TRUE(halvane::test::processQtUntil([&] { return view->targetInvalidations > invalidations; }, 10.0))
-        << "a new size, a new frame buffer";
+        << "a new size, a new back buffer";
 
-    view->hostView->stopRendering();
     view->hostView->close();
     window->close();
     HVUIBackend::setShared(nullptr);

@@ -134,7 +134,7 @@ protected:
         clock = std::make_unique<FakeClock>();
         desktop = {framebufferWidth, framebufferHeight};
         framebuffer = YMake<RFBFramebuffer>(0);
-        framebuffer->setInternalFormat(kYBitmapFormatRGBA32);
+        framebuffer->setInternalFormat(framebufferFormat);
         ASSERT_EQ(framebuffer->setPhysicalSize(framebufferWidth, framebufferHeight), 0);
         desktop.draw(framebuffer.get());
         framebuffer->setComplete(true);
@@ -183,6 +183,8 @@ protected:
         HVUIBackend::setShared(nullptr);
     }
 
+    // The framebuffer's pixel format; set before open.
+    YBitmapPixelFormat framebufferFormat = kYBitmapFormatRGBA32;
     HVViewerRendererViewOpenGL* view() const { return viewer->rendererView(); }
     HVViewerWindowController* controller() const { return viewer->windowController(); }
     HVUIWindow* window() const { return controller()->window(); }

@@ -106,6 +106,8 @@ TEST_F(ViewerWindowQt, ANewComputerLargerThanTheScreenOpensScaledToIt)
 
 TEST_F(ViewerWindowQt, TheRemoteScreenFittedAndOneToOne)
 {
+    // Stored as VNC and RDP sessions store theirs, in BGRA order.
+    framebufferFormat = kYBitmapFormatBGRA32;
     entryAppSettings = viewerQtStoredSize(1024, 768);
     ASSERT_NO_FATAL_FAILURE(open(kViewerQtWidth, kViewerQtHeight));
     if (IsSkipped()) return;
