@@ -33,9 +33,10 @@ host_program="$top/build/Tests/Support/XrdpSessionHost"
 unreadable_percent_limit=10
 
 tools=(Xvfb openbox xprop xdotool xwd "$python")
+# The session's log line for each frame it received, whole.
 case "$protocol" in
-  vnc) tools+=(Xvnc) ;;
-  rdp) tools+=(xrdp xdpyinfo openssl) ;;
+  vnc) tools+=(Xvnc); received_line="fbUpdate: done" ;;
+  rdp) tools+=(xrdp xdpyinfo openssl); received_line="paint end" ;;
   *) echo "measure-viewer: no protocol $protocol (vnc or rdp)" >&2; exit 2 ;;
 esac
 if [ "${HALVANE_MEASURE_NO_BUILD:-0}" != 1 ]; then
@@ -276,6 +277,11 @@ wait_until 60 one_to_one ||
 idle_hwm="$(awk '/^VmHWM/ {print $2}' "/proc/$program_pid/status")"
 echo "measure-viewer: connected; program $program_pid, idle peak $((idle_hwm / 1024)) MB" >&2
 
+# With HALVANE_MEASURE_KEEP=1, what the viewer's display shows, as a picture in the work folder.
+keep_picture() {
+  [ "${HALVANE_MEASURE_KEEP:-0}" = 1 ] || return 0
+  import -display "$viewer_display" -window root "$work/viewer-$1.png" 2>/dev/null || true
+}
 report=()
 threads=()
 started_at=$SECONDS
@@ -290,17 +296,15 @@ for mode in $modes; do
     >"$work/server-$mode.json" || fail "the $mode counter cannot be read on the session's screen: $(cat "$work/server-$mode.json")"
   "$python" "$counter_dir/counter_reader.py" --display "$viewer_display" --seconds "$seconds" --find-seconds 60 \
     --pid "$program_pid" --server-pid "$server_pids" --samples "$work/samples-$mode.txt" >"$work/viewer-$mode.json" ||
-    fail "the viewer shows no readable $mode counter: $(cat "$work/viewer-$mode.json")"
-  if [ "${HALVANE_MEASURE_KEEP:-0}" = 1 ]; then
-    xwd -display "$viewer_display" -root -silent -out "$work/viewer-$mode.xwd" &&
-      convert "xwd:$work/viewer-$mode.xwd" "$work/viewer-$mode.png" && rm -f "$work/viewer-$mode.xwd" || true
-  fi
+    { keep_picture "$mode"; fail "the viewer shows no readable $mode counter: $(cat "$work/viewer-$mode.json")"; }
+  keep_picture "$mode"
   "stop_${protocol}_counter"
   wait_until 10 has_line "$counter_log" "^ended " || fail "the $mode counter did not end"
   cp "/proc/$program_pid/smaps_rollup" "$work/smaps_rollup-$mode.txt" 2>/dev/null || true
   cp "$counter_log" "$work/" 2>/dev/null || true
-  line="$("$python" - "$work/viewer-$mode.json" "$counter_log" "$mode" "$unreadable_percent_limit" <<'EOF'
-import json, sys
+  line="$("$python" - "$work/viewer-$mode.json" "$counter_log" "$mode" "$unreadable_percent_limit" "$program_log" \
+    "$received_line" <<'EOF'
+import datetime, json, sys, time
 result = json.load(open(sys.argv[1]))
 begin, end = result["begin"], result["end"]
 completed = 0
@@ -308,12 +312,30 @@ for entry in open(sys.argv[2]):
     words = entry.split()
     if words[0] == "frame" and begin <= float(words[2]) <= end:
         completed += 1
+# The frames the session received meanwhile: its log's line for each one, stamped with the time
+# of day (the reader's times are the monotonic clock's).
+def time_of_day(stamp):
+    moment = datetime.datetime.fromtimestamp(stamp + time.time() - time.monotonic())
+    return moment.hour * 3600 + moment.minute * 60 + moment.second + moment.microsecond / 1e6
+first, last = time_of_day(begin), time_of_day(end)
+received = 0
+for entry in open(sys.argv[5], errors="replace"):
+    if sys.argv[6] not in entry:
+        continue
+    try:
+        hours, minutes, seconds = entry.split()[0].split(":")
+        stamp = int(hours) * 3600 + int(minutes) * 60 + float(seconds)
+    except ValueError:
+        continue
+    if first <= stamp <= last:
+        received += 1
 unreadable = 100.0 * result["unreadable"] / max(1, result["samples"])
 ratio = result["distinct"] / completed if completed else 0.0
-print("%-9s %9d %6d %6.3f %6.2f %8d %9d %6.1f%% %5.2f %7.2f" % (
-    sys.argv[3], completed, result["distinct"], ratio, result["cores"], result["vm_hwm_kb"] // 1024,
-    result["samples"], unreadable, result["cell"] / 10.0, result["server_cores"]))
-sys.exit(1 if completed == 0 or unreadable > float(sys.argv[4]) else 0)
+shown_of_received = result["distinct"] / received if received else 0.0
+print("%-9s %9d %8d %6d %6.3f %6.3f %6.2f %8d %9d %6.1f%% %5.2f %7.2f" % (
+    sys.argv[3], completed, received, result["distinct"], ratio, shown_of_received, result["cores"],
+    result["vm_hwm_kb"] // 1024, result["samples"], unreadable, result["cell"] / 10.0, result["server_cores"]))
+sys.exit(1 if completed == 0 or received == 0 or unreadable > float(sys.argv[4]) else 0)
 EOF
 )" || fail "the $mode measurement cannot be trusted: $line"
   report+=("$line")
@@ -323,7 +345,8 @@ memory="$("$python" "$counter_dir/memory_map.py" "$program_pid")"
 
 echo "frames a second $rate, $seconds s a mode, viewer 1920x1080 over $protocol, program $program"
 echo "idle peak memory: $((idle_hwm / 1024)) MB; the machine's load average $load_before before, $(cut -d' ' -f1-3 /proc/loadavg) after, $(nproc) cores"
-printf '%-9s %9s %6s %6s %6s %8s %9s %7s %5s %7s\n' mode completed shown ratio cores "peak MB" samples unread scale "server"
+printf '%-9s %9s %8s %6s %6s %6s %6s %8s %9s %7s %5s %7s\n' mode completed received shown ratio "of rcv" cores "peak MB" \
+  samples unread scale "server"
 printf '%s\n' "${report[@]}"
 echo "the program's busiest threads, in cores:"
 printf '  %s\n' "${threads[@]}"

@@ -137,6 +137,8 @@ void RDPConnection::endPaint()
     }
     const YIntRect changed = framebuffer_->dirtyRect();
     layer_->unlock();
+    YLog(kRDPConnectionScreenTag, this, kYLogLevelDebug, "paint end: %d rectangles, dirty %d:%d %dx%d.", int(invalid->used),
+         int(changed.x), int(changed.y), int(changed.width), int(changed.height));
     if (firstFrameDone_) return;
     const int64_t area = int64_t(gdi_->width) * gdi_->height;
     if (!reconnecting_ && area > 0) fire(onFramebufferProgress, int32_t(changed.width * changed.height * 100 / area));

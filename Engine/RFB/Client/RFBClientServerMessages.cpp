@@ -337,6 +337,8 @@ void RFBClient::finishUpdate(bool pixelSucceeded)
         framebuffer_->addDirtyRect(YMakeIntRect(0, 0, size.width, size.height));
         unlockLayer();
     }
+    YLog(kRFBClientServerMessagesTag, this, kYLogLevelDebug, "fbUpdate: done, dirty %d:%d %dx%d.", int(changed.x),
+         int(changed.y), int(changed.width), int(changed.height));
     if (delegate_) delegate_->rfbClientDidUpdateFramebuffer(this, true, changed);
 }
 
