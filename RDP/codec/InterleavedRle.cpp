@@ -367,11 +367,11 @@ private:
     }
 
     // The regular colour runs and images of 1 to 31 pixels in a row (most orders of a desktop
-    // picture), while the stream holds kShortOrderStore bytes past the header and the row that
-    // much room: each is written in 16-byte stores that may run past its last pixel (the next
-    // order writes those bytes again). Neither order depends on the first line or leaves a
-    // foreground pixel to insert, so the order loop checks those after. An order never fills the
-    // row here, so the row stays the same.
+    // picture). While the stream holds kShortOrderStore bytes past the header and the row that
+    // much room, each is written in 16-byte stores that may run past its last pixel (the next
+    // order writes those bytes again); the row's last ones, which such stores would run past,
+    // are written to the byte while they end in the row. Neither order depends on the first line
+    // or leaves a foreground pixel to insert, so the order loop checks those after.
     void shortColorOrders()
     {
 #if defined(__SSE2__)
@@ -380,30 +380,111 @@ private:
         uint8_t* dst = dst_;
         const uint8_t* const srcEnd = srcEnd_;
         const uint8_t* const rowEnd = rowEnd_;
-        while (size_t(srcEnd - src) > kShortOrderStore && size_t(rowEnd - dst) >= kShortOrderStore) {
-            const uint8_t header = *src;
-            const size_t n = header & 0x1F;
-            if (uint8_t(header - 0x60) >= 0x40 || n == 0) break;
-            const size_t bytes = n * N;
-            // A branch and not a select: the next header's place is then known before the
-            // length is, so orders do not wait on each other.
-            if (header < 0x80) {
-                const __m128i colour = N == 1 ? _mm_set1_epi8(char(src[1])) : _mm_set1_epi16(short(src[1] | src[2] << 8));
-                store32(dst, colour, colour);
-                if (bytes > 32) store32(dst + 32, colour, colour);
-                src += 1 + N;
-            } else {
-                copy32(dst, src + 1);
-                if (bytes > 32) copy32(dst + 32, src + 33);
-                src += 1 + bytes;
-            }
-            dst += bytes;
+        // Bounds checked once for four orders where both sides have room for four of the
+        // widest, then once an order; an order that is not one of these leaves each loop as it
+        // found it.
+        constexpr size_t kBlock = 4 * kShortOrderStore;
+        while (size_t(srcEnd - src) > kBlock && size_t(rowEnd - dst) >= kBlock && wideColorOrder(src, dst) &&
+               wideColorOrder(src, dst) && wideColorOrder(src, dst) && wideColorOrder(src, dst)) {
+        }
+        while (size_t(srcEnd - src) > kShortOrderStore && size_t(rowEnd - dst) >= kShortOrderStore &&
+               wideColorOrder(src, dst)) {
+        }
+        while (exactColorOrder(src, dst, srcEnd, rowEnd)) {
         }
         if (dst != dst_) insertFgPel_ = false;
         src_ = src;
         dst_ = dst;
+        nextRowIfFull();
 #endif
     }
+
+#if defined(__SSE2__)
+    // One short order at src in wide stores (kShortOrderStore bytes of stream and row known to
+    // be there); false, with nothing read, for any other order.
+    static bool wideColorOrder(const uint8_t*& src, uint8_t*& dst)
+    {
+        const uint8_t header = *src;
+        const size_t n = header & 0x1F;
+        if (uint8_t(header - 0x60) >= 0x40 || n == 0) return false;
+        const size_t bytes = n * N;
+        // A branch and not a select: a run's next header is then known before its length is, so
+        // orders do not wait on each other.
+        if (header < 0x80) {
+            const __m128i colour = repeated(src + 1);
+            store32(dst, colour, colour);
+            if (bytes > 32) store32(dst + 32, colour, colour);
+            src += 1 + N;
+        } else {
+            copy32(dst, src + 1);
+            if (bytes > 32) copy32(dst + 32, src + 33);
+            // 1 + n * N on, n = header - 0x80: one step from the header byte, where going through
+            // n takes two, and every image's next header waits on it.
+            src += N * size_t(header) - (N * 0x80 - 1);
+        }
+        dst += bytes;
+        return true;
+    }
+
+    // One short order at src that ends in the row, written to the byte (both lengths checked);
+    // false, with nothing read, for any other.
+    static bool exactColorOrder(const uint8_t*& src, uint8_t*& dst, const uint8_t* srcEnd,
+                                const uint8_t* rowEnd)
+    {
+        if (size_t(srcEnd - src) < 1 + N) return false;
+        const uint8_t header = *src;
+        const size_t n = header & 0x1F;
+        if (uint8_t(header - 0x60) >= 0x40 || n == 0) return false;
+        const size_t bytes = n * N;
+        if (bytes > size_t(rowEnd - dst)) return false;
+        if (header < 0x80) {
+            fillExactly(dst, repeated(src + 1), bytes);
+            src += 1 + N;
+        } else {
+            if (size_t(srcEnd - src) - 1 < bytes) return false;
+            std::memcpy(dst, src + 1, bytes);
+            src += 1 + bytes;
+        }
+        dst += bytes;
+        return true;
+    }
+
+    // The pixel at p over 16 bytes.
+    static __m128i repeated(const uint8_t* p)
+    {
+        return N == 1 ? _mm_set1_epi8(char(p[0])) : _mm_set1_epi16(short(p[0] | p[1] << 8));
+    }
+
+    // `bytes` bytes of the colour pattern: 16-byte stores, the last ending where the run does,
+    // or below 16 bytes two stores of the widest size that fits, overlapping in the middle (the
+    // pattern repeats every pixel, and each store starts on one).
+    static void fillExactly(uint8_t* out, __m128i colour, size_t bytes)
+    {
+        if (bytes >= 16) {
+            for (size_t i = 0; i + 16 < bytes; i += 16)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), colour);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + bytes - 16), colour);
+            return;
+        }
+        uint64_t pattern;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&pattern), colour);
+        if (bytes >= 8)
+            storeTwice<8>(out, pattern, bytes);
+        else if (bytes >= 4)
+            storeTwice<4>(out, pattern, bytes);
+        else if (bytes >= 2)
+            storeTwice<2>(out, pattern, bytes);
+        else
+            *out = uint8_t(pattern);
+    }
+
+    // The pattern's first kSize bytes at the start and at the end of `bytes` bytes.
+    template <size_t kSize> static void storeTwice(uint8_t* out, uint64_t pattern, size_t bytes)
+    {
+        std::memcpy(out, &pattern, kSize);
+        std::memcpy(out + bytes - kSize, &pattern, kSize);
+    }
+#endif
 
 #if defined(__SSE2__)
     static void store32(uint8_t* out, __m128i a, __m128i b)

@@ -180,4 +180,63 @@ TEST(InterleavedRle, TopDownDecodingIsTheBottomUpPictureFlipped)
     EXPECT_GT(decoded, 15);
 }
 
+// Short colour runs and images (1 to 31 pixels, the orders written in wide stores and, at a row's
+// end, byte for byte) back to back on rows of many widths: orders that end exactly at a row's end
+// or cross it, one-pixel orders right after a row filled that way, and the stream cut at every
+// offset. Stream and bitmap are copies of their exact size, so a read or write past either is
+// caught; the top-down picture also shows a write past a row's end, over the row decoded before.
+TEST(InterleavedRle, ShortColourOrdersAtRowEndsAndCuts)
+{
+    std::mt19937 rng(20261219);
+    for (int pixelBytes = 1; pixelBytes <= 2; pixelBytes++)
+        for (uint32_t width : {1u, 2u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u, 128u, 129u, 257u}) {
+            const uint32_t height = width > 64 ? 3 : 6;
+            const size_t pixels = size_t(width) * height;
+            std::vector<uint8_t> stream;
+            auto pixel = [&] {
+                for (int i = 0; i < pixelBytes; i++) stream.push_back(uint8_t(rng()));
+            };
+            for (size_t done = 0; done < pixels;) {
+                const size_t left = width - done % width;
+                if (left == width && done && rng() % 4 == 0) { // white or black after a full row
+                    stream.push_back(rng() % 2 ? 0xFD : 0xFE);
+                    done++;
+                    continue;
+                }
+                // One that fills the row, one that runs a pixel past it, or any length.
+                const uint32_t pick = rng() % 4;
+                size_t n = 1 + rng() % 31;
+                if (pick == 0 && left <= 31) n = left;
+                if (pick == 1 && left < 31) n = left + 1;
+                const bool run = rng() % 2;
+                stream.push_back(uint8_t((run ? 0x60 : 0x80) | n));
+                for (size_t i = 0; i < (run ? 1 : n); i++) pixel();
+                done += n;
+            }
+            const uint32_t white = pixelBytes == 1 ? 0xFF : 0xFFFF;
+            const size_t line = size_t(width) * pixelBytes;
+            for (size_t cut = 1; cut <= stream.size(); cut++) {
+                const std::vector<uint8_t> src(stream.begin(), stream.begin() + ptrdiff_t(cut));
+                std::vector<uint8_t> topDown(line * height, 0xAA), bottomUp(topDown), portable(topDown);
+                const bool expected = interleaved_rle_decode_portable(src.data(), uint32_t(cut), portable.data(),
+                                                                      width, height, pixelBytes, white);
+                ASSERT_EQ(interleaved_rle_decode_top_down(src.data(), uint32_t(cut), topDown.data(), width, height,
+                                                          pixelBytes, white),
+                          expected)
+                    << width << " px at " << pixelBytes << ", cut at " << cut;
+                ASSERT_EQ(interleaved_rle_decode(src.data(), uint32_t(cut), bottomUp.data(), width, height,
+                                                 pixelBytes, white),
+                          expected)
+                    << width << " px at " << pixelBytes << ", cut at " << cut;
+                if (!expected) continue;
+                ASSERT_EQ(bottomUp, portable) << width << " px at " << pixelBytes << ", cut at " << cut;
+                for (uint32_t y = 0; y < height; y++)
+                    ASSERT_TRUE(std::equal(topDown.begin() + ptrdiff_t(y * line),
+                                           topDown.begin() + ptrdiff_t((y + 1) * line),
+                                           portable.begin() + ptrdiff_t((height - 1 - y) * line)))
+                        << width << " px at " << pixelBytes << ", cut at " << cut << ": row " << y;
+            }
+        }
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "Engine/RFB/Decoders/RFBDecoderZRLE.h"
 #include "Engine/RFB/Decoders/RFBDecoderZlib.h"
 #include "Engine/RFB/Decoders/RFBDecoderZlibHex.h"
+#include "Engine/RFB/Decoders/RFBDirectFill.h"
 #include "Engine/ViewerScene/MHVPFrameBufferLayer.h"
 #include "RizuDuvadudova/YConsole.h"
 #include "RizuDuvadudova/YResult.h"
@@ -122,19 +123,6 @@ YResult RFBDecoder::checkReady(YIntRect rect) const
     return kYResultOK;
 }
 
-uint32_t RFBDecoder::loadPixel(const uint8_t* bytes, int32_t size)
-{
-    switch (size) {
-    case 1:
-        return bytes[0];
-    case 2:
-        return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8;
-    default:
-        return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-               static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-    }
-}
-
 void RFBDecoder::fillPixel(int32_t size, uint32_t pixel, YIntRect rect)
 {
     switch (size) {
@@ -163,6 +151,20 @@ void RFBDecoder::copyPixels(int32_t size, const uint8_t* pixels, YIntRect rect)
         framebuffer_->copyPixels32(pixels, rect);
         break;
     }
+}
+
+uint32_t RFBDecoder::drawHextileTile(int32_t size, YIntRect tile, uint32_t background, const uint8_t* records,
+                                     uint64_t count, bool coloured, uint32_t foreground)
+{
+    RFBDirectFill direct(framebuffer_.get(), tile, size);
+    if (!direct.ready()) {
+        fillPixel(size, background, tile);
+        return forEachHextileSubrect(size, tile, records, count, coloured, foreground,
+                                     [&](uint32_t pixel, YIntRect part) { fillPixel(size, pixel, part); });
+    }
+    direct.fill(background, tile);
+    return forEachHextileSubrect(size, tile, records, count, coloured, foreground,
+                                 [&](uint32_t pixel, YIntRect part) { direct.fill(pixel, part); });
 }
 
 YResult RFBDecoder::decodeRRE(int32_t size, YIntRect rect, bool compact, const char* file)

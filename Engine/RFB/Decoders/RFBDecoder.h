@@ -52,7 +52,18 @@ protected:
     YResult checkReady(YIntRect rect) const;
 
     // One pixel of P bytes (1, 2, 4) as stored on the wire, little-endian.
-    static uint32_t loadPixel(const uint8_t* bytes, int32_t size);
+    static uint32_t loadPixel(const uint8_t* bytes, int32_t size)
+    {
+        switch (size) {
+        case 1:
+            return bytes[0];
+        case 2:
+            return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8;
+        default:
+            return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                   static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+        }
+    }
     // Fills with a pixel of the given size through the matching framebuffer fill.
     void fillPixel(int32_t size, uint32_t pixel, YIntRect rect);
     // Copies tightly packed pixels of the given size through the matching framebuffer copy.
@@ -83,22 +94,29 @@ protected:
             }
         return kYResultOK;
     }
-    // The sub-rectangles of a Hextile tile (plain or ZlibHex): `count` records of a pixel when
-    // `coloured` (it becomes the foreground), then x-y and width-height nibbles, each filled cut
-    // to the tile. The caller has checked that the records are there; returns the foreground
-    // after the last one.
+    // A Hextile tile (plain or ZlibHex) drawn: the background over it, then `count` records of
+    // a pixel when `coloured` (it becomes the foreground), then x-y and width-height nibbles,
+    // each filled cut to the tile. The caller has checked that the records are there; returns
+    // the foreground after the last one. One hold of the framebuffer for the whole tile.
+    uint32_t drawHextileTile(int32_t size, YIntRect tile, uint32_t background, const uint8_t* records,
+                             uint64_t count, bool coloured, uint32_t foreground);
+    // The records' rectangles cut to the tile, each given to fill(pixel, rectangle) with its
+    // pixel; returns the foreground after the last one.
     // Inline: the tiles' inner loop.
-    uint32_t fillHextileSubrects(int32_t size, YIntRect tile, const uint8_t* records, uint64_t count, bool coloured,
-                                 uint32_t foreground)
+    template <typename Fill>
+    static uint32_t forEachHextileSubrect(int32_t size, YIntRect tile, const uint8_t* records, uint64_t count,
+                                          bool coloured, uint32_t foreground, Fill fill)
     {
         const uint64_t step = coloured ? static_cast<uint64_t>(size) + 2 : 2;
         for (uint64_t i = 0; i < count; ++i, records += step) {
             if (coloured) foreground = loadPixel(records, size);
-            const uint8_t xy = records[step - 2];
-            const uint8_t wh = records[step - 1];
-            YIntRect part{tile.x + (xy >> 4), tile.y + (xy & 15), (wh >> 4) + 1, (wh & 15) + 1};
-            part = YIntRectIntersection(part, tile);
-            if (part.width > 0 && part.height > 0) fillPixel(size, foreground, part);
+            const int64_t dx = records[step - 2] >> 4, dy = records[step - 2] & 15;
+            // Offsets and sizes count in 16 x 16; a smaller tile (a row's or column's last) cuts them.
+            if (dx >= tile.width || dy >= tile.height) continue;
+            const int64_t width = (records[step - 1] >> 4) + 1, height = (records[step - 1] & 15) + 1;
+            fill(foreground,
+                 YIntRect{tile.x + dx, tile.y + dy, width < tile.width - dx ? width : tile.width - dx,
+                          height < tile.height - dy ? height : tile.height - dy});
         }
         return foreground;
     }

@@ -56,15 +56,21 @@ YResult RFBDecoderHextile::decodeTile(int32_t size, YIntRect tile)
     RFB_DECODER_TRY(kRFBDecoderHextileFile, in->readExactly(header, headerLength));
     const uint8_t* at = header;
     if (subencoding & kHextileBackgroundSpecified) background_ = loadPixel(at, size), at += size;
-    fillPixel(size, background_, tile);
     if (subencoding & kHextileForegroundSpecified) foreground_ = loadPixel(at, size), at += size;
-    if (!(subencoding & kHextileAnySubrects)) return kYResultOK;
+    if (!(subencoding & kHextileAnySubrects)) {
+        drawHextileTile(size, tile, background_, nullptr, 0, false, foreground_);
+        return kYResultOK;
+    }
 
     const bool coloured = subencoding & kHextileSubrectsColoured;
     const uint64_t step = coloured ? static_cast<uint64_t>(size) + 2 : 2;
     const uint64_t count = *at;
-    // At most 255 x 6 = 1530 bytes.
-    RFB_DECODER_TRY(kRFBDecoderHextileFile, in->readIntoBuffer(count * step, false));
-    foreground_ = fillHextileSubrects(size, tile, in->buffer(), count, coloured, foreground_);
+    // At most 255 x 6 = 1530 bytes. A tile whose sub-rectangles cannot be read still gets its
+    // background.
+    if (YResult read = in->readIntoBuffer(count * step, false); read < 0) {
+        fillPixel(size, background_, tile);
+        return fail(kRFBDecoderHextileFile, __LINE__, read);
+    }
+    foreground_ = drawHextileTile(size, tile, background_, in->buffer(), count, coloured, foreground_);
     return kYResultOK;
 }

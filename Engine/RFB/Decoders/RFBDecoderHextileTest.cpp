@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 using halvane::test::DecoderFixture;
@@ -133,6 +135,171 @@ TEST(RFBDecoderHextile, BadInput)
         DecoderFixture f(5, kYBitmapFormatRGBA32, 32, 16, stream);
         EXPECT_EQ(f.decode(32, {0, 0, 32, 16}), kYResultEOF) << cut;
         EXPECT_EQ(f.pixel(15, 15), 8u);
+    }
+}
+
+// Hextile read the plain way, one pixel at a time into a copy of the framebuffer's bytes: what
+// the decoder's writes straight into the bitmap are checked against. Pixels are stored as they
+// come (the pixel size is the bitmap's). It stops where the bytes run out, a tile whose
+// sub-rectangles are cut off still getting its background, as the decoder's tiles do.
+class HextilePainter {
+public:
+    HextilePainter(const Bytes& stream, int pixelBytes, int64_t width, int64_t height, int64_t rowBytes,
+                   Bytes pixels)
+        : stream_(stream), pixelBytes_(pixelBytes), width_(width), height_(height), rowBytes_(rowBytes),
+          pixels_(std::move(pixels))
+    {
+    }
+
+    // False where the stream ran out.
+    bool rectangle(YIntRect rect)
+    {
+        for (int64_t y = 0; y < rect.height; y += 16)
+            for (int64_t x = 0; x < rect.width; x += 16)
+                if (!tile({rect.x + x, rect.y + y, std::min<int64_t>(16, rect.width - x),
+                           std::min<int64_t>(16, rect.height - y)}))
+                    return false;
+        return true;
+    }
+
+    const Bytes& pixels() const { return pixels_; }
+
+private:
+    bool tile(YIntRect tile)
+    {
+        uint8_t subencoding = 0;
+        if (!take(1)) return false;
+        subencoding = stream_[at_++];
+        if (subencoding & 1) {
+            if (!take(static_cast<size_t>(tile.width * tile.height * pixelBytes_))) return false;
+            for (int64_t y = 0; y < tile.height; ++y)
+                for (int64_t x = 0; x < tile.width; ++x)
+                    put(tile.x + x, tile.y + y, pixel());
+            return true;
+        }
+        const size_t header = ((subencoding & 2) ? pixelBytes_ : 0) + ((subencoding & 4) ? pixelBytes_ : 0) +
+                              ((subencoding & 8) ? 1 : 0);
+        if (!take(header)) return false;
+        if (subencoding & 2) background_ = pixel();
+        if (subencoding & 4) foreground_ = pixel();
+        paint(tile, tile.width, tile.height, background_);
+        if (!(subencoding & 8)) return true;
+        const size_t count = stream_[at_++];
+        const bool coloured = subencoding & 16;
+        if (!take(count * (coloured ? pixelBytes_ + 2 : 2))) return false;
+        for (size_t i = 0; i < count; ++i) {
+            if (coloured) foreground_ = pixel();
+            const uint8_t xy = stream_[at_++], wh = stream_[at_++];
+            const YIntRect part{tile.x + (xy >> 4), tile.y + (xy & 15), (wh >> 4) + 1, (wh & 15) + 1};
+            paint(part, tile.x + tile.width - part.x, tile.y + tile.height - part.y, foreground_);
+        }
+        return true;
+    }
+
+    bool take(size_t n) const { return stream_.size() - at_ >= n; }
+    uint32_t pixel()
+    {
+        uint32_t value = 0;
+        for (int b = 0; b < pixelBytes_; ++b)
+            value |= static_cast<uint32_t>(stream_[at_++]) << (8 * b);
+        return value;
+    }
+    // The rectangle's pixels up to the given width and height (the tile's), inside the picture.
+    void paint(YIntRect rect, int64_t widthLeft, int64_t heightLeft, uint32_t value)
+    {
+        for (int64_t y = 0; y < std::min(rect.height, heightLeft); ++y)
+            for (int64_t x = 0; x < std::min(rect.width, widthLeft); ++x)
+                put(rect.x + x, rect.y + y, value);
+    }
+    void put(int64_t x, int64_t y, uint32_t value)
+    {
+        if (x >= width_ || y >= height_) return;
+        std::memcpy(&pixels_[static_cast<size_t>(y * rowBytes_ + x * pixelBytes_)], &value,
+                    static_cast<size_t>(pixelBytes_));
+    }
+
+    const Bytes& stream_;
+    int pixelBytes_;
+    int64_t width_, height_, rowBytes_;
+    Bytes pixels_;
+    size_t at_ = 0;
+    uint32_t background_ = 0, foreground_ = 0;
+};
+
+// Tiles of every kind for a rectangle: raw, background only, none (the background carried), and
+// sub-rectangles plain or coloured, with or without a new background and foreground, placed
+// anywhere in 16 x 16 so that the smaller last tiles of a row or column cut them.
+Bytes randomTiles(std::mt19937& rng, YIntRect rect, int pixelBytes)
+{
+    Bytes out;
+    auto pixel = [&] {
+        for (int b = 0; b < pixelBytes; ++b)
+            out.push_back(static_cast<uint8_t>(rng()));
+    };
+    for (int64_t y = 0; y < rect.height; y += 16)
+        for (int64_t x = 0; x < rect.width; x += 16) {
+            const int64_t pixels =
+                std::min<int64_t>(16, rect.width - x) * std::min<int64_t>(16, rect.height - y);
+            const uint8_t kind = static_cast<uint8_t>(rng() % 6);
+            if (kind == 0) {
+                out.push_back(1);
+                for (int64_t i = 0; i < pixels; ++i)
+                    pixel();
+                continue;
+            }
+            uint8_t subencoding = static_cast<uint8_t>(kind == 1 ? 2 : kind == 2 ? 0 : 8 | (rng() % 8) << 1);
+            out.push_back(subencoding);
+            if (subencoding & 2) pixel();
+            if (subencoding & 4) pixel();
+            if (!(subencoding & 8)) continue;
+            const uint8_t count = static_cast<uint8_t>(rng() % 24);
+            out.push_back(count);
+            for (int i = 0; i < count; ++i) {
+                if (subencoding & 16) pixel();
+                out.push_back(static_cast<uint8_t>(rng()));
+                out.push_back(static_cast<uint8_t>(rng()));
+            }
+        }
+    return out;
+}
+
+// The decoder fills tiles and sub-rectangles straight into the rows of a bitmap that stores the
+// wire's pixels (32-bit pixels on both 32-bit formats, 16-bit ones on both 16-bit formats): the
+// picture is the plain reading's to the byte, on rectangles that end in smaller tiles, that reach
+// past the framebuffer (where the framebuffer's own clipping fills take over) and on streams cut
+// anywhere.
+TEST(RFBDecoderHextile, DirectFillsDrawThePlainReadingsPicture)
+{
+    std::mt19937 rng(20261218);
+    const std::pair<uint8_t, YBitmapPixelFormat> depths[] = {{32, kYBitmapFormatRGBA32},
+                                                             {32, kYBitmapFormatBGRA32},
+                                                             {16, kYBitmapFormatRGB565},
+                                                             {16, kYBitmapFormatRGB555}};
+    for (int round = 0; round < 400; ++round) {
+        const auto [bits, format] = depths[round % 4];
+        const int pixelBytes = bits / 8;
+        const int64_t width = 1 + rng() % 70, height = 1 + rng() % 50;
+        std::vector<YIntRect> rects;
+        Bytes stream;
+        for (int r = 0; r < 3; ++r) {
+            const YIntRect rect{static_cast<int64_t>(rng() % width), static_cast<int64_t>(rng() % height),
+                                static_cast<int64_t>(1 + rng() % 60), static_cast<int64_t>(1 + rng() % 40)};
+            rects.push_back(rect);
+            stream = stream + randomTiles(rng, rect, pixelBytes);
+        }
+        if (round % 3 == 0) stream.resize(rng() % (stream.size() + 1));
+        DecoderFixture f(5, format, width, height, stream);
+        const int64_t rowBytes = f.framebuffer->rowBytes();
+        const uint8_t* pixels = f.framebuffer->pixelData();
+        HextilePainter painter(stream, pixelBytes, width, height, rowBytes,
+                               Bytes(pixels, pixels + f.framebuffer->byteCount()));
+        for (YIntRect rect : rects) {
+            const bool whole = painter.rectangle(rect);
+            ASSERT_EQ(f.decode(bits, rect), whole ? kYResultOK : kYResultEOF) << "round " << round;
+            if (!whole) break;
+        }
+        ASSERT_TRUE(std::equal(painter.pixels().begin(), painter.pixels().end(), pixels))
+            << "round " << round << ": " << width << " x " << height << " at " << int(bits) << " bits";
     }
 }
 

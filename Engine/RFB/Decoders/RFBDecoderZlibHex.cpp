@@ -122,13 +122,19 @@ YResult RFBDecoderZlibHex::drawBody(int32_t size, YIntRect tile, uint8_t subenco
     if (length < headerLength) return fail(kRFBDecoderZlibHexFile, __LINE__, kYResultFBInvalidMessageFormat);
     const uint8_t* at = body;
     if (subencoding & kHextileBackgroundSpecified) background_ = loadPixel(at, size), at += size;
-    fillPixel(size, background_, tile);
     if (subencoding & kHextileForegroundSpecified) foreground_ = loadPixel(at, size), at += size;
-    if (!(subencoding & kHextileAnySubrects)) return kYResultOK;
+    if (!(subencoding & kHextileAnySubrects)) {
+        drawHextileTile(size, tile, background_, nullptr, 0, false, foreground_);
+        return kYResultOK;
+    }
     const bool coloured = subencoding & kHextileSubrectsColoured;
     const uint64_t step = coloured ? pixel + 2 : 2;
     const uint64_t count = *at++;
-    if (length - headerLength < count * step) return fail(kRFBDecoderZlibHexFile, __LINE__, kYResultFBInvalidMessageFormat);
-    foreground_ = fillHextileSubrects(size, tile, at, count, coloured, foreground_);
+    // A body short of its sub-rectangles still gives the tile its background.
+    if (length - headerLength < count * step) {
+        fillPixel(size, background_, tile);
+        return fail(kRFBDecoderZlibHexFile, __LINE__, kYResultFBInvalidMessageFormat);
+    }
+    foreground_ = drawHextileTile(size, tile, background_, at, count, coloured, foreground_);
     return kYResultOK;
 }
