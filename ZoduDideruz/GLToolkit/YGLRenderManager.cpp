@@ -324,28 +324,9 @@ void YGLRenderManager::addDamageOfRect(const YGLMatrix4& transform, YRect rect)
 {
     if (rect.width <= 0 || rect.height <= 0) return;
     std::lock_guard<YMutexInline> lock(mutex_);
-    if (!stateManager_ || !stateManager_->viewPortKnown()) return addWholeDamage();
-    int32_t viewport[4];
-    stateManager_->getViewPort(&viewport[0], &viewport[1], &viewport[2], &viewport[3]);
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    for (int corner = 0; corner < 4; ++corner) {
-        YGLVector4 v(float(rect.x + (corner & 1 ? rect.width : 0)), float(rect.y + (corner & 2 ? rect.height : 0)), 0, 1);
-        transform.transformVector(v);
-        if (!(v.w > 0)) return addWholeDamage();
-        const double x = viewport[0] + (v.x / v.w + 1) * 0.5 * viewport[2];
-        const double y = viewport[1] + (v.y / v.w + 1) * 0.5 * viewport[3];
-        if (!std::isfinite(x) || !std::isfinite(y)) return addWholeDamage();
-        x0 = corner == 0 ? x : std::min(x0, x);
-        y0 = corner == 0 ? y : std::min(y0, y);
-        x1 = corner == 0 ? x : std::max(x1, x);
-        y1 = corner == 0 ? y : std::max(y1, y);
-    }
-    // Far outside the target it covers none of it, or all of it: clamped to twice its size.
-    const double limit = 2.0 * std::max({1, viewport[2], viewport[3]}) + std::abs(viewport[0]) + std::abs(viewport[1]);
-    auto clamp = [limit](double value) { return std::clamp(value, -limit, limit); };
-    const int64_t left = int64_t(std::floor(clamp(x0))) - 1, bottom = int64_t(std::floor(clamp(y0))) - 1;
-    const int64_t right = int64_t(std::ceil(clamp(x1))) + 1, top = int64_t(std::ceil(clamp(y1))) + 1;
-    addDamage({left, bottom, right - left, top - bottom});
+    YIntRect bounds;
+    if (!stateManager_ || !stateManager_->targetBoundsOfRect(transform, rect, &bounds)) return addWholeDamage();
+    addDamage(bounds);
 }
 
 bool YGLRenderManager::lastFrameWasPartial() const

@@ -9,6 +9,7 @@
 #include "RizuDuvadudova/YClassFactory.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 const YClassName YGLStateManager::kClassName = "YGLStateManager";
@@ -78,6 +79,41 @@ void YGLStateManager::setScissor(YRect rect)
     sceneScissorKnown_ = true;
     if (frameClipOn_) applyClippedScissor();
     else applyScissor(rect);
+}
+
+bool YGLStateManager::targetBoundsOfRect(const YGLMatrix4& transform, YRect rect, YIntRect* bounds) const
+{
+    if (!viewPortKnown()) return false;
+    int32_t viewport[4];
+    getViewPort(&viewport[0], &viewport[1], &viewport[2], &viewport[3]);
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (int corner = 0; corner < 4; ++corner) {
+        YGLVector4 v(float(rect.x + (corner & 1 ? rect.width : 0)), float(rect.y + (corner & 2 ? rect.height : 0)), 0, 1);
+        transform.transformVector(v);
+        if (!(v.w > 0)) return false;
+        const double x = viewport[0] + (v.x / v.w + 1) * 0.5 * viewport[2];
+        const double y = viewport[1] + (v.y / v.w + 1) * 0.5 * viewport[3];
+        if (!std::isfinite(x) || !std::isfinite(y)) return false;
+        x0 = corner == 0 ? x : std::min(x0, x);
+        y0 = corner == 0 ? y : std::min(y0, y);
+        x1 = corner == 0 ? x : std::max(x1, x);
+        y1 = corner == 0 ? y : std::max(y1, y);
+    }
+    // Far outside the target it covers none of it, or all of it: clamped to twice its size.
+    const double limit = 2.0 * std::max({1, viewport[2], viewport[3]}) + std::abs(viewport[0]) + std::abs(viewport[1]);
+    auto clamp = [limit](double value) { return std::clamp(value, -limit, limit); };
+    const int64_t left = int64_t(std::floor(clamp(x0))) - 1, bottom = int64_t(std::floor(clamp(y0))) - 1;
+    const int64_t right = int64_t(std::ceil(clamp(x1))) + 1, top = int64_t(std::ceil(clamp(y1))) + 1;
+    *bounds = {left, bottom, right - left, top - bottom};
+    return true;
+}
+
+bool YGLStateManager::frameClipExcludes(const YGLMatrix4& transform, YRect rect) const
+{
+    YIntRect bounds;
+    if (!frameClipOn_ || currentFrameBuffer_ || !targetBoundsOfRect(transform, rect, &bounds)) return false;
+    return bounds.x >= frameClip_.x + frameClip_.width || frameClip_.x >= bounds.x + bounds.width ||
+           bounds.y >= frameClip_.y + frameClip_.height || frameClip_.y >= bounds.y + bounds.height;
 }
 
 void YGLStateManager::setFrameClip(YIntRect clip)

@@ -199,6 +199,14 @@ public:
     void setFrameClip(YIntRect clip);
     void clearFrameClip();
     bool hasFrameClip() const { return frameClipOn_; }
+    // Whether a frame clip holds for what is drawn now (into the main target) and leaves out all
+    // of the rectangle's area as the transform (to clip space) and the viewport put it there: a
+    // drawing of it would change no pixel.
+    bool frameClipExcludes(const YGLMatrix4& transform, YRect rect) const;
+    // The rectangle's area on the target as the transform (to clip space) and the viewport in
+    // force put it there, a pixel wider on each side and clamped to twice the viewport's size;
+    // false when the viewport is not known or a corner lies behind the eye.
+    bool targetBoundsOfRect(const YGLMatrix4& transform, YRect rect, YIntRect* bounds) const;
     void setStencilTest(bool on) { setFlag(state_.stencilTest, on, &YGLStateManager::applyStencilTest); }
 
 protected:

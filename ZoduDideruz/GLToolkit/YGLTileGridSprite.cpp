@@ -183,6 +183,7 @@ void YGLTileGridSprite::rebuildTiles()
     size_t count = size_t(columns_) * size_t(rows_);
     bool textures = ensureTextures(count);
     tileModels_->removeAllObjects();
+    tileRects_.clear();
     YGLRenderManager* manager = renderManager();
     YGLStateManager* states = manager ? manager->stateManager() : nullptr;
     YBitmap* bitmap = appliedBitmap();
@@ -195,6 +196,7 @@ void YGLTileGridSprite::rebuildTiles()
         for (int32_t c = 0; c < columns_; ++c) {
             int64_t w = c == columns_ - 1 ? W - int64_t(columns_ - 1) * tw : tw;
             buildTileMesh(x0, y0, w, h, vertices);
+            tileRects_.push_back(YRect{double(x0), double(y0), double(w), double(h)});
             YSmartPtr<YGLModel> model = YGLModel::createWithData(vertices.data(), uint32_t(vertices.size()),
                                                                  indices.data(), uint32_t(indices.size()), false,
                                                                  settings);
@@ -374,6 +376,8 @@ void YGLTileGridSprite::renderTiles(YGLRenderInfo* info, YGLEffect* effect)
     if (!info || !tileModels_ || tileModels_->count() == 0 || !effect || !effect->program()) return;
     YGLMatrix4 model = YGLMatrix4::product(worldMatrix(), tileMatrix());
     YGLMatrix4 mvp = YGLMatrix4::product(YGLMatrix4::product(info->contextTransform, treeProjection()), model);
+    YGLRenderManager* manager = renderManager();
+    YGLStateManager* states = manager ? manager->stateManager() : nullptr;
     YGLProgram* program = effect->program();
     program->activate();
     effect->setMVPMatrix(mvp.m);
@@ -383,6 +387,9 @@ void YGLTileGridSprite::renderTiles(YGLRenderInfo* info, YGLEffect* effect)
         YGLModel* tile = YCastPtr<YGLModel>(tileModels_->objectAtIndex(i));
         YGLTexture* texture = YCastPtr<YGLTexture>(tileTextures_->objectAtIndex(i));
         if (!tile || !tile->vertexBuffer() || !texture || !texture->isFilled()) continue;
+        // A frame that draws only what changed leaves out the tiles wholly outside that area:
+        // each would cost a draw for no pixel.
+        if (states && i < tileRects_.size() && states->frameClipExcludes(mvp, tileRects_[i])) continue;
         effect->setMapTexture(texture, 0);
         YGLDrawModelTriangles(effect, tile);
     }

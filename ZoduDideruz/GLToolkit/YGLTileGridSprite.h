@@ -94,6 +94,9 @@ private:
 
     YSmartPtr<YMutableArray> tileTextures_;
     YSmartPtr<YMutableArray> tileModels_;
+    // Each tile's model area in the tiles' content units (rows running upwards), in the models'
+    // order.
+    std::vector<YRect> tileRects_;
     YIntSize contentSize_;
     YIntSize tileSize_{256, 256};
     int32_t columns_ = 0;
