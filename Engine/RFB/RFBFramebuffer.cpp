@@ -1,5 +1,6 @@
 #include "Engine/RFB/RFBFramebuffer.h"
 
+#include "RizuDuvadudova/YClockAdvanceWait.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YString.h"
 #include "ZoduDideruz/Bitmap/YBitmap.h"
@@ -163,6 +164,7 @@ void RFBFramebuffer::clearDirtyRect()
 {
     Guard guard(lock_);
     dirtyRect_ = YIntRect{};
+    changesTaken_.broadcast();
 }
 
 bool RFBFramebuffer::hasDirtyRect()
@@ -176,7 +178,14 @@ YIntRect RFBFramebuffer::takeDirtyRect()
     Guard guard(lock_);
     YIntRect taken = dirtyRect_;
     dirtyRect_ = YIntRect{};
+    changesTaken_.broadcast();
     return taken;
+}
+
+bool RFBFramebuffer::waitUntilChangesTaken(double seconds)
+{
+    Guard guard(lock_);
+    return YClockAdvanceWait::waitOnCondition(changesTaken_, lock_, seconds, [this] { return dirtyRect_.width <= 0; });
 }
 
 YIntRect RFBFramebuffer::dirtyRectUnscaled(int64_t maxWidth, int64_t maxHeight)

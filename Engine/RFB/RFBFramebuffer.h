@@ -14,6 +14,7 @@
 
 #include "RizuDuvadudova/YIntRect.h"
 #include "RizuDuvadudova/YIntSize.h"
+#include "RizuDuvadudova/YCondition.h"
 #include "RizuDuvadudova/YMutexInline.h"
 #include "ZoduDideruz/Bitmap/YBitmapCanvas.h"
 #include "ZoduDideruz/Bitmap/YBitmapPixelFormat.h"
@@ -64,6 +65,10 @@ public:
     YIntRect takeDirtyRect();
     // Each value divided by the scale (truncated), then cut to (maxWidth, maxHeight).
     YIntRect dirtyRectUnscaled(int64_t maxWidth, int64_t maxHeight);
+    // Waits, at most the seconds given, until the changed rectangle is taken or cleared (the
+    // picture written has gone to whoever shows it); true when it was, or there was none. The
+    // caller holds neither this lock nor the layer's.
+    bool waitUntilChangesTaken(double seconds);
 
     // Raw access -----------------------------------------------------------------------------
     int64_t byteCount();
@@ -103,6 +108,7 @@ public:
 
 private:
     YMutexInline lock_;
+    YConditionInline changesTaken_;
     int64_t physicalWidth_ = 0;
     int64_t physicalHeight_ = 0;
     double scale_ = 1.0;

@@ -2,14 +2,17 @@
 
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YResult.h"
+#include "Tests/Support/FakeClock.h"
 #include "Tests/Support/LogCapture.h"
 #include "ZoduDideruz/Bitmap/YBitmap.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -327,6 +330,39 @@ TEST(RFBFramebuffer, TakeDirtyRectEmptiesIt)
     framebuffer->addDirtyRect({5, 5, 5, 5});
     framebuffer->clearDirtyRect();
     EXPECT_EQ(framebuffer->dirtyRect(), (YIntRect{}));
+}
+
+// A writer waits for the changed rectangle to be taken: at once without one, until another
+// thread takes it, and no longer than its bound (the test clock's).
+TEST(RFBFramebuffer, AWaitForTheChangesToBeTakenEndsWithTheTakeOrItsBound)
+{
+    halvane::test::FakeClock clock;
+    YSmartPtr<RFBFramebuffer> framebuffer = makeFramebuffer(kYBitmapFormatRGBA32, 100, 100);
+    EXPECT_TRUE(framebuffer->waitUntilChangesTaken(1.0));
+
+    framebuffer->addDirtyRect({1, 2, 3, 4});
+    std::atomic<bool> waited{false}, result{false};
+    std::thread writer([&] {
+        result = framebuffer->waitUntilChangesTaken(1.0);
+        waited = true;
+    });
+    EXPECT_EQ(framebuffer->takeDirtyRect(), (YIntRect{1, 2, 3, 4}));
+    writer.join();
+    EXPECT_TRUE(result);
+
+    framebuffer->addDirtyRect({1, 2, 3, 4});
+    waited = false;
+    std::thread late([&] {
+        result = framebuffer->waitUntilChangesTaken(1.0);
+        waited = true;
+    });
+    // The bound passes on the test clock; nobody takes the rectangle.
+    const uint64_t reads = clock.reads();
+    while (!waited && clock.reads() == reads) std::this_thread::yield();
+    clock.advanceSeconds(1.5);
+    late.join();
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(framebuffer->hasDirtyRect());
 }
 
 TEST(RFBFramebuffer, DirtyRectUnscaledDividesAndClamps)

@@ -32,6 +32,10 @@ public:
     virtual int64_t layerCount() const { return 0; }
     // Whether the remote application window this renderer's local window shows is the active one.
     virtual void setActive(bool) {}
+    // The session has written a whole frame into its layers: the renderer may show it now
+    // rather than at its next refresh. True when a view draws the renderer's frames, so that
+    // the frame is taken soon.
+    virtual bool frameCompleted() { return false; }
 
 protected:
     MHVPRenderer() = default;

@@ -30,6 +30,7 @@
 #include "RizuDuvadudova/YCondition.h"
 #include "RizuDuvadudova/YResult.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -67,6 +68,8 @@ public:
     enum RunState : int32_t { kPrepared = 0, kRunning = 1, kPauseRequested = 2, kPaused = 3, kCancelled = 7 };
     static constexpr double kConnectTimeout = 30.0;
     static constexpr double kLoopWait = 0.01;
+    // The longest the next frame waits for the view to take the last one.
+    static constexpr double kFrameShowWait = 1.0 / 60;
     static constexpr double kMaximumReconnectWait = 16.0;
     static constexpr int64_t kMaximumReconnectAttempts = 20;
     // The codes every protocol's session shares come from the one list (YResult.h).
@@ -322,6 +325,8 @@ private:
     HVReconnectBackOff reconnectBackOff_{2.0, kMaximumReconnectWait};
     rdpReconnectCookie savedCookie_{};
     bool firstFrameDone_ = false;
+    // The last frame went to a view that has not taken it yet (any thread).
+    std::atomic<bool> frameBeingShown_{false};
     bool paintingEnabled_ = true;
 
     int64_t autofitWidth_ = 0;

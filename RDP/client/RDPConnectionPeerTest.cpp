@@ -26,7 +26,9 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -161,6 +163,39 @@ TEST_F(RDPConnectionPeerTest, ADropReconnectsWithTheServersCookieAndWaitsLongerE
     EXPECT_EQ(session->recorder->countOf("error"), 0u) << session->recorder->all();
     EXPECT_EQ(recorded.find("error"), std::string::npos) << recorded;
     EXPECT_EQ(recorded.find("unexpected"), std::string::npos) << recorded;
+}
+
+// Two frames of the whole screen sent back to back: with a view drawing the session's frames, the
+// second is written over the first only once the view has taken it (the test's clock stands
+// still, so the wait's bound never passes), and each shows.
+TEST_F(RDPConnectionPeerTest, AWholeScreenFrameIsKeptUntilTheViewTookItBeforeTheNextIsWritten)
+{
+    halvane::test::FakeClock clock;
+    ASSERT_NO_FATAL_FAILURE(startPeer({"session,size=64x48,paint,twice"}));
+    ASSERT_NO_FATAL_FAILURE(connect(0));
+    const YSmartPtr<RFBFramebuffer> framebuffer = session->rdp->framebuffer();
+    YSmartPtr<HVGLFrameBufferLayer> layer = YCast<HVGLFrameBufferLayer>(session->renderer->layerAtIndex(0));
+    ASSERT_TRUE(framebuffer && layer);
+    std::atomic<int> completed{0};
+    session->renderer->setFrameCompletedHandler([&] { ++completed; });
+    // What the view does with a frame: under the layer's lock, takes its changed rectangle and
+    // reads the pixels; the colour of one of them here.
+    auto take = [&] {
+        std::lock_guard<HVGLFrameBufferLayer> shown(*layer);
+        framebuffer->takeDirtyRect();
+        std::lock_guard<YMutexInline> pixels(framebuffer->lock());
+        uint16_t pixel = 0;
+        std::memcpy(&pixel, framebuffer->bitmap()->pixelsOfRow(20) + 30 * 2, 2);
+        return pixel;
+    };
+    take();
+    sendInput();
+    ASSERT_TRUE(peerWrote("sent twice\n")) << peerResults();
+    ASSERT_TRUE(halvane::test::rdp::becomesTrue(kRDPConnectionPeerTestBound, [&] { return completed >= 1; }));
+    EXPECT_EQ(take(), 0x3186) << "the first frame was written over before the view took it";
+    ASSERT_TRUE(halvane::test::rdp::becomesTrue(kRDPConnectionPeerTestBound, [&] { return completed >= 2; }));
+    EXPECT_EQ(take(), 0xC618);
+    session->renderer->setFrameCompletedHandler(nullptr);
 }
 
 TEST_F(RDPConnectionPeerTest, AReactivationAtANewSizeGivesAFreshFramebufferOfThatSize)
@@ -445,8 +480,9 @@ TEST_F(RDPConnectionPeerTest, TheFirstSessionOfAFreshProgramPlaysItsTone)
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(length, 0);
     for (int start = 0; start < 10; ++start) {
+        // The test program runs as a whole, not as the shard of it that ctest gave this run.
         const std::string output = halvane::test::commandOutput(
-            "'" + std::string(self, size_t(length)) +
+            "env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX '" + std::string(self, size_t(length)) +
             "' --gtest_filter=RDPConnectionPeerTest.OneSessionsToneReachesTheLocalOutput 2>&1");
         EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << "start " << start + 1 << "\n" << output;
         if (output.find("[  PASSED  ] 1 test") == std::string::npos) break;

@@ -116,6 +116,23 @@ void RDPConnection::setUpScreen()
 
 void RDPConnection::beginPaint()
 {
+    // A server may send two whole frames back to back: after a paint of most of the screen, the
+    // next is written over it only once the view has taken it and uploaded it (under the
+    // layer's lock), or a refresh interval has passed, so both show. Smaller paints do not wait:
+    // a server may send many of them for one frame.
+    if (frameBeingShown_.exchange(false)) {
+        YSmartPtr<RFBFramebuffer> shown;
+        YSmartPtr<HVGLFrameBufferLayer> layer;
+        {
+            std::lock_guard<YMutexInline> lock(sessionMutex());
+            shown = framebuffer_;
+            layer = layer_;
+        }
+        if (shown && shown->waitUntilChangesTaken(kFrameShowWait) && layer) {
+            layer->lock();
+            layer->unlock();
+        }
+    }
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (GDI_INVALID_AREA* invalid = rdpConnectionScreenInvalid(gdi_.get())) {
         invalid->used = 0;
@@ -137,9 +154,16 @@ void RDPConnection::endPaint()
     }
     const YIntRect changed = framebuffer_->dirtyRect();
     layer_->unlock();
-    YLog(kRDPConnectionScreenTag, this, kYLogLevelDebug, "paint end: %d rectangles, dirty %d:%d %dx%d.", int(invalid->used),
-         int(changed.x), int(changed.y), int(changed.width), int(changed.height));
-    if (firstFrameDone_) return;
+    const GDI_RGN& painted = *invalid->bounds;
+    YLog(kRDPConnectionScreenTag, this, kYLogLevelDebug, "paint end: %d rectangles in %d:%d %dx%d.", int(invalid->used),
+         int(painted.left), int(painted.top), int(painted.width), int(painted.height));
+    if (firstFrameDone_) {
+        MHVPRenderer* shownOn = renderer();
+        const bool taken = shownOn && shownOn->frameCompleted();
+        const int64_t screen = int64_t(gdi_->width) * gdi_->height;
+        frameBeingShown_ = taken && 2 * int64_t(painted.width) * painted.height >= screen;
+        return;
+    }
     const int64_t area = int64_t(gdi_->width) * gdi_->height;
     if (!reconnecting_ && area > 0) fire(onFramebufferProgress, int32_t(changed.width * changed.height * 100 / area));
     firstFrameDone_ = true;

@@ -42,6 +42,9 @@ The Nth client connection takes the Nth ACTION:
                   ("Microsoft::Windows::RDS::DisplayControl"), and once answered its close and
                   a DATA PDU for it after the close
     paint         a bitmap update: a 16 x 16 block at (0, 0), 16 bits per pixel
+    twice         once the client sent its first input PDU, two fast-path output PDUs back to
+                  back, each one bitmap update of the whole desktop in one colour at 16 bits per
+                  pixel (5-6-5): 0x3186, then 0xC618
     sound=HZ      on the static channel "rdpsnd" ([MS-RDPEA], rdpsnd_pdus): the server's formats
                   (16-bit stereo PCM at 44100 Hz), and once the client answered them, a training;
                   once confirmed, two seconds of a sine of HZ at half of full scale in 20 wave
@@ -335,6 +338,13 @@ def bitmap_update():
     return data_pdu(SHARE_ID, 2, struct.pack("<HH", 1, 1) + rectangle)
 
 
+def solid_update(width, height, pixel):
+    # The whole desktop in one uncompressed rectangle of one 16-bit pixel.
+    pixels = struct.pack("<H", pixel) * (width * height)
+    rectangle = struct.pack("<9H", 0, 0, width - 1, height - 1, width, height, 16, 0, len(pixels)) + pixels
+    return struct.pack("<HH", 1, 1) + rectangle
+
+
 def dvc_answer(peer):
     lines = ClientReader().pdu(peer.read_static("drdynvc"))
     results("dvc " + lines[0])
@@ -537,6 +547,11 @@ def serve_session(peer, request, options, tls):
         results("painted")
     if "sound" in options:
         sound_tone(peer, float(options["sound"]))
+    if "twice" in options:
+        wait_for_input(peer)
+        peer.conn.sendall(fast_path_output([(1, solid_update(width, height, 0x3186))]) +
+                          fast_path_output([(1, solid_update(width, height, 0xC618))]))
+        results("sent twice")
     end = options.get("end")
     if end:
         wait_for_input(peer)

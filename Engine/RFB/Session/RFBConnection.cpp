@@ -361,7 +361,10 @@ void RFBConnection::setSecurityChoice(int32_t securityType, const YString* userN
 void RFBConnection::rfbClientDidUpdateFramebuffer(RFBClient*, bool complete, YIntRect changed)
 {
     Lock lock(sessionMutex());
-    if (firstFrame_) return;
+    if (firstFrame_) {
+        if (MHVPRenderer* shownOn = complete ? renderer() : nullptr) shownOn->frameCompleted();
+        return;
+    }
     if (complete && reconnecting_) {
         firstFrame_ = true;
         YLog(kRFBConnectionTag, this, kYLogLevelDebug, "finished reconnect");

@@ -118,6 +118,20 @@ bool HVGLRenderer::hasContent() const
     return liveLocked() && layerHolder_->hasContent();
 }
 
+bool HVGLRenderer::frameCompleted()
+{
+    std::lock_guard<YMutexInline> guard(frameCompletedMutex_);
+    if (!frameCompletedHandler_) return false;
+    frameCompletedHandler_();
+    return true;
+}
+
+void HVGLRenderer::setFrameCompletedHandler(std::function<void()> handler)
+{
+    std::lock_guard<YMutexInline> guard(frameCompletedMutex_);
+    frameCompletedHandler_ = std::move(handler);
+}
+
 void HVGLRenderer::addLayer(HVPLayer* layer)
 {
     HVGLLayer* held = YCastPtr<HVGLLayer>(layer);

@@ -25,6 +25,7 @@
 #include "RizuDuvadudova/YMutexInline.h"
 
 #include <cstdint>
+#include <functional>
 
 class HVGLBlinkNotifier;
 class HVGLConnectionInfoPanel;
@@ -72,6 +73,12 @@ public:
     void setDesktopRect(YIntRect rect) override;
     // The held layers as the newest changes leave them.
     int64_t layerCount() const override;
+    // Calls the handler of completed frames, on the caller's thread; true when there is one.
+    bool frameCompleted() override;
+    // Who draws the renderer's frames (its view) learns of a completed frame through the handler
+    // (on the session's thread; it must not block); none clears it, after which no call of it
+    // is still running. Any thread.
+    void setFrameCompletedHandler(std::function<void()> handler);
     // The index-th layer, retained; null past the end.
     YSmartPtr<HVGLLayer> layerAtIndex(int64_t index) const;
 
@@ -246,6 +253,9 @@ private:
 
     // Guards the fields the session's calls reach (the holder and the manager) against cleanup.
     mutable YMutexInline mutex_;
+    // A lock of its own, so that a session's call never waits for the renderer's drawing.
+    YMutexInline frameCompletedMutex_;
+    std::function<void()> frameCompletedHandler_;
     bool attached_ = false;
     bool cleanedUp_ = false;
 

@@ -4,6 +4,8 @@
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "ZoduDideruz/GLToolkit/OpenGL/YGLOSXOpenGLView.h"
 
+#include "RizuDuvadudova/YPerform.h"
+#include "RizuDuvadudova/YSelectorMethod.h"
 #include "RizuDuvadudova/YTime.h"
 
 #include <mutex>
@@ -144,6 +146,18 @@ void HVOpenGLView::userFrameSwapped()
 {
     if (!framesRunning_) return;
     if (YMonotonicMicroseconds() - lastTick_ + kSwapSlackMicroseconds >= kRefreshMicroseconds) tick();
+}
+
+void HVOpenGLView::requestFrame()
+{
+    if (frameRequested_.exchange(true)) return;
+    YPerformOnMainThread(YMakeSelector(this, &HVOpenGLView::frameRequestArrived).get(), false);
+}
+
+void HVOpenGLView::frameRequestArrived()
+{
+    frameRequested_ = false;
+    if (framesRunning_ && YMonotonicMicroseconds() - lastTick_ >= kRefreshMicroseconds / 4) tick();
 }
 
 void HVOpenGLView::tick()

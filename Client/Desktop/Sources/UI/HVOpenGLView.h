@@ -12,7 +12,12 @@
 // Frames: between startFrames and stopFrames the view ticks once per display refresh: after a
 // frame swap of the toolkit once a refresh interval has nearly passed since the last tick, else
 // by a timer a refresh interval after it (the monotonic clock's, so a test clock drives it). A
-// tick asks the host for a frame (displayRefresh) and calls the frame callback. The toolkit calls
+// tick asks the host for a frame (displayRefresh) and calls the frame callback. A frame asked
+// for from any thread (new content arrived) ticks on the main loop's next turn when a quarter
+// of a refresh interval has passed since the last tick; requests merge while one is on its
+// way, and one that comes sooner is left to the next tick, so a session whose frames come
+// unevenly, two close together now and then, has each shown, at most four a refresh interval.
+// The toolkit calls
 // drawOpenGL when the view's picture is needed (shown, resized, setNeedsDisplay), with the
 // context current; the default lets the host draw.
 //
@@ -23,6 +28,7 @@
 
 #include "RizuDuvadudova/YTimer.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -69,6 +75,8 @@ public:
     void setFrameCallback(std::function<void()> callback) { frameCallback_ = std::move(callback); }
     void startFrames();
     void stopFrames();
+    // Any thread.
+    void requestFrame();
     bool framesRunning() const { return framesRunning_; }
 
     // --- The host surface.
@@ -110,6 +118,7 @@ private:
     // The event's place in the view, from its top-left corner.
     YPoint surfacePoint(const HVEvent& event) const;
     void tick();
+    void frameRequestArrived();
     void armTimer();
     void frameTimerFired(YTimer* timer);
 
@@ -119,5 +128,6 @@ private:
     std::function<void()> frameCallback_;
     bool framesRunning_ = false;
     uint64_t lastTick_ = 0; // microseconds of the monotonic clock
+    std::atomic<bool> frameRequested_{false};
     YSmartPtr<YTimer> frameTimer_;
 };

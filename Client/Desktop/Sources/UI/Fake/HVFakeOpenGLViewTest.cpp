@@ -24,6 +24,7 @@
 #include <array>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace halvane::test;
@@ -169,6 +170,43 @@ TEST_F(FakeOpenGLView, FramesTickAfterSwapsOrOnTheRefreshTimerAndNeverFaster)
     plainPeer->swap();
     pumpPending();
     EXPECT_EQ(ticks.size(), 4u);
+}
+
+// Frames asked for from another thread (a session's completed frame) tick on the loop's next
+// turn once a quarter of a refresh has passed since the last tick; requests on their way merge,
+// and one that comes sooner waits for the timer.
+TEST_F(FakeOpenGLView, AFrameAskedForFromAnotherThreadTicksAtOnceAtMostFourTimesARefresh)
+{
+    FakeClock clock;
+    std::vector<uint64_t> ticks;
+    YSmartPtr<HVOpenGLView> plain = YMake<HVOpenGLView>(YRect{0, 0, 64, 64});
+    plain->setFrameCallback([&] { ticks.push_back(clock.nowMicroseconds()); });
+    window->contentView()->addSubview(plain.get());
+    const uint64_t refresh = uint64_t(HVOpenGLView::kRefreshInterval * 1e6);
+
+    // Not running: nothing ticks.
+    std::thread([&] { plain->requestFrame(); }).join();
+    pumpPending();
+    EXPECT_TRUE(ticks.empty());
+
+    plain->startFrames();
+    clock.advanceMicroseconds(refresh / 4 + 100);
+    std::thread([&] {
+        plain->requestFrame();
+        plain->requestFrame();
+    }).join();
+    ASSERT_TRUE(pumpUntil([&] { return ticks.size() == 1; }));
+    pumpPending();
+    EXPECT_EQ(ticks.size(), 1u) << "two requests on their way ticked twice";
+    // Too soon after that tick: the timer's tick a refresh after it shows the frame.
+    clock.advanceMicroseconds(refresh / 8);
+    std::thread([&] { plain->requestFrame(); }).join();
+    pumpPending();
+    EXPECT_EQ(ticks.size(), 1u);
+    clock.advanceMicroseconds(refresh - refresh / 8 + 100);
+    ASSERT_TRUE(pumpUntil([&] { return ticks.size() == 2; }));
+    EXPECT_EQ(ticks[1] - ticks[0], refresh + 100);
+    plain->stopFrames();
 }
 
 TEST_F(FakeOpenGLView, TicksAskTheHostForFramesThatPresentOnlyWhenTheSceneChanged)

@@ -127,6 +127,9 @@ void HVViewerRendererViewOpenGL::attachRenderer()
         manager->setKeepsTarget(keepsTarget());
         manager->setTargetOpaque(targetIsOpaque());
     }
+    // A frame the session completes is shown at once, not at the next refresh, where two that
+    // came within one refresh would show as one.
+    renderer_->setFrameCompletedHandler([this] { requestFrame(); });
     renderer_->setConnectionInfoCopyTitle(YStr("Copy to pasteboard").get());
     renderer_->setObserveMode(observeMode_);
     // Free zoom and scroll: the view sets the zoom and its limits itself.
@@ -178,6 +181,7 @@ void HVViewerRendererViewOpenGL::cleanup()
     setFrameCallback(nullptr);
     unbindInput();
     if (renderer_) {
+        renderer_->setFrameCompletedHandler(nullptr);
         renderer_->scaleChangedCallback.removeTarget(this);
         renderer_->connectionInfoCopyCallback.removeTarget(this);
         if (context_) context_->lock();

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
 
 using halvane::test::processQtPending;
 using halvane::test::processQtUntil;
@@ -69,6 +70,27 @@ TEST_F(ViewerWindowQt, ANewComputerOpensOneToOneWhereItsScreenFits)
     EXPECT_TRUE(untilShown([&](const QImage& shot) { return shows(shot, desktop.green()); },
                            "viewer-first-one-to-one"));
     expectPicture(last);
+}
+
+// A frame the session completes shows without waiting for the next refresh: the test clock stands
+// still past half a refresh, so no refresh timer brings it.
+TEST_F(ViewerWindowQt, AFrameTheSessionCompletesShowsBeforeTheNextRefresh)
+{
+    ASSERT_NO_FATAL_FAILURE(open(kViewerQtWidth, kViewerQtHeight));
+    if (IsSkipped()) return;
+    const auto red = desktop.red();
+    // The refresh due now ticks, with nothing to draw; the next is a whole refresh after it.
+    clock->advanceSeconds(HVOpenGLView::kRefreshInterval * 1.2);
+    processQtUntil([] { return false; }, 0.05);
+    framebuffer->fillRectRGBA(decltype(desktop)::packed(0x2040E0), {red.x, red.y, red.width, red.height});
+    framebuffer->addDirtyRect({red.x, red.y, red.width, red.height});
+    clock->advanceSeconds(HVOpenGLView::kRefreshInterval * 0.6);
+    std::thread([&] { renderer->frameCompleted(); }).join();
+    QImage shot;
+    EXPECT_TRUE(processQtUntil([&] {
+        shot = halvane::test::viewerQtImport(windowId(), "viewer-completed-frame");
+        return !shot.isNull() && viewerQtNear(fitted(shot, red.midX(), red.midY()), 0x2040E0);
+    }, 20.0)) << viewerQtHex(shot.isNull() ? 0 : fitted(shot, red.midX(), red.midY()));
 }
 
 // A remote screen as large as the display: scaled down so that the window, its title bar and bars
