@@ -8,8 +8,9 @@
 # certificate accepted; the debug tree's XrdpSessionHost holds it, root needed). The program,
 # opened with a fresh home, shows the session one to one on an Xvfb of its own with openbox.
 # For each mode the counter's reader takes the counter off the viewer's screen back to back for
-# the given seconds and the script prints the frames the counter completed meanwhile, the
-# distinct frames the viewer showed, their ratio, the program's processor time over that time in
+# the given seconds and the script prints the frames the counter completed meanwhile, the frames
+# the session received (the program's debug log has a line for each), the distinct frames the
+# viewer showed, their ratios to both, the program's processor time over that time in
 # cores, its peak memory (VmHWM) after the mode, and the session server's cores (its drawing and
 # encoding bound the frames the counter completes); then the program's busiest threads and where
 # its memory lies. One session goes through all modes, so the last peak is the session's. A
