@@ -74,7 +74,8 @@ public:
     static constexpr YResult kResultAuthAuthFailed = kYResultRFBClientAuthFailed;
     static constexpr YResult kResultAuthChoiceAbandoned = -2052;
     static constexpr YResult kResultNeedsUserDuringReconnect = -2070;
-    // Loop timing: one wait for server data, and the age after which a request is made anew.
+    // Loop timing: one wait for server data, and the age after which the loop stops awaiting a
+    // reply (a new request goes out only when none is unanswered).
     static constexpr double kServerDataWait = 0.01;
     static constexpr double kRequestRepeat = 0.2;
     static constexpr double kMaximumReconnectDelay = 16.0;
@@ -243,6 +244,12 @@ private:
     bool awaitingReply_ = false;
     bool fullUpdateNeeded_ = false;
     double lastRequestTime_ = 0;
+    // FramebufferUpdateRequests sent and not yet answered by a FramebufferUpdate. No request goes
+    // out while one is unanswered: a server may answer several requests with one update, so only
+    // with one at a time does a count of nothing unanswered mean that no update is on its way,
+    // the moment a new pixel format may go out. An update the server sends unasked answers
+    // nothing; the count never goes below zero.
+    int32_t requestsUnanswered_ = 0;
     int32_t chosenSecurityType_ = -1;
     bool veNCrypt_ = false;
     bool reconnecting_ = false;
@@ -289,6 +296,10 @@ private:
 
     // Live settings and input: the loop's step, its messages, and the checks of the input calls.
     YResult applyPendingSettings(Lock& lock);
+    // The pixel format and the framebuffer's depth that the active settings ask for, once no
+    // update request is unanswered (or at once with continuous updates, which are turned off
+    // first); nothing while they are the ones in effect.
+    YResult applyPendingPictureFormat(Lock& lock);
     YResult sendEncodings(Lock& lock);
     YResult sendPixelFormat(Lock& lock);
     void copyLiveKeys(RFBSettings* active, RFBSettings* next);
@@ -303,6 +314,11 @@ private:
     bool isShiftHeld() const;
     bool isServerTypeOneOf(std::initializer_list<const char*> types) const;
     YSmartPtr<RFBServerSettings> pendingSettings_;
+    // A change of the pixel format or of the framebuffer's depth waiting for its moment, and the
+    // depths in effect on this connection (the server's pixels, the framebuffer's).
+    bool pictureFormatPending_ = false;
+    int32_t serverDepthInEffect_ = 0;
+    int32_t framebufferDepthInEffect_ = 0;
     float wheelAccumulator_ = 0;
     uint8_t lastButtonMask_ = 0;
     double lastInputTime_ = 0;

@@ -1,7 +1,8 @@
 // The VNC session against fake servers in Python for what no Debian server shows: an Apple entry
 // (version 3.889, ClientInit 0xC1, the stored account used without asking only when the user chose
-// to keep an empty password), a stream already past the handshake, and a server that dies in the
-// middle of the first update.
+// to keep an empty password), a stream already past the handshake, a server that dies in the
+// middle of the first update, and a server slow to answer the first update request while the
+// pixel format changes.
 
 #include "Engine/RFB/Session/RFBConnection.h"
 #include "Engine/RFB/Session/RFBConnectionTestSupport.h"
@@ -110,6 +111,30 @@ TEST(RFBConnectionFakeServer, ServerDyingInTheFirstUpdateIsAnErrorWithoutRetry)
     EXPECT_EQ(events.find("validated"), std::string::npos) << events;
     EXPECT_EQ(events.find("reconnect starting"), std::string::npos) << events;
     EXPECT_FALSE(session.rfb->isWaitingToReconnect());
+}
+
+// A new pixel format goes out only once no update request is unanswered: an update the server
+// sends for an earlier request is in the format of its time, and read in the new one it would be
+// garbage. The fake answers the first request late, and each request in the format it knew when
+// it read it; the session asks for 8 bits a pixel as soon as it has its first frame, and then
+// reads two 8-bit pictures and asks for more after them (one read in the wrong format leaves
+// bytes behind that end the session).
+TEST(RFBConnectionFakeServer, ANewPixelFormatWaitsUntilNoUpdateRequestIsUnanswered)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    SessionFakeServer server("late-first-update");
+    ASSERT_GT(server.port, 0);
+    Session session(server.port);
+    ASSERT_EQ(session.connection->start(), 0);
+    ASSERT_TRUE(session.recorder->waitFor("auth 0")) << session.recorder->all();
+    session.connection->continueWithInit();
+    ASSERT_TRUE(session.recorder->waitFor("validated")) << session.recorder->all();
+    YSmartPtr<RFBServerSettings> copy = session.connection->settingsCopy();
+    ASSERT_TRUE(YCastPtr<RFBSettings>(copy.get()));
+    YCastPtr<RFBSettings>(copy.get())->setPreferredBpp(YNumber::numberWithInt(8).get());
+    session.connection->applyLiveSettings(copy.get());
+    session.connection->continueWithInit();
+    EXPECT_EQ(server.result(), "RESULT bpp=8 then=request") << session.recorder->all();
 }
 
 // Records the cursor shapes the session fires.

@@ -301,6 +301,7 @@ YResult RFBConnection::awaitDisplayInfo(Lock& lock, RFBClient* client)
         if (waited < 0) return waited;
         bool update = false, displayInfo = false;
         YResult result = unlocked(lock, [&] { return client->processServerMessage(&update, &displayInfo); });
+        if (update && requestsUnanswered_ > 0) --requestsUnanswered_;
         if (result < 0) return result;
         if (update && displayInfo) return kYResultOK;
     }

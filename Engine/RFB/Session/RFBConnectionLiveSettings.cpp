@@ -176,7 +176,6 @@ YResult RFBConnection::sendEncodings(Lock& lock)
 YResult RFBConnection::sendPixelFormat(Lock& lock)
 {
     const int32_t depth = serverPixelDepthFor(rfbSettings());
-    YLog(kRFBConnectionLiveSettingsTag, this, kYLogLevelDebug, "applySettingsInternal(): serverbpp changed to %d.", depth);
     YSmartPtr<RFBClient> client = client_;
     if (!client) return kYResultNotReady;
     // Updates the server sends by itself would still come in the old format.
@@ -184,7 +183,32 @@ YResult RFBConnection::sendPixelFormat(Lock& lock)
         if (YResult r = turnContinuousUpdates(lock, false, wholeFramebuffer()); r < 0) return r;
     YResult result = withoutLock(lock, [&] { return client->sendSetPixelFormat(depth); });
     if (result < 0) return result;
+    serverDepthInEffect_ = depth;
     fullUpdateNeeded_ = true;
+    return kYResultOK;
+}
+
+YResult RFBConnection::applyPendingPictureFormat(Lock& lock)
+{
+    // An update the server is still to send for an unanswered request may come in the old
+    // format or in the new one, and nothing in it tells which: the client must not send a new
+    // pixel format while a request is unanswered. The framebuffer's depth changes at the same
+    // moment, so that the full update that follows repaints it at once.
+    if (!pictureFormatPending_ || (requestsUnanswered_ > 0 && !continuousUpdates_)) return kYResultOK;
+    pictureFormatPending_ = false;
+    RFBSettings* active = rfbSettings();
+    if (!active) return kYResultOK;
+    if (serverPixelDepthFor(active) != serverDepthInEffect_)
+        if (YResult r = sendPixelFormat(lock); r < 0) FAIL_STEP(r);
+    if (cancelledLocked()) return kYResultCancelled;
+    if (const int32_t depth = framebufferDepthFor(active); depth != framebufferDepthInEffect_) {
+        fullUpdateNeeded_ = true;
+        YSmartPtr<RFBClient> client = client_;
+        if (!client) FAIL_STEP(kYResultNotReady);
+        if (YResult r = withoutLock(lock, [&] { return client->setFramebufferBpp(depth); }); r < 0)
+            FAIL_STEP(r);
+        framebufferDepthInEffect_ = depth;
+    }
     return kYResultOK;
 }
 
@@ -221,8 +245,6 @@ YResult RFBConnection::applyPendingSettings(Lock& lock)
          static_cast<unsigned>(reinterpret_cast<uintptr_t>(next)));
     const bool clipboard = initFlagBit0();
     const std::vector<int32_t> encodings = encodingsFor(active, clipboard);
-    const int32_t serverDepth = serverPixelDepthFor(active);
-    const int32_t framebufferDepth = framebufferDepthFor(active);
     YSmartPtr<YString> displayType = active->appleDisplayType();
     const bool autoSync = active->isClipboardAutoSyncEnabled();
     const bool typingByPasting = active->appleKeyboardModeSendClipboard();
@@ -238,16 +260,13 @@ YResult RFBConnection::applyPendingSettings(Lock& lock)
     if (cancelledLocked()) return kYResultCancelled;
     if (active->autoUpdateFramebuffer() != autoUpdate && continuousUpdates_)
         if (YResult r = turnContinuousUpdates(lock, false, wholeFramebuffer()); r < 0) FAIL_STEP(r);
-    if (serverPixelDepthFor(active) != serverDepth)
-        if (YResult r = sendPixelFormat(lock); r < 0) FAIL_STEP(r);
-    if (cancelledLocked()) return kYResultCancelled;
-    if (const int32_t depth = framebufferDepthFor(active); depth != framebufferDepth) {
-        fullUpdateNeeded_ = true;
-        YSmartPtr<RFBClient> client = client_;
-        if (!client) FAIL_STEP(kYResultNotReady);
-        if (YResult r = withoutLock(lock, [&] { return client->setFramebufferBpp(depth); }); r < 0)
-            FAIL_STEP(r);
+    // The new depths go out with the loop's next step that finds no update request unanswered.
+    if (const int32_t depth = serverPixelDepthFor(active); depth != serverDepthInEffect_) {
+        YLog(kRFBConnectionLiveSettingsTag, this, kYLogLevelDebug, "applySettingsInternal(): serverbpp changed to %d.",
+             depth);
+        pictureFormatPending_ = true;
     }
+    if (framebufferDepthFor(active) != framebufferDepthInEffect_) pictureFormatPending_ = true;
     YSmartPtr<YString> newDisplayType = active->appleDisplayType();
     // Only an Apple server knows the visibility message; the key means nothing to others.
     if (active->isAppleServer() && !sameString(displayType.get(), newDisplayType.get())) {

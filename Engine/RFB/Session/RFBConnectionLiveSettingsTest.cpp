@@ -105,6 +105,15 @@ int32_t framebufferBytesPerPixel(InputSession& session)
     return bytes;
 }
 
+// A bounded wait until the framebuffer's pixels have that many bytes.
+bool reachesBytesPerPixel(InputSession& session, int32_t bytes)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (framebufferBytesPerPixel(session) != bytes && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return framebufferBytesPerPixel(session) == bytes;
+}
+
 int64_t countLogs(const LogCapture& logs, const std::string& text)
 {
     int64_t count = 0;
@@ -249,7 +258,9 @@ TEST(RFBConnectionLiveSettings, LiveChangesAgainstX11vnc)
     EXPECT_TRUE(showsScreen(display, session));
     EXPECT_GT(countLogs(logs, "full update requested"), fullUpdates);
 
-    // 32 bits and back to 16: SetPixelFormat, the framebuffer's own format, and the picture.
+    // 32 bits and back to 16: SetPixelFormat, the framebuffer's own format, and the picture. The
+    // new format waits for the answer to the update request on its way, which x11vnc gives once
+    // its screen changed.
     for (int32_t bpp : {32, 16}) {
         SCOPED_TRACE(bpp);
         const int32_t count = session.recorder->settingsCount();
@@ -260,8 +271,8 @@ TEST(RFBConnectionLiveSettings, LiveChangesAgainstX11vnc)
             session.recorder->waitUntil([&] { return session.recorder->settingsCount() == count + 1; }));
         EXPECT_TRUE(logs.contains("RFBConnection", kYLogLevelDebug,
                                   "serverbpp changed to " + std::to_string(bpp) + "."));
-        EXPECT_EQ(framebufferBytesPerPixel(session), bpp / 8);
         ASSERT_TRUE(display.drawPattern(bpp == 32 ? 3 : 4));
+        EXPECT_TRUE(reachesBytesPerPixel(session, bpp / 8));
         EXPECT_TRUE(showsScreen(display, session));
     }
     EXPECT_EQ(session.recorder->errorCount(), 0);

@@ -126,6 +126,8 @@ void RFBConnection::resetForConnect(Lock& lock)
     resetAppleState();
     firstFrame_ = false;
     awaitingReply_ = false;
+    requestsUnanswered_ = 0;
+    pictureFormatPending_ = false;
     fullUpdateNeeded_ = false;
     lastRequestTime_ = 0;
     // Input: the wheel's remainder and the buttons belong to the old connection; the time of
@@ -260,12 +262,14 @@ YResult RFBConnection::startDrawing(Lock& lock, RFBClient* client)
         YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "exception in sendSetPixelFormat()");
         return r;
     }
+    serverDepthInEffect_ = bpp;
     const int32_t framebufferBpp = framebufferDepthFor(entry);
     YResult result = unlocked(lock, [&] { return client->setFramebufferBpp(framebufferBpp); });
     if (result < 0) {
         YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "exception in setFramebufferBpp()");
         return result;
     }
+    framebufferDepthInEffect_ = framebufferBpp;
     applyTallFramebufferRule();
     state_ = kStateRunning;
     if (HVConnInfoGS* reporter = connectionReporter(); reporter && connector())
@@ -315,17 +319,18 @@ YResult RFBConnection::runningPass(Lock& lock, RFBClient* client)
 {
     YSmartPtr<RFBClient> hold(client);
     if (YResult r = applyPendingScale(lock); r < 0) return r;
-    // Settings wait until no update is on its way: one still coming in the old pixel format would
-    // be read in the new one. With continuous updates there is no such moment; a new pixel format
-    // turns them off first.
-    if (pendingSettings_ && (!awaitingReply_ || continuousUpdates_))
+    if (pendingSettings_)
         if (YResult r = applyPendingSettings(lock); r < 0) return r;
+    if (YResult r = applyPendingPictureFormat(lock); r < 0) return r;
     sendPendingClipboard(lock);
     if (cancelledLocked()) return kYResultCancelled;
-    if (fullUpdateNeeded_ && !serverScaleActive_) {
+    // A full update waits for the answer to the request still unanswered; the server goes on
+    // tracking its changes meanwhile.
+    if (fullUpdateNeeded_ && !serverScaleActive_ && requestsUnanswered_ == 0) {
         fullUpdateNeeded_ = false;
         awaitingReply_ = true;
         lastRequestTime_ = now();
+        ++requestsUnanswered_;
         YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "full update requested");
         YResult r = unlocked(lock, [&] {
             client->resetIncrementalState(false);
@@ -342,9 +347,12 @@ YResult RFBConnection::runningPass(Lock& lock, RFBClient* client)
         result = awaitReply(lock, client);
     } else {
         // With continuous updates the server sends by itself; while it scales it is not asked.
-        if (!continuousUpdates_ && !serverScaleActive_) {
+        // A reply awaited in vain for a while (a server answers an incremental request only once
+        // something changed) does not make a second request.
+        if (!continuousUpdates_ && !serverScaleActive_ && requestsUnanswered_ == 0) {
             const bool incremental = firstFrame_;
             lastRequestTime_ = now();
+            ++requestsUnanswered_;
             result = unlocked(lock, [&] { return client->sendFramebufferUpdateRequest(incremental, YIntRect{}); });
         }
         awaitingReply_ = true;
@@ -364,7 +372,9 @@ YResult RFBConnection::awaitReply(Lock& lock, RFBClient* client)
     if (waited < 0) return waited;
     awaitingReply_ = false;
     bool update = false, displayInfo = false;
-    return unlocked(lock, [&] { return client->processServerMessage(&update, &displayInfo); });
+    YResult result = unlocked(lock, [&] { return client->processServerMessage(&update, &displayInfo); });
+    if (update && requestsUnanswered_ > 0) --requestsUnanswered_;
+    return result;
 }
 
 void RFBConnection::drainFileTransfer()

@@ -11,6 +11,7 @@
 #include "Tests/Support/VNCTestDisplay.h"
 #include "ZoduDideruz/SSH/SSHTestServer.h"
 
+#include <algorithm>
 #include <memory>
 
 using namespace halvane::test;
@@ -87,7 +88,10 @@ TEST_F(SSHTunnelTest, OneAnswerServesEveryWaitingTunnel)
     ASSERT_TRUE(pumpUntil([&] { return controller_->pendingRequests()->count() == 3; })) << sshd()->log();
     EXPECT_TRUE(recording().has("subtitle 0 Establishing SSH tunnel"));
     EXPECT_EQ(status(2), "Waiting for SSH password 1 0");
-    EXPECT_EQ(recording().starting("sheet"), std::vector<std::string>{"sheet ssh password 0"});
+    // The tunnels ask in the order their SSH servers' prompts come, which a loaded machine
+    // shuffles: one sheet, for the request the controller shows.
+    EXPECT_EQ(recording().starting("sheet"),
+              std::vector<std::string>{"sheet ssh password " + std::to_string(controller_->currentRequest())});
     controller_->viewer()->sheetSSHPasswordReady(sshAnswer(true));
     for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(status(i), "Proceeding with SSH password... 1 0");
     EXPECT_EQ(controller_->pendingRequests()->count(), 0u);
@@ -108,6 +112,8 @@ TEST_F(SSHTunnelTest, WithoutTheFlagTheSheetsComeOneByOne)
         EXPECT_EQ(status(current), "Proceeding with SSH password... 1 0");
         EXPECT_EQ(controller_->pendingRequests()->count(), size_t(2 - round));
     }
+    // Each tunnel's sheet once, in the order the prompts came.
+    std::sort(shown.begin(), shown.end());
     EXPECT_EQ(shown, (std::vector<int32_t>{0, 1, 2}));
     ASSERT_TRUE(pumpUntil([&] { return connected(0) && connected(1) && connected(2); })) << sshd()->log();
 }

@@ -12,6 +12,15 @@
                                              Cursor rectangles (-239): 0 by 0, 256 by 256 with a
                                              hot spot of (5, 6), and 4 by 4 whose mask is cut short
                                              by the end of the connection.
+    rfb_session_fake.py late-first-update    RFB 3.8 with type None; the first update request is
+                                             answered once a second one came, or after a second
+                                             without one, and every request in order in the pixel
+                                             format of its time, as a whole-screen Raw picture of
+                                             0xFF bytes (read in a smaller format, what is left
+                                             over is no server message). Ends at the first request
+                                             after two pictures of 8 bits a pixel; the result tells
+                                             the last pixel format and what came after the last
+                                             picture.
 
 Listens on 127.0.0.1 with a port of the system's choice, prints "PORT <n>", serves one client
 and prints one line "RESULT key=value ...": the client's version line, its ClientInit byte, the
@@ -20,6 +29,7 @@ A SetEncodings naming 1101 is answered with the Apple display information of the
 """
 
 import os
+import select
 import socket
 import struct
 import sys
@@ -157,6 +167,47 @@ def bad_cursors(conn):
     return "bpp=%d" % bpp
 
 
+def late_first_update(conn):
+    none_handshake(conn)
+    bpp, requests, pictures, after = 32, 0, 0, "end"
+    try:
+        while True:
+            kind = exactly(conn, 1)[0]
+            if kind == 0:
+                bpp = exactly(conn, 19)[3]
+            elif kind == 2:
+                count = struct.unpack(">xH", exactly(conn, 3))[0]
+                exactly(conn, 4 * count)
+            elif kind == 3:
+                exactly(conn, 9)
+                requests += 1
+                if pictures == 2:
+                    after = "request"
+                    break
+                if requests == 1:
+                    # A server slow to answer: a client that asks again meanwhile has two
+                    # requests on their way, each answered in the format the server knew when it
+                    # read it.
+                    select.select([conn], [], [], 1.0)
+                header = struct.pack(">BxH", 0, 1) + struct.pack(">HHHHi", 0, 0, WIDTH, HEIGHT, 0)
+                conn.sendall(header + b"\xff" * (WIDTH * HEIGHT * (bpp // 8)))
+                if bpp == 8:
+                    pictures += 1
+                    after = "picture"
+            elif kind == 4:
+                exactly(conn, 7)
+            elif kind == 5:
+                exactly(conn, 5)
+            elif kind == 6:
+                length = struct.unpack(">xxxi", exactly(conn, 7))[0]
+                exactly(conn, abs(length))
+            else:
+                break
+    except (OSError, EOFError):
+        pass
+    return "bpp=%d then=%s" % (bpp, after)
+
+
 def main():
     kind = sys.argv[1]
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
@@ -172,6 +223,8 @@ def main():
         result = past_handshake(conn)
     elif kind == "bad-cursors":
         result = bad_cursors(conn)
+    elif kind == "late-first-update":
+        result = late_first_update(conn)
     else:
         result = dies_in_update(conn)
     print("RESULT " + result, flush=True)

@@ -1989,17 +1989,22 @@ TEST_F(HalvaneProgram, ALoggedInRDPSessionTakesCtrlAltDelFromTheMenuAndFollowsTh
     ASSERT_TRUE(run.waitForText("enabling RDP resize", 60)) << run.output();
 
     // The Actions menu (its title where the menu bar puts it); its last row but one is "Send
-    // Ctrl+Alt+Del", a row being 22 pixels high in the tests' fonts.
+    // Ctrl+Alt+Del", a row being 22 pixels high in the tests' fonts. The row is found in the menu
+    // as it is mapped when the click comes: a menu that went meanwhile (closed by a second click
+    // on its title, which programOpenMenu gives when a loaded program maps the first one late,
+    // or by a rebuild of the session's menus) is opened again, and a rebuilt one is measured anew.
     ASSERT_EQ(xdotool("windowactivate --sync " + viewer), 0);
+    const std::string title = "mousemove --window " + viewer + " 212 9 click 1";
     std::vector<ProgramMenu> menus;
-    ASSERT_TRUE(programOpenMenu(display_, run.pid(), "mousemove --window " + viewer + " 212 9 click 1", &menus))
-        << run.output();
-    const ProgramMenu& actions = menus.front();
-    const std::string item = std::to_string(actions.x + actions.width / 2) + " " + std::to_string(actions.y + actions.height - 34);
+    ASSERT_TRUE(programOpenMenu(display_, run.pid(), title, &menus)) << run.output();
     programWriteScreenshot(programScreenPicture(display_), "program-rdp-actions-menu");
     bool chosen = false;
     for (int attempt = 0; attempt < 4 && !chosen; ++attempt) {
-        if (attempt > 0 && programMenus(display_, run.pid()).empty()) break;
+        if (attempt > 0 && (menus = programMenus(display_, run.pid())).empty())
+            ASSERT_TRUE(programOpenMenu(display_, run.pid(), title, &menus)) << run.output();
+        const ProgramMenu& actions = menus.front();
+        const std::string item =
+            std::to_string(actions.x + actions.width / 2) + " " + std::to_string(actions.y + actions.height - 34);
         ASSERT_EQ(xdotool("mousemove " + item + " mousemove_relative 1 1 click 1"), 0);
         chosen = run.waitForText("menu action: 547.", 10);
     }

@@ -2,7 +2,7 @@
 // pasteboard on the tests' X display and xclip on both displays as the users: text copied on the
 // server's display reaches our clipboard and is not sent back; a local copy after it reaches the
 // server's clipboard. A live change of the preferred depth to 8 bits switches the session's
-// pixel format, as the server reports it.
+// pixel format, as the server reports it, and the session reads the server's pixels in it.
 //
 // The server is Xvnc: x11vnc, as Debian has it, neither takes the clipboard of its display when
 // a viewer sends one nor notices a copy made there, whatever the viewer speaks.
@@ -151,7 +151,9 @@ TEST(ServerConnectionClipboardX11, ACopyOnTheServerArrivesAndIsNotSentBackAndALo
 }
 
 // A live change of the preferred depth to 8 bits asks the running session for the new pixel
-// format, which Xvnc takes.
+// format, which Xvnc takes. The session sends it only once no update request is unanswered, and
+// Xvnc answers the incremental request on its way when its screen changes; the full update that
+// follows the switch is read in 8 bits, and the session goes on.
 TEST(ServerConnectionLiveSettingsX11, EightBitsPerPixelSwitchesTheSessionsPixelFormat)
 {
     XvncSession session;
@@ -160,11 +162,12 @@ TEST(ServerConnectionLiveSettingsX11, EightBitsPerPixelSwitchesTheSessionsPixelF
     LogCapture log;
     session.connection->setBPP(8);
     EXPECT_TRUE(log.contains("ServerConnection", kYLogLevelDebug, "setting BPP to 8."));
-    ASSERT_TRUE(processQtUntil([&] { return log.contains("RFBNetworkDest", kYLogLevelDebug, "sending SetPixelFormat message"); },
-                               kBound))
-        << clipboardLog(log);
     EXPECT_EQ(YCastPtr<RFBSettings>(session.connection->remoteConnection()->settingsCopy().get())->preferredBppValue(), 8);
+    ASSERT_TRUE(session.server.drawPattern(1));
     EXPECT_TRUE(processQtUntil([&] { return session.server.serverOutput().find("Client pixel format depth 8 (8bpp)") != std::string::npos; }, kBound))
-        << session.server.serverOutput();
+        << session.server.serverOutput() << clipboardLog(log);
+    EXPECT_TRUE(processQtUntil([&] { return log.contains("RFBClient", kYLogLevelDebug, "initial fbUpdates: FB FULL."); }, kBound))
+        << clipboardLog(log);
+    EXPECT_EQ(session.delegate->all().find("[error "), std::string::npos) << session.delegate->all() << clipboardLog(log);
     session.connection->drop();
 }
