@@ -192,6 +192,24 @@ uint8_t* sourceRow(const Blt& b, int64_t i, int64_t bytes)
     return gdi_row_span(b.src, int(b.sx), int(b.sy + i), bytes);
 }
 
+// Moves the whole block at once when its rows follow one another without a gap in both the
+// source and the destination (every row inside both surfaces); false, with nothing moved,
+// otherwise.
+bool copiesContiguousBlock(const Blt& b, size_t item)
+{
+    if (b.r.h < 2) return false;
+    const int64_t bytes = b.r.w * int64_t(item);
+    uint8_t* first = destRow(b, 0, item);
+    uint8_t* last = destRow(b, b.r.h - 1, item);
+    const uint8_t* from = sourceRow(b, 0, bytes);
+    const uint8_t* to = sourceRow(b, b.r.h - 1, bytes);
+    if (!first || !last || !from || !to) return false;
+    if (destRow(b, 1, item) != first + bytes || sourceRow(b, 1, bytes) != from + bytes) return false;
+    if (last != first + (b.r.h - 1) * bytes || to != from + (b.r.h - 1) * bytes) return false;
+    std::memmove(first, from, size_t(bytes * b.r.h));
+    return true;
+}
+
 template <typename T>
 void fillRows(const Blt& b, T value)
 {
@@ -213,6 +231,9 @@ void srcCopy(const Blt& b)
     bool bottomUp = sameSurface && b.sy < b.r.y &&
                     gdi_CopyOverlap(int(b.r.x), int(b.r.y), int(b.r.w), int(b.r.h), int(b.sx), int(b.sy));
     int64_t bytes = b.r.w * int64_t(sizeof(T));
+    // Whole rows of both surfaces lie end to end: one move of the block, which for a large one
+    // streams past the cache as row moves cannot, and keeps overlapping blocks right.
+    if (copiesContiguousBlock(b, sizeof(T))) return;
     for (int64_t k = 0; k < b.r.h; k++) {
         int64_t i = bottomUp ? b.r.h - 1 - k : k;
         uint8_t* d = destRow(b, i, sizeof(T));

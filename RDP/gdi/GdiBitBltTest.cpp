@@ -251,30 +251,34 @@ TEST(GdiBitBlt, GlyphMaskDrawsTheTextColourThroughSetPixelsOnly)
     EXPECT_EQ(d8.at(1, 1), 0u);
 }
 
+// Blocks of part of the width, and of the whole width (whose rows lie end to end and move as one
+// block), overlapping up, down and sideways, and reaching past the surface's bottom.
 TEST(GdiBitBlt, SourceCopyWithinOneSurfaceEqualsACopyThroughATemporary)
 {
     std::mt19937 rng(7);
     struct Case {
-        int sx, sy, x, y;
-    } cases[] = {{0, 0, 0, 1}, {0, 1, 0, 0}, {4, 4, 4, 2}, {4, 4, 4, 7}, {4, 4, 2, 4},
-                 {4, 4, 7, 4}, {2, 2, 5, 6}, {6, 6, 3, 2}, {0, 0, 9, 0}, {0, 0, 20, 12}};
+        int sx, sy, x, y, w;
+    } cases[] = {{0, 0, 0, 1, 10},  {0, 1, 0, 0, 10},  {4, 4, 4, 2, 10},  {4, 4, 4, 7, 10},  {4, 4, 2, 4, 10},
+                 {4, 4, 7, 4, 10},  {2, 2, 5, 6, 10},  {6, 6, 3, 2, 10},  {0, 0, 9, 0, 10},  {0, 0, 20, 12, 10},
+                 {0, 0, 0, 1, 32},  {0, 1, 0, 0, 32},  {0, 2, 0, 7, 32},  {0, 9, 0, 3, 32},  {0, 0, 0, 20, 32}};
     for (const Case& c : cases) {
         Surface s(32, 24, 32);
         s.randomize(rng);
-        const int w = 10, h = 8;
+        const int w = c.w, h = 8;
         std::vector<uint32_t> temp;
         for (int i = 0; i < h; i++)
-            for (int j = 0; j < w; j++) temp.push_back(s.at(c.sx + j, c.sy + i));
+            for (int j = 0; j < w; j++) temp.push_back(c.sy + i < 24 ? s.at(c.sx + j, c.sy + i) : 0);
         std::vector<uint32_t> expected;
         for (int py = 0; py < 24; py++)
             for (int px = 0; px < 32; px++) {
-                bool inside = px >= c.x && px < c.x + w && py >= c.y && py < c.y + h;
+                bool inside = px >= c.x && px < c.x + w && py >= c.y && py < c.y + h && c.sy + py - c.y < 24;
                 expected.push_back(inside ? temp[size_t((py - c.y) * w + px - c.x)] : s.at(px, py));
             }
         ASSERT_EQ(gdi_BitBlt(s.dc, c.x, c.y, w, h, s.dc, c.sx, c.sy, GDI_SRCCOPY), 0);
         for (int py = 0; py < 24; py++)
             for (int px = 0; px < 32; px++)
-                ASSERT_EQ(s.at(px, py), expected[size_t(py * 32 + px)]) << c.sx << "," << c.sy << " to " << c.x << "," << c.y;
+                ASSERT_EQ(s.at(px, py), expected[size_t(py * 32 + px)])
+                    << c.sx << "," << c.sy << " to " << c.x << "," << c.y << ", " << w << " wide";
     }
 }
 
