@@ -104,12 +104,11 @@ TEST_P(LayoutsFit, EverySectionOfTheSettingsSheets)
     expectEverySectionFits(&HVMainWindowController::newHVPServer, "hvp");
 }
 
-// The cases above once more in a run of this program whose Qt takes a logical dpi of 144 (Qt
-// reads it once, when the application starts).
-TEST_P(LayoutsFit, AlsoAt144Dpi)
+// The light cases above once more in a run of this program whose Qt takes a logical dpi of 144
+// (Qt reads it once, when the application starts); that run's filter leaves this case out.
+TEST(LayoutsFitAt144Dpi, TheLightCasesOnceMore)
 {
-    if (GetParam() || halvane::test::runsAt144Dpi()) GTEST_SKIP() << "the light run starts the 144 dpi run";
-    const std::string output = halvane::test::runThisProgramAt144Dpi("Appearance/LayoutsFit.*/Light:-*AlsoAt144Dpi*");
+    const std::string output = halvane::test::runThisProgramAt144Dpi("Appearance/LayoutsFit.*/Light");
     EXPECT_NE(output.find("144dpi"), std::string::npos) << output;
     EXPECT_NE(output.find("[  PASSED  ] 3 tests"), std::string::npos) << output;
     EXPECT_NE(output.find("exit 0"), std::string::npos) << output;
