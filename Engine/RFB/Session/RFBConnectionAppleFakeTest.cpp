@@ -24,6 +24,7 @@
 using namespace halvane::test;
 using namespace halvane::test::applesession;
 using halvane::test::vncsession::kBound;
+using halvane::test::vncsession::waitUntil;
 
 namespace {
 
@@ -61,16 +62,6 @@ std::string scrapHex(const char* text)
 {
     YSmartPtr<YData> scrap = scrapWithText(text);
     return hex(std::string(static_cast<const char*>(scrap->bytes()), scrap->length()));
-}
-
-bool waitUntil(const std::function<bool()>& condition)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kBound);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::yield();
-    }
-    return true;
 }
 
 int32_t activeDisplay(const AppleSession& session)

@@ -16,6 +16,7 @@
 
 using namespace halvane::test;
 using namespace halvane::test::vncclipboard;
+using halvane::test::vncsession::waitUntil;
 
 namespace {
 
@@ -50,12 +51,7 @@ YSmartPtr<YArray> typeList(std::initializer_list<const char*> types)
 // Waits (bounded) until the session has logged the text.
 bool waitForLog(const LogCapture& log, int32_t level, const std::string& text)
 {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kBound);
-    while (!log.contains("RFBConnection", level, text)) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::yield();
-    }
-    return true;
+    return waitUntil([&] { return log.contains("RFBConnection", level, text); });
 }
 
 YSmartPtr<YData> bytesOf(const char* text)

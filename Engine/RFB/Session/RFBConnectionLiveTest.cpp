@@ -185,20 +185,20 @@ TEST(RFBConnectionLive, DroppedSessionRetriesOnTheClockThenFails)
     session.connection->continueWithInit();
     display.stop();
 
-    // Each wait is ended by the test's clock alone: 2, 4, 8, 16, 16 ... seconds, 21 of them.
+    // Each wait is ended by the test's clock alone: 2, 4, 8, 16, 16 ... seconds, 21 of them. A
+    // wait is told from the one before by its count: between two of them the session is not
+    // waiting for well under a millisecond, too short a time to be seen for sure.
     std::vector<double> waits;
     double expected = 2.0;
+    int64_t count = -1;
+    auto nextWait = [&] { return session.rfb->isWaitingToReconnect() && session.rfb->reconnectCount() != count; };
     while (!session.recorder->seen("error -104") && waits.size() < 30) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kBound);
-        while (!session.rfb->isWaitingToReconnect() && !session.recorder->seen("error -104") &&
-               std::chrono::steady_clock::now() < end)
-            std::this_thread::yield();
-        if (!session.rfb->isWaitingToReconnect()) break;
+        waitUntil([&] { return nextWait() || session.recorder->seen("error -104"); });
+        if (!nextWait()) break;
+        count = session.rfb->reconnectCount();
         EXPECT_EQ(session.rfb->reconnectDelay(), std::min(expected * 2, 16.0));
         waits.push_back(expected);
         clock.advanceSeconds(expected);
-        while (session.rfb->isWaitingToReconnect() && std::chrono::steady_clock::now() < end)
-            std::this_thread::yield();
         expected = std::min(expected * 2, 16.0);
     }
     ASSERT_TRUE(session.recorder->waitFor("error -104")) << session.recorder->all();

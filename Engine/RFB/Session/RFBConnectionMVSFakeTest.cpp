@@ -13,6 +13,7 @@
 #include <thread>
 
 using namespace halvane::test;
+using halvane::test::vncsession::waitUntil;
 
 namespace {
 
@@ -59,9 +60,7 @@ TEST(RFBConnectionMVSFake, HighQualityShowsTheEncodersPicture)
     YSmartPtr<HVGLFrameBufferLayer> layer = session.rfb->frameBufferLayer();
     ASSERT_TRUE(layer);
     // The frame is complete once validated; the wait only covers a slow thread.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kInputBound);
-    while (mvsFakeScreen(layer.get()) != meant && std::chrono::steady_clock::now() < end)
-        std::this_thread::yield();
+    waitUntil([&] { return mvsFakeScreen(layer.get()) == meant; }, kInputBound);
     EXPECT_EQ(mvsFakeScreen(layer.get()), meant);
     EXPECT_EQ(session.recorder->errorCount(), 0);
 }

@@ -21,16 +21,6 @@ using namespace halvane::test::vncsession;
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& condition)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kBound);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
-
 // The session waits to reconnect with this count, and will wait `next` seconds after this wait.
 bool waitsWith(RFBConnection* session, int64_t count, double next)
 {

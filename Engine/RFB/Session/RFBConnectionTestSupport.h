@@ -36,6 +36,19 @@ namespace halvane::test::vncsession {
 
 inline constexpr double kBound = 30.0;
 
+// Waits until the condition holds, at most the bound. It looks again every millisecond, asleep
+// between: a thread that spins on yield gets almost no processor time on a machine busy with
+// other work, and a wait that the session thread ends in milliseconds took minutes.
+inline bool waitUntil(const std::function<bool()>& condition, double seconds = kBound)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 #define REQUIRE_VNC_SERVER(server)                                                                           \
     do {                                                                                                     \
         for (const std::string& tool : VNCTestDisplay::missingTools(server))                                 \
@@ -163,12 +176,7 @@ struct LoopbackSession {
     // Waits until the session's thread reaches the state (bounded; the state has no event of its own).
     bool waitForState(int32_t state)
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kBound);
-        while (rfb->state() != state) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::yield();
-        }
-        return true;
+        return waitUntil([&] { return rfb->state() == state; });
     }
 
     YSmartPtr<RFBServerSettings> settings;
