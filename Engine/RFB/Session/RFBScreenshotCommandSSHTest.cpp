@@ -123,7 +123,8 @@ TEST_F(ScreenshotCommandSSH, AnUnknownHostKeyIsAskedOnTheTerminalKeptAndNotAsked
     const SSHShotRun run = sshShotOnTerminal(arguments(), {{"Type yes to accept it", "yes"}});
     ASSERT_EQ(run.status, 0) << run.output << sshd.log();
     EXPECT_NE(run.output.find("The authenticity of host '127.0.0.1' (port " + std::to_string(sshd.port()) +
-                              ") can't be established.\r\nED25519 key fingerprint is " + fingerprint + "."),
+                              ") can't be established.\r\nED25519 key fingerprint is " + fingerprint +
+                              ".\r\nThis key is not known by any other names.\r\nType yes to accept it and go on: "),
               std::string::npos)
         << run.output;
     EXPECT_TRUE(pictureWritten());

@@ -20,8 +20,10 @@ bool HVTerminal::ask(const std::string& text, const char* prompt, bool hidden, s
     YTerminalReadOptions options;
     options.hidden = hidden;
     options.returnEndsLine = true;
+    // The question's last line ends before the prompt starts its own.
+    const std::string lead = text.empty() || text.back() == '\n' ? text : text + '\n';
     char line[1024];
-    const YTerminalReadResult read = YTerminalReader::readLine(options, text + prompt, line, sizeof line);
+    const YTerminalReadResult read = YTerminalReader::readLine(options, lead + prompt, line, sizeof line);
     answer->reserve(read.length + 1);
     answer->assign(line, read.length);
     ::explicit_bzero(line, sizeof line);

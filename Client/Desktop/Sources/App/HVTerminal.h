@@ -10,7 +10,8 @@ public:
     // Asks with echo off (a password). The typed bytes go through one fixed buffer that is wiped
     // once they are handed over. False when there is no terminal or nothing could be read.
     static bool askHidden(const char* prompt, std::string* answer);
-    // Asks with echo on, after the lines of `text` (a question that needs explaining).
+    // Asks with echo on, after the lines of `text` (a question that needs explaining); the prompt
+    // starts a line of its own.
     static bool askLine(const std::string& text, const char* prompt, std::string* answer);
 
 private:
