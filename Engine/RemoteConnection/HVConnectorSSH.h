@@ -60,8 +60,9 @@ public:
     virtual void setPassword(const YString* password) = 0;
     virtual void setPassphrase(const YString* passphrase) = 0;
     virtual void setHostKeyAccepted(bool accepted) = 0;
-    // Why the last start refused the SSH host's key, in words for the user (the host, and for a
-    // changed key both fingerprints); null when no key was refused.
+    // Why the last start refused the SSH host, in words for the user: its key (the host, and for
+    // a changed key both fingerprints), or with kYResultSSHKeyExchangeFailed the outdated
+    // algorithms it offers; null when it was not refused for either.
     virtual YSmartPtr<YString> hostKeyRefusal() const = 0;
 
     // The question for an unknown host key, in OpenSSH's words: "The authenticity of host ...

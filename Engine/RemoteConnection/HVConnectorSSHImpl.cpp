@@ -108,6 +108,7 @@ YResult HVConnectorSSHImpl::start(RFBServerSettings* entry, SSHServerSettings* s
     if (cancelled_) return kYResultCancelled;
     if (result < 0) {
         YLog(kHVConnectorSSHImplTag, this, kYLogLevelWarn, "[ssh handshake] error: %d.", result);
+        hostKeyRefusal_ = session->algorithmRefusal();
         return result;
     }
     // Before anything of the user's goes to the peer.

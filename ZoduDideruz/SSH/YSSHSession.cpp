@@ -1,5 +1,6 @@
 #include "ZoduDideruz/SSH/YSSHSession.h"
 
+#include "ZoduDideruz/SSH/YSSHAlgorithms.h"
 #include "ZoduDideruz/SSH/YSSHChannel.h"
 #include "ZoduDideruz/SSH/YSSHHelper.h"
 
@@ -14,9 +15,13 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 
 const YClassName YSSHSession::kClassName = "YSSHSession";
 
@@ -33,11 +38,61 @@ YSmartPtr<YString> stringFromBytes(const char* bytes, int length)
     return YString::stringWithBytes(bytes, static_cast<uint64_t>(length), kYStringEncodingUTF8);
 }
 
+// The names of the list (in its order) that the library implements for the method.
+std::string supportedOf(LIBSSH2_SESSION* session, int method, const char* names)
+{
+    const char** algorithms = nullptr;
+    const int count = libssh2_session_supported_algs(session, method, &algorithms);
+    std::string kept;
+    const std::string list = names;
+    for (size_t start = 0; start < list.size();) {
+        const size_t end = std::min(list.find(',', start), list.size());
+        const std::string name = list.substr(start, end - start);
+        for (int i = 0; i < count; ++i)
+            if (algorithms[i] && name == algorithms[i]) kept += (kept.empty() ? "" : ",") + name;
+        start = end + 1;
+    }
+    if (algorithms) libssh2_free(session, static_cast<void*>(algorithms));
+    return kept;
+}
+
 } // namespace
 
 YSSHSession::YSSHSession(YSocket* socket, YSSHHelper* helper) : socket_(socket), helper_(helper)
 {
     session_ = libssh2_session_init_ex(nullptr, nullptr, nullptr, this);
+    if (session_) preferSafeAlgorithms();
+}
+
+void YSSHSession::preferSafeAlgorithms()
+{
+    const std::pair<int, const char*> preferences[] = {
+        {LIBSSH2_METHOD_KEX, YSSHAlgorithms::keyExchange()}, {LIBSSH2_METHOD_HOSTKEY, YSSHAlgorithms::hostKey()},
+        {LIBSSH2_METHOD_CRYPT_CS, YSSHAlgorithms::cipher()}, {LIBSSH2_METHOD_CRYPT_SC, YSSHAlgorithms::cipher()},
+        {LIBSSH2_METHOD_MAC_CS, YSSHAlgorithms::mac()},      {LIBSSH2_METHOD_MAC_SC, YSSHAlgorithms::mac()},
+    };
+    // Only names the library implements: it would strip the others itself, but its stripping
+    // copies between overlapping bytes.
+    for (const auto& [method, names] : preferences) {
+        const std::string supported = supportedOf(session_, method, names);
+        if (supported.empty() || libssh2_session_method_pref(session_, method, supported.c_str()) != 0)
+            YLog(kYSSHSessionTag, this, kYLogLevelWarn, "SSH algorithm preference %d not set", method);
+    }
+    libssh2_session_callback_set(session_, LIBSSH2_CALLBACK_RECV, reinterpret_cast<void*>(&YSSHSession::receive));
+}
+
+// The library's own receive, keeping what arrives until the handshake ends.
+ssize_t YSSHSession::receive(int socket, void* buffer, size_t length, int flags, void** abstract)
+{
+    const ssize_t got = ::recv(socket, buffer, length, flags);
+    if (got < 0) return errno == ENOENT ? -EAGAIN : -errno;
+    YSSHSession* session = abstract ? static_cast<YSSHSession*>(*abstract) : nullptr;
+    if (session && session->keepingOffer_) {
+        const size_t room = YSSHServerOffer::kMaximumLength - session->offerBytes_.size();
+        const auto* bytes = static_cast<const uint8_t*>(buffer);
+        session->offerBytes_.insert(session->offerBytes_.end(), bytes, bytes + std::min(room, size_t(got)));
+    }
+    return got;
 }
 
 YSSHSession::~YSSHSession()
@@ -85,7 +140,7 @@ YResult YSSHSession::resultFromSSHCode(int code)
     case LIBSSH2_ERROR_PROTO:
         return -2105;
     case LIBSSH2_ERROR_KEX_FAILURE:
-        return -2114;
+        return kYResultSSHKeyExchangeFailed;
     case LIBSSH2_ERROR_SOCKET_SEND:
         return kYResultFail;
     case LIBSSH2_ERROR_TIMEOUT:
@@ -115,7 +170,24 @@ YResult YSSHSession::resultFromSSHCode(int code)
 
 YResult YSSHSession::handshake()
 {
-    return resultFromSSHCode(libssh2_session_handshake(session_, socket_->descriptor()));
+    const YResult result = resultFromSSHCode(libssh2_session_handshake(session_, socket_->descriptor()));
+    if (result == kYResultSocketInProgress) return result;
+    if (result == kYResultSSHKeyExchangeFailed) {
+        const std::optional<YSSHServerOffer> offer = YSSHServerOffer::parse(offerBytes_.data(), offerBytes_.size());
+        const std::string refusal = offer ? YSSHAlgorithms::refusal(*offer) : std::string();
+        if (!refusal.empty()) {
+            YLog(kYSSHSessionTag, this, kYLogLevelWarn, "%s", refusal.c_str());
+            algorithmRefusal_ = YString::stringWithUTF8String(refusal.c_str());
+        }
+    }
+    keepingOffer_ = false;
+    std::vector<uint8_t>().swap(offerBytes_);
+    return result;
+}
+
+YSmartPtr<YString> YSSHSession::algorithmRefusal() const
+{
+    return algorithmRefusal_;
 }
 
 YSmartPtr<YData> YSSHSession::hostKeyHash() const

@@ -13,7 +13,13 @@
 #include "RizuDuvadudova/YSelectorMethodReturns.h"
 #include "RizuDuvadudova/YString.h"
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <vector>
+
+// The key exchange failed: no algorithm of a kind in common, or the exchange itself.
+inline constexpr YResult kYResultSSHKeyExchangeFailed = -2114;
 
 class YSSHChannel;
 class YSSHHelper;
@@ -37,7 +43,11 @@ public:
     // block" is logged first.
     static YResult resultFromSSHCode(int code);
 
+    // Offers only the algorithms YSSHAlgorithms lists.
     YResult handshake();
+    // After a failed handshake where the server offered none of a kind we accept: one line for
+    // the user naming what it offers; null otherwise.
+    YSmartPtr<YString> algorithmRefusal() const;
     // Twenty lower-case hex pairs joined by ":"; null before the handshake.
     YSmartPtr<YString> hostKeyFingerprint() const;
     // The SHA-1 of the host key blob, 20 bytes; null before the handshake.
@@ -80,6 +90,8 @@ private:
     YSSHSession(YSocket* socket, YSSHHelper* helper);
     // The last error, never 0: a call that gave no handle without setting an error failed.
     YResult failureOfLastCall() const;
+    void preferSafeAlgorithms();
+    static ssize_t receive(int socket, void* buffer, size_t length, int flags, void** abstract);
     static void respond(const char* name, int nameLength, const char* instruction, int instructionLength,
                         int promptCount, const _LIBSSH2_USERAUTH_KBDINT_PROMPT* prompts,
                         _LIBSSH2_USERAUTH_KBDINT_RESPONSE* responses, void** abstract);
@@ -88,4 +100,8 @@ private:
     YSmartPtr<YSocket> socket_;
     YSmartPtr<YSSHHelper> helper_;
     YSmartPtr<Responder> responder_;
+    // What the server sent until the handshake ended, to name its algorithms when none fits.
+    std::vector<uint8_t> offerBytes_;
+    bool keepingOffer_ = true;
+    YSmartPtr<YString> algorithmRefusal_;
 };

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -169,6 +170,29 @@ TEST_F(ScreenshotCommandSSH, ARefusedUnaskableOrChangedHostKeyEndsTheJobWithOneL
     EXPECT_NE(changed.output.find(other), std::string::npos) << changed.output;
     EXPECT_NE(changed.output.find(fingerprint), std::string::npos) << changed.output;
     EXPECT_EQ(keptFingerprint(), other);
+    EXPECT_FALSE(pictureWritten());
+}
+
+// sshd limited to the SHA-1 and older algorithms it still speaks: the job ends before any host key
+// question or login, with one line naming what the server offers.
+TEST_F(ScreenshotCommandSSH, AServerOfferingOnlyOutdatedAlgorithmsEndsTheJobWithOneLineNamingThem)
+{
+    ASSERT_EQ(halvane::test::trimmed(commandOutput("ssh-keygen -q -t rsa -b 2048 -N '' -f " +
+                                                   sshShotQuoted(sshd.path("host_rsa")) + " && echo ok")),
+              "ok");
+    const std::string config = halvane::test::ssh::readFile(sshd.path("sshd_config"));
+    // The first value of a keyword is the one sshd takes.
+    std::ofstream(sshd.path("sshd_config"))
+        << "KexAlgorithms diffie-hellman-group1-sha1,diffie-hellman-group14-sha1\nHostKeyAlgorithms ssh-rsa\n"
+        << "Ciphers 3des-cbc,aes128-cbc\nMACs hmac-sha1\nHostKey " << sshd.path("host_rsa") << "\n"
+        << config;
+    ASSERT_EQ(sshd.restart(), "");
+    const SSHShotRun run = sshShotWithoutTerminal(arguments());
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(run.output, "halvane: The SSH server offers only algorithms that are no longer considered safe: key "
+                          "exchange diffie-hellman-group1-sha1, diffie-hellman-group14-sha1; host key ssh-rsa; cipher "
+                          "3des-cbc, aes128-cbc; MAC hmac-sha1.\n");
+    EXPECT_EQ(keptFingerprint(), "none");
     EXPECT_FALSE(pictureWritten());
 }
 

@@ -10,6 +10,7 @@
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/RemoteConnection/HVRemoteConnector.h"
 #include "RizuDuvadudova/YString.h"
+#include "ZoduDideruz/SSH/YSSHSession.h"
 
 #include <cstring>
 #include <mutex>
@@ -73,7 +74,9 @@ void HVScreenshotCommand::sshHostKeyRequest(HVConnectorSSH* ssh, YString* host, 
 
 std::string HVScreenshotCommand::sshHostKeyFailure(int32_t code) const
 {
-    if (code != kYResultSSHHostKeyChanged && code != kYResultSSHHostKeyNotAccepted) return "";
+    if (code != kYResultSSHHostKeyChanged && code != kYResultSSHHostKeyNotAccepted &&
+        code != kYResultSSHKeyExchangeFailed)
+        return "";
     HVRemoteConnector* connector = session_ ? session_->connector() : nullptr;
     YSmartPtr<YString> refusal = connector ? connector->sshHostKeyRefusal() : nullptr;
     return refusal ? refusal->UTF8String() : "";

@@ -25,6 +25,7 @@
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/Bitmap/YBitmap.h"
 #include "ZoduDideruz/Image/YImageEncoder.h"
+#include "ZoduDideruz/SSH/YSSHSession.h"
 
 namespace {
 
@@ -104,9 +105,11 @@ void HVDispatcher::connectionError(HVServerConnection* serverConnection, YResult
     HVRemoteConnection* session = serverConnection->remoteConnection();
     YSmartPtr<YString> detail = session ? session->errorMessage() : nullptr;
     YSmartPtr<YString> text = HVKeyStrings::errorDescription(code, detail);
-    // A refused SSH host key is told with the host and its fingerprints.
+    // A refused SSH host key is told with the host and its fingerprints, a host that offers only
+    // outdated algorithms with their names.
     HVRemoteConnector* connector = session ? session->connector() : nullptr;
-    const bool hostKey = code == kYResultSSHHostKeyChanged || code == kYResultSSHHostKeyNotAccepted;
+    const bool hostKey = code == kYResultSSHHostKeyChanged || code == kYResultSSHHostKeyNotAccepted ||
+                         code == kYResultSSHKeyExchangeFailed;
     if (YSmartPtr<YString> refusal = hostKey && connector ? connector->sshHostKeyRefusal() : nullptr) text = refusal;
     // The code alone tells nothing of a file: a recording that is missing, cut short or damaged
     // says so first.
