@@ -4,6 +4,7 @@
 #include "RDP/core/RdpSettings.h"
 
 #include "RizuDuvadudova/YArray.h"
+#include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YString.h"
 
@@ -47,13 +48,24 @@ void putU32(uint8_t* p, uint32_t v)
         p[i] = uint8_t(v >> (8 * i));
 }
 
+// The certificate the handshake bound, then the rest of what the peer sent: the intermediates the
+// verification may use on the way to a trusted root, never trusted themselves.
+YSmartPtr<YArray> peerChain(rdpTls* tls)
+{
+    YSmartPtr<YMutableArray> chain = YMutableArray::array();
+    chain->addObject(tls->certificate.get());
+    YSmartPtr<YArray> sent = tls->stream ? tls->stream->peerCertificateChain() : nullptr;
+    for (uint64_t i = 1; sent && i < sent->count(); ++i) chain->addObject(sent->objectAtIndex(i));
+    return chain;
+}
+
 bool isTrusted(rdpTls* tls)
 {
     if (tls->settings && tls->settings->ignoreCert) return true;
     YSmartPtr<YString> host = tls->endpoint ? tls->endpoint->host() : nullptr;
     if (YSmartPtr<YSSLSystemTrust> trust = rdp_tls_system_trust()) {
         int32_t verdict = kYSSLTrustOther;
-        YSmartPtr<YArray> chain = YArray::arrayWithObject(tls->certificate.get());
+        YSmartPtr<YArray> chain = peerChain(tls);
         // The stand-in answers "unspecified" for a chain its roots verify: that is trust too.
         if (trust->evaluate(chain.get(), host.get(), &verdict) == 0 &&
             (verdict == kYSSLTrustProceed || verdict == kYSSLTrustUnspecified))

@@ -1,8 +1,10 @@
 // The TLS layer against xrdp (its own xrdp.ini with a certificate of the test CA or a
 // self-signed one, minted with the openssl tool): the negotiated protocol for each of xrdp's
 // security layers through the fall-backs; trust by the system-trust stand-in pointed at the test
-// CA, by asking the session once, by a refusal (the TLS failure code), and by ignoreCert; and the
-// channel bindings against the openssl tool's own fingerprints, SHA-256 and SHA-384.
+// CA (also through an intermediate the server sends), by asking the session once (a chain for
+// another host or with a wrong intermediate too), by a refusal (the TLS failure code), and by
+// ignoreCert; and the channel bindings against the openssl tool's own fingerprints, SHA-256 and
+// SHA-384.
 
 #include "RDP/core/RdpTls.h"
 #include "RDP/core/RdpConnectionTestSupport.h"
@@ -145,6 +147,46 @@ TEST_F(RdpTlsXrdpTest, SelfSignedCertificateAsksTheSessionOnce)
         EXPECT_EQ(ops->calls, c.calls);
         EXPECT_EQ(core->connectFailureCode, c.connects ? 0 : kRdpConnectTlsFailed);
         if (!c.connects) EXPECT_FALSE(core->transport->tls);
+        rdp_nego_disconnect(nego.get());
+    }
+}
+
+// xrdp sends its certificate file's chain (leaf, then an intermediate of the test CA): the whole
+// chain verifies silently; a chain for another host, or whose intermediate is not the leaf's
+// issuer (same name, another key), is asked about and connects only when accepted.
+TEST_F(RdpTlsXrdpTest, ChainThroughAnIntermediateIsVerifiedWhole)
+{
+    halvane::test::rdp::TrustTestCa trust;
+    struct Case {
+        const char* certificate;
+        bool accepted;
+        bool connects;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"chain.pem", false, true, {}},
+        {"other-host-chain.pem", true, true, {"acceptServerCertificate 0"}},
+        {"other-host-chain.pem", false, false, {"acceptServerCertificate 0"}},
+        {"wrong-intermediate-chain.pem", false, false, {"acceptServerCertificate 0"}},
+        {"wrong-intermediate-chain.pem", true, true, {"acceptServerCertificate 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.certificate) + (c.accepted ? " accepted" : " refused"));
+        startXrdp("tls", c.certificate);
+        ops->calls.clear();
+        ops->certificateAccepted = c.accepted;
+        core->connectFailureCode = 0;
+        const YResult result = negotiate();
+        EXPECT_EQ(result >= 0, c.connects);
+        EXPECT_EQ(ops->calls, c.calls);
+        EXPECT_EQ(core->connectFailureCode, c.connects ? 0 : kRdpConnectTlsFailed);
+        if (c.connects) {
+            // What was bound and asked about is the leaf, not the intermediate behind it.
+            ASSERT_TRUE(core->transport->tls);
+            ASSERT_EQ(core->transport->tls->bindings.size, 85u);
+            const std::string leaf = std::string(c.certificate) == "other-host-chain.pem" ? "other-leaf.pem"
+                                                                                           : "chained-leaf.pem";
+            EXPECT_EQ(hex(core->transport->tls->bindings.buffer + 53, 32), opensslFingerprint(rdpPki(leaf), "sha256"));
+        }
         rdp_nego_disconnect(nego.get());
     }
 }

@@ -163,6 +163,26 @@ TEST_F(RdgGatewayTest, AnUntrustedGatewayCertificateIsAskedAboutAsTheGateways)
     }
 }
 
+// A gateway that sends its chain through an intermediate of the trusted CA is not asked about;
+// one whose intermediate did not sign its certificate is, as the gateway's, and refused stops.
+TEST_F(RdgGatewayTest, AGatewayChainIsVerifiedWholeThroughItsIntermediate)
+{
+    struct Case {
+        const char* certificate;
+        std::vector<std::string> calls;
+    } cases[] = {{"chain.pem", {}}, {"wrong-intermediate-chain.pem", {"acceptServerCertificate 1"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.certificate);
+        TearDown();
+        SetUp();
+        startGateway({"--cert", rdpPki(c.certificate), "--mode", "handshake-12"});
+        ops->certificateAccepted = false;
+        const YResult result = openDirectly();
+        EXPECT_EQ(result >= 0, c.calls.empty()) << checks();
+        EXPECT_EQ(ops->calls, c.calls);
+    }
+}
+
 TEST_F(RdgGatewayTest, AGatewayWithoutTheHttpTransportLeavesTheGatewayFailureRecorded)
 {
     startGateway({"--mode", "first-200"});

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+class YArray;
 class YData;
 class YInputStream;
 class YOutputStream;
@@ -71,6 +72,9 @@ public:
     virtual YSmartPtr<YOutputStream> outputStream() const = 0;
     // The peer's certificate, null when there is none.
     virtual YSmartPtr<YSSLCertificate> peerCertificate() const = 0;
+    // The certificates the peer sent (YSSLCertificate), its own first, as YSSLSystemTrust takes
+    // them; empty when there are none.
+    virtual YSmartPtr<YArray> peerCertificateChain() const = 0;
 
 protected:
     YSSLStream() = default;

@@ -4,6 +4,7 @@
 #include "ZoduDideruz/SSLStream/YSSLCertificate.h"
 
 #include "RizuDuvadudova/YClassFactory.h"
+#include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YString.h"
 
 #include <arpa/inet.h>
@@ -114,4 +115,9 @@ YSmartPtr<YOutputStream> YOpenSSLStream::outputStream() const
 YSmartPtr<YSSLCertificate> YOpenSSLStream::peerCertificate() const
 {
     return core_ ? core_->peerCertificate() : nullptr;
+}
+
+YSmartPtr<YArray> YOpenSSLStream::peerCertificateChain() const
+{
+    return core_ ? core_->peerCertificateChain() : YSmartPtr<YArray>(YMutableArray::array());
 }

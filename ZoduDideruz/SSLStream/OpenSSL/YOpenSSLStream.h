@@ -24,6 +24,7 @@ public:
     YSmartPtr<YInputStream> inputStream() const override;
     YSmartPtr<YOutputStream> outputStream() const override;
     YSmartPtr<YSSLCertificate> peerCertificate() const override;
+    YSmartPtr<YArray> peerCertificateChain() const override;
 
     // The session core (null before an open).
     YSmartPtr<YSSL> core() const { return core_; }

@@ -342,6 +342,19 @@ int32_t YSSL::writeBytesAsync(YRunLoop* runLoop, const void* bytes, uint64_t len
     return lastResult_;
 }
 
+YSmartPtr<YArray> YSSL::peerCertificateChain()
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    YSmartPtr<YMutableArray> certificates = YMutableArray::array();
+    STACK_OF(X509)* chain = ssl_ ? SSL_get_peer_cert_chain(ssl_) : nullptr;
+    for (int i = 0; chain && i < sk_X509_num(chain); ++i) {
+        X509* certificate = sk_X509_value(chain, i);
+        if (certificate && X509_up_ref(certificate) == 1)
+            certificates->addObject(YMake<YOpenSSLCertificate>(certificate, true));
+    }
+    return certificates;
+}
+
 YSmartPtr<YSSLCertificate> YSSL::peerCertificate()
 {
     std::lock_guard<YMutexInline> lock(mutex_);

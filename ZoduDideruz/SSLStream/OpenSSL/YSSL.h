@@ -72,6 +72,8 @@ public:
     static bool matchHostName(const YString* certificateName, const YString* hostName);
 
     YSmartPtr<YSSLCertificate> peerCertificate();
+    // Every certificate the peer sent, its own first; each holds its own reference.
+    YSmartPtr<YArray> peerCertificateChain();
     YResult failure();
     bool isHandshakeDone();
     int32_t lastResult();

@@ -12,7 +12,7 @@ const YClassName HVRDPCertificateWindowController::kClassName = "HVRDPCertificat
 namespace {
 
 constexpr const char* kHVRDPCertWndTag = "RDPCertWnd";
-// The window: the question on top, the details under it, Accept at the bottom right.
+// The window: the question on top, the details under it, Cancel and Accept at the bottom right.
 constexpr double kHVRDPCertWndWidth = 440;
 constexpr double kHVRDPCertWndHeight = 420;
 
@@ -56,9 +56,12 @@ HVRDPCertificateWindowController::HVRDPCertificateWindowController(const HVRDPSe
     m_scrollView = YMake<HVRDPCertificateScrollView>(YRect{20, 60, 400, 300});
     m_button = YMake<HVButton>(YRect{kHVRDPCertWndWidth - 20 - 100, 16, 100, 28});
     m_button->setAction([this](HVControl*) { acceptAction(); });
+    m_cancelButton = YMake<HVButton>(YRect{kHVRDPCertWndWidth - 20 - 100 - 12 - 100, 16, 100, 28});
+    m_cancelButton->setAction([this](HVControl*) { cancelAction(); });
     HVView* content = m_window->contentView();
     content->addSubview(m_label.get());
     content->addSubview(m_scrollView.get());
+    content->addSubview(m_cancelButton.get());
     content->addSubview(m_button.get());
     m_window->setDelegate(this);
     awakeFromNib();
@@ -68,6 +71,7 @@ HVRDPCertificateWindowController::~HVRDPCertificateWindowController()
 {
     m_window->setDelegate(nullptr);
     m_button->setAction(nullptr);
+    m_cancelButton->setAction(nullptr);
 }
 
 void* HVRDPCertificateWindowController::cast(YClassName name) const
@@ -89,6 +93,7 @@ void HVRDPCertificateWindowController::awakeFromNib()
     YRect frame = m_window->frame();
     m_window->setFrame(YRect{frame.x, frame.y, kHVRDPCertWndWidth, height});
     m_button->setTitle(YLocalizedString("Accept", "[Mac] Init Dialog - RDP cert acceptance window").get());
+    m_cancelButton->setTitle(YLocalizedString("Cancel", "[Mac] Init Dialog - RDP cert acceptance window").get());
     m_detailsView = YMake<HVCertificateDetailsView>(m_identity, 400);
     m_scrollView->setDocumentView(m_detailsView.get());
     m_scrollView->layoutSubtreeIfNeeded();
@@ -103,6 +108,13 @@ void HVRDPCertificateWindowController::acceptAction()
     m_window->setDelegate(nullptr);
     m_window->close();
     if (m_delegate) m_delegate->certificateAccepted(this);
+}
+
+// A refusal like any other close of the window.
+void HVRDPCertificateWindowController::cancelAction()
+{
+    YLogAction(kHVRDPCertWndTag, nullptr, "cancel.");
+    m_window->performClose();
 }
 
 void HVRDPCertificateWindowController::windowWillClose(HVUIWindow*)

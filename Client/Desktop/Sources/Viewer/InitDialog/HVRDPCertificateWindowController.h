@@ -1,7 +1,8 @@
 #pragma once
 // The window that asks whether to go on with an RDP server's certificate: the question, the
-// certificate's details in a 400 by 300 scroll view (at most 600 wide) and an Accept button.
-// Only Accept accepts; the close button, Escape and every other close refuse, once.
+// certificate's details in a 400 by 300 scroll view (at most 600 wide), and Cancel beside
+// Accept. Only Accept accepts; Cancel, the close button, Escape and every other close refuse,
+// once.
 
 #include "Client/Desktop/Sources/UI/HVButton.h"
 #include "Client/Desktop/Sources/UI/HVScrollableView.h"
@@ -48,12 +49,14 @@ public:
     HVRDPCertificateWindowDelegate* delegate() const { return m_delegate; }
 
     void acceptAction();
+    void cancelAction();
     void windowWillClose(HVUIWindow* window) override;
 
     HVRDPCertificateWindow* window() const { return m_window.get(); }
     HVInitDialogTextField* label() const { return m_label.get(); }
     HVRDPCertificateScrollView* scrollView() const { return m_scrollView.get(); }
     HVButton* button() const { return m_button.get(); }
+    HVButton* cancelButton() const { return m_cancelButton.get(); }
     HVCertificateDetailsView* detailsView() const { return m_detailsView.get(); }
 
 private:
@@ -67,5 +70,6 @@ private:
     YSmartPtr<HVInitDialogTextField> m_label;
     YSmartPtr<HVRDPCertificateScrollView> m_scrollView;
     YSmartPtr<HVButton> m_button;
+    YSmartPtr<HVButton> m_cancelButton;
     YSmartPtr<HVCertificateDetailsView> m_detailsView;
 };

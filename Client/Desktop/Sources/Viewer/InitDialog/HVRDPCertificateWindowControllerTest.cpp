@@ -1,6 +1,7 @@
 // The certificate question of the connection dialog with certificates made by the openssl
 // command line (a self-signed one and one re-issued for the same host with a new key), whose
-// own reading of them is the check of the details view; and the dialog's two small controls.
+// own reading of them is the check of the details view, accepted by Accept and refused by
+// Cancel or Escape; and the dialog's two small controls.
 
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeUser.h"
@@ -179,6 +180,30 @@ TEST_F(CertificateWindow, ChangedCertificateRefusedByEscapeOnce)
     question->window()->close();
     EXPECT_EQ(recorder->events.size(), 1u);
     EXPECT_EQ(logCount(log, "action: close."), 1);
+}
+
+// Cancel sits left of Accept and refuses once, as a close does.
+TEST_F(CertificateWindow, CancelBesideAcceptRefusesOnce)
+{
+    std::string path = certTestMake("cancelled");
+    ASSERT_FALSE(path.empty()) << "openssl req failed";
+    halvane::test::LogCapture log;
+    dialog->requestRDPCertificateAcceptance(certTestText("rdp.test").get(), certificate(path).get(), false);
+    YSmartPtr<HVRDPCertificateWindowController> question = window->certificateWindowController();
+    ASSERT_NE(question, nullptr);
+    HVButton* cancel = question->cancelButton();
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(certTestUTF8(cancel->title()), "Cancel");
+    EXPECT_EQ(cancel->frame().y, question->button()->frame().y);
+    EXPECT_LT(cancel->frame().x + cancel->frame().width, question->button()->frame().x);
+
+    ASSERT_TRUE(HVFakeUser::click(cancel));
+    EXPECT_FALSE(question->window()->isVisible());
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"cancel"}));
+    EXPECT_EQ(window->certificateWindowController(), nullptr);
+    EXPECT_EQ(logCount(log, "action: cancel."), 1);
+    EXPECT_EQ(logCount(log, "action: close."), 1);
+    EXPECT_EQ(logCount(log, "action: accept."), 0);
 }
 
 TEST_F(CertificateWindow, UnreadableCertificateShowsTheQuestionWithoutDetails)

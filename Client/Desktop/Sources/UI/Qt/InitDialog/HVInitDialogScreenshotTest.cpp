@@ -1,6 +1,7 @@
 // Screenshots of the connection dialog on Qt offscreen, light and dark: every message and
-// request it shows and the certificate window for a new and for a changed certificate, each
-// written into the build's screenshot folder and checked at the pixels that prove its state.
+// request it shows and the certificate window for a new and for a changed certificate (accepted
+// and cancelled by a click), each written into the build's screenshot folder and checked at the
+// pixels that prove its state.
 
 #include "Client/Desktop/Sources/UI/HVAppearance.h"
 #include "Client/Desktop/Sources/UI/HVColor.h"
@@ -23,6 +24,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -73,7 +76,7 @@ public:
     static inline const YClassName kClassName = kClassNameText;
     YClassName className() const override { return kClassName; }
     void dialogClose(HVInitDialogController*) override {}
-    void dialogCancel(HVInitDialogController*) override {}
+    void dialogCancel(HVInitDialogController*) override { events.push_back("cancel"); }
     void dialogReconnect(HVInitDialogController*) override {}
     void dialogSecurityDataReady(HVInitDialogController*, int32_t, YString*, YString*, bool) override {}
     void dialogSSHKeyPassphraseReady(HVInitDialogController*, YString*, bool) override {}
@@ -82,10 +85,11 @@ public:
     void dialogSessionSelectVirtual(HVInitDialogController*) override {}
     void dialogSessionSelectRetry(HVInitDialogController*) override {}
     void dialogRDPAuthDataReady(HVInitDialogController*, YString*, YString*, YString*, bool) override {}
-    void dialogRDPCertificateAccepted(HVInitDialogController*) override {}
+    void dialogRDPCertificateAccepted(HVInitDialogController*) override { events.push_back("accepted"); }
     void dialogRDPGatewayAuthDataReady(HVInitDialogController*, YString*, YString*, YString*, bool) override {}
     void dialogHVPAuthDataReady(HVInitDialogController*, int32_t, YString*, YString*, bool) override {}
     void dialogHVPSessionSelected(HVInitDialogController*, YString*) override {}
+    std::vector<std::string> events;
 };
 
 class InitDialogScreenshot : public testing::TestWithParam<bool> {
@@ -197,6 +201,18 @@ TEST_P(InitDialogScreenshot, CertificateWindowForANewAndAChangedCertificate)
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(isDarkPixel(image.pixel(3, 3)), dark);
         EXPECT_FALSE(driver->isShown(window->window()));
+        // The new one accepted, the changed one refused, each by a click on its button.
+        // The window may be gone once answered.
+        QPointer<QWidget> widget = HVQtBackend::widgetOf(question->window());
+        QAbstractButton* answer = nullptr;
+        for (QAbstractButton* button : widget->findChildren<QAbstractButton*>())
+            if (button->text() == (changed ? "Cancel" : "Accept")) answer = button;
+        ASSERT_NE(answer, nullptr);
+        recorder->events.clear();
+        QTest::mouseClick(answer, Qt::LeftButton);
+        halvane::test::processQtUntil([&] { return !recorder->events.empty() && (!widget || !widget->isVisible()); });
+        EXPECT_TRUE(!widget || !widget->isVisible());
+        EXPECT_EQ(recorder->events, std::vector<std::string>{changed ? "cancel" : "accepted"});
     }
 }
 
