@@ -9,6 +9,7 @@
 #include "Tests/Support/RunLoopPump.h"
 #include "Tests/Support/SourcePath.h"
 #include "Tests/Support/TestDaemon.h"
+#include "ZoduDideruz/SSLStream/OpenSSL/TLSTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -39,22 +41,34 @@ inline std::string utf8(const YString* text)
     return text && text->UTF8String() ? text->UTF8String() : "<none>";
 }
 
-inline std::unique_ptr<TestDaemon> startUpdateServer(const std::string& name)
+// The server over plain HTTP, or over HTTPS with the TLS tests' certificate for 127.0.0.1 (of
+// their test CA, which TrustTestCA makes the one trusted root).
+inline std::unique_ptr<TestDaemon> startUpdateServer(const std::string& name, bool secure = false)
 {
     auto daemon = std::make_unique<TestDaemon>(name);
     const int port = freeLoopbackPort();
     const std::string script = (sourceFolder(__FILE__) / "TestData/update_server.py").string();
-    const std::string failure = daemon->start({"python3", script, std::to_string(port)}, port);
+    std::vector<std::string> argv = {"python3", script, std::to_string(port)};
+    if (secure) {
+        if (tls::pkiFolder().empty()) {
+            ADD_FAILURE() << "minting the test PKI failed";
+            return nullptr;
+        }
+        argv.insert(argv.end(), {tls::pki("good.pem"), tls::pki("leaf.key")});
+    }
+    const std::string failure = daemon->start(argv, port);
     if (!failure.empty()) {
         ADD_FAILURE() << "update server did not start: " << failure;
         return nullptr;
     }
+    // Where url() reads the scheme.
+    daemon->writeFile("scheme", secure ? "https" : "http");
     return daemon;
 }
 
 inline std::string url(const TestDaemon& daemon, const std::string& path)
 {
-    return "http://127.0.0.1:" + std::to_string(daemon.port()) + path;
+    return daemon.readFile("scheme") + "://127.0.0.1:" + std::to_string(daemon.port()) + path;
 }
 
 inline void serve(const TestDaemon& daemon, const std::string& name, const std::string& content)
@@ -75,6 +89,21 @@ inline std::vector<std::string> requests(const TestDaemon& daemon)
 // Lets one stalled or gated reply of the server go on (a GET of /release, read to its end).
 inline void release(const TestDaemon& daemon)
 {
+    if (daemon.readFile("scheme") == "https") {
+        // The server's own certificate is the one trusted here: loopback to the test's server.
+        const std::string script =
+            "import socket, ssl, sys\n"
+            "c = ssl.create_default_context(cafile=sys.argv[2])\n"
+            "s = c.wrap_socket(socket.create_connection(('127.0.0.1', int(sys.argv[1])), timeout=" +
+            std::to_string(int(kBound)) + "), server_hostname='127.0.0.1')\n"
+            "s.sendall(b'GET /release HTTP/1.0\\r\\n\\r\\n')\n"
+            "while s.recv(256): pass\n";
+        daemon.writeFile("release.py", script);
+        ASSERT_EQ(std::system(("python3 '" + daemon.path("release.py") + "' " + std::to_string(daemon.port()) + " '" +
+                               tls::pki("ca.pem") + "'").c_str()),
+                  0);
+        return;
+    }
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     timeval bound{static_cast<time_t>(kBound), 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);

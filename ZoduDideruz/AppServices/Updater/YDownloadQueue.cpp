@@ -1,10 +1,13 @@
 #include "ZoduDideruz/AppServices/Updater/YDownloadQueue.h"
 
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YMutableString.h"
 #include "RizuDuvadudova/YResult.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YURL.h"
 
 #include <algorithm>
+#include <string>
 
 const YClassName YDownloadQueue::kClassName = "YDownloadQueue";
 
@@ -47,7 +50,8 @@ bool YDownloadQueue::startFirst()
     YSmartPtr<YDownloadQueueItem> item = items_.front();
     YLog(kYDownloadQueueTag, this, kYLogLevelDebug, "starting %s", item->URLString() ? item->URLString()->UTF8String() : "");
     YSmartPtr<YURL> url = YURL::URLWithString(item->URLString());
-    if (!url) {
+    if (!url || (secureOnly_ && !isSecureAddress(url))) {
+        if (url) YLog(kYDownloadQueueTag, this, kYLogLevelWarn, "refused: not an https address");
         endFirst(-600);
         return false;
     }
@@ -152,7 +156,20 @@ void YDownloadQueue::didFailWithError(YHTTPConnection* connection, YError* error
 
 YSmartPtr<YHTTPRequest> YDownloadQueue::willSendRequest(YHTTPConnection*, YHTTPRequest* proposed, YHTTPResponse*)
 {
+    if (secureOnly_ && (!proposed || !isSecureAddress(proposed->URL().get()))) {
+        // Not followed: the redirect itself is then the answer, which fails the item.
+        YLog(kYDownloadQueueTag, this, kYLogLevelWarn, "redirect refused: not to an https address");
+        return nullptr;
+    }
     return proposed;
+}
+
+bool YDownloadQueue::isSecureAddress(const YURL* url)
+{
+    YSmartPtr<YString> scheme = url ? url->scheme() : nullptr;
+    YSmartPtr<YString> host = url ? url->host() : nullptr;
+    YSmartPtr<YMutableString> lower = scheme ? scheme->lowercaseString() : nullptr;
+    return lower && std::string(YUTF8OrEmpty(lower)) == "https" && host && host->length() > 0;
 }
 
 void YDownloadQueue::cancelItem(YDownloadQueueItem* item)

@@ -26,6 +26,11 @@ public:
     // Stops the running download, deletes partial files, empties the queue; no delegate is told.
     void cancelAll();
     void setCookieManager(YHTTPCookieManager* manager) { cookieManager_ = manager; }
+    // Only https addresses, redirects included: an item of another scheme fails (-600) before
+    // anything is sent, a redirect elsewhere is not followed and fails the item the same way.
+    void setSecureOnly(bool secureOnly) { secureOnly_ = secureOnly; }
+    // Whether the address is an https URL with a host.
+    static bool isSecureAddress(const YURL* url);
 
     virtual void didReceiveResponse(YHTTPConnection* connection, YHTTPResponse* response);
     virtual void didReceiveData(YHTTPConnection* connection, YData* data);
@@ -47,6 +52,7 @@ private:
 
     std::vector<YSmartPtr<YDownloadQueueItem>> items_;
     YSmartPtr<YHTTPCookieManager> cookieManager_;
+    bool secureOnly_ = false;
     YSmartPtr<YHTTPConnection> connection_;
     bool busy_ = false;
     bool starting_ = false;

@@ -31,6 +31,12 @@ YObject* createUpdater()
     return new YUpdater;
 }
 
+bool updaterIsSecure(const YString* address)
+{
+    YSmartPtr<YURL> url = address ? YURL::URLWithString(address) : nullptr;
+    return YDownloadQueue::isSecureAddress(url);
+}
+
 double monotonicSeconds()
 {
     return static_cast<double>(YMonotonicMicroseconds()) / 1e6;
@@ -48,6 +54,8 @@ YUpdater::YUpdater(YUpdaterUIController* controller)
     : queue_(YMake<YDownloadQueue>()), controller_(controller), currentVersion_(YStr("1.0.0")),
       queryParameters_(YMutableDictionary::dictionary()), publicKey_(YStr(kUpdatePublicKey))
 {
+    // Feed, notes and package, and every redirect on the way, over https only.
+    queue_->setSecureOnly(true);
 }
 
 YUpdater::~YUpdater()
@@ -190,6 +198,12 @@ void YUpdater::checkForUpdates(bool silent)
     }
     silent_ = silent;
     if (!silent && controller_) controller_->showChecking();
+    if (!updaterIsSecure(appcastURL_)) {
+        YLog(kYUpdaterTag, this, kYLogLevelWarn, "update feed refused: its address is not https.");
+        state_ = 1;
+        appcastFetchFailed(kYUpdaterInsecureAddress);
+        return;
+    }
     YSmartPtr<YDeviceInfo> device = YDeviceInfo::sharedInfo();
     YSmartPtr<YString> uid = device ? device->deviceUID() : nullptr;
     queryParameters_->setObjectForKey(uid ? uid.get() : YStr("unknown").get(), YStr("uid"));
@@ -259,7 +273,10 @@ void YUpdater::evaluateItem(const YDictionary* item)
     }
     releaseNotes_ = nullptr;
     releaseNotesLink_ = stringAttribute(item, "sparkle:releaseNotesLink");
-    if (releaseNotesLink_) {
+    if (releaseNotesLink_ && !updaterIsSecure(releaseNotesLink_)) {
+        YLog(kYUpdaterTag, this, kYLogLevelWarn, "release notes refused: their address is not https.");
+        setChangelog("Release notes download failed.");
+    } else if (releaseNotesLink_) {
         YLog(kYUpdaterTag, this, kYLogLevelDebug, "update changelog: %s.", YUTF8OrEmpty(releaseNotesLink_));
         queueText(releaseNotesLink_, notesItem_);
     } else {
@@ -275,6 +292,11 @@ bool YUpdater::takePackageAttributes(const YDictionary* enclosure)
     packageSignature_ = stringAttribute(enclosure, "sparkle:dsaSignature");
     if (!packageAddress_ || packageLength_ == 0 || !packageSignature_) {
         reportError(kYUpdaterMissingAttribute);
+        return false;
+    }
+    if (!updaterIsSecure(packageAddress_)) {
+        YLog(kYUpdaterTag, this, kYLogLevelWarn, "update refused: its package address is not https.");
+        reportError(kYUpdaterInsecureAddress);
         return false;
     }
     YLog(kYUpdaterTag, this, kYLogLevelDebug, "update url: %s.", YUTF8OrEmpty(packageAddress_));

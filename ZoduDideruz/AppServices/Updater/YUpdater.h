@@ -23,6 +23,8 @@ inline constexpr int32_t kYUpdaterPackageDownloadFailed = 2004;
 inline constexpr int32_t kYUpdaterPackageNotWritten = 2005;
 inline constexpr int32_t kYUpdaterBadSignature = 2006;
 inline constexpr int32_t kYUpdaterInstallFailed = 2007;
+// The feed's own address, or the package address it names, is not an https URL.
+inline constexpr int32_t kYUpdaterInsecureAddress = 2008;
 
 // The largest feed or release-notes body read.
 inline constexpr uint64_t kYUpdaterMaxTextBody = 4u << 20;

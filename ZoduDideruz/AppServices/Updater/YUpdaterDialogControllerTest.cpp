@@ -136,7 +136,7 @@ protected:
         HALVANE_REQUIRE_TOOL("python3");
         HALVANE_REQUIRE_TOOL("openssl");
         ASSERT_TRUE(Signer::shared().ready());
-        server_ = startUpdateServer("updater-dialogs");
+        server_ = startUpdateServer("updater-dialogs", true);
         ASSERT_TRUE(server_);
         // Nothing skipped from an earlier test.
         YAppSettings::sharedSettings()->removeObjectForKey(str("skippedUpdateVersion"));
@@ -179,6 +179,7 @@ protected:
             << (dialogs_->info ? dialogs_->info->changelog : "no info window");
     }
 
+    tls::TrustTestCA trust_;
     std::unique_ptr<TestDaemon> server_;
     YSmartPtr<RecordingDialogController> dialogs_;
     YSmartPtr<YUpdater> updater_;

@@ -1,6 +1,7 @@
-// The updater against the scripted Python server on loopback, with packages signed by the
-// openssl command line and a recording UI controller: the feed request, the version rules, the
-// release notes, the package check and store, the states, and the timers on the test clock.
+// The updater against the scripted Python server on loopback over HTTPS, with packages signed by
+// the openssl command line and a recording UI controller: the feed request, the version rules,
+// the release notes, the package check and store, https only (a plain HTTP server beside it sees
+// no request), the states, and the timers on the test clock.
 
 #include "ZoduDideruz/AppServices/Updater/UpdaterRecordingController.h"
 #include "ZoduDideruz/AppServices/Updater/UpdaterSigning.h"
@@ -66,7 +67,7 @@ protected:
         HALVANE_REQUIRE_TOOL("python3");
         HALVANE_REQUIRE_TOOL("openssl");
         ASSERT_TRUE(Signer::shared().ready()) << "openssl made no DSA key";
-        server_ = startUpdateServer("updater");
+        server_ = startUpdateServer("updater", true);
         ASSERT_TRUE(server_);
         controller_ = YMake<RecordingController>();
         updater_ = make(controller_);
@@ -121,6 +122,7 @@ protected:
 
     std::string dataFolder() const { return testHome() + "/.local/share/Halvane Zull"; }
 
+    tls::TrustTestCA trust_;
     std::unique_ptr<TestDaemon> server_;
     YSmartPtr<RecordingController> controller_;
     YSmartPtr<YUpdater> updater_;
@@ -390,6 +392,58 @@ TEST_F(UpdaterTest, PackageFailures)
     EXPECT_EQ(controller_->calls, (std::vector<std::string>{"error 2005", "show"}));
     EXPECT_EQ(updater_->state(), 0);
     EXPECT_EQ(requests(*server_).size(), requestsBefore);
+}
+
+// Feed, notes and package come over https only: an http address of any of them, or a redirect
+// from https to http, is refused before anything goes to the plain server; redirects within
+// https are followed.
+TEST_F(UpdaterTest, OnlyHttpsAddressesAndRedirectsAreFollowed)
+{
+    std::unique_ptr<TestDaemon> plain = startUpdateServer("updater-plain");
+    ASSERT_TRUE(plain);
+    const std::string package = "the package";
+    const std::string attributes = packageAttributes("package.bin", package);
+    serve(*plain, "package.bin", package);
+    serve(*plain, "notes.html", "<p>plain</p>");
+    serve(*server_, "notes.html", "<p>secure</p>");
+    auto redirectTo = [&](const std::string& target) { return url(*server_, "/redirect-to?location=" + target); };
+    const std::string plainNotes = "<sparkle:releaseNotesLink>" + url(*plain, "/files/notes.html") +
+                                   "</sparkle:releaseNotesLink>";
+    std::string plainPackage = attributes;
+    plainPackage.replace(plainPackage.find(url(*server_, "/")), url(*server_, "/").size(), url(*plain, "/"));
+    serve(*plain, "feed.xml", feedOf(attributes));
+    serve(*server_, "plain-notes.xml", feedOf(attributes, plainNotes));
+    serve(*server_, "plain-package.xml", feedOf(plainPackage));
+    serve(*server_, "feed.xml", feedOf(attributes));
+    const struct {
+        const char* name;
+        std::string feed;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"feed over http", url(*plain, "/files/feed.xml"), {"checking", "error 2008", "show"}},
+        {"feed redirected to http", redirectTo(url(*plain, "/files/feed.xml")), {"checking", "error 2000", "show"}},
+        {"package over http", url(*server_, "/files/plain-package.xml"), {"checking", "error 2008", "show"}},
+        {"notes over http", url(*server_, "/files/plain-notes.xml"),
+         {"checking", "newUpdate 2.0 (1200) / 1.9 (1199)", "show", "changelog Release notes download failed."}},
+        {"feed redirected within https", url(*server_, "/redirect/feed.xml"),
+         {"checking", "newUpdate 2.0 (1200) / 1.9 (1199)", "show", "changelog No release notes available."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        YSmartPtr<YUpdater> updater = make(controller_, "/");
+        updater->setAppcastURL(str(c.feed));
+        controller_->calls.clear();
+        check(false, updater);
+        EXPECT_EQ(controller_->calls, c.calls);
+        updater->cancelAllOperations();
+    }
+    // A package download redirected to http fails as a download.
+    controller_->calls.clear();
+    download("url=\"" + redirectTo(url(*plain, "/files/package.bin")) + "\" length=\"11\" sparkle:version=\"1200\" "
+             "sparkle:shortVersionString=\"2.0\" sparkle:dsaSignature=\"" + Signer::shared().sign(package) + "\"");
+    EXPECT_EQ(controller_->only("error"), std::vector<std::string>{"error 2004"});
+    EXPECT_FALSE(std::filesystem::exists(dataFolder() + "/package.bin"));
+    EXPECT_TRUE(requests(*plain).empty()) << requests(*plain).front();
 }
 
 TEST(UpdaterPackageName, OnlyPlainNamesAreKept)

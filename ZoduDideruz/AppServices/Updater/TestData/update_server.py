@@ -5,13 +5,14 @@
 #   /files/NAME       the file, with Content-Length
 #   /partial/NAME     the file as 206 Partial Content
 #   /redirect/NAME    302 to /files/NAME
+#   /redirect-to?location=URL  302 to that URL
 #   /nolength/NAME    the file without Content-Length, ended by closing
 #   /missing          404
 #   /stall/NAME       the first half of the file, then nothing until /release
 #   /gated/NAME       the file in thirds: the first at once, each next one after a /release
 #   /reset/NAME       the first half of the file, then a TCP reset
-# Usage: update_server.py PORT
-import json, os, socket, struct, sys, threading, http.server, socketserver
+# Usage: update_server.py PORT [CERT KEY]   (with a PEM certificate and key: HTTPS)
+import json, os, socket, ssl, struct, sys, threading, http.server, socketserver
 from urllib.parse import urlsplit, parse_qsl
 
 PORT = int(sys.argv[1])
@@ -57,6 +58,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             releases.release()
             self.head(200, 0)
             return
+        if route == 'redirect-to':
+            self.head(302, 0, [('Location', dict(parse_qsl(parts.query)).get('location', '/'))])
+            return
         body = self.file(name) if name else None
         if route == 'redirect' and body is not None:
             self.head(302, 0, [('Location', '/files/' + name)])
@@ -101,4 +105,9 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     allow_reuse_address = True
 
 os.makedirs('www', exist_ok=True)
-Server(('127.0.0.1', PORT), Handler).serve_forever()
+server = Server(('127.0.0.1', PORT), Handler)
+if len(sys.argv) > 3:
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(sys.argv[2], sys.argv[3])
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+server.serve_forever()

@@ -34,7 +34,7 @@ protected:
         HALVANE_REQUIRE_TOOL("python3");
         HALVANE_REQUIRE_TOOL("openssl");
         ASSERT_TRUE(Signer::shared().ready());
-        server_ = startUpdateServer("qt-updater");
+        server_ = startUpdateServer("qt-updater", true);
         ASSERT_TRUE(server_);
         YAppSettings::sharedSettings()->removeObjectForKey(str("skippedUpdateVersion"));
         dialogs_ = YMake<HVQtUpdaterDialogController>();
@@ -71,6 +71,7 @@ protected:
         return false;
     }
 
+    halvane::test::tls::TrustTestCA trust_;
     std::unique_ptr<TestDaemon> server_;
     YSmartPtr<HVQtUpdaterDialogController> dialogs_;
     YSmartPtr<YUpdater> updater_;
