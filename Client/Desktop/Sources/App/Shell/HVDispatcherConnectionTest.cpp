@@ -1295,3 +1295,36 @@ TEST_F(DispatcherConnectionTest, AnUnknownSSHHostKeyIsAskedInTheDialogAndAChange
     EXPECT_EQ(knownHostKey(dataFolder(), sshd.port()), other);
 }
 
+// A tunnel host that offers only outdated algorithms: the dialog shows the line naming them,
+// before any host key question.
+TEST_F(DispatcherConnectionTest, AnSSHHostOfferingOnlyOutdatedAlgorithmsIsRefusedNamingThem)
+{
+    HALVANE_REQUIRE_TOOL("ssh-keygen");
+    HALVANE_REQUIRE(access("/usr/sbin/sshd", X_OK) == 0, "tool missing: sshd");
+    VNCTestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(startDisplay(display, VNCTestDisplay::Server::X11vnc));
+    if (testing::Test::IsSkipped()) return;
+    halvane::test::ssh::SSHServer sshd;
+    ASSERT_EQ(sshd.start(), "");
+    ASSERT_EQ(halvane::test::ssh::shell("ssh-keygen -q -t rsa -b 2048 -N '' -f '" + sshd.path("host_rsa") + "' && echo ok"),
+              "ok\n");
+    const std::string config = halvane::test::ssh::readFile(sshd.path("sshd_config"));
+    // The first value of a keyword is the one sshd takes.
+    std::ofstream(sshd.path("sshd_config")) << "KexAlgorithms diffie-hellman-group1-sha1\nHostKeyAlgorithms ssh-rsa\n"
+                                            << "HostKey " << sshd.path("host_rsa") << "\n" << config;
+    ASSERT_EQ(sshd.restart(), "");
+
+    dispatcher_->connectToServer(tunnelEntry(tunnelURL(display, sshd)), false, false);
+    HVConnection* session = record();
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(pumpUntil([&] { return window(session)->lastMessage().rfind("showError ", 0) == 0; }, 30.0))
+        << window(session)->lastMessage() << sshd.log();
+    EXPECT_NE(window(session)->lastMessage().find("The SSH server offers only algorithms that are no longer considered "
+                                                  "safe: key exchange diffie-hellman-group1-sha1; host key ssh-rsa."),
+              std::string::npos)
+        << window(session)->lastMessage();
+    for (const std::string& message : window(session)->messages())
+        EXPECT_EQ(message.rfind("requestSSHHostKey", 0), std::string::npos) << message;
+    EXPECT_EQ(knownHostKey(dataFolder(), sshd.port()), "none");
+}
+
