@@ -544,8 +544,10 @@ TEST_F(HVConnectorSSHImplTest, CancelEndsABlockedHandshake)
     // The handshake has begun once the client's banner reached the silent peer.
     int peer = accept(listener, nullptr, nullptr);
     ASSERT_GE(peer, 0);
+    timeval limit{static_cast<time_t>(kBound), 0};
+    setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     char banner[8];
-    ASSERT_GT(recv(peer, banner, sizeof banner, 0), 0);
+    ASSERT_GT(recv(peer, banner, sizeof banner, 0), 0) << "no SSH banner from the connector within " << kBound << " s";
     EXPECT_FALSE(result->ready());
     connector->cancel();
     ASSERT_TRUE(result->ready(kBound));
