@@ -181,9 +181,11 @@ protected:
     static halvane::test::XrdpSessionServer* server;
     static std::string startError;
     halvane::test::rdp::TrustTestCa trust;
+    // Before the session, so that it outlives it: the session's thread calls it until the session
+    // is gone, also when a test ends early.
+    YSmartPtr<RDPConnectionXorgClipboards> clipboards = YMake<RDPConnectionXorgClipboards>();
     std::unique_ptr<RDPTestSession> session;
     MHVClipboardOperations* clipboardOps = nullptr;
-    YSmartPtr<RDPConnectionXorgClipboards> clipboards = YMake<RDPConnectionXorgClipboards>();
 };
 
 halvane::test::XrdpSessionServer* RDPConnectionXorgTest::server = nullptr;
