@@ -24,3 +24,13 @@ if [ "${#missing[@]}" -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get update -q
   "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+
+# /tmp is Debian's 1777 (open to every user, sticky); a machine that came up with it closed (0700)
+# gets that default back, since the programs of other users (daemons, desktop sessions) write
+# there. The tests do not rely on it: their servers show their test accounts a /tmp of their own.
+tmp_mode="$(stat -c '%a %U' /tmp)"
+if [ ! -L /tmp ] && [ "$tmp_mode" != "1777 root" ]; then
+  echo "setup: /tmp had mode and owner $tmp_mode; setting Debian's 1777 root"
+  "${sudo_cmd[@]}" chown root:root /tmp
+  "${sudo_cmd[@]}" chmod 1777 /tmp
+fi

@@ -23,8 +23,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -36,6 +39,8 @@ using remote_connection_test::vncEntry;
 namespace {
 
 constexpr double kBound = 20.0;
+// A whole start: connect, host key, login and the first answers of a loaded sshd.
+constexpr double kStartBound = 60.0;
 
 // Counts the connector's requests as they fire on the start's thread and runs the test's answer.
 class Requests : public YObject {
@@ -43,15 +48,15 @@ class Requests : public YObject {
 public:
     void* cast(YClassName name) const override { return name == kClassName ? self() : YObject::cast(name); }
 
-    void establishing(HVConnectorSSH*) { note(&establishingCount); }
+    void establishing(HVConnectorSSH*) { note(&establishingCount, "establishing", true); }
     void password(HVConnectorSSH* connector)
     {
-        note(&passwordCount);
+        note(&passwordCount, "the password", bool(onPassword));
         if (onPassword) onPassword(connector);
     }
     void passphrase(HVConnectorSSH* connector)
     {
-        note(&passphraseCount);
+        note(&passphraseCount, "the key's passphrase", bool(onPassphrase));
         if (onPassphrase) onPassphrase(connector);
     }
     void hostKey(HVConnectorSSH* connector, YString* host, int32_t port, YString* keyType, YString* fingerprint)
@@ -63,7 +68,7 @@ public:
             hostKeyType = keyType ? keyType->UTF8String() : "";
             hostKeyFingerprint = fingerprint ? fingerprint->UTF8String() : "";
         }
-        note(&hostKeyCount);
+        note(&hostKeyCount, "the host key's acceptance", bool(onHostKey));
         if (onHostKey) onHostKey(connector);
     }
     void sshError(HVConnectorSSH*, int32_t code)
@@ -72,7 +77,7 @@ public:
             std::lock_guard<std::mutex> lock(mutex);
             errors.push_back(code);
         }
-        note(&errorCount);
+        note(&errorCount, "an error event", true);
     }
 
     void bind(HVConnectorSSH* connector)
@@ -100,6 +105,20 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         return *counter;
     }
+    // The requests so far, for a wait that failed: the last one made, and whether the test
+    // answered it.
+    std::string summary()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::string text = "requests: establishing " + std::to_string(establishingCount) + ", host key " +
+                           std::to_string(hostKeyCount) + ", password " + std::to_string(passwordCount) +
+                           ", passphrase " + std::to_string(passphraseCount) + ", errors " +
+                           std::to_string(errorCount);
+        for (int32_t code : errors)
+            text += " " + std::to_string(code);
+        if (!last.empty()) text += "; the last asked for " + last + (lastAnswered ? "" : ", which the test did not answer");
+        return text;
+    }
 
     int establishingCount = 0, passwordCount = 0, passphraseCount = 0, hostKeyCount = 0, errorCount = 0;
     std::string hostKeyHost, hostKeyType, hostKeyFingerprint;
@@ -108,16 +127,54 @@ public:
     std::function<void(HVConnectorSSH*)> onPassword, onPassphrase, onHostKey;
 
 private:
-    void note(int* counter)
+    void note(int* counter, const char* what, bool answered)
     {
         std::lock_guard<std::mutex> lock(mutex);
         ++*counter;
+        last = what;
+        lastAnswered = answered;
         changed.notify_all();
     }
+    std::string last;
+    bool lastAnswered = true;
     std::mutex mutex;
     std::condition_variable changed;
 };
 const YClassName Requests::kClassName = "HVConnectorSSHImplTestRequests";
+
+// A call into the connector (its start, a channel) on a thread of its own, as the session thread
+// makes it. The connector waits for the user's answers with no bound of its own, so a call that
+// the test leaves unfinished (a failed assertion, a request nobody answers) is cancelled, which
+// ends each of those waits, and waited for with a bound; one that still does not end stops the
+// test program with what it was waiting for rather than hanging it silently.
+class SSHConnectorCall {
+public:
+    SSHConnectorCall(HVConnectorSSHImpl* connector, Requests* requests, std::function<YResult()> body)
+        : connector_(connector), requests_(requests), result_(std::async(std::launch::async, std::move(body)))
+    {
+    }
+    SSHConnectorCall(const SSHConnectorCall&) = delete;
+    SSHConnectorCall& operator=(const SSHConnectorCall&) = delete;
+    ~SSHConnectorCall()
+    {
+        if (!result_.valid() || ready()) return;
+        connector_->cancel();
+        if (ready(kBound)) return;
+        fprintf(stderr, "a call into the SSH connector did not end within %.0f s of its cancel (%s)\n", kBound,
+                requests_->summary().c_str());
+        std::abort();
+    }
+    bool ready(double seconds = 0)
+    {
+        return result_.wait_for(std::chrono::duration<double>(seconds)) == std::future_status::ready;
+    }
+    YResult get() { return result_.get(); }
+
+private:
+    YSmartPtr<HVConnectorSSHImpl> connector_;
+    YSmartPtr<Requests> requests_;
+    std::future<YResult> result_;
+};
 
 YSmartPtr<YData> fileData(const std::string& path)
 {
@@ -171,19 +228,31 @@ public:
         host->setPrivateKeyContent(file ? fileData(server().path(file)).get() : nullptr);
         host->setPublicKeyPassphrase(passphrase ? text(passphrase).get() : nullptr);
     }
+    // The start to its end, bounded: one still running at the bound (waiting for an answer the
+    // test does not give, or for sshd) fails the test with the requests made so far.
     YResult start(bool haveSettings = true, HVConnectorSSHImpl* which = nullptr)
     {
-        YSmartPtr<YSocket> socket = connectedSocket(static_cast<int>(host->port()));
-        if (!socket) return kYResultFail;
-        return (which ? which : connector.get())
-            ->start(entry.get(), host.get(), socket.get(), haveSettings, false);
+        std::unique_ptr<SSHConnectorCall> call = startAsync(haveSettings, which);
+        if (!call) return kYResultFail;
+        if (!call->ready(kStartBound)) {
+            ADD_FAILURE() << "the start did not end within " << kStartBound << " s; " << requests->summary()
+                          << "; sshd: " << server().log();
+            return kYResultFail;
+        }
+        return call->get();
     }
-    // Runs the start on a thread of its own, as the session thread does.
-    std::future<YResult> startAsync(bool haveSettings = true)
+    // Runs the start on a thread of its own, as the session thread does; null without a
+    // connection to sshd.
+    std::unique_ptr<SSHConnectorCall> startAsync(bool haveSettings = true, HVConnectorSSHImpl* which = nullptr)
     {
         YSmartPtr<YSocket> socket = connectedSocket(static_cast<int>(host->port()));
-        return std::async(std::launch::async, [this, socket, haveSettings] {
-            return connector->start(entry.get(), host.get(), socket.get(), haveSettings, false);
+        if (!socket) {
+            ADD_FAILURE() << "no connection to sshd on port " << host->port();
+            return nullptr;
+        }
+        YSmartPtr<HVConnectorSSHImpl> target = which ? YSmartPtr<HVConnectorSSHImpl>(which) : connector;
+        return std::make_unique<SSHConnectorCall>(target.get(), requests.get(), [this, target, socket, haveSettings] {
+            return target->start(entry.get(), host.get(), socket.get(), haveSettings, false);
         });
     }
     void expectChannelEchoes()
@@ -207,10 +276,6 @@ public:
         return ports;
     }
     void useSSHPort(int port) { host->setPort(YNumber::numberWithInt(port).get()); }
-    static bool ready(std::future<YResult>& result, double seconds = 0)
-    {
-        return result.wait_for(std::chrono::duration<double>(seconds)) == std::future_status::ready;
-    }
 
     EchoServer echo;
     YSmartPtr<RFBServerSettings> entry;
@@ -347,14 +412,15 @@ TEST_F(HVConnectorSSHImplTest, AskedPasswordWaitsForTheAnswerAndIsKeptOnlyWithSe
         requests = YMake<Requests>();
         requests->bind(connector.get());
         requests->onHostKey = [](HVConnectorSSH* c) { c->setHostKeyAccepted(true); };
-        std::future<YResult> result = startAsync(haveSettings);
-        ASSERT_TRUE(requests->waitFor(&requests->passwordCount, 1));
+        std::unique_ptr<SSHConnectorCall> result = startAsync(haveSettings);
+        ASSERT_TRUE(result);
+        ASSERT_TRUE(requests->waitFor(&requests->passwordCount, 1)) << requests->summary();
         // An answer of another kind wakes the wait without ending it.
         connector->setHostKeyAccepted(true);
-        EXPECT_FALSE(ready(result, 0.2));
+        EXPECT_FALSE(result->ready(0.2));
         connector->setPassword(text(SSHServer::kPassword).get());
-        ASSERT_TRUE(ready(result, kBound));
-        EXPECT_EQ(result.get(), kYResultOK) << server().log();
+        ASSERT_TRUE(result->ready(kBound));
+        EXPECT_EQ(result->get(), kYResultOK) << server().log();
         EXPECT_EQ(requests->count(&requests->passwordCount), 1);
         YSmartPtr<YString> kept = host->password();
         if (haveSettings) {
@@ -446,12 +512,13 @@ TEST_F(HVConnectorSSHImplTest, CancelFromAnotherThreadEndsEachWaitWithCancelled)
         requests->bind(connector.get());
         requests->onHostKey = [](HVConnectorSSH* x) { x->setHostKeyAccepted(true); };
         c.setUp(this);
-        std::future<YResult> result = startAsync();
-        ASSERT_TRUE(requests->waitFor(&(requests.get()->*c.counter), 1));
-        EXPECT_FALSE(ready(result));
+        std::unique_ptr<SSHConnectorCall> result = startAsync();
+        ASSERT_TRUE(result);
+        ASSERT_TRUE(requests->waitFor(&(requests.get()->*c.counter), 1)) << requests->summary();
+        EXPECT_FALSE(result->ready());
         connector->cancel();
-        ASSERT_TRUE(ready(result, kBound));
-        EXPECT_EQ(result.get(), kYResultCancelled);
+        ASSERT_TRUE(result->ready(kBound));
+        EXPECT_EQ(result->get(), kYResultCancelled);
         YSmartPtr<YInputStream> input;
         YSmartPtr<YOutputStream> output;
         EXPECT_EQ(connector->openDirectChannel(&input, &output), kYResultCancelled);
@@ -471,18 +538,20 @@ TEST_F(HVConnectorSSHImplTest, CancelEndsABlockedHandshake)
     getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
     YSmartPtr<YSocket> socket = connectedSocket(ntohs(address.sin_port));
     ASSERT_TRUE(socket);
-    std::future<YResult> result = std::async(std::launch::async, [&] {
+    auto result = std::make_unique<SSHConnectorCall>(connector.get(), requests.get(), [&] {
         return connector->start(entry.get(), host.get(), socket.get(), true, true);
     });
     // The handshake has begun once the client's banner reached the silent peer.
     int peer = accept(listener, nullptr, nullptr);
     ASSERT_GE(peer, 0);
+    timeval limit{static_cast<time_t>(kBound), 0};
+    setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     char banner[8];
-    ASSERT_GT(recv(peer, banner, sizeof banner, 0), 0);
-    EXPECT_FALSE(ready(result));
+    ASSERT_GT(recv(peer, banner, sizeof banner, 0), 0) << "no SSH banner from the connector within " << kBound << " s";
+    EXPECT_FALSE(result->ready());
     connector->cancel();
-    ASSERT_TRUE(ready(result, kBound));
-    EXPECT_EQ(result.get(), kYResultCancelled);
+    ASSERT_TRUE(result->ready(kBound));
+    EXPECT_EQ(result->get(), kYResultCancelled);
     EXPECT_EQ(requests->count(&requests->establishingCount), 0);
     close(peer);
     close(listener);
@@ -623,7 +692,7 @@ TEST_F(HVConnectorSSHImplTest, LocalForwardFailureReachesTheErrorEventAndOtherPr
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<uint16_t>(local->port()));
     ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_TRUE(requests->waitFor(&requests->errorCount, 1));
+    ASSERT_TRUE(requests->waitFor(&requests->errorCount, 1)) << requests->summary();
     const int32_t reported = requests->firstError();
     EXPECT_LT(reported, 0);
     EXPECT_EQ(connector->lastForwarderError(), reported);
@@ -691,12 +760,13 @@ TEST_F(HVConnectorSSHImplTest, CancelEndsAStalledMethodListAndAStalledChannelOpe
         stopped = signalConnections(server(), SIGSTOP);
         c->setHostKeyAccepted(true);
     };
-    std::future<YResult> result = startAsync();
-    ASSERT_TRUE(requests->waitFor(&requests->hostKeyCount, 1));
-    EXPECT_FALSE(ready(result, 0.2));
+    std::unique_ptr<SSHConnectorCall> result = startAsync();
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(requests->waitFor(&requests->hostKeyCount, 1)) << requests->summary();
+    EXPECT_FALSE(result->ready(0.2));
     connector->cancel();
-    ASSERT_TRUE(ready(result, kBound));
-    EXPECT_EQ(result.get(), kYResultCancelled);
+    ASSERT_TRUE(result->ready(kBound));
+    EXPECT_EQ(result->get(), kYResultCancelled);
     EXPECT_GT(stopped.load(), 0);
     signalConnections(server(), SIGCONT);
 
@@ -707,14 +777,14 @@ TEST_F(HVConnectorSSHImplTest, CancelEndsAStalledMethodListAndAStalledChannelOpe
     // A first channel proves the server's process for the logged-in user is there to be stopped.
     expectChannelEchoes();
     ASSERT_GT(signalConnections(server(), SIGSTOP), 0);
-    std::future<YResult> channel = std::async(std::launch::async, [&] {
+    SSHConnectorCall channel(connector.get(), requests.get(), [&] {
         YSmartPtr<YInputStream> input;
         YSmartPtr<YOutputStream> output;
         return connector->openDirectChannel(&input, &output);
     });
-    EXPECT_FALSE(ready(channel, 0.2));
+    EXPECT_FALSE(channel.ready(0.2));
     connector->cancel();
-    ASSERT_TRUE(ready(channel, kBound));
+    ASSERT_TRUE(channel.ready(kBound));
     EXPECT_EQ(channel.get(), kYResultCancelled);
     signalConnections(server(), SIGCONT);
 }

@@ -110,7 +110,13 @@ protected:
         if (!missing.empty() || halvane::test::findTool("xclip").empty() || halvane::test::rdp::rdpPkiFolder().empty())
             return;
         server = new halvane::test::XrdpSessionServer();
-        const std::string recorder = halvane::test::sourcePath("RDP/client/TestData/x_input_recorder.py").string();
+        // The session's account reads the recorder from the server's folder: the source tree may
+        // lie in a folder closed to it.
+        std::ifstream source(halvane::test::sourcePath("RDP/client/TestData/x_input_recorder.py"), std::ios::binary);
+        std::stringstream recorderText;
+        recorderText << source.rdbuf();
+        server->daemon().writeFile("x_input_recorder.py", recorderText.str());
+        const std::string recorder = server->daemon().path("x_input_recorder.py");
         const std::string script = "exec 2>> '" + server->sessionLog() + "'\n/usr/bin/python3 '" + recorder + "' '" +
                                    server->sessionLog() + "' &\nexec sleep 3600\n";
         startError = server->start("security_layer=tls\ncertificate=" + rdpPki("server.pem") + "\nkey_file=" +
@@ -175,9 +181,11 @@ protected:
     static halvane::test::XrdpSessionServer* server;
     static std::string startError;
     halvane::test::rdp::TrustTestCa trust;
+    // Before the session, so that it outlives it: the session's thread calls it until the session
+    // is gone, also when a test ends early.
+    YSmartPtr<RDPConnectionXorgClipboards> clipboards = YMake<RDPConnectionXorgClipboards>();
     std::unique_ptr<RDPTestSession> session;
     MHVClipboardOperations* clipboardOps = nullptr;
-    YSmartPtr<RDPConnectionXorgClipboards> clipboards = YMake<RDPConnectionXorgClipboards>();
 };
 
 halvane::test::XrdpSessionServer* RDPConnectionXorgTest::server = nullptr;

@@ -2,6 +2,7 @@
 
 #include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
+#include "Tests/Support/TmpForOtherUsers.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -199,7 +200,10 @@ std::string XrdpSessionServer::start(const std::string& extraGlobals, const std:
     const int sesmanPort = freeLoopbackPort();
     daemon_.writeFile("sesman.ini", sesmanIni(sesmanPort));
     daemon_.writeFile("xrdp.ini", xrdpIni(port, extraGlobals));
-    std::string command;
+    // The display sockets' folder is the machine's, also when the account is shown a /tmp of its
+    // own; X servers make it themselves, but then only in that view.
+    if (mkdir("/tmp/.X11-unix", 01777) == 0) chmod("/tmp/.X11-unix", 01777);
+    std::string command = tmpForOtherUsersCommand();
     for (const char* file : {"passwd", "shadow", "group"})
         command += "mount --bind '" + dir + "/" + file + "' /etc/" + file + " && ";
     // /run/xrdp is made by the package's service at its start; a machine that never ran it has none

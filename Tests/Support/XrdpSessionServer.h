@@ -2,8 +2,10 @@
 // xrdp with xrdp-sesman starting real X sessions (Xorg with xorgxrdp) for a test account. Both run
 // in a mount and PID namespace of their own that shows them copies of passwd, shadow and group with
 // the account added, the test's sesman.ini in place of the system's (xrdp reads the sesman port
-// from there) and a private /run/xrdp for their sockets and pid files, so nothing of the machine's
-// accounts or configuration changes. The namespace's first process ends with the server, and the
+// from there), a private /run/xrdp for their sockets and pid files and, where the machine's /tmp is
+// closed to other users, a /tmp the account may pass through to its folder, so nothing of the
+// machine's accounts or configuration changes. Whatever the account's session reads must be in
+// the server's folder (the source tree may lie in a folder closed to it). The namespace's first process ends with the server, and the
 // whole session with it.
 
 #include "Tests/Support/TestDaemon.h"

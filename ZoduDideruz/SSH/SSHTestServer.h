@@ -1,10 +1,12 @@
 #pragma once
 // Peers of the SSH tests and benchmarks: an OpenSSH server started on a free loopback port with
 // its own host key, configuration and test user (a mount namespace shows it passwd and shadow
-// files with that user, so no account of the machine changes), and a local echo server as the
-// destination of channels.
+// files with that user, so no account of the machine changes, and a /tmp the user may pass through
+// to its home in the server's folder whatever the mode of the machine's), and a local echo server
+// as the destination of channels.
 
 #include "Tests/Support/LoopbackPort.h"
+#include "Tests/Support/TmpForOtherUsers.h"
 
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -63,6 +65,7 @@ inline size_t countOf(const std::string& text, const std::string& part)
 }
 
 using halvane::test::freeLoopbackPort;
+using halvane::test::tmpForOtherUsersCommand;
 
 class SSHServer {
 public:
@@ -210,7 +213,7 @@ private:
         const size_t before = countOf(log(), "Server listening on");
         int pipeEnds[2];
         if (pipe2(pipeEnds, O_CLOEXEC) != 0) return "no pipe";
-        std::string command = "mount --bind '" + dir_ + "/passwd' /etc/passwd && mount --bind '" + dir_ +
+        std::string command = tmpForOtherUsersCommand() + "mount --bind '" + dir_ + "/passwd' /etc/passwd && mount --bind '" + dir_ +
                               "/shadow' /etc/shadow && exec /usr/sbin/sshd -D -e -f '" + dir_ +
                               "/sshd_config'";
         pid_ = fork();

@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
@@ -105,7 +106,9 @@ public:
 
 // A child process whose standard output is read until a line with a marker, which carries the
 // port after its last ":" or space (no marker: no wait). Command-line clients buffer a pipe's
-// output, so they run under `stdbuf -oL`.
+// output, so they run under `stdbuf -oL`. A peer that never prints its marker (it could not start)
+// fails the test with what it printed, its errors included: those go to a file of their own
+// unless asked for in the output, so that a peer's chatter on its error output never fills a pipe.
 class Peer {
 public:
     Peer(const std::vector<std::string>& arguments, const std::string& marker, bool quietErrors = true)
@@ -113,12 +116,12 @@ public:
         int out[2];
         int in[2];
         if (pipe(out) != 0 || pipe(in) != 0) return;
+        if (quietErrors) errors_ = tmpfile();
         pid_ = fork();
         if (pid_ == 0) {
             dup2(out[1], 1);
             if (quietErrors) {
-                int null = open("/dev/null", O_WRONLY);
-                dup2(null, 2);
+                dup2(errors_ ? fileno(errors_) : open("/dev/null", O_WRONLY), 2);
             } else {
                 dup2(out[1], 2);
             }
@@ -137,9 +140,13 @@ public:
         output_ = out[0];
         input_ = in[1];
         if (!marker.empty()) port_ = waitForMarker(marker);
+        if (!marker.empty() && port_ == 0)
+            ADD_FAILURE() << "the peer (" << commandLine(arguments) << ") did not print \"" << marker
+                          << "\" with its port: " << report();
     }
     ~Peer()
     {
+        if (errors_) fclose(errors_);
         if (input_ >= 0) close(input_);
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
@@ -152,6 +159,19 @@ public:
 
     int32_t port() const { return port_; }
     const std::string& output() const { return seen_; }
+    // What the peer wrote to its error output so far (with quiet errors).
+    std::string errors() const
+    {
+        std::string text;
+        if (!errors_) return text;
+        char buffer[4096];
+        ssize_t count;
+        for (off_t at = 0; (count = pread(fileno(errors_), buffer, sizeof buffer, at)) > 0 && text.size() < 65536;
+             at += count)
+            text.append(buffer, static_cast<size_t>(count));
+        return text;
+    }
+    std::string report() const { return "output \"" + seen_ + "\", errors \"" + errors() + "\""; }
     // Everything the peer prints until the text appears or the time passes.
     bool waitFor(const std::string& wanted, double seconds = kBound)
     {
@@ -169,6 +189,13 @@ public:
     }
 
 private:
+    static std::string commandLine(const std::vector<std::string>& arguments)
+    {
+        std::string line;
+        for (const std::string& argument : arguments)
+            line += (line.empty() ? "" : " ") + argument;
+        return line.size() > 200 ? line.substr(0, 200) + "..." : line;
+    }
     bool readSome(int milliseconds)
     {
         pollfd entry{output_, POLLIN, 0};
@@ -196,6 +223,7 @@ private:
     int input_ = -1;
     int32_t port_ = 0;
     std::string seen_;
+    FILE* errors_ = nullptr;
 };
 
 // `openssl s_server` on 127.0.0.1 with the given extra arguments.

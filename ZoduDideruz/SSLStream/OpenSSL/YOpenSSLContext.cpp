@@ -84,9 +84,11 @@ void applyCipherList(SSL_CTX* context, uint64_t flags, uint64_t* options)
         if (!SSL_CTX_set_cipher_list(context, "ALL"))
             YLog(kYOpenSSLContextTag, nullptr, kYLogLevelDebug, "failed to set cipher suite");
     } else if (flags & kYSSLFlagAnonymous) {
-        // The elliptic-curve anonymous suites too: GnuTLS servers (Xvnc's anonymous VeNCrypt
-        // sub-types) offer no other.
-        if (!SSL_CTX_set_cipher_list(context, "@SECLEVEL=0:ADH:AECDH"))
+        // The elliptic-curve anonymous suites first: every current server has them (GnuTLS's, as
+        // in Xvnc's anonymous VeNCrypt sub-types, and OpenSSL's), while OpenSSL builds may carry no
+        // finite-field DH at all. Those follow where the library still has them, for older servers
+        // that offer nothing else; the list is accepted as long as one suite is left.
+        if (!SSL_CTX_set_cipher_list(context, "AECDH:ADH:@SECLEVEL=0"))
             YLog(kYOpenSSLContextTag, nullptr, kYLogLevelDebug, "failed to set cipher suite");
         *options |= SSL_OP_NO_TLSv1_3;
     }

@@ -251,19 +251,29 @@ TEST_F(YSSLPeerCheck, NullOrEmptyHostFailsWithoutFallback)
     }
 }
 
+// Servers with anonymous suites only: the elliptic-curve ones, which every current server and
+// OpenSSL build has, and the finite-field ones of older servers where this OpenSSL still has them
+// (some builds carry no finite-field DH at all, and then neither side can use them).
 TEST(YSSLAnonymous, AcceptedWithoutCertificateOnlyWithTheFlag)
 {
     HALVANE_REQUIRE_TOOL("openssl");
-    Peer server(sServer({"-nocert", "-cipher", "ADH:@SECLEVEL=0", "-no_tls1_3"}), "ACCEPT");
-    ASSERT_NE(server.port(), 0);
-    for (uint64_t flags : {kYSSLFlagAnonymous, uint64_t(0)}) {
-        SCOPED_TRACE(flags);
-        SocketStreams streams = connectTo(server.port());
-        ASSERT_TRUE(streams.input);
-        YSmartPtr<YSSLStream> stream = YSSLStream::create();
-        ASSERT_EQ(stream->openClient(streams.input, streams.output, text("localhost"), flags), 0);
-        EXPECT_EQ(stream->handshake(), flags ? 0 : kYSSLErrorNegotiation);
-        EXPECT_FALSE(stream->peerCertificate());
+    std::vector<std::string> suites = {"AECDH"};
+    int status = -1;
+    shell("openssl ciphers 'ADH:@SECLEVEL=0' >/dev/null 2>&1", &status);
+    if (status == 0) suites.push_back("ADH");
+    for (const std::string& suite : suites) {
+        SCOPED_TRACE(suite);
+        Peer server(sServer({"-nocert", "-cipher", suite + ":@SECLEVEL=0", "-no_tls1_3"}), "ACCEPT");
+        ASSERT_NE(server.port(), 0);
+        for (uint64_t flags : {kYSSLFlagAnonymous, uint64_t(0)}) {
+            SCOPED_TRACE(flags);
+            SocketStreams streams = connectTo(server.port());
+            ASSERT_TRUE(streams.input);
+            YSmartPtr<YSSLStream> stream = YSSLStream::create();
+            ASSERT_EQ(stream->openClient(streams.input, streams.output, text("localhost"), flags), 0);
+            EXPECT_EQ(stream->handshake(), flags ? 0 : kYSSLErrorNegotiation);
+            EXPECT_FALSE(stream->peerCertificate());
+        }
     }
 }
 

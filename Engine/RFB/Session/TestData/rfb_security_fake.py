@@ -2,7 +2,7 @@
 """A VNC server for the security negotiation tests, one connection on a loopback port.
 
 Modes:
-  vino             type 18 (rfbTLS), anonymous TLS 1.2 with DH at @SECLEVEL=0, the types
+  vino             type 18 (rfbTLS), anonymous TLS 1.2 with ECDH at @SECLEVEL=0, the types
                    again over TLS (only None), then no SecurityResult, ServerInit and updates.
   vencrypt-version VeNCrypt answering version 0.1.
   vencrypt-256     VeNCrypt offering only the sub-type 256.
@@ -12,15 +12,25 @@ Modes:
 Prints "READY <port>" once it listens, then one line per step it saw, and "EXTRA <n>" with the
 bytes the client sent after the server's last step, once the client has closed.
 """
-import os
 import socket
 import ssl
 import struct
-import subprocess
 import sys
-import tempfile
+
+
+def anonymous_context():
+    # The elliptic-curve anonymous suites, which the client offers first and every OpenSSL build
+    # has (some have no finite-field DH).
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.set_ciphers("AECDH:@SECLEVEL=0")
+    context.maximum_version = ssl.TLSVersion.TLSv1_2
+    return context
+
 
 mode = sys.argv[1]
+# Made before the port is announced, so that a TLS library without the suites fails the start with
+# its own message.
+tls_context = anonymous_context() if mode == "vino" else None
 listener = socket.socket()
 listener.bind(("127.0.0.1", 0))
 listener.listen(1)
@@ -58,15 +68,7 @@ def drain(stream):
 
 
 def anonymous_tls(stream):
-    folder = tempfile.mkdtemp()
-    params = os.path.join(folder, "dh.pem")
-    subprocess.run(["openssl", "genpkey", "-genparam", "-algorithm", "DH", "-pkeyopt", "dh_param:ffdhe2048",
-                    "-out", params], check=True, capture_output=True)
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.set_ciphers("ADH:@SECLEVEL=0")
-    context.maximum_version = ssl.TLSVersion.TLSv1_2
-    context.load_dh_params(params)
-    return context.wrap_socket(stream, server_side=True)
+    return tls_context.wrap_socket(stream, server_side=True)
 
 
 def serve_updates(stream, width=4, height=4):
