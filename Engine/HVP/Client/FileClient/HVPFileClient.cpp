@@ -100,8 +100,13 @@ void HVPFileClient::stop()
 {
     std::unique_lock<YMutexInline> lock(mutex_);
     for (const auto& job : jobs_) {
-        if (!job->isCancelled())
+        if (!job->isCancelled()) {
             YLog(kHVPFileClientTag, this, kYLogLevelDebug, "NON CANCELLED JOB %p", job.get());
+            // A transfer still running ends with its cause, its partial file deleted: whoever
+            // shows it must not wait for an answer that cannot come any more.
+            if (auto* session = static_cast<HVPFileClientSessionJob*>(job->cast(HVPFileClientSessionJob::kClassName)))
+                session->endByConnection();
+        }
         job->markCancelled();
     }
     jobs_.clear();
@@ -533,8 +538,8 @@ YResult HVPFileClient::handleSessionFinish(int64_t id)
         return kYResultOK;
     }
     YLog(kHVPFileClientTag, this, kYLogLevelDebug, "Session finish %lld", (long long)id);
-    sendStatus(id, kYResultOK);
-    session->receiveFinish();
+    // A finish while a file is short of its size fails the session, which answers for itself.
+    if (session->receiveFinish()) sendStatus(id, kYResultOK);
     removeJob(session.get());
     return kYResultOK;
 }
@@ -548,7 +553,8 @@ YResult HVPFileClient::handleSessionCancel(int64_t id)
         return kYResultOK;
     }
     sendStatus(id, kYResultCancelled);
-    session->closeTree();
+    // The task that shows the session ends with the cause; complete files stay, a partial one goes.
+    session->endByAgent();
     // Removed, the session reads as cancelled: a send session's worker stops at its next check.
     removeJob(session.get());
     return kYResultOK;
