@@ -105,21 +105,27 @@ void HVFXSessionTask::item(MHVPFileJobSession* session, int32_t itemKind, YStrin
     fireEvent(YString::stringWithFormat("%s %s", word->UTF8String(), path ? path->UTF8String() : "").get());
 }
 
-void HVFXSessionTask::finished(MHVPFileJobWithResult* session, YResult code, YString*)
+void HVFXSessionTask::finished(MHVPFileJobWithResult* session, YResult code, YString* text)
 {
     if (isFinished || !job || session != static_cast<MHVPFileJobWithResult*>(job.get())) return;
     YLog(kSessionTaskTag, this, kYLogLevelInfo, "%s task: result: %d.", directionWord(),
          static_cast<int>(code));
     stopTimer();
+    client_->sessionStatistics(job.get(), &statistics);
     if (code < 0) {
+        // The session's own sentence when it made one; a failed send names only its item, which
+        // the task shows as the error's path.
+        const bool sentence = text && text->length() > 0 &&
+                              !(statistics.currentItem && text->isEqualToString(statistics.currentItem.get()));
+        errorText = sentence ? YSmartPtr<YString>(text) : nullptr;
         YSmartPtr<YString> format = YLocalizedString("Transfer: error: %s", kEventContext);
-        fireEvent(YString::stringWithFormat(format->UTF8String(), YResultMessage(code)).get());
+        YSmartPtr<YString> reason = sentence ? errorText : HVFXErrorSentence(code);
+        fireEvent(YString::stringWithFormat(format->UTF8String(), reason->UTF8String()).get());
     } else {
         YSmartPtr<YString> done = YLocalizedString("Transfer: done", kEventContext);
         YSmartPtr<YString> speed = HVRemoteConnectionInfo::rateString(static_cast<float>(statistics.speed));
         fireEvent(YString::stringWithFormat("%s (%s)", done->UTF8String(), speed->UTF8String()).get());
     }
-    client_->sessionStatistics(job.get(), &statistics);
     if (statistics.currentItem && statistics.currentItem->length() > 0) errorPath = statistics.currentItem;
     result = code < 0 ? code : 0;
     isFinished = true;

@@ -419,7 +419,11 @@ YResult HVPFileClient::dispatch(uint8_t type, int64_t id, YReadByteBuffer* reade
     case kHVPFileSessionLevelUp:
         return handleSessionMessage(type, id, reader);
     default:
-        return kYResultFail;
+        // A request only a client makes, or a type unknown here: the agent hears that it is not
+        // taken, and the channel goes on.
+        YLog(kHVPFileClientTag, this, kYLogLevelDebug, "message %d for job %lld not taken", type, (long long)id);
+        sendStatus(id, kYResultNotImplemented);
+        return kYResultOK;
     }
 }
 
