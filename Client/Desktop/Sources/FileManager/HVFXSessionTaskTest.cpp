@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -145,6 +147,27 @@ TEST(HVFXSessionTask, ShowsPreparingThenTheFiguresAndEndsDone)
     r.clock.advanceSeconds(2);
     halvane::test::pumpPending();
     EXPECT_EQ(r.transfers.samples, samples);
+}
+
+// Each item of a deep tree has its event, which keeps only the end of a long path: the log of a
+// deep tree grows with the number of folders, not with its square.
+TEST(HVFXSessionTask, EventsOfDeepItemsKeepTheEndOfTheirPath)
+{
+    Running r(false, {"/deep"});
+    std::string path = "deep";
+    for (int depth = 1; depth < 2000; ++depth) {
+        path += "/d" + std::to_string(depth);
+        r.session->item(kHVPFileSessionItemFolder, path);
+    }
+    ASSERT_TRUE(halvane::test::pumpUntil([&] { return r.watcher->events.size() == 2000; }));
+    size_t longest = 0;
+    for (const std::string& line : r.watcher->events)
+        longest = std::max(longest, line.size());
+    EXPECT_LT(longest, 200u);
+    EXPECT_EQ(r.watcher->events[1], "Transfer: creating directory: deep/d1");
+    const std::string& last = r.watcher->events.back();
+    EXPECT_EQ(last.rfind("Transfer: creating directory: .../d", 0), 0u) << last;
+    EXPECT_EQ(last.substr(last.size() - 12), "/d1998/d1999");
 }
 
 // A failure reads as a sentence: the session's own when it made one (it names its item), else
