@@ -7,6 +7,7 @@
 #include "RizuDuvadudova/YResultPosix.h"
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -31,7 +32,9 @@ bool isOneComponent(const YString* name, std::string* out)
     const char* text = name && !holdsNul(name) ? name->UTF8String() : nullptr;
     if (!text) return false;
     *out = text;
-    return !out->empty() && *out != "." && *out != ".." && out->find('/') == std::string::npos;
+    // Longer than the system takes for one name: refused as a name, not as a failed creation.
+    return !out->empty() && out->size() <= NAME_MAX && *out != "." && *out != ".." &&
+           out->find('/') == std::string::npos;
 }
 
 YResult creationResult()

@@ -26,8 +26,8 @@ public:
 
     // Opens the destination folder (given by the user, so a link to it is followed).
     YResult open(const std::string& destination);
-    // -5 for a name that is not one component ("", ".", "..", one holding "/" or NUL); -503 when the
-    // name exists; else the errno result of making it.
+    // -5 for a name that is not one component ("", ".", "..", one holding "/" or NUL, one too long);
+    // -503 when the name exists; else the errno result of making it.
     YResult createFolder(const YString* name, YDictionary* attributes);
     YResult createLink(const YString* name, const YString* target, const YDictionary* attributes);
     // The file becomes the current one; a previous one is completed.
@@ -46,7 +46,7 @@ public:
     // Deletes a half-written current file and closes everything, applying nothing more.
     void abandon();
 
-    // One path component: not empty, not "." or "..", no "/", no NUL.
+    // One path component: not empty, not "." or "..", no "/", no NUL, at most NAME_MAX bytes.
     static bool isValidName(const YString* name);
     int32_t depth() const { return static_cast<int32_t>(folders_.size()); }
     bool hasCurrentFile() const { return file_ >= 0; }

@@ -165,7 +165,8 @@ TEST_F(HVPFileReceiveTreeTest, NamesMustBeOneComponent)
 {
     // A NUL inside would cut "x\0y" to "x" at the system call.
     const std::string nul("x\0y", 3);
-    const char* names[] = {"", ".", "..", "a/b", "/etc/x", nul.c_str(), nullptr};
+    const std::string tooLong(4096, 'n');
+    const char* names[] = {"", ".", "..", "a/b", "/etc/x", nul.c_str(), tooLong.c_str(), nullptr};
     for (const char* name : names) {
         SCOPED_TRACE(name ? name : "(null)");
         YSmartPtr<YString> text =
