@@ -323,6 +323,19 @@ TEST_P(FXWindowScreenshot, StopAndDeleteCancelRunningTasksAndTheContentFollowsTh
     ASSERT_TRUE(processQtUntil([&] { return stops().empty(); }, 30));
     EXPECT_TRUE(rig->controller->canClose());
 
+    // A transfer the remote computer cut short reads as its sentence in the list.
+    window->localPane().table->selectRowIndexes({int64_t(rig->localRow("b.bin"))}, false);
+    window->localSendAction();
+    ASSERT_EQ(rig->transfers.sessions.size(), 3u);
+    rig->transfers.sessions[2]->finish(kYResultIncomplete, "'liar' ended at 1.0 MB of 4.0 GB");
+    ASSERT_TRUE(processQtUntil([&] {
+        YSmartPtr<YString> shown = window->cellText(window->tasksTable(), "Progress", 0);
+        return shown && std::string(shown->UTF8String()) == "error: 'liar' ended at 1.0 MB of 4.0 GB";
+    }, 30));
+    driver->settle();
+    processQtPending();
+    EXPECT_FALSE(writeScreenshot(widget, std::string("file-manager-stopped-") + (dark ? "dark" : "light")).isNull());
+
     widget->resize(1200, 800);
     ASSERT_TRUE(processQtUntil([&] { return window->tasksTable()->frame().width == 1200 - 16 - 150; }, 30));
     EXPECT_EQ(window->localPane().table->frame().width, (1200 - 24) / 2.0);
