@@ -454,8 +454,22 @@ YResult HVPFileClient::handleReply(uint8_t type, int64_t id, YReadByteBuffer* re
     }
     bool finished = true;
     YResult result = job->handleReply(type, reader, &finished);
-    // -1 is a reply of another kind; a decode failure keeps the job for stop to drop.
-    if (result == kYResultFail ? job->removedOnMismatch() : (result >= 0 && finished)) removeJob(job.get());
+    // -1 is a reply of another kind, which fails the channel.
+    if (result == kYResultFail) {
+        if (job->removedOnMismatch()) removeJob(job.get());
+        return result;
+    }
+    if (result < 0) {
+        // A reply of the job's kind that does not decode fails that job with its code, and the
+        // channel, whose framing held, goes on: the user reads what failed, not that the whole
+        // session could not decode a message.
+        YLog(kHVPFileClientTag, this, kYLogLevelDebug, "reply %d for job %lld does not decode: %d", type,
+             (long long)id, result);
+        removeJob(job.get());
+        job->deliverStatus(result, nullptr);
+        return kYResultOK;
+    }
+    if (finished) removeJob(job.get());
     return result;
 }
 

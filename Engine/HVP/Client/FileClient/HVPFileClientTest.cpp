@@ -270,6 +270,18 @@ TEST_F(HVPFileClientTest, SharesComeInTheAgentsOrderOrAsAFailedStatus)
     JobEvent failed = waitForEvent(2);
     EXPECT_EQ(failed.result, -8);
     EXPECT_FALSE(failed.entries);
+
+    // A shares reply cut short fails that job with the decoder's code; the channel goes on.
+    YSmartPtr<MHVPFileJobShares> malformed = client_->getShares();
+    malformed->onResult.add(recorder_.get(), &HVPFileJobRecorder::shared);
+    malformed->start();
+    // Job 2 (zigzag 04), its body cut after five bytes.
+    feed(reply[0].substr(0, 2) + "04" + reply[0].substr(4, 10));
+    JobEvent broken = waitForEvent(3);
+    EXPECT_EQ(broken.result, kYResultInsufficientData);
+    EXPECT_FALSE(broken.entries);
+    EXPECT_TRUE(events_->errors.empty());
+    EXPECT_FALSE(client_->hasActiveJobs());
 }
 
 TEST_F(HVPFileClientTest, FaultyAnswersAreCaughtWithoutTouchingTheCallersBuffer)
