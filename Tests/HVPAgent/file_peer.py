@@ -45,6 +45,22 @@ def wire_code(error):
     return FAIL
 
 
+def scripted_messages(message_id, records):
+    """The messages of a session's records. Two records are no message: {"type": 67, "fill": N}
+    is a data message of N bytes 0x5a, and {"type": "cut"} ends the list with None, which tells
+    the channel server to cut the connection there (as a network failure would)."""
+    out = []
+    for record in records:
+        if record.get("type") == "cut":
+            out.append(None)
+            break
+        if "fill" in record:
+            record = dict(record, data=(b"\x5a" * record["fill"]).hex())
+            del record["fill"]
+        out.append(encode_message(dict(record, id=message_id)))
+    return out
+
+
 class FilePeer:
     def __init__(self, root, separator="/", stats_progress=3, shares=None, session_script=None):
         self.root = os.path.realpath(root)
@@ -266,7 +282,7 @@ class FilePeer:
             except OSError as error:
                 return [self.status(message_id, wire_code(error))]
             records = tree_messages(paths)
-        return [encode_message(dict(record, id=message_id)) for record in records]
+        return scripted_messages(message_id, records)
 
     def take(self, message_id, request):
         receiver = self.receivers.get(message_id)

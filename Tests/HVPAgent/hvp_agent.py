@@ -162,6 +162,16 @@ class Session:
             pass
         self.connection.close()
 
+    def cut(self):
+        """Drops the connection at once, with what is unread, as a failed network would."""
+        self.record({"event": "cut"})
+        try:
+            self.connection.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        self.connection.close()
+        self.connection = None
+
     def send(self, data):
         self.capture("plain_out.bin", data)
         wire = self.crypt.seal(data) if self.crypt else data

@@ -21,7 +21,8 @@ The "FILE" channel is served by file_peer.py instead of "replies": {"root": FOLD
 (the agent's folder by default), "separator": "/" | "\\", "stats_progress": N,
 "reverse_reads": N, "session_script": [RECORD, ...]} — with "reverse_reads" the answers to the
 first N reads are held and then sent last first; "session_script" is what the agent sends in
-answer to a start of a receive session instead of the tree (file_peer.py).
+answer to a start of a receive session instead of the tree (file_peer.py: records of
+messages, {"type": 67, "fill": N} for N bytes of data, {"type": "cut"} to cut the connection there).
 
 Cues: the agent creates the FIFO "cues" in its folder; each line written to
 it is one JSON step, run as soon as it arrives:
@@ -449,6 +450,9 @@ class ChannelServer:
         self.session.record({"channel": entry})
         if decoded is not None and hasattr(channel.peer, "answer"):
             for data in channel.peer.answer(message):
+                if data is None:
+                    self.session.cut()
+                    return
                 self.send_data(channel, data)
         elif decoded is not None:
             self.reply(channel, str(decoded["type"]))

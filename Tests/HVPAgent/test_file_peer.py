@@ -114,6 +114,15 @@ class FilePeerTest(unittest.TestCase):
         replies = [decode_message(r) for r in peer.handle(encode_message({"type": 61, "id": 3, "paths": ["/x"]}))]
         self.assertEqual(replies, [{"type": 64, "id": 3}])
 
+    def test_a_script_fills_data_and_cuts_where_it_says(self):
+        peer = FilePeer(self.root, session_script=[
+            {"type": 66, "kind": 0, "name": "f", "size": 10}, {"type": 67, "fill": 4}, {"type": "cut"},
+            {"type": 62}])
+        replies = peer.handle(encode_message({"type": 61, "id": 3, "paths": ["/x"]}))
+        self.assertIsNone(replies[-1])
+        self.assertEqual(len(replies), 3)
+        self.assertEqual(decode_message(replies[1]), {"type": 67, "id": 3, "data": "5a5a5a5a"})
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -48,7 +48,7 @@ void HVFXBrowseDirTask::start()
 
 void HVFXBrowseDirTask::fireResultEvent(const char* key, YResult code)
 {
-    fireEventFormat(key, "[Desktop] File Operation - event", YResultMessage(code));
+    fireEventFormat(key, "[Desktop] File Operation - event", HVFXErrorSentence(code)->UTF8String());
 }
 
 void HVFXBrowseDirTask::opened(MHVPFileJobOpenDir* job, YResult code, uint32_t handle)

@@ -146,7 +146,7 @@ std::string HVFXController::makeTaskFolder()
          YResultMessage(made));
     // Nothing falls back to a shared folder: the copy is not made, and the log tells why.
     YSmartPtr<YString> format = YLocalizedString("Transfer: error: %s", "[Desktop] FT Task - event");
-    addEvent(YString::stringWithFormat(format->UTF8String(), YResultMessage(made)).get());
+    addEvent(YString::stringWithFormat(format->UTF8String(), HVFXErrorSentence(made)->UTF8String()).get());
     return "";
 }
 

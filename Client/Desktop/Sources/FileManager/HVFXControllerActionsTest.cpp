@@ -273,6 +273,46 @@ TEST(HVFXControllerActions, TransfersThroughTheAgentArriveWhole)
     EXPECT_EQ(modeOf(path) & 0111, 0u);
 }
 
+// A fetch the agent ends badly ends its task with the cause, through the file client's own
+// session: its cancel at 40 %, a finish while a file is short, the connection cut at 40 % (after
+// which the session stops its file client). The complete file stays, the partial one is gone,
+// and the window may close without asking.
+TEST(HVFXControllerActions, AFetchTheAgentEndsBadlyFailsWithTheCause)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    const std::string start = R"({"type":65,"bytes":10,"files":2,"forks":0,"folders":0,"links":0},
+        {"type":66,"kind":0,"name":"whole","size":1},{"type":67,"fill":1},
+        {"type":66,"kind":0,"name":"half","size":9},{"type":67,"fill":3},)";
+    struct Case {
+        const char* end;
+        const char* progress;
+    };
+    for (const Case& c : {Case{R"({"type":64})", "error: cancelled by the remote computer"},
+                          Case{R"({"type":62})", "error: 'half' ended at 3 bytes of 9 bytes"},
+                          Case{R"({"type":"cut"})", "error: the connection was interrupted"}}) {
+        SCOPED_TRACE(c.end);
+        ControllerRig rig(true, true, nullptr, R"(,"session_script":[)" + start + c.end + "]");
+        ASSERT_TRUE(rig.inBothFolders());
+        HVFXController* fx = rig.controller.get();
+        fx->remoteSend({rig.remoteRow("a.txt")}, -1);
+        YSmartPtr<HVFXSessionTask> fetch = rig.last<HVFXSessionTask>();
+        ASSERT_TRUE(fetch);
+        if (std::string(c.end).find("cut") != std::string::npos) {
+            ASSERT_TRUE(rig.session->agentLogged(R"("event": "cut")"));
+            ASSERT_TRUE(pumpUntil([&] { return std::filesystem::exists(rig.local + "/whole"); }));
+            rig.client->stop();
+        }
+        ASSERT_TRUE(pumpUntil([&] { return fetch->isFinished; }));
+        EXPECT_EQ(fetch->state(), kHVFXTaskStateFailure);
+        EXPECT_EQ(std::string(fetch->progressString()->UTF8String()), c.progress);
+        EXPECT_TRUE(rig.hasEvent(std::string("Transfer: ") + c.progress));
+        EXPECT_EQ(hvpft_test::readFile(rig.local + "/whole"), "Z");
+        EXPECT_FALSE(std::filesystem::exists(rig.local + "/half"));
+        EXPECT_TRUE(fx->canClose());
+        std::filesystem::remove(rig.local + "/whole");
+    }
+}
+
 // A controller let go of without a clean-up still cancels its work and removes its folder.
 TEST(HVFXControllerActions, AControllerLetGoOfCleansUpAfterItself)
 {

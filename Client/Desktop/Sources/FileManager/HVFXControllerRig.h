@@ -52,8 +52,10 @@ inline bool rowFlag(YArray* rows, int64_t row, const char* key)
 }
 
 struct ControllerRig {
-    // `windowObject` null: the recording window.
-    explicit ControllerRig(bool withAgent = true, bool realTransfers = false, YObject* windowObject = nullptr)
+    // `windowObject` null: the recording window. `fileChannel`: more of the agent's FILE channel
+    // configuration (",\"session_script\":...").
+    explicit ControllerRig(bool withAgent = true, bool realTransfers = false, YObject* windowObject = nullptr,
+                           const std::string& fileChannel = "")
         : transfers(withAgent ? '\\' : '/')
     {
         const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -71,7 +73,7 @@ struct ControllerRig {
         client = YMake<HVPFileClient>();
         if (withAgent) {
             session = std::make_unique<hvp_channel_test::LoggedInSession>(
-                R"({"FILE":{"result":0,"root":"served","separator":"\\"}})");
+                R"({"FILE":{"result":0,"root":"served","separator":"\\")" + fileChannel + "}}");
             served = session->agent.path("served");
             std::filesystem::create_directories(served + "/sub");
             hvpft_test::writeFile(served + "/a.txt", "remote a");

@@ -85,8 +85,10 @@ bool HVFXController::taskFinished(HVFXTask* task, bool local)
             remote_->setShares(shares->shares.get());
         } else {
             YLog(kTasksTag, this, kYLogLevelWarn, "failed to get shares, terminating.");
-            bridge_->failWithMessage(
-                YLocalizedString("Failed to get shares list", "[Desktop] FT - error").get());
+            YSmartPtr<YString> title = YLocalizedString("Failed to get shares list", "[Desktop] FT - error");
+            bridge_->failWithMessage(YString::stringWithFormat("%s: %s.", title->UTF8String(),
+                                                               HVFXErrorSentence(task->result)->UTF8String())
+                                         .get());
         }
         return true;
     }

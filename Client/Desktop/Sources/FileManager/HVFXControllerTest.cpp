@@ -147,7 +147,7 @@ TEST(HVFXController, AFailedSharesListEndsTheFileManager)
     halvane::test::LogCapture log;
     ControllerRig rig(false);
     ASSERT_TRUE(rig.remoteIdle());
-    EXPECT_EQ(rig.window->count("fail Failed to get shares list"), 1u);
+    EXPECT_EQ(rig.window->count("fail Failed to get shares list: the connection to the remote computer is not ready."), 1u);
     EXPECT_TRUE(log.contains("FXController", kYLogLevelWarn, "failed to get shares, terminating."));
     EXPECT_FALSE(rig.remotePane()->shares);
     EXPECT_TRUE(rig.controller->tasks()->count() == 0);

@@ -127,7 +127,10 @@ public:
     {
         onItem.call(this, kind, YString::stringWithUTF8String(path.c_str()).get());
     }
-    void finish(YResult code) { onResult.call(this, code, nullptr); }
+    void finish(YResult code, const char* text = nullptr)
+    {
+        onResult.call(this, code, text ? YString::stringWithUTF8String(text).get() : nullptr);
+    }
 
     bool sending = false;
     std::string sources;

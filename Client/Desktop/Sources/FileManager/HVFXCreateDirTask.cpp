@@ -41,7 +41,7 @@ void HVFXCreateDirTask::created(MHVPFileJobWithResult* job, YResult code, YStrin
     if (!isCurrentJob(job)) return;
     YLog("FXTask", this, kYLogLevelDebug, "CreateDir result: %d (%s).", code, text ? text->UTF8String() : "NULL");
     if (code != 0) {
-        fireEventFormat("Create: error: %s", "[Desktop] FT Task - event", YResultMessage(code));
+        fireEventFormat("Create: error: %s", "[Desktop] FT Task - event", HVFXErrorSentence(code)->UTF8String());
         isVisible = true;
     } else {
         fireEvent(YLocalizedString("Create: done.", "[Desktop] FT Task - event").get());

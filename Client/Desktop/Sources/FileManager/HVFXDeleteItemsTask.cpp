@@ -53,7 +53,7 @@ void HVFXDeleteItemsTask::deleted(MHVPFileJobWithResult* job, YResult code, YStr
     if (code != 0) {
         YSmartPtr<YString> word = YLocalizedString("Delete", "[Desktop] FT Task - event; path and error follows");
         fireEvent(YString::stringWithFormat("%s (%s): error: %s", word->UTF8String(), shown(path.get())->UTF8String(),
-                                            YResultMessage(code))
+                                            HVFXErrorSentence(code)->UTF8String())
                       .get());
         if (result == 0) result = code;
         errorPath = text;

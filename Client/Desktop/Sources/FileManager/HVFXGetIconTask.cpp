@@ -46,7 +46,7 @@ void HVFXGetIconTask::fetched(MHVPFileJobGetIcon* job, YResult code, int64_t cac
     if (code != 0) {
         YSmartPtr<YString> failed = YLocalizedString("Failed to fetch icon", "[Desktop] FT Task - event; path and error follows");
         fireEvent(YString::stringWithFormat("%s (%s): %s", failed->UTF8String(), shown(path.get())->UTF8String(),
-                                            YResultMessage(code))
+                                            HVFXErrorSentence(code)->UTF8String())
                       .get());
         result = code;
     } else {

@@ -47,7 +47,7 @@ void HVFXRenameTask::moved(MHVPFileJobWithResult* job, YResult code, YString* te
     if (!isCurrentJob(job)) return;
     YLog("FXTask", this, kYLogLevelDebug, "Rename result: %d (%s).", code, text ? text->UTF8String() : "NULL");
     if (code != 0) {
-        fireEventFormat("Rename: error: %s", "[Desktop] FT Task - event", YResultMessage(code));
+        fireEventFormat("Rename: error: %s", "[Desktop] FT Task - event", HVFXErrorSentence(code)->UTF8String());
         isVisible = true;
         errorPath = text;
     } else {

@@ -20,6 +20,21 @@ const char* text(const YString* value)
     return value ? value->UTF8String() : "NULL";
 }
 
+// An item's path in the event log keeps at most this many characters (its end, from a
+// separator on): every item of a deep tree has a line of its own, so whole paths would make the
+// log grow with the square of the depth.
+constexpr uint64_t kEventPathLimit = 160;
+
+YSmartPtr<YString> eventPath(YString* path)
+{
+    if (!path || path->length() <= kEventPathLimit) return path ? YSmartPtr<YString>(path) : YString::string();
+    uint64_t start = path->length() - kEventPathLimit;
+    while (start < path->length() && path->characterAtIndex(start) != '/') ++start;
+    if (start == path->length()) start = path->length() - kEventPathLimit;
+    YSmartPtr<YString> tail = path->substringFromIndex(start);
+    return YString::stringWithFormat("...%s", tail->UTF8String());
+}
+
 } // namespace
 
 HVFXSessionTask::HVFXSessionTask(bool sending, HVFXTransferClient* client, const YArray* sourcePaths,
@@ -96,30 +111,36 @@ void HVFXSessionTask::item(MHVPFileJobSession* session, int32_t itemKind, YStrin
 {
     if (isFinished || session != job.get()) return;
     YLog(kSessionTaskTag, this, kYLogLevelDebug, "%s task: session op: %d, [%s]", directionWord(), itemKind,
-         text(path));
+         text(eventPath(path).get()));
     const char* key = itemKind == kHVPFileSessionItemFolder         ? "Transfer: creating directory:"
                       : itemKind == kHVPFileSessionItemFile         ? "Transfer: copying file:"
                       : itemKind == kHVPFileSessionItemSymbolicLink ? "Transfer: creating symlink:"
                                                                     : "Transfer: unknown operation:";
     YSmartPtr<YString> word = YLocalizedString(key, "[Desktop] FT Task - event; path follows");
-    fireEvent(YString::stringWithFormat("%s %s", word->UTF8String(), path ? path->UTF8String() : "").get());
+    fireEvent(YString::stringWithFormat("%s %s", word->UTF8String(), eventPath(path)->UTF8String()).get());
 }
 
-void HVFXSessionTask::finished(MHVPFileJobWithResult* session, YResult code, YString*)
+void HVFXSessionTask::finished(MHVPFileJobWithResult* session, YResult code, YString* text)
 {
     if (isFinished || !job || session != static_cast<MHVPFileJobWithResult*>(job.get())) return;
     YLog(kSessionTaskTag, this, kYLogLevelInfo, "%s task: result: %d.", directionWord(),
          static_cast<int>(code));
     stopTimer();
+    client_->sessionStatistics(job.get(), &statistics);
     if (code < 0) {
+        // The session's own sentence when it made one; a failed send names only its item, which
+        // the task shows as the error's path.
+        const bool sentence = text && text->length() > 0 &&
+                              !(statistics.currentItem && text->isEqualToString(statistics.currentItem.get()));
+        errorText = sentence ? YSmartPtr<YString>(text) : nullptr;
         YSmartPtr<YString> format = YLocalizedString("Transfer: error: %s", kEventContext);
-        fireEvent(YString::stringWithFormat(format->UTF8String(), YResultMessage(code)).get());
+        YSmartPtr<YString> reason = sentence ? errorText : HVFXErrorSentence(code);
+        fireEvent(YString::stringWithFormat(format->UTF8String(), reason->UTF8String()).get());
     } else {
         YSmartPtr<YString> done = YLocalizedString("Transfer: done", kEventContext);
         YSmartPtr<YString> speed = HVRemoteConnectionInfo::rateString(static_cast<float>(statistics.speed));
         fireEvent(YString::stringWithFormat("%s (%s)", done->UTF8String(), speed->UTF8String()).get());
     }
-    client_->sessionStatistics(job.get(), &statistics);
     if (statistics.currentItem && statistics.currentItem->length() > 0) errorPath = statistics.currentItem;
     result = code < 0 ? code : 0;
     isFinished = true;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -147,18 +149,63 @@ TEST(HVFXSessionTask, ShowsPreparingThenTheFiguresAndEndsDone)
     EXPECT_EQ(r.transfers.samples, samples);
 }
 
+// Each item of a deep tree has its event, which keeps only the end of a long path: the log of a
+// deep tree grows with the number of folders, not with its square.
+TEST(HVFXSessionTask, EventsOfDeepItemsKeepTheEndOfTheirPath)
+{
+    Running r(false, {"/deep"});
+    std::string path = "deep";
+    for (int depth = 1; depth < 2000; ++depth) {
+        path += "/d" + std::to_string(depth);
+        r.session->item(kHVPFileSessionItemFolder, path);
+    }
+    ASSERT_TRUE(halvane::test::pumpUntil([&] { return r.watcher->events.size() == 2000; }));
+    size_t longest = 0;
+    for (const std::string& line : r.watcher->events)
+        longest = std::max(longest, line.size());
+    EXPECT_LT(longest, 200u);
+    EXPECT_EQ(r.watcher->events[1], "Transfer: creating directory: deep/d1");
+    const std::string& last = r.watcher->events.back();
+    EXPECT_EQ(last.rfind("Transfer: creating directory: .../d", 0), 0u) << last;
+    EXPECT_EQ(last.substr(last.size() - 12), "/d1998/d1999");
+}
+
+// A failure reads as a sentence: the session's own when it made one (it names its item), else
+// the code's, after the last item; a text that is only the item (a failed send) is no sentence.
 TEST(HVFXSessionTask, AFailureNamesTheLastItemAndTheError)
 {
-    Running r(false, {"/x/big.iso"});
-    r.session->statistics.currentItem = YString::stringWithUTF8String("big.iso");
-    ASSERT_TRUE(r.sample());
-    r.session->finish(kYResultFail);
-    ASSERT_TRUE(halvane::test::pumpUntil([&] { return r.task->isFinished; }));
-    EXPECT_EQ(r.watcher->events.front(), "Transfer: receiving...");
-    EXPECT_EQ(r.watcher->events.back(), std::string("Transfer: error: ") + YResultMessage(kYResultFail));
-    EXPECT_EQ(r.task->state(), kHVFXTaskStateFailure);
-    EXPECT_EQ(text(r.task->progressString().get()),
-              std::string("big.iso: error: ") + YResultMessage(kYResultFail));
+    struct Case {
+        YResult code;
+        const char* text;
+        const char* event;
+        const char* progress;
+    };
+    const Case cases[] = {
+        {kYResultFail, nullptr, "Transfer: error: the operation failed",
+         "big.iso: error: the operation failed"},
+        {kYResultFileExists, "big.iso", "Transfer: error: an item of that name already exists",
+         "big.iso: error: an item of that name already exists"},
+        {kYResultIncomplete, "'big.iso' ended at 1.0 MB of 4.0 GB",
+         "Transfer: error: 'big.iso' ended at 1.0 MB of 4.0 GB", "error: 'big.iso' ended at 1.0 MB of 4.0 GB"},
+        {kYResultCancelled, "cancelled by the remote computer", "Transfer: error: cancelled by the remote computer",
+         "error: cancelled by the remote computer"},
+        {kYResultEOF, "the connection was interrupted", "Transfer: error: the connection was interrupted",
+         "error: the connection was interrupted"},
+        {-12345, nullptr, "Transfer: error: an unexpected error occurred (-12345)",
+         "big.iso: error: an unexpected error occurred (-12345)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        Running r(false, {"/x/big.iso"});
+        r.session->statistics.currentItem = YString::stringWithUTF8String("big.iso");
+        ASSERT_TRUE(r.sample());
+        r.session->finish(c.code, c.text);
+        ASSERT_TRUE(halvane::test::pumpUntil([&] { return r.task->isFinished; }));
+        EXPECT_EQ(r.watcher->events.front(), "Transfer: receiving...");
+        EXPECT_EQ(r.watcher->events.back(), c.event);
+        EXPECT_EQ(r.task->state(), kHVFXTaskStateFailure);
+        EXPECT_EQ(text(r.task->progressString().get()), c.progress);
+    }
 }
 
 // A cancel ends the task at once; what the session still sends is not heard. A silent cancel

@@ -39,7 +39,7 @@ void HVFXSharesTask::loaded(MHVPFileJobShares* job, YResult code, YArray* list)
     if (!isCurrentJob(job)) return;
     if (code < 0) {
         YSmartPtr<YString> word = YLocalizedString("Shares: error:", "[Desktop] FT Task - event; error follows");
-        fireEvent(YString::stringWithFormat("%s %s", word->UTF8String(), YResultMessage(code)).get());
+        fireEvent(YString::stringWithFormat("%s %s", word->UTF8String(), HVFXErrorSentence(code)->UTF8String()).get());
     } else {
         shares = list ? YSmartPtr<YArray>(list) : YArray::array();
         fireEventFormat("Shares: done (got %d).", "[Desktop] FT Task - event; count",

@@ -71,7 +71,7 @@ TEST(HVFXSharesTask, AClientWithoutItsChannelFails)
     YSmartPtr<HVFXSharesTask> task = startShares(client.get(), watcher.get());
     EXPECT_EQ(task->state(), kHVFXTaskStateFailure);
     ASSERT_EQ(watcher->events.size(), 2u);
-    EXPECT_EQ(watcher->events[1], std::string("Shares: error: ") + YResultMessage(task->result));
+    EXPECT_EQ(watcher->events[1], "Shares: error: the connection to the remote computer is not ready");
     EXPECT_FALSE(task->shares);
     EXPECT_STREQ(task->separator->UTF8String(), "/");
 }

@@ -105,7 +105,7 @@ void HVFXStatsTask::counted(MHVPFileJobPathStats* job, YResult code, YString* la
     if (code != 0) {
         YSmartPtr<YString> word = YLocalizedString("Stats: error:", "[Desktop] FT Task - event; path and error follows");
         fireEvent(YString::stringWithFormat("%s %s: %s", word->UTF8String(), shown(path.get())->UTF8String(),
-                                            YResultMessage(code))
+                                            HVFXErrorSentence(code)->UTF8String())
                       .get());
         if (result == 0) result = code;
         errorPath = lastPath;

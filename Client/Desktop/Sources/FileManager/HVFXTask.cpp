@@ -67,10 +67,11 @@ YSmartPtr<YString> HVFXTask::runningString() const
 YSmartPtr<YString> HVFXTask::progressString() const
 {
     if (!isFinished) return runningString();
+    YSmartPtr<YString> format = YLocalizedString("error: %s", "[Desktop] FT Task - progress string; path precedes");
+    if (errorText) return YString::stringWithFormat(format->UTF8String(), errorText->UTF8String());
     if (result == kYResultCancelled) return YLocalizedString("Canceled", kProgressContext);
     if (result == 0) return YLocalizedString("Done", kProgressContext);
-    YSmartPtr<YString> format = YLocalizedString("error: %s", "[Desktop] FT Task - progress string; path precedes");
-    YSmartPtr<YString> error = YString::stringWithFormat(format->UTF8String(), YResultMessage(result));
+    YSmartPtr<YString> error = YString::stringWithFormat(format->UTF8String(), HVFXErrorSentence(result)->UTF8String());
     if (!errorPath) return error;
     return YString::stringWithFormat("%s: %s", errorPath->UTF8String(), error->UTF8String());
 }
@@ -134,6 +135,45 @@ void HVFXTask::finish()
     currentJob = nullptr;
     isFinished = true;
     fireStateChanged();
+}
+
+YSmartPtr<YString> HVFXErrorSentence(YResult code)
+{
+    const char* const context = "[Desktop] FT Task - error sentence";
+    const char* text = nullptr;
+    switch (code) {
+    case kYResultOK: text = "no error"; break;
+    case kYResultFail: text = "the operation failed"; break;
+    case kYResultNotReady: text = "the connection to the remote computer is not ready"; break;
+    case kYResultTimeout: text = "the remote computer did not answer in time"; break;
+    case kYResultCancelled: text = "the transfer was cancelled"; break;
+    case kYResultOverflow: text = "more data came than was announced"; break;
+    case kYResultInvalidArguments: text = "the name is not allowed"; break;
+    case kYResultIncomplete: text = "a file arrived incomplete"; break;
+    case kYResultNotImplemented: text = "the remote computer does not support this"; break;
+    case kYResultFileAccessDenied:
+    case kYResultFileInsufficientPermissions:
+    case kYResultNoPermission: text = "permission was denied"; break;
+    case kYResultNotFound: text = "the remote computer no longer knows this operation"; break;
+    case kYResultInsufficientData:
+    case kYResultBadDescriptor: text = "the remote computer's answer could not be read"; break;
+    case kYResultEOF:
+    case kYResultSocketResetByPeer:
+    case kYResultBrokenPipe:
+    case kYResultSocketNotConnected: text = "the connection was interrupted"; break;
+    case kYResultFileIOError: text = "the disk could not be read or written"; break;
+    case kYResultFileBusy: text = "the item is in use"; break;
+    case kYResultFileExists: text = "an item of that name already exists"; break;
+    case kYResultFileReadOnlyFS: text = "the disk is read-only"; break;
+    case kYResultFileNotFound: text = "there is no such file or folder"; break;
+    case kYResultFileQuotaExceeded: text = "the disk quota is exceeded"; break;
+    case kYResultFileTooLarge: text = "the file is too large"; break;
+    case kYResultFileNoSpace: text = "the disk is full"; break;
+    default: break;
+    }
+    if (text) return YLocalizedString(text, context);
+    YSmartPtr<YString> format = YLocalizedString("an unexpected error occurred (%d)", context);
+    return YString::stringWithFormat(format->UTF8String(), static_cast<int>(code));
 }
 
 YSmartPtr<YString> HVFXTaskNameWithComponent(const char* key, const YString* path)

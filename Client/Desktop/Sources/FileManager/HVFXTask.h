@@ -53,6 +53,8 @@ public:
     bool isFinished = false;
     YResult result = 0;
     YSmartPtr<YString> errorPath;
+    // The failure's own sentence (it names its item); null: the sentence of the result code.
+    YSmartPtr<YString> errorText;
     // The operation set the task's jobs come from; not retained: the controller owns it.
     MHVPFileAsync* fileManager = nullptr;
     // The job whose result the task waits for (single-job kinds).
@@ -81,6 +83,9 @@ protected:
     // Marks the task finished and tells its state.
     void finish();
 };
+
+// What a result code means for a file operation, as a sentence a user reads after "error: ".
+YSmartPtr<YString> HVFXErrorSentence(YResult code);
 
 // A task name: the localised key, then " (" + the path's last component + ")".
 YSmartPtr<YString> HVFXTaskNameWithComponent(const char* key, const YString* path);

@@ -171,12 +171,12 @@ TEST_F(HVFXTaskTest, AReadErrorKeepsTheBatchClosesTheFolderAndFails)
     YSmartPtr<TaskWatcher> watcher = run(task.get());
     EXPECT_EQ(task->entries->count(), 1000u);
     std::vector<std::string> expected{"Browse: " + some,
-                                      std::string("Browse: error: ") + YResultMessage(kYResultBadDescriptor),
+                                      "Browse: error: the remote computer's answer could not be read",
                                       "Browse: done, got 1000 item(s)."};
     EXPECT_EQ(watcher->events(), expected);
     EXPECT_EQ(task->state(), kHVFXTaskStateFailure);
     EXPECT_TRUE(task->isVisible);
-    EXPECT_EQ(utf8(task->progressString().get()), some + ": error: " + YResultMessage(kYResultBadDescriptor));
+    EXPECT_EQ(utf8(task->progressString().get()), some + ": error: the remote computer's answer could not be read");
     EXPECT_EQ(faulty->closedHandles, std::vector<uint32_t>{task->directoryHandle});
 }
 
@@ -282,7 +282,7 @@ TEST_F(HVFXTaskTest, StatsThatSucceedLeaveTheListAndAFailureStays)
     run(bad.get());
     EXPECT_TRUE(bad->isVisible);
     EXPECT_EQ(bad->state(), kHVFXTaskStateFailure);
-    EXPECT_EQ(utf8(bad->progressString().get()), missing + ": error: " + YResultMessage(bad->result));
+    EXPECT_EQ(utf8(bad->progressString().get()), missing + ": error: the operation failed");
     EXPECT_EQ(utf8(bad->name().get()), "Directory stats (2 items)");
 }
 
@@ -317,7 +317,7 @@ TEST_F(HVFXTaskTest, CreateAndRenameTellTheirStepsAndErrors)
         YMake<HVFXRenameTask>(false, files(), str("/").get(), str(base + "/none").get(), str(base + "/w").get());
     std::vector<std::string> events = run(failed.get())->events();
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[1], std::string("Rename: error: ") + YResultMessage(failed->result));
+    EXPECT_EQ(events[1], "Rename: error: there is no such file or folder");
     EXPECT_TRUE(failed->isVisible);
     EXPECT_EQ(failed->state(), kHVFXTaskStateFailure);
     EXPECT_EQ(utf8(failed->name().get()), "Rename");

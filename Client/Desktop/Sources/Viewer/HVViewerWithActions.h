@@ -18,6 +18,7 @@
 #include "RizuDuvadudova/YString.h"
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 class MHVPlaybackControl;
@@ -154,6 +155,15 @@ public:
 
     MHVViewerDelegate* delegate() const { return delegate_; }
 
+    // What opens the file manager of a VESK computer (the dispatcher's file-transfer-only
+    // session), set by its owner, which clears it with the same owner before it goes. The
+    // "fileTransfer" action hands it the viewer's VESK settings.
+    using FileTransferConnector = std::function<void(HVCommonSettings*)>;
+    static void setFileTransferConnector(const void* owner, FileTransferConnector connector);
+    static void clearFileTransferConnector(const void* owner);
+    // The VESK settings the action opens: the viewer's own, or a cloud entry's first VESK one.
+    static HVCommonSettings* fileTransferSettings(HVCommonSettings* settings);
+
 protected:
     // The delegate is not retained: it outlives its viewer.
     explicit HVViewerWithActions(MHVViewerDelegate* delegate);
@@ -174,6 +184,7 @@ private:
     bool performModeAction(std::string_view name);
     bool performSessionAction(std::string_view name, YObject* param);
     bool performPlaybackAction(std::string_view name, YObject* param);
+    void openFileTransfer();
     void requestScreenLock();
     void unlockScreen();
 

@@ -6,6 +6,8 @@
 
 #include "Client/Desktop/Sources/Settings/HVKeyMapper.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
+#include "Engine/ServerList/HVCloudSettings.h"
+#include "Engine/ServerList/HVPSettings.h"
 #include "Engine/RemoteConnection/MHVPlaybackControl.h"
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YLog.h"
@@ -19,7 +21,52 @@ namespace {
 
 const char* const kHVViewerWithActionsPerformTag = "ViewerA";
 
+struct FileTransferConnectorSlot {
+    const void* owner = nullptr;
+    HVViewerWithActions::FileTransferConnector connector;
+};
+
+// Main thread only, as every action.
+FileTransferConnectorSlot& fileTransferConnectorSlot()
+{
+    static FileTransferConnectorSlot slot;
+    return slot;
+}
+
 } // namespace
+
+void HVViewerWithActions::setFileTransferConnector(const void* owner, FileTransferConnector connector)
+{
+    fileTransferConnectorSlot() = FileTransferConnectorSlot{owner, std::move(connector)};
+}
+
+void HVViewerWithActions::clearFileTransferConnector(const void* owner)
+{
+    if (fileTransferConnectorSlot().owner == owner) fileTransferConnectorSlot() = FileTransferConnectorSlot{};
+}
+
+HVCommonSettings* HVViewerWithActions::fileTransferSettings(HVCommonSettings* settings)
+{
+    if (YCastPtr<HVPSettings>(settings)) return settings;
+    HVCloudSettings* cloud = YCastPtr<HVCloudSettings>(settings);
+    YSmartPtr<YMutableArray> subsettings = cloud ? cloud->subsettings() : nullptr;
+    for (uint64_t i = 0; subsettings && i < subsettings->count(); ++i)
+        if (HVPSettings* hvp = YCastPtr<HVPSettings>(subsettings->objectAtIndex(i))) return hvp;
+    return nullptr;
+}
+
+void HVViewerWithActions::openFileTransfer()
+{
+    HVCommonSettings* settings = fileTransferSettings(delegate_ ? delegate_->settings() : nullptr);
+    const FileTransferConnector& connector = fileTransferConnectorSlot().connector;
+    if (!settings || !connector) {
+        YLog(kHVViewerWithActionsPerformTag, this, kYLogLevelInfo, "no VESK computer to transfer files with.");
+        return;
+    }
+    // The settings stay alive while the file manager's session is set up from them.
+    YSmartPtr<HVCommonSettings> hold(settings);
+    connector(settings);
+}
 
 void HVViewerWithActions::performAction(const char* action, YObject* param)
 {
@@ -121,6 +168,8 @@ bool HVViewerWithActions::performSessionAction(std::string_view name, YObject* p
         if (mapper) mapper->setMode(d->keyboardProfile(), number->intValue());
         updateModels();
         updateWindowTitle();
+    } else if (name == "fileTransfer") {
+        openFileTransfer();
     } else if (name == "autofocusSet") {
         if (number) setAutofocusEnabled(number->boolValue());
         updateModels();

@@ -12,6 +12,7 @@
 #include "Engine/RemoteConnection/MHVScreenLocking.h"
 #include "Engine/RemoteConnection/MHVViewResize.h"
 #include "Engine/RemoteConnection/RemoteConnectionTestSupport.h"
+#include "Engine/ServerList/HVCloudSettings.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
@@ -113,7 +114,7 @@ public:
     YString* keyboardProfile() const override { return nullptr; }
     HVRemoteConnection* remoteConnection() const override { return session.get(); }
     HVRemoteConnectionInfo* connectionInfo() const override { return info.get(); }
-    HVCommonSettings* settings() const override { return nullptr; }
+    HVCommonSettings* settings() const override { return entry.get(); }
     bool recordingEnded() const override { return ended; }
     void playbackSpeedUp() override { calls.push_back("speedUp"); }
     void setDisplayMode(int64_t display, int64_t mode) override
@@ -123,6 +124,7 @@ public:
 
     std::vector<std::string> calls;
     YSmartPtr<ViewerFakeSession> session;
+    YSmartPtr<HVCommonSettings> entry;
     YSmartPtr<HVRemoteConnectionInfo> info;
     bool observing = false, forced = false, playback = false, ended = false;
 };
@@ -366,6 +368,40 @@ TEST_F(ViewerWithActionsTest, UnknownAndMissingActionsAreLogged)
     EXPECT_TRUE(log.contains("ViewerA", kYLogLevelInfo, "action: NULL."));
     EXPECT_TRUE(log.contains("ViewerA", kYLogLevelWarn, "unknown action: NULL."));
     EXPECT_TRUE(log.contains("ViewerA", kYLogLevelWarn, "unknown action: restart."));
+}
+
+// "fileTransfer" hands the VESK settings to whatever opens file managers (the dispatcher): the
+// viewer's own entry; without one nothing opens.
+TEST_F(ViewerWithActionsTest, FileTransferOpensTheVESKComputersFileManager)
+{
+    halvane::test::LogCapture log;
+    std::vector<HVCommonSettings*> opened;
+    int owner = 0;
+    HVViewerWithActions::setFileTransferConnector(&owner, [&](HVCommonSettings* s) { opened.push_back(s); });
+    YSmartPtr<RFBServerSettings> vesk =
+        RFBServerSettings::settingsWithType(YStr("connectionTypeHVP").get(), YStr("Desk").get(), YStr("127.0.0.1").get());
+    delegate->entry = vesk;
+    viewer->performAction("fileTransfer");
+    EXPECT_EQ(opened, std::vector<HVCommonSettings*>{vesk.get()});
+    delegate->entry = remote_connection_test::vncEntry("127.0.0.1:5900");
+    viewer->performAction("fileTransfer");
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(log.contains("ViewerA", kYLogLevelInfo, "no VESK computer to transfer files with."));
+    EXPECT_FALSE(log.contains("ViewerA", kYLogLevelWarn, "unknown action: fileTransfer."));
+
+    // A cloud entry without a VESK connection has nothing to open.
+    YSmartPtr<HVCloudSettings> cloud = YMake<HVCloudSettings>(nullptr, nullptr, nullptr);
+    EXPECT_EQ(HVViewerWithActions::fileTransferSettings(cloud.get()), nullptr);
+
+    // Only its owner takes the connector away.
+    int other = 0;
+    HVViewerWithActions::clearFileTransferConnector(&other);
+    delegate->entry = vesk;
+    viewer->performAction("fileTransfer");
+    EXPECT_EQ(opened.size(), 2u);
+    HVViewerWithActions::clearFileTransferConnector(&owner);
+    viewer->performAction("fileTransfer");
+    EXPECT_EQ(opened.size(), 2u);
 }
 
 TEST_F(ViewerWithActionsTest, ReconnectsAreMarkedAndTheInfoGoesToThePasteboard)

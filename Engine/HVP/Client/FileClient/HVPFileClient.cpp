@@ -100,8 +100,13 @@ void HVPFileClient::stop()
 {
     std::unique_lock<YMutexInline> lock(mutex_);
     for (const auto& job : jobs_) {
-        if (!job->isCancelled())
+        if (!job->isCancelled()) {
             YLog(kHVPFileClientTag, this, kYLogLevelDebug, "NON CANCELLED JOB %p", job.get());
+            // A transfer still running ends with its cause, its partial file deleted: whoever
+            // shows it must not wait for an answer that cannot come any more.
+            if (auto* session = static_cast<HVPFileClientSessionJob*>(job->cast(HVPFileClientSessionJob::kClassName)))
+                session->endByConnection();
+        }
         job->markCancelled();
     }
     jobs_.clear();
@@ -414,7 +419,11 @@ YResult HVPFileClient::dispatch(uint8_t type, int64_t id, YReadByteBuffer* reade
     case kHVPFileSessionLevelUp:
         return handleSessionMessage(type, id, reader);
     default:
-        return kYResultFail;
+        // A request only a client makes, or a type unknown here: the agent hears that it is not
+        // taken, and the channel goes on.
+        YLog(kHVPFileClientTag, this, kYLogLevelDebug, "message %d for job %lld not taken", type, (long long)id);
+        sendStatus(id, kYResultNotImplemented);
+        return kYResultOK;
     }
 }
 
@@ -445,8 +454,22 @@ YResult HVPFileClient::handleReply(uint8_t type, int64_t id, YReadByteBuffer* re
     }
     bool finished = true;
     YResult result = job->handleReply(type, reader, &finished);
-    // -1 is a reply of another kind; a decode failure keeps the job for stop to drop.
-    if (result == kYResultFail ? job->removedOnMismatch() : (result >= 0 && finished)) removeJob(job.get());
+    // -1 is a reply of another kind, which fails the channel.
+    if (result == kYResultFail) {
+        if (job->removedOnMismatch()) removeJob(job.get());
+        return result;
+    }
+    if (result < 0) {
+        // A reply of the job's kind that does not decode fails that job with its code, and the
+        // channel, whose framing held, goes on: the user reads what failed, not that the whole
+        // session could not decode a message.
+        YLog(kHVPFileClientTag, this, kYLogLevelDebug, "reply %d for job %lld does not decode: %d", type,
+             (long long)id, result);
+        removeJob(job.get());
+        job->deliverStatus(result, nullptr);
+        return kYResultOK;
+    }
+    if (finished) removeJob(job.get());
     return result;
 }
 
@@ -533,8 +556,8 @@ YResult HVPFileClient::handleSessionFinish(int64_t id)
         return kYResultOK;
     }
     YLog(kHVPFileClientTag, this, kYLogLevelDebug, "Session finish %lld", (long long)id);
-    sendStatus(id, kYResultOK);
-    session->receiveFinish();
+    // A finish while a file is short of its size fails the session, which answers for itself.
+    if (session->receiveFinish()) sendStatus(id, kYResultOK);
     removeJob(session.get());
     return kYResultOK;
 }
@@ -548,7 +571,8 @@ YResult HVPFileClient::handleSessionCancel(int64_t id)
         return kYResultOK;
     }
     sendStatus(id, kYResultCancelled);
-    session->closeTree();
+    // The task that shows the session ends with the cause; complete files stay, a partial one goes.
+    session->endByAgent();
     // Removed, the session reads as cancelled: a send session's worker stops at its next check.
     removeJob(session.get());
     return kYResultOK;

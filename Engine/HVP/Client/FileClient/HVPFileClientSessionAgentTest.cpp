@@ -232,6 +232,68 @@ TEST_F(HVPFileClientSessionAgent, HostileStreamsChangeNothingOutside)
     EXPECT_EQ(hvpft_test::readFile(local_ + "/in/agentcancel/kept"), "ok");
 }
 
+// The agent's misbehaviours end the session with their cause and leave no partial file under its
+// name: a file short of its announced size at the finish, one longer than announced, a cancel at
+// 40 % and the connection cut at 40 % (the session stops its file client when its connection ends).
+TEST_F(HVPFileClientSessionAgent, MisbehavingAgentsEndTheSessionWithTheCause)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    const std::string quarter = R"({"type":67,"fill":262144})";
+    const std::string script = R"(,"session_script":{
+        "/short":[{"type":65,"bytes":4294967296,"files":1,"forks":0,"folders":0,"links":0},
+                  {"type":66,"kind":0,"name":"liar","size":4294967296},)" +
+                               quarter + "," + quarter + "," + quarter + "," + quarter + R"(,{"type":62}],
+        "/long":[{"type":66,"kind":0,"name":"liar","size":10},{"type":67,"fill":11},{"type":62}],
+        "/cancel":[{"type":66,"kind":0,"name":"whole","size":1},{"type":67,"fill":1},
+                   {"type":66,"kind":0,"name":"half","size":9},{"type":67,"fill":3},{"type":64}],
+        "/cut":[{"type":66,"kind":0,"name":"whole","size":1},{"type":67,"fill":1},
+                {"type":66,"kind":0,"name":"half","size":9},{"type":67,"fill":3},{"type":"cut"}]})";
+    ServedSession s(script);
+    ASSERT_TRUE(s.started);
+    struct Case {
+        const char* path;
+        YResult result;
+        const char* text;
+        const char* agentHears;
+    };
+    for (const Case& c : {Case{"/short", -6, "'liar' ended at 1.0 MB of 4.0 GB", R"("result": -1, "second": null)"},
+                          Case{"/long", -4, "'liar' sent more than its announced 10 bytes",
+                               R"("result": -1, "second": null)"},
+                          Case{"/cancel", -3, "cancelled by the remote computer", R"("result": -14, "second": null)"}}) {
+        SCOPED_TRACE(c.path);
+        const std::string into = local_ + "/in" + c.path;
+        fs::create_directories(into);
+        SessionRun done =
+            run(s, s.client->receiveItems(hvpft_test::stringArray({c.path}).get(), YStr(into.c_str()).get()));
+        ASSERT_TRUE(done.ended);
+        EXPECT_EQ(done.result.result, c.result);
+        EXPECT_STREQ(done.result.text ? done.result.text->UTF8String() : "(null)", c.text);
+        EXPECT_TRUE(s.session.agentLogged(c.agentHears));
+        EXPECT_FALSE(fs::exists(into + "/liar"));
+        EXPECT_FALSE(fs::exists(into + "/half"));
+    }
+    EXPECT_EQ(hvpft_test::readFile(local_ + "/in/cancel/whole"), "Z");
+    EXPECT_FALSE(s.client->hasActiveJobs());
+
+    const std::string into = local_ + "/in/cut";
+    fs::create_directories(into);
+    YSmartPtr<MHVPFileJobSession> job =
+        s.client->receiveItems(hvpft_test::stringArray({"/cut"}).get(), YStr(into.c_str()).get());
+    job->onResult.add(s.recorder.get(), &HVPFileJobRecorder::finished);
+    const size_t before = s.recorder->eventCount();
+    job->start();
+    ASSERT_TRUE(s.session.agentLogged(R"("event": "cut")"));
+    HVPFileSessionStatistics stats;
+    ASSERT_TRUE(halvane::test::pumpUntil(
+        [&] { return s.client->sessionStatistics(job.get(), &stats) == 0 && stats.bytesDone == 4; }));
+    s.client->stop();
+    ASSERT_TRUE(s.recorder->waitFor(before + 1));
+    EXPECT_EQ(s.recorder->events.back().result, kYResultEOF);
+    EXPECT_STREQ(s.recorder->events.back().text->UTF8String(), "the connection was interrupted");
+    EXPECT_EQ(hvpft_test::readFile(into + "/whole"), "Z");
+    EXPECT_FALSE(fs::exists(into + "/half"));
+}
+
 // The user's cancel of a half-written file: the file goes, the agent hears 64, no result fires.
 TEST_F(HVPFileClientSessionAgent, AUserCancelMidFileRemovesItAndTellsTheAgent)
 {

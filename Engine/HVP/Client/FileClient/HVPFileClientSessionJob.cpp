@@ -2,6 +2,7 @@
 
 #include "Engine/HVP/Client/FileClient/HVPFileClient.h"
 #include "Engine/HVP/Client/FileClient/HVPFileClientJobWithStatus.h"
+#include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
@@ -37,6 +38,24 @@ std::string textOf(const YString* text)
 {
     const char* bytes = text ? text->UTF8String() : nullptr;
     return bytes ? bytes : "";
+}
+
+const char* const kHVPFileSessionTextContext = "[Desktop] FT Session - error";
+
+// A size as the transfer's sentences give it: bytes, then KB, MB and GB of 1024.
+std::string sessionSizeText(int64_t bytes)
+{
+    const double value = static_cast<double>(bytes);
+    char text[64];
+    if (bytes < 1024)
+        snprintf(text, sizeof text, "%lld bytes", static_cast<long long>(bytes));
+    else if (bytes < 1048576)
+        snprintf(text, sizeof text, "%.1f KB", value / 1024.0);
+    else if (bytes < 1073741824)
+        snprintf(text, sizeof text, "%.1f MB", value / 1048576.0);
+    else
+        snprintf(text, sizeof text, "%.1f GB", value / 1073741824.0);
+    return text;
 }
 
 } // namespace
@@ -113,8 +132,12 @@ YResult HVPFileClientSessionJob::sendRequest()
 
 void HVPFileClientSessionJob::deliverStatus(YResult result, YString* text)
 {
-    if (receive_) tree_.finish();
-    onResult.call(this, result, text);
+    // The agent's end while a file is still short of its size is no success.
+    if (receive_ && result >= 0 && tree_.hasCurrentFile()) {
+        endSession(kYResultIncomplete, shortFileText().get(), true);
+        return;
+    }
+    endSession(result, text, true);
 }
 
 HVPFileSessionStatistics HVPFileClientSessionJob::statistics()
@@ -169,9 +192,52 @@ void HVPFileClientSessionJob::addBytes(uint64_t count)
 void HVPFileClientSessionJob::failSession(YResult code, YString* text)
 {
     client()->sendStatus(jobId(), code);
-    if (receive_) tree_.finish();
-    if (!isCancelled()) onResult.call(this, code, text);
+    endSession(code, text);
+}
+
+void HVPFileClientSessionJob::endSession(YResult code, YString* text, bool evenIfCancelled)
+{
+    const bool deliver = evenIfCancelled || !isCancelled();
+    // A file cut short never stays under its final name.
+    if (receive_) {
+        if (tree_.hasCurrentFile())
+            YLog(kHVPFileSessionTag, this, kYLogLevelDebug, "removing incomplete file %s",
+                 tree_.currentFilePath().c_str());
+        tree_.discardCurrentFile();
+        tree_.finish();
+    }
+    if (deliver) onResult.call(this, code, text);
     markCancelled();
+}
+
+void HVPFileClientSessionJob::endByAgent()
+{
+    YLog(kHVPFileSessionTag, this, kYLogLevelInfo, "session %lld cancelled by the remote computer",
+         (long long)jobId());
+    endSession(kYResultCancelled,
+               YLocalizedString("cancelled by the remote computer", kHVPFileSessionTextContext).get());
+}
+
+void HVPFileClientSessionJob::endByConnection()
+{
+    endSession(kYResultEOF, YLocalizedString("the connection was interrupted", kHVPFileSessionTextContext).get());
+}
+
+YSmartPtr<YString> HVPFileClientSessionJob::shortFileText() const
+{
+    YSmartPtr<YString> format = YLocalizedString("'%s' ended at %s of %s", kHVPFileSessionTextContext);
+    YSmartPtr<YString> text = YString::stringWithFormat(
+        format->UTF8String(), tree_.currentFileName().c_str(), sessionSizeText(tree_.currentFileWritten()).c_str(),
+        sessionSizeText(tree_.currentFileSize()).c_str());
+    YLog(kHVPFileSessionTag, this, kYLogLevelInfo, "%s", text->UTF8String());
+    return text;
+}
+
+bool HVPFileClientSessionJob::failIfFileShort()
+{
+    if (!tree_.hasCurrentFile()) return false;
+    failSession(kYResultIncomplete, shortFileText().get());
+    return true;
 }
 
 // Receiving ------------------------------------------------------------------------------------
@@ -187,6 +253,7 @@ YResult HVPFileClientSessionJob::receiveCreateItem(const HVPFileMsgSessionCreate
 {
     const std::string itemPath = itemPathOf(item.name.get());
     const std::string localPath = textOf(items_->objectAtIndexAs<YString>(0).get()) + "/" + itemPath;
+    if (failIfFileShort()) return 0;
     setCurrentItem(itemPath);
     if (!HVPFileReceiveTree::isValidName(item.name.get())) {
         failSession(kYResultInvalidArguments, nullptr);
@@ -241,7 +308,18 @@ YResult HVPFileClientSessionJob::receiveFileData(const HVPFileMsgSessionFileData
         failSession(kYResultFileNotFound, nullptr);
         return 0;
     }
+    const std::string name = tree_.currentFileName();
+    const int64_t announced = tree_.currentFileSize();
     const YResult result = tree_.writeData(data.data, data.length);
+    if (result == kYResultOverflow) {
+        YSmartPtr<YString> format =
+            YLocalizedString("'%s' sent more than its announced %s", kHVPFileSessionTextContext);
+        YSmartPtr<YString> text =
+            YString::stringWithFormat(format->UTF8String(), name.c_str(), sessionSizeText(announced).c_str());
+        YLog(kHVPFileSessionTag, this, kYLogLevelInfo, "%s", text->UTF8String());
+        failSession(result, text.get());
+        return 0;
+    }
     if (result < 0) {
         if (result == kYResultIncomplete)
             YLog(kHVPFileSessionTag, this, kYLogLevelDebug, "Mismated written file size, fail");
@@ -255,6 +333,7 @@ YResult HVPFileClientSessionJob::receiveFileData(const HVPFileMsgSessionFileData
 
 YResult HVPFileClientSessionJob::receiveLevelUp()
 {
+    if (failIfFileShort()) return 0;
     const YResult result = tree_.levelUp();
     if (result < 0) {
         failSession(result, nullptr);
@@ -266,10 +345,12 @@ YResult HVPFileClientSessionJob::receiveLevelUp()
     return 0;
 }
 
-void HVPFileClientSessionJob::receiveFinish()
+bool HVPFileClientSessionJob::receiveFinish()
 {
+    if (failIfFileShort()) return false;
     tree_.finish();
     if (!isCancelled()) onResult.call(this, kYResultOK, nullptr);
+    return true;
 }
 
 void HVPFileClientSessionJob::cancelReceive()

@@ -57,20 +57,20 @@ public:
     void addBytes(uint64_t count);
 
     // A local failure: the status to the agent and, unless cancelled, the result event with the
-    // text; the job then reads as cancelled.
+    // text; a half-written file is deleted; the job then reads as cancelled.
     void failSession(YResult code, YString* text);
+    // The same without a status: the agent's cancel (-3, "cancelled by the remote computer") and
+    // the end of the channel (-103, "the connection was interrupted").
+    void endByAgent();
+    void endByConnection();
 
     // Receive side, from the dispatcher (the client's mutex held).
     YResult receiveCreateItem(const HVPFileMsgSessionCreateItem& item);
     YResult receiveFileData(const HVPFileMsgSessionFileData& data);
     YResult receiveLevelUp();
-    // Finish from the agent: the tree completed, the result event with 0 unless cancelled.
-    void receiveFinish();
-    // Ended by the agent (its cancel): what was written stays, folders get their modes.
-    void closeTree()
-    {
-        if (receive_) tree_.finish();
-    }
+    // Finish from the agent: the tree completed, the result event with 0 unless cancelled; false
+    // when the current file is short of its announced size (the session failed with -6).
+    bool receiveFinish();
     // A cancel by the user: a half-written file is deleted and the agent told (64).
     void cancelReceive();
 
@@ -78,6 +78,13 @@ private:
     HVPFileClientSessionJob(int64_t jobId, HVPFileClient* client, bool receive, YSmartPtr<YArray> items,
                             YSmartPtr<YArray> targets);
     std::string itemPathOf(const YString* name);
+    // The result fires unless the job is cancelled; an answer of the agent, which removed the job
+    // already, delivers it even so.
+    void endSession(YResult code, YString* text, bool evenIfCancelled = false);
+    // A current file still open when the agent goes on to something else was cut short: the
+    // session fails with -6 and a sentence naming it and both sizes.
+    bool failIfFileShort();
+    YSmartPtr<YString> shortFileText() const;
 
     const bool receive_;
     YSmartPtr<YArray> items_;

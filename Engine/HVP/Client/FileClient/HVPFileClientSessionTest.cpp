@@ -274,8 +274,8 @@ TEST_F(HVPFileClientSessionTest, SendingWaitsWhileTheTransportHoldsTooMuch)
 }
 
 // A cancel during the wait stops the worker; the agent is told (-3 as its -14) and no result fires.
-// Stop during another wait ends the worker too, without any event.
-TEST_F(HVPFileClientSessionTest, CancelAndStopEndASendSessionWithoutAResult)
+// Stop (the channel gone) during another wait ends the worker too, and the session with the cause.
+TEST_F(HVPFileClientSessionTest, CancelEndsASendSessionSilentlyAndStopWithTheCause)
 {
     std::ofstream(folder_ + "/local/f", std::ios::binary) << std::string(1000, 'x');
     client_->backlog->waiting = HVPFileClient::kSendBacklogLimit + 1;
@@ -291,8 +291,28 @@ TEST_F(HVPFileClientSessionTest, CancelAndStopEndASendSessionWithoutAResult)
     sentUntil("66 k0 f 1000");
     client_->stop();
     settle();
-    EXPECT_EQ(events(), (std::vector<std::string>{"item 1 f", "item 1 f"}));
+    EXPECT_EQ(events(),
+              (std::vector<std::string>{"item 1 f", "item 1 f", "result -103 the connection was interrupted"}));
     EXPECT_EQ(sent(), std::vector<std::string>{});
+}
+
+// The channel gone in the middle of a received file: the session ends with the cause, the
+// partial file is deleted and the complete one stays.
+TEST_F(HVPFileClientSessionTest, StopEndsAReceiveSessionWithTheCauseAndNoPartialFile)
+{
+    YSmartPtr<MHVPFileJobSession> job = receive();
+    const int64_t id = idOf(job.get());
+    feed(item(HVPFileMsgSessionCreateItem::kFile, "whole", 2), id);
+    feedData("ab", id);
+    feed(item(HVPFileMsgSessionCreateItem::kFile, "half", 10), id);
+    feedData("abcd", id);
+    client_->stop();
+    EXPECT_FALSE(fs::exists(folder_ + "/in/half"));
+    EXPECT_EQ(fs::file_size(folder_ + "/in/whole"), 2u);
+    EXPECT_FALSE(client_->hasActiveJobs());
+    settle();
+    EXPECT_EQ(events(), (std::vector<std::string>{"item 1 whole", "item 1 half",
+                                                  "result -103 the connection was interrupted"}));
 }
 
 // Nothing at a path: the count fails, the result names the path and the agent hears -1.
@@ -374,6 +394,8 @@ TEST_F(HVPFileClientSessionTest, FaultsOfTheReceivedStreamFailTheSession)
         std::string status;
         YResult result;
     };
+    HVPFileMsgSessionCreateItem nulNamed = item(HVPFileMsgSessionCreateItem::kFile, "x", 1);
+    nulNamed.name = YString::stringWithBytes("x\0y", 3, kYStringEncodingUTF8);
     const std::vector<Case> cases = {
         {{item(HVPFileMsgSessionCreateItem::kFile, "x", 3)}, 0, false, "3 -8", -503},
         {{item(HVPFileMsgSessionCreateItem::kFolder, "dangling")}, 0, false, "3 -8", -503},
@@ -381,6 +403,8 @@ TEST_F(HVPFileClientSessionTest, FaultsOfTheReceivedStreamFailTheSession)
         {{item(HVPFileMsgSessionCreateItem::kLink, "a/b", 0, "/etc")}, 0, false, "3 -5", -5},
         {{item(HVPFileMsgSessionCreateItem::kFolder, "")}, 0, false, "3 -5", -5},
         {{item(HVPFileMsgSessionCreateItem::kFile, nullptr)}, 0, false, "3 -5", -5},
+        // "x\0y" is no "x" (which exists): refused as a name, not as an existing item.
+        {{nulNamed}, 0, false, "3 -5", -5},
         {{}, 1, false, "3 -4", -8},
         {{item(HVPFileMsgSessionCreateItem::kFile, "done", 1)}, 0, true, "3 -9", -506},
     };
@@ -443,21 +467,71 @@ TEST_F(HVPFileClientSessionTest, AUserCancelDeletesTheHalfWrittenFileAndTellsThe
     EXPECT_EQ(sent(), std::vector<std::string>{});
 }
 
-TEST_F(HVPFileClientSessionTest, TheAgentsCancelIsAnsweredAndKeepsWhatWasWritten)
+// The agent's cancel is answered and ends the session with its cause: complete files stay, the
+// partial one goes.
+TEST_F(HVPFileClientSessionTest, TheAgentsCancelEndsTheSessionKeepingOnlyCompleteFiles)
 {
     YSmartPtr<MHVPFileJobSession> job = receive();
     const int64_t id = idOf(job.get());
     feed(item(HVPFileMsgSessionCreateItem::kFile, "f", 2), id);
     feedData("ab", id);
+    feed(item(HVPFileMsgSessionCreateItem::kFile, "half", 10), id);
+    feedData("abcd", id);
     feed(HVPFileMsgSessionCancel{}, id);
     EXPECT_EQ(sent(), std::vector<std::string>{"3 -14"});
     EXPECT_FALSE(client_->hasActiveJobs());
     EXPECT_EQ(fs::file_size(folder_ + "/in/f"), 2u);
+    EXPECT_FALSE(fs::exists(folder_ + "/in/half"));
     // The session is gone: a later message of it is one of an unknown session.
     feedData("c", id);
     EXPECT_EQ(sent(), std::vector<std::string>{"3 -12"});
     settle();
-    EXPECT_EQ(events(), std::vector<std::string>{"item 1 f"});
+    EXPECT_EQ(events(), (std::vector<std::string>{"item 1 f", "item 1 half",
+                                                  "result -3 cancelled by the remote computer"}));
+}
+
+// A file whose data stops short of its announced size (at the finish, the next item or a level
+// up), or goes past it, fails the session with a sentence naming it; nothing stays under its name.
+TEST_F(HVPFileClientSessionTest, AFileShortOfOrPastItsSizeFailsTheSession)
+{
+    const std::string megabyte(1048576, 'm');
+    struct Case {
+        int64_t size;
+        std::string data;
+        const char* then; // "finish", "item", "levelup" or "" (nothing more)
+        std::string status;
+        std::string result;
+    };
+    const std::vector<Case> cases = {
+        {10, "abcd", "finish", "3 -1", "result -6 'liar' ended at 4 bytes of 10 bytes"},
+        {4294967296LL, megabyte, "finish", "3 -1", "result -6 'liar' ended at 1.0 MB of 4.0 GB"},
+        {10, "abcd", "item", "3 -1", "result -6 'liar' ended at 4 bytes of 10 bytes"},
+        {10, "", "levelup", "3 -1", "result -6 'liar' ended at 0 bytes of 10 bytes"},
+        {10, "abcdefghijk", "", "3 -1", "result -4 'liar' sent more than its announced 10 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        recorder_->events.clear();
+        YSmartPtr<MHVPFileJobSession> job = receive();
+        const int64_t id = idOf(job.get());
+        const bool inFolder = std::string(c.then) == "levelup";
+        if (inFolder) feed(item(HVPFileMsgSessionCreateItem::kFolder, "d"), id);
+        feed(item(HVPFileMsgSessionCreateItem::kFile, "liar", c.size), id);
+        for (size_t at = 0; at < c.data.size(); at += 262144)
+            feedData(c.data.substr(at, 262144), id);
+        if (std::string(c.then) == "finish") feed(HVPFileMsgSessionFinish{}, id);
+        if (std::string(c.then) == "item") feed(item(HVPFileMsgSessionCreateItem::kFile, "next", 0), id);
+        if (inFolder) feed(HVPFileMsgSessionLevelUp{}, id);
+        EXPECT_EQ(sent(), std::vector<std::string>{c.status});
+        EXPECT_FALSE(client_->hasActiveJobs());
+        settle();
+        ASSERT_FALSE(recorder_->events.empty());
+        EXPECT_EQ(events().back(), c.result);
+        EXPECT_FALSE(fs::exists(folder_ + "/in/liar"));
+        EXPECT_FALSE(fs::exists(folder_ + "/in/d/liar"));
+        EXPECT_FALSE(fs::exists(folder_ + "/in/next"));
+        fs::remove_all(folder_ + "/in/d");
+    }
 }
 
 TEST_F(HVPFileClientSessionTest, MessagesOfAnUnknownSessionAreAnswered)

@@ -108,9 +108,14 @@ TEST_F(HVPFileClientTest, OnlyTheServersCapabilitiesAreAcceptedUntilTheyCome)
     feed("0200" "00000000" "00" "b801");
     EXPECT_EQ(events_->starts, 1);
     EXPECT_EQ(client_->capabilities(), 92);
+    // A second announcement is not taken (-7) and changes nothing.
+    client_->takeSent();
+    const size_t errors = events_->errors.size();
     feed("0200" "00000000" "00" "5e");
     EXPECT_EQ(events_->starts, 1);
-    EXPECT_EQ(events_->errors.back(), "-1 decoding message fail");
+    EXPECT_EQ(client_->capabilities(), 92);
+    EXPECT_EQ(events_->errors.size(), errors);
+    EXPECT_EQ(client_->takeSent(), pythonMessages(R"([{"type":3,"id":0,"result":-7}])"));
 }
 
 TEST_F(HVPFileClientTest, AFailedOpenOfTheChannelIsReported)
@@ -265,6 +270,18 @@ TEST_F(HVPFileClientTest, SharesComeInTheAgentsOrderOrAsAFailedStatus)
     JobEvent failed = waitForEvent(2);
     EXPECT_EQ(failed.result, -8);
     EXPECT_FALSE(failed.entries);
+
+    // A shares reply cut short fails that job with the decoder's code; the channel goes on.
+    YSmartPtr<MHVPFileJobShares> malformed = client_->getShares();
+    malformed->onResult.add(recorder_.get(), &HVPFileJobRecorder::shared);
+    malformed->start();
+    // Job 2 (zigzag 04), its body cut after five bytes.
+    feed(reply[0].substr(0, 2) + "04" + reply[0].substr(4, 10));
+    JobEvent broken = waitForEvent(3);
+    EXPECT_EQ(broken.result, kYResultInsufficientData);
+    EXPECT_FALSE(broken.entries);
+    EXPECT_TRUE(events_->errors.empty());
+    EXPECT_FALSE(client_->hasActiveJobs());
 }
 
 TEST_F(HVPFileClientTest, FaultyAnswersAreCaughtWithoutTouchingTheCallersBuffer)
@@ -293,9 +310,15 @@ TEST_F(HVPFileClientTest, FaultyAnswersAreCaughtWithoutTouchingTheCallersBuffer)
     EXPECT_FALSE(client_->hasActiveJobs());
     feed("0b02" "00000000" "01000000" "00");
     EXPECT_EQ(events_->errors.size(), 2u);
-    // Unknown types fail the message as well.
+    // Unknown types and requests only a client makes are answered as not taken (-7); the
+    // channel goes on.
+    client_->takeSent();
     feed("0900");
-    EXPECT_EQ(events_->errors.size(), 3u);
+    feed(pythonMessages(R"([{"type":10,"id":5,"disposition":0,"access":1,"path":"/x"}])")[0]);
+    feed(pythonMessages(R"([{"type":60,"id":6,"folder":"/d"}])")[0]);
+    EXPECT_EQ(client_->takeSent(), pythonMessages(R"([{"type":3,"id":0,"result":-7},
+      {"type":3,"id":5,"result":-7},{"type":3,"id":6,"result":-7}])"));
+    EXPECT_EQ(events_->errors.size(), 2u);
     halvane::test::pumpPending();
     EXPECT_EQ(recorder_->events.size(), 1u);
 }

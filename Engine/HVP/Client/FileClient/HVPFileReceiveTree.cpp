@@ -7,6 +7,7 @@
 #include "RizuDuvadudova/YResultPosix.h"
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -18,12 +19,22 @@ namespace {
 constexpr mode_t kOwnerWhileFilling = S_IRWXU;
 constexpr mode_t kKeptModeBits = 0777;
 
+bool holdsNul(const YString* name)
+{
+    for (uint64_t i = 0; i < name->length(); ++i)
+        if (name->characterAtIndex(i) == 0) return true;
+    return false;
+}
+
+// A NUL would end the name early for the system: "x\0y" must not become "x".
 bool isOneComponent(const YString* name, std::string* out)
 {
-    const char* text = name ? name->UTF8String() : nullptr;
+    const char* text = name && !holdsNul(name) ? name->UTF8String() : nullptr;
     if (!text) return false;
     *out = text;
-    return !out->empty() && *out != "." && *out != ".." && out->find('/') == std::string::npos;
+    // Longer than the system takes for one name: refused as a name, not as a failed creation.
+    return !out->empty() && out->size() <= NAME_MAX && *out != "." && *out != ".." &&
+           out->find('/') == std::string::npos;
 }
 
 YResult creationResult()
@@ -119,7 +130,8 @@ YResult HVPFileReceiveTree::createFile(const YString* name, int64_t size, YDicti
 
 YResult HVPFileReceiveTree::writeData(const uint8_t* bytes, uint64_t length)
 {
-    if (file_ < 0 || length > static_cast<uint64_t>(fileSize_ - fileWritten_)) return kYResultFileNotFound;
+    if (file_ < 0) return kYResultFileNotFound;
+    if (length > static_cast<uint64_t>(fileSize_ - fileWritten_)) return kYResultOverflow;
     uint64_t done = 0;
     while (done < length) {
         const ssize_t wrote = ::write(file_, bytes + done, length - done);

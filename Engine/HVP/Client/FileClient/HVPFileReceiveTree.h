@@ -26,13 +26,13 @@ public:
 
     // Opens the destination folder (given by the user, so a link to it is followed).
     YResult open(const std::string& destination);
-    // -5 for a name that is not one component ("", ".", "..", one holding "/"); -503 when the
-    // name exists; else the errno result of making it.
+    // -5 for a name that is not one component ("", ".", "..", one holding "/" or NUL, one too long);
+    // -503 when the name exists; else the errno result of making it.
     YResult createFolder(const YString* name, YDictionary* attributes);
     YResult createLink(const YString* name, const YString* target, const YDictionary* attributes);
     // The file becomes the current one; a previous one is completed.
     YResult createFile(const YString* name, int64_t size, YDictionary* attributes);
-    // Appends to the current file: -506 without one or past its announced size (nothing
+    // Appends to the current file: -506 without one, -4 past its announced size (nothing
     // written), -6 for a short write. The file is complete, and no longer current, at its size.
     YResult writeData(const uint8_t* bytes, uint64_t length);
     // Leaves the folder entered last, applying its mode and dates; -8 at the top.
@@ -46,7 +46,7 @@ public:
     // Deletes a half-written current file and closes everything, applying nothing more.
     void abandon();
 
-    // One path component: not empty, not "." or "..", no "/".
+    // One path component: not empty, not "." or "..", no "/", no NUL, at most NAME_MAX bytes.
     static bool isValidName(const YString* name);
     int32_t depth() const { return static_cast<int32_t>(folders_.size()); }
     bool hasCurrentFile() const { return file_ >= 0; }
@@ -54,6 +54,10 @@ public:
     std::string currentFolder() const;
     // The current file's path relative to the destination; "" without one.
     std::string currentFilePath() const;
+    // The current file's name, its bytes written and its announced size.
+    const std::string& currentFileName() const { return fileName_; }
+    int64_t currentFileWritten() const { return fileWritten_; }
+    int64_t currentFileSize() const { return fileSize_; }
 
 private:
     struct Folder {

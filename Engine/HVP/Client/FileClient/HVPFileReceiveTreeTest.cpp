@@ -163,10 +163,17 @@ TEST_F(HVPFileReceiveTreeTest, AnExistingNameOfAnyKindFailsAndNoLinkIsFollowed)
 
 TEST_F(HVPFileReceiveTreeTest, NamesMustBeOneComponent)
 {
-    const char* names[] = {"", ".", "..", "a/b", "/etc/x", nullptr};
+    // A NUL inside would cut "x\0y" to "x" at the system call.
+    const std::string nul("x\0y", 3);
+    const std::string tooLong(4096, 'n');
+    const char* names[] = {"", ".", "..", "a/b", "/etc/x", nul.c_str(), tooLong.c_str(), nullptr};
     for (const char* name : names) {
         SCOPED_TRACE(name ? name : "(null)");
-        YSmartPtr<YString> text = name ? YStr(name) : nullptr;
+        YSmartPtr<YString> text =
+            name == nul.c_str()
+                ? YString::stringWithBytes(nul.data(), nul.size(), kYStringEncodingUTF8)
+                : name ? YStr(name) : nullptr;
+        if (name == nul.c_str()) ASSERT_EQ(text->length(), 3u);
         EXPECT_EQ(tree_.createFolder(text.get(), nullptr), kYResultInvalidArguments);
         EXPECT_EQ(tree_.createFile(text.get(), 0, nullptr), kYResultInvalidArguments);
         EXPECT_EQ(tree_.createLink(text.get(), YStr("t").get(), nullptr), kYResultInvalidArguments);
@@ -182,10 +189,12 @@ TEST_F(HVPFileReceiveTreeTest, DataAndLevelsOutOfPlaceFail)
     EXPECT_EQ(tree_.levelUp(), kYResultNoPermission);
     EXPECT_EQ(tree_.writeData(bytes, 1), kYResultFileNotFound);
     ASSERT_EQ(tree_.createFile(YStr("f").get(), 3, nullptr), 0);
-    EXPECT_EQ(tree_.writeData(bytes, 4), kYResultFileNotFound);
+    EXPECT_EQ(tree_.writeData(bytes, 4), kYResultOverflow);
+    EXPECT_EQ(fs::file_size(destination_ / "f"), 0u);
     EXPECT_EQ(tree_.writeData(bytes, 2), 0);
     EXPECT_TRUE(tree_.hasCurrentFile());
     EXPECT_EQ(tree_.writeData(bytes, 1), 0);
+    // Complete: the file is no longer current.
     EXPECT_EQ(tree_.writeData(bytes, 1), kYResultFileNotFound);
     EXPECT_EQ(fs::file_size(destination_ / "f"), 3u);
     EXPECT_EQ(tree_.createFile(YStr("n").get(), -1, nullptr), kYResultInvalidArguments);

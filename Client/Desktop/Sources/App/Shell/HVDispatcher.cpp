@@ -6,6 +6,7 @@
 #include "Client/Desktop/Sources/App/Shell/MHVMainWindow.h"
 #include "Client/Desktop/Sources/Settings/HVAppSettingsChanged.h"
 #include "Client/Desktop/Sources/Settings/HVProxyPassword.h"
+#include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YFileManager.h"
@@ -65,11 +66,14 @@ void HVDispatcher::rebuildStatusMenu()
 HVDispatcher::HVDispatcher() : delayedArguments_(YMutableArray::array())
 {
     YLog(kHVDispatcherTag, this, kYLogLevelDebug, "constructor.");
+    // A viewer's File Transfer button opens the computer's file manager here.
+    HVViewerWithActions::setFileTransferConnector(this, [this](HVCommonSettings* settings) { connectFileTransfer(settings); });
 }
 
 HVDispatcher::~HVDispatcher()
 {
     YLog(kHVDispatcherTag, this, kYLogLevelDebug, "destructor.");
+    HVViewerWithActions::clearFileTransferConnector(this);
 }
 
 void* HVDispatcher::cast(YClassName name) const

@@ -204,6 +204,16 @@ TEST_F(DispatcherHVPTest, AStoredEntryIsAnsweredThroughTheDialogAndReachesItsFra
     EXPECT_EQ(hvpOf(record)->mainDisplay()->framebuffer->size(), (YIntSize{64, 48}));
     EXPECT_FALSE(record->serverConnection()->isPlayback());
     for (const LogRecord& line : log.records()) EXPECT_EQ(line.message.find("pw-of-ann"), std::string::npos) << line.message;
+
+    // The viewer's File Transfer button opens the computer's file manager: a file-transfer-only
+    // session of the same entry, beside the viewer's.
+    record->viewer()->performAction("fileTransfer");
+    EXPECT_FALSE(log.contains("ViewerA", kYLogLevelWarn, "unknown action: fileTransfer."));
+    ASSERT_EQ(dispatcher_->connections()->count(), 2u);
+    HVConnection* files = dispatcher_->connectionAtIndex(1);
+    EXPECT_TRUE(files->flags() & HVConnection::kFlagFileTransferOnly);
+    EXPECT_EQ(dispatcherHVPText(files->serverConnection()->settings()->name()), "Agent");
+    dispatcher_->dropConnection(files, nullptr);
 }
 
 // A recording of a live session opened as a file plays through the dispatcher: one record with

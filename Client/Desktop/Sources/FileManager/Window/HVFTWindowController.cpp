@@ -128,6 +128,18 @@ void HVFTWindowController::loadWindow()
     clear_->setAction([this](HVControl*) { clearAction(); });
     content->addSubview(clear_.get());
     statusLabel_ = line(content.get(), YRect{kFTMargin, kFTMargin + 2, 240, 20}, 12);
+    emptyLabel_ = line(content.get(), YRect{4 * kFTMargin, kContentHeight / 2 - 30, kContentWidth - 8 * kFTMargin, 90}, 13);
+    HVTextStyle style = emptyLabel_->textStyle();
+    style.wraps = true;
+    style.truncatesTail = false;
+    style.alignment = HVTextAlignment::center;
+    emptyLabel_->setTextStyle(style);
+    emptyLabel_->setStringValue(
+        YLocalizedString("No file transfers yet. Files dragged onto the screen of an Apple computer's viewer, or out "
+                         "of it, are copied and listed here. The files of a VESK computer are copied in its File "
+                         "Manager: choose File Transfer in its viewer or in the computer list.",
+                         "[Mac] FT Window - empty list")
+            .get());
 }
 
 void HVFTWindowController::showWindow()
@@ -175,6 +187,7 @@ void HVFTWindowController::update()
         transfers_->addObject(row.get());
     }
     table_->reloadData();
+    emptyLabel_->setHidden(transfers_->count() > 0);
     statusLabel_->setStringValue(
         YString::stringWithFormat(YLocalizedString("Transfers: %d", "[Mac] FT Window - status")->UTF8String(),
                                   int(transfers_->count()))

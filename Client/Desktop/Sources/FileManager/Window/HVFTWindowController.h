@@ -38,6 +38,8 @@ public:
     HVUIWindow* window() const { return window_.get(); }
     HVTableView* tableView() const { return table_.get(); }
     HVTextField* statusLabel() const { return statusLabel_.get(); }
+    // Over the empty list: how copies come to be listed here.
+    HVTextField* emptyLabel() const { return emptyLabel_.get(); }
     HVButton* clearButton() const { return clear_.get(); }
     YMutableArray* transfers() const { return transfers_.get(); }
 
@@ -74,6 +76,7 @@ private:
     YSmartPtr<HVTableView> table_;
     YSmartPtr<HVButton> clear_;
     YSmartPtr<HVTextField> statusLabel_;
+    YSmartPtr<HVTextField> emptyLabel_;
     YSmartPtr<YMutableArray> transfers_ = YMutableArray::array();
     YSmartPtr<HVImage> documentIcon_;
     YSmartPtr<HVImage> applicationIcon_;

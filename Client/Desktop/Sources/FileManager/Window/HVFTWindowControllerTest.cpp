@@ -110,6 +110,9 @@ TEST_F(FTWindowTest, SizesAndStatusLines)
 TEST_F(FTWindowTest, RowsFollowTheNotificationsOfTwoEngines)
 {
     EXPECT_FALSE(window()->window()->isVisible());
+    // The empty list says how copies come to be listed; the first row takes the text away.
+    EXPECT_FALSE(window()->emptyLabel()->isHidden());
+    EXPECT_EQ(std::string(window()->emptyLabel()->stringValue()->UTF8String()).rfind("No file transfers yet.", 0), 0u);
     post(7, {{"sessionID", n(0)}, {"state", n(0)}, {"isTransmitter", YNumber::numberWithBool(true)}, {"name", YStr("a.txt")},
              {"serverName", YStr("Mac mini")}, {"revealPath", YStr("/home/u/a.txt")}});
     // The first notification of a session brings the window forward.
@@ -119,6 +122,7 @@ TEST_F(FTWindowTest, RowsFollowTheNotificationsOfTwoEngines)
              {"serverName", YStr("iMac")}, {"revealPath", YStr("/home/u/Downloads/b.pdf")}});
     EXPECT_TRUE(window()->window()->isVisible());
     ASSERT_EQ(window()->transfers()->count(), 2u);
+    EXPECT_TRUE(window()->emptyLabel()->isHidden());
     EXPECT_STREQ(window()->statusLabel()->stringValue()->UTF8String(), "Transfers: 2");
     EXPECT_EQ(str(HVFTWindowController::transferTextForSession(row(0))), "a.txt to Mac mini");
     EXPECT_EQ(str(HVFTWindowController::transferTextForSession(row(1))), "b.pdf from iMac");

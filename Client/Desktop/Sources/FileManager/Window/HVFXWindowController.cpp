@@ -18,6 +18,9 @@
 #include "RizuDuvadudova/YSystemDirectories.h"
 #include "ZoduDideruz/FileIcons/YFileIconExtractor.h"
 
+#include <algorithm>
+#include <utility>
+
 // Not the factory's key name: class names are compared as pointers, and a literal shared with
 // the interface's would make the cast to the interface answer this class.
 const YClassName HVFXWindowController::kClassName = "HVFXWindowControllerUI";
@@ -91,6 +94,7 @@ HVFXWindowController::~HVFXWindowController()
             pane->table->setRemoveActionDelegate(nullptr);
             pane->table->setContextMenuDelegate(nullptr);
         }
+    if (tasksTable_) tasksTable_->setRemoveActionDelegate(nullptr);
     for (Pane* pane : {&local_, &remote_})
         if (pane->header) pane->header->setSortAction(nullptr);
 }
@@ -216,6 +220,8 @@ void HVFXWindowController::buildBottom(HVView* content)
     tasksTable_->setRowHeight(20);
     tasksTable_->setDataSource(this);
     tasksTable_->setDelegate(this);
+    // Delete on a selected running task stops it, as its Stop button does.
+    tasksTable_->setRemoveActionDelegate(this);
     tasksView_->addSubview(tasksTable_.get());
     clearTasks_ = makeButton(tasksView_.get(), "Clear finished", [this] { clearTasksAction(); });
     eventsTable_ = YMake<HVTableView>(YRect{0, 0, 100, 100});
@@ -240,7 +246,9 @@ YRect band(double contentHeight, double x, double top, double width, double heig
 
 void HVFXWindowController::layoutContent()
 {
-    const double width = kContentWidth, height = kContentHeight;
+    HVView* content = window_ ? window_->contentView() : nullptr;
+    const YRect frame = content ? content->frame() : YRect{0, 0, kContentWidth, kContentHeight};
+    const double width = std::max(frame.width, kMinimumWidth), height = std::max(frame.height, kMinimumHeight);
     // The task list takes 0.3 of the window's height under the two panes.
     const double bottomHeight = height * 0.3;
     const double paneWidth = (width - 3 * kMargin) / 2;
@@ -274,8 +282,31 @@ void HVFXWindowController::layoutContent()
     // Inside each list's view: the table on the left, its button at the top right.
     for (HVTableView* table : {tasksTable_.get(), eventsTable_.get()})
         table->setFrame(YRect{0, 0, list.width - 150, list.height});
+    layoutTaskColumns(list.width - 150);
     for (HVButton* button : {clearTasks_.get(), copyEvents_.get()})
         button->setFrame(YRect{list.width - 140, list.height - kRowHeight, 140, kRowHeight});
+}
+
+void HVFXWindowController::layoutTaskColumns(double width)
+{
+    const double stop = 64, status = 24, room = std::max(width - stop - status - 8, 200.0);
+    const std::pair<const char*, double> widths[] = {
+        {"Status", status}, {"Name", room * 0.58}, {"Progress", room * 0.42}, {"Stop", stop}};
+    for (const auto& [identifier, columnWidth] : widths)
+        if (HVTableColumn* column = tasksTable_->tableColumnWithIdentifier(YStr(identifier).get()))
+            column->setWidth(columnWidth);
+    if (HVTableColumn* column = eventsTable_->tableColumnWithIdentifier(YStr("Event").get()))
+        column->setWidth(std::max(width - 8, 200.0));
+}
+
+YSize HVFXWindowController::windowWillResizeToSize(HVUIWindow*, YSize proposed)
+{
+    return YSize{std::max(proposed.width, kMinimumWidth), std::max(proposed.height, kMinimumHeight)};
+}
+
+void HVFXWindowController::windowDidResize(HVUIWindow*)
+{
+    layoutContent();
 }
 
 void HVFXWindowController::localizeThis()

@@ -48,6 +48,8 @@ public:
     static constexpr const char* kLocalPathsType = "hv/localpaths";
     static constexpr const char* kRemotePathsType = "hv/remotepaths";
     static constexpr double kContentHeight = 640;
+    static constexpr double kMinimumWidth = 640;
+    static constexpr double kMinimumHeight = 420;
 
     // One pane's controls, in the order of its button row.
     struct Pane {
@@ -171,6 +173,9 @@ public:
     // --- The window's delegate.
     bool windowShouldClose(HVUIWindow* window) override;
     void windowWillClose(HVUIWindow* window) override;
+    // The content follows the window's size, down to kMinimumWidth by kMinimumHeight.
+    YSize windowWillResizeToSize(HVUIWindow* window, YSize proposed) override;
+    void windowDidResize(HVUIWindow* window) override;
     void windowDidBecomeKey(HVUIWindow* window) override;
 
     HVResponder* nextResponder() const override { return nullptr; }
@@ -182,6 +187,8 @@ private:
     void buildPane(Pane& pane, HVView* content);
     void buildBottom(HVView* content);
     void layoutContent();
+    // The task list's columns across the table's width, its Stop buttons always in view.
+    void layoutTaskColumns(double width);
     void loadShareIcons();
     void updatePaneControls(Pane& pane);
     void fillPathSelector(Pane& pane);

@@ -235,7 +235,9 @@ void HVFXWindowController::cancelTaskAction()
     if (!fx_ || !tasks_) return;
     const int64_t row = tasksTable_->selectedRow();
     if (row < 0 || static_cast<uint64_t>(row) >= tasks_->count()) return;
-    if (auto* task = YCastPtr<HVFXTask>(tasks_->objectAtIndex(static_cast<uint64_t>(row)))) fx_->cancelTask(task);
+    auto* task = YCastPtr<HVFXTask>(tasks_->objectAtIndex(static_cast<uint64_t>(row)));
+    // A finished task has nothing left to stop.
+    if (task && !task->isFinished) fx_->cancelTask(task);
     tasksTable_->deselectAll();
 }
 
@@ -257,6 +259,10 @@ void HVFXWindowController::copyEventsAction()
 void HVFXWindowController::tableViewRemoveAction(YmTableView* tableView)
 {
     if (!fx_) return;
+    if (tableView == tasksTable_->keyRule()) {
+        cancelTaskAction();
+        return;
+    }
     if (tableView == local_.table->keyRule() && fx_->canActOnLocalSelection()) localDeleteAction();
     else if (tableView == remote_.table->keyRule() && fx_->isRemoteFolderIdle()) remoteDeleteAction();
 }

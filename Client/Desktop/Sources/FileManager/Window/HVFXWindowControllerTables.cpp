@@ -8,6 +8,7 @@
 #include "Client/Desktop/Sources/UI/HVIconCanvas.h"
 #include "Client/Desktop/Sources/UI/HVPictureView.h"
 #include "RizuDuvadudova/YDictionary.h"
+#include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 
@@ -194,13 +195,16 @@ YSmartPtr<HVView> HVFXWindowController::taskCell(HVTableColumn* column, int64_t 
         return cell;
     }
     if (columnIs(column, "Stop")) {
-        YSmartPtr<HVButton> stop = YMake<HVButton>(YRect{0, 0, 50, 18});
-        stop->setTitle(task->isFinished ? YString::string().get() : YStr("Stop").get());
+        YSmartPtr<HVButton> stop = YMake<HVButton>(YRect{0, 0, 56, 18});
+        stop->setTitle(task->isFinished ? YString::string().get()
+                                        : YLocalizedString("Stop", "[Mac] File Manager - task list").get());
+        stop->setToolTip(YLocalizedString("Stop this task", "[Mac] File Manager - task list").get());
         stop->setEnabled(!task->isFinished);
         stop->setHidden(task->isFinished);
-        stop->setAction([this, row](HVControl*) {
-            tasksTable_->selectRowIndexes({row}, false);
-            cancelTaskAction();
+        // The task itself, not its row: the list may have changed by the time it is pressed.
+        YSmartPtr<HVFXTask> pressed(task);
+        stop->setAction([this, pressed](HVControl*) {
+            if (fx_ && !pressed->isFinished) fx_->cancelTask(pressed.get());
         });
         return stop;
     }

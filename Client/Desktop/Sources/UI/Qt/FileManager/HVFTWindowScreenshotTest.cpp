@@ -58,6 +58,18 @@ protected:
     YSmartPtr<HVCocoaFileTransferSupervisor> supervisor;
 };
 
+// Before any copy the window says how copies come to be listed here.
+TEST_P(FTWindowScreenshot, TheEmptyListSaysHowTransfersStart)
+{
+    supervisor->showWindow();
+    driver->settle();
+    QWidget* widget = HVQtBackend::widgetOf(supervisor->windowController()->window());
+    ASSERT_TRUE(processQtUntil([&] { return widget && widget->isVisible(); }));
+    processQtPending();
+    EXPECT_FALSE(supervisor->windowController()->emptyLabel()->isHidden());
+    EXPECT_FALSE(writeScreenshot(widget, std::string("transfers-window-empty-") + (dark ? "dark" : "light")).isNull());
+}
+
 TEST_P(FTWindowScreenshot, EveryState)
 {
     start(0, "report.pdf", true);

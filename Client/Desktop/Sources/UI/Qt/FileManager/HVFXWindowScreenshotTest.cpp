@@ -15,6 +15,8 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtAppearance.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+#include "RizuDuvadudova/YLog.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,6 +25,9 @@
 #include <QTest>
 #include <QImage>
 #include <QWidget>
+
+#include <algorithm>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -267,6 +272,76 @@ TEST_P(FXWindowScreenshot, TheActionsMenusKeysFromTheKeyboard)
     for (QWidget* top : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<QMessageBox*>(top) && top->isVisible());
     EXPECT_TRUE(std::filesystem::exists(rig->local + "/a.txt"));
+}
+
+// A running task's Stop button, and Delete on a selected running task, cancel it ("cancel task."
+// logged, its session cancelled, no Stop left on it); the content follows the window's size, so
+// the Stop buttons stay in view in a larger window.
+TEST_P(FXWindowScreenshot, StopAndDeleteCancelRunningTasksAndTheContentFollowsTheSize)
+{
+    ASSERT_TRUE(rig->enterLocal());
+    ASSERT_TRUE(rig->enterRemote());
+    halvane::test::LogCapture log;
+    for (const char* name : {"docs", "a.txt"}) {
+        window->localPane().table->selectRowIndexes({int64_t(rig->localRow(name))}, false);
+        window->localSendAction();
+    }
+    ASSERT_EQ(rig->transfers.sessions.size(), 2u);
+    window->selectTab(0);
+    QWidget* widget = HVQtBackend::widgetOf(window->window());
+    QWidget* tasks = HVQtBackend::widgetOf(window->tasksTable());
+    ASSERT_TRUE(widget && tasks);
+    // The visible Stop buttons of the task list, top row first.
+    auto stops = [&] {
+        std::vector<QAbstractButton*> found;
+        for (QAbstractButton* button : tasks->findChildren<QAbstractButton*>())
+            if (button->isVisible() && button->text() == "Stop") found.push_back(button);
+        std::sort(found.begin(), found.end(), [tasks](QAbstractButton* a, QAbstractButton* b) {
+            return a->mapTo(tasks, QPoint(0, 0)).y() < b->mapTo(tasks, QPoint(0, 0)).y();
+        });
+        return found;
+    };
+    ASSERT_TRUE(processQtUntil([&] { return stops().size() == 2; }, 30));
+    for (QAbstractButton* button : stops())
+        EXPECT_LE(button->mapTo(widget, QPoint(button->width(), 0)).x(), widget->width());
+    // Newest first: the bottom row is the copy of "docs".
+    QTest::mouseClick(stops().back(), Qt::LeftButton);
+    ASSERT_TRUE(processQtUntil([&] { return rig->transfers.sessions[0]->cancelled; }, 30));
+    EXPECT_FALSE(rig->transfers.sessions[1]->cancelled);
+    EXPECT_TRUE(log.contains("FXController", kYLogLevelInfo, "action: cancel task."));
+    ASSERT_TRUE(processQtUntil([&] { return stops().size() == 1; }, 30));
+    YSmartPtr<YString> progress = window->cellText(window->tasksTable(), "Progress", 1);
+    EXPECT_STREQ(progress ? progress->UTF8String() : "", "Canceled");
+
+    window->tasksTable()->selectRowIndexes({0}, false);
+    window->window()->makeFirstResponder(window->tasksTable());
+    tasks->window()->activateWindow();
+    ASSERT_TRUE(processQtUntil([&] { return tasks->window()->isActiveWindow(); }));
+    tasks->setFocus();
+    QTest::keyClick(tasks, Qt::Key_Delete);
+    ASSERT_TRUE(processQtUntil([&] { return rig->transfers.sessions[1]->cancelled; }, 30));
+    ASSERT_TRUE(processQtUntil([&] { return stops().empty(); }, 30));
+    EXPECT_TRUE(rig->controller->canClose());
+
+    // A transfer the remote computer cut short reads as its sentence in the list.
+    window->localPane().table->selectRowIndexes({int64_t(rig->localRow("b.bin"))}, false);
+    window->localSendAction();
+    ASSERT_EQ(rig->transfers.sessions.size(), 3u);
+    rig->transfers.sessions[2]->finish(kYResultIncomplete, "'liar' ended at 1.0 MB of 4.0 GB");
+    ASSERT_TRUE(processQtUntil([&] {
+        YSmartPtr<YString> shown = window->cellText(window->tasksTable(), "Progress", 0);
+        return shown && std::string(shown->UTF8String()) == "error: 'liar' ended at 1.0 MB of 4.0 GB";
+    }, 30));
+    driver->settle();
+    processQtPending();
+    EXPECT_FALSE(writeScreenshot(widget, std::string("file-manager-stopped-") + (dark ? "dark" : "light")).isNull());
+
+    widget->resize(1200, 800);
+    ASSERT_TRUE(processQtUntil([&] { return window->tasksTable()->frame().width == 1200 - 16 - 150; }, 30));
+    EXPECT_EQ(window->localPane().table->frame().width, (1200 - 24) / 2.0);
+    driver->settle();
+    processQtPending();
+    EXPECT_EQ(writeScreenshot(widget, std::string("file-manager-resized-") + (dark ? "dark" : "light")).width(), 1200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearance, FXWindowScreenshot, testing::Values(false, true),
