@@ -187,8 +187,10 @@ void HVCocoaApplicationDelegate::handleURL(const YString* text)
              YUTF8OrEmpty(url->host()));
         return;
     }
-    if (YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance())
-        dispatcher->addCommandLineArguments(YMutableArray::arrayWithObject(const_cast<YString*>(text)));
+    // Whatever reaches the delegate came from outside the program: the desktop, or a later start.
+    YSmartPtr<YMutableArray> arguments = YMutableArray::arrayWithObject(YStr(HVDispatcher::kFromOutsideArgument).get());
+    arguments->addObject(const_cast<YString*>(text));
+    if (YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance()) dispatcher->addCommandLineArguments(arguments);
 }
 
 void HVCocoaApplicationDelegate::openFiles(const YArray* paths)

@@ -1,6 +1,7 @@
 #include "Client/Desktop/Sources/App/Shell/HVCrashReportController.h"
 
 #include "Client/Desktop/Sources/UI/HVAlert.h"
+#include "Client/Desktop/Sources/UI/HVImage.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YStringShortcuts.h"

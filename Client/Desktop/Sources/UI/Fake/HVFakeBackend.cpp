@@ -318,6 +318,10 @@ std::unique_ptr<HVWindowPeer> HVFakeBackend::makeWindowPeer(HVUIWindow*) { retur
 int64_t HVFakeBackend::runAlert(HVAlert* alert)
 {
     alerts_.push_back(recordOf(alert, false));
+    if (whileAlertIsUp_) {
+        const HVFakeAlertRecord shown = alerts_.back();
+        whileAlertIsUp_(shown);
+    }
     if (alert->showsSuppressionButton() && checkSuppression_) {
         alert->setSuppressionButtonState(true);
         checkSuppression_ = false;

@@ -108,6 +108,8 @@ public:
     void queueAlertAnswer(int64_t index) { alertAnswers_.push_back(index); }
     // The next modal alert with a check box leaves it checked (once).
     void checkNextSuppressionButton() { checkSuppression_ = true; }
+    // Runs while each modal alert is up, before it is answered (null: none).
+    void setWhileAlertIsUp(std::function<void(const HVFakeAlertRecord&)> observer) { whileAlertIsUp_ = std::move(observer); }
     const std::vector<HVFakeAlertRecord>& alerts() const { return alerts_; }
     bool hasPendingAlertSheet() const { return static_cast<bool>(sheetCompletion_); }
     // Ends the open alert sheet as if that button was pressed.
@@ -145,6 +147,7 @@ private:
     std::map<std::string, double> wrappedHeights_;
     std::deque<int64_t> alertAnswers_;
     bool checkSuppression_ = false;
+    std::function<void(const HVFakeAlertRecord&)> whileAlertIsUp_;
     std::vector<HVFakeAlertRecord> alerts_;
     std::function<void(int64_t)> sheetCompletion_;
     std::vector<std::string> log_;
