@@ -83,6 +83,9 @@ bool YmImmediateCrashHandler::setupCrashHandlerWithReportFolder(const YString* f
     std::string path;
     const std::string place = text(folder);
     if (!place.empty() && !values.reportID.empty()) {
+        // Its parents too: the logs folder may not be there yet on a first start.
+        for (size_t slash = place.find('/', 1); slash != std::string::npos; slash = place.find('/', slash + 1))
+            mkdir(place.substr(0, slash).c_str(), 0700);
         mkdir(place.c_str(), 0700);
         // The time first, so that the reports sort in the order they were written.
         char stamp[32];

@@ -277,7 +277,7 @@ TEST(YmImmediateCrashHandler, SetupInstallsTheSixHandlersOnTheAlternateStack)
     YmImmediateCrashHandler* handler = YmImmediateCrashHandler::sharedInstance().get();
     ASSERT_EQ(handler, YmImmediateCrashHandler::sharedInstance().get());
     // The folder is made private and this run's file named in it; nothing is written before a crash.
-    const std::string folder = halvane::test::testHome() + "/crash-reports";
+    const std::string folder = halvane::test::testHome() + "/state/Halvane/Crash Reports";
     EXPECT_TRUE(handler->setupCrashHandlerWithReportFolder(YString::stringWithUTF8String(folder.c_str()).get()));
     struct stat status{};
     ASSERT_EQ(stat(folder.c_str(), &status), 0);
