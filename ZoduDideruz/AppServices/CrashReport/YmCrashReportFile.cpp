@@ -165,16 +165,23 @@ std::vector<std::string> ymCrashReportFiles(const std::string& folder)
 
 std::string ymScrubCrashReport(const std::string& report, const YmCrashReportPrivacy& privacy)
 {
+    // Line by line, each cut to a length a report of ours never exceeds: the patterns then never
+    // run over more than a line, however the file was damaged.
+    static const std::regex otherHomes(R"(/home/[^/\s]+)");
     const std::string heading = kYmCrashReportLogHeading;
     const size_t logStart = report.find(heading);
-    std::string head = logStart == std::string::npos ? report : report.substr(0, logStart + heading.size());
-    std::string log = logStart == std::string::npos ? std::string() : report.substr(logStart + heading.size());
-    log = scrubLogText(log);
-    std::string text = head + log;
-    if (privacy.home.size() > 1)
-        replaceAll(text, privacy.home, "~");
-    // Other users' home folders too, as other accounts' paths name their owners.
-    text = std::regex_replace(text, std::regex(R"(/home/[^/\s]+)"), "/home/<user>");
+    const size_t logBody = logStart == std::string::npos ? std::string::npos : logStart + heading.size();
+    std::string text;
+    for (size_t start = 0; start < report.size();) {
+        const size_t end = std::min(report.find('\n', start), report.size());
+        std::string line = report.substr(start, std::min(end - start, kYmCrashReportLineLimit));
+        if (logBody != std::string::npos && start >= logBody) line = scrubLogText(line);
+        if (privacy.home.size() > 1) replaceAll(line, privacy.home, "~");
+        // Other users' home folders too, as other accounts' paths name their owners.
+        text += std::regex_replace(line, otherHomes, "/home/<user>");
+        if (end < report.size()) text += '\n';
+        start = end + 1;
+    }
     replaceWord(text, privacy.userName, "<user>");
     if (privacy.hostName.size() > 1)
         replaceWord(text, privacy.hostName, "<host>");

@@ -11,6 +11,8 @@ inline constexpr const char* kYmCrashReportFileTrailer = "\nEnd of crash report\
 inline constexpr const char* kYmCrashReportFileExtension = ".crash";
 // Where the report's log lines begin.
 inline constexpr const char* kYmCrashReportLogHeading = "\nLog:\n";
+// No line of a report of ours is longer (paths and log lines are shorter); longer ones are cut.
+inline constexpr size_t kYmCrashReportLineLimit = 4096;
 // Larger files are not ours (the report buffer is far smaller).
 inline constexpr size_t kYmCrashReportFileLimit = 2 * 1024 * 1024;
 

@@ -393,6 +393,12 @@ TEST(YmCrashReportFile, ScrubbingRemovesUserHomeAndHostsAndKeepsTheRest)
                              "/usr/lib/x86_64-linux-gnu/libssl.so.3\n", "2026-12-29 19:54:48.128 [Session] finished, 3 rects\n",
                              "processing URL: [vnc://<host>/?x=1]", "~/Documents/plan.txt", "/home/<user>/x"})
         EXPECT_NE(scrubbed.find(kept), std::string::npos) << kept << "\n" << scrubbed;
+    // A damaged report's endless line is cut, never run over whole.
+    const std::string endless = ymScrubCrashReport("Process: x\n/home/" + std::string(1 << 20, 'a') + "\nLog:\nvnc://" +
+                                                       std::string(1 << 20, 'b') + "\nend\n",
+                                                   privacy);
+    EXPECT_LT(endless.size(), 3 * kYmCrashReportLineLimit);
+    EXPECT_EQ(endless.rfind("\nend\n"), endless.size() - 5);
     // A short user name is replaced as a word only.
     EXPECT_EQ(ymScrubCrashReport("Process: al\nLog:\nal is not in also\n", {"", "al", ""}),
               "Process: <user>\nLog:\n<user> is not in also\n");
