@@ -56,6 +56,14 @@ void resetFatalSignals()
     }
 }
 
+// Ends the dying process with status 1 by the system call itself: a run-time that wraps _exit
+// (a sanitizer's leak check stops every thread) must not run in a broken process.
+[[noreturn]] void endProcess()
+{
+    for (;;)
+        syscall(SYS_exit_group, 1);
+}
+
 void crashSignalHandler(int signal, siginfo_t* info, void* context)
 {
     pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
@@ -74,7 +82,7 @@ void crashSignalHandler(int signal, siginfo_t* info, void* context)
         logSignalLine("signal ", signal, ", report written.");
     else
         logSignalLine("signal ", signal, ", no report written.");
-    _exit(1);
+    endProcess();
 }
 
 std::string demangled(const char* name)
@@ -105,7 +113,7 @@ void terminateHandler()
     (void)ignored;
     YmCrashReportWriter::setException(name.c_str(), reason.c_str());
     raise(SIGTRAP);
-    _exit(1);
+    endProcess();
 }
 
 bool registerHandler(int index)

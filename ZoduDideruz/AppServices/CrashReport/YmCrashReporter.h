@@ -1,7 +1,7 @@
 #pragma once
 // The process-wide crash reporter: an alternate signal stack and a report buffer made at set-up,
 // and handlers for the fatal signals and for uncaught C++ exceptions that write the report to a
-// file of the user's and nowhere else. After a crash the process always ends with _exit(1).
+// file of the user's and nowhere else. After a crash the process always ends with status 1.
 
 #include "ZoduDideruz/AppServices/CrashReport/YmCrashReportWriter.h"
 
