@@ -123,7 +123,10 @@ void YLogger::updateHighestLevel()
 {
     int32_t highest = 0;
     for (const YSmartPtr<YLoggerOutput>& output : outputs_)
-        highest = std::max(highest, output->level);
+        if (output.get() != memory_.get()) highest = std::max(highest, output->level);
+    // The lines kept for a crash report are those the logger really wrote, never its debug
+    // lines: they may name users, hosts and paths, and nobody asked for them.
+    if (memory_) memory_->level = std::min(highest, kYLogLevelInfo);
     highestLevel_.store(highest, std::memory_order_relaxed);
 }
 

@@ -6,7 +6,7 @@
 const YClassName YLoggerOutputMemory::kClassName = "YLoggerOutputMemory";
 
 YLoggerOutputMemory::YLoggerOutputMemory(int64_t maximumLineCount)
-    : YLoggerOutput(kYLogLevelDebug), maximumLineCount_(maximumLineCount), lines_(YMutableArray::array()),
+    : YLoggerOutput(kYLogLevelInfo), maximumLineCount_(maximumLineCount), lines_(YMutableArray::array()),
       kept_(new std::atomic<char>[kKeptTextBytes])
 {
     showDate = true;

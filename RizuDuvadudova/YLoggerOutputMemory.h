@@ -1,5 +1,6 @@
 #pragma once
-// Keeps the newest lines in memory (for crash reports): every record, with all four fields,
+// Keeps the newest lines in memory (for crash reports): every record of its level (the shared
+// logger sets it to what its other outputs write, info at most), with all four fields,
 // one string per line without newline, oldest first. The same lines also go, as they are
 // written, into a text ring of fixed size, which a fatal signal's handler reads without a lock
 // and without allocating (copyKeptText).

@@ -81,6 +81,14 @@ YSmartPtr<YLogger> bareLogger()
     return logger;
 }
 
+// A logger that writes info lines somewhere, so that its memory output keeps them.
+YSmartPtr<YLogger> infoLogger()
+{
+    YSmartPtr<YLogger> logger = bareLogger();
+    logger->addOutput(YLoggerOutputStream::outputWithStream(kYLogLevelInfo, YOutputStream::outputStreamWithData(YMutableData::data())));
+    return logger;
+}
+
 // Local time as UTC, restored at the end.
 class UTCZone {
 public:
@@ -298,11 +306,11 @@ TEST(YLogger, MutedTagsAreDroppedFromEveryOutput)
 
 TEST(YLogger, MemoryOutputKeepsTheNewestLines)
 {
-    YSmartPtr<YLogger> logger = bareLogger();
+    YSmartPtr<YLogger> logger = infoLogger();
     EXPECT_FALSE(logger->memoryLines());
     logger->setMemoryLineCount(100);
     for (int i = 0; i < 150; ++i)
-        logger->log(kYLogLevelDebug, "Main", nullptr, "record %d", i);
+        logger->log(kYLogLevelInfo, "Main", nullptr, "record %d", i);
     std::vector<std::string> lines = memoryLines(logger);
     ASSERT_EQ(lines.size(), 100u);
     EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} [0-9a-f]{8} )"
@@ -315,7 +323,7 @@ TEST(YLogger, MemoryOutputKeepsTheNewestLines)
 
 TEST(YLogger, TheKeptTextHoldsTheNewestWholeLinesInItsFixedRing)
 {
-    YSmartPtr<YLogger> logger = bareLogger();
+    YSmartPtr<YLogger> logger = infoLogger();
     logger->setMemoryLineCount(100);
     YLoggerOutputMemory* memory = logger->memoryOutput();
     std::vector<char> out(YLoggerOutputMemory::kKeptTextBytes);
@@ -323,7 +331,7 @@ TEST(YLogger, TheKeptTextHoldsTheNewestWholeLinesInItsFixedRing)
     EXPECT_EQ(kept(out.size()), "");
 
     // The same lines as the memory output's, each with its newline, at most the line count.
-    for (int i = 0; i < 150; ++i) logger->log(kYLogLevelDebug, "Main", nullptr, "record %d", i);
+    for (int i = 0; i < 150; ++i) logger->log(kYLogLevelInfo, "Main", nullptr, "record %d", i);
     std::string expected;
     for (const std::string& line : memoryLines(logger)) expected += line + "\n";
     EXPECT_EQ(kept(out.size()), expected);
@@ -337,13 +345,47 @@ TEST(YLogger, TheKeptTextHoldsTheNewestWholeLinesInItsFixedRing)
 
     // Once the ring has gone round many times, and with a line longer than it keeps whole.
     const std::string longLine(3 * YLoggerOutputMemory::kKeptLineBytes, 'x');
-    for (int i = 0; i < 2000; ++i) logger->log(kYLogLevelDebug, "Main", nullptr, "round %d %s", i, i == 1990 ? longLine.c_str() : "");
+    for (int i = 0; i < 2000; ++i) logger->log(kYLogLevelInfo, "Main", nullptr, "round %d %s", i, i == 1990 ? longLine.c_str() : "");
     const std::string wrapped = kept(out.size());
     const std::vector<std::string> lines = splitLines(wrapped);
     ASSERT_EQ(lines.size(), 100u);
     EXPECT_NE(lines.front().find("round 1900 "), std::string::npos) << lines.front();
     EXPECT_NE(lines.back().find("round 1999 "), std::string::npos) << lines.back();
     EXPECT_EQ(lines[90].size(), YLoggerOutputMemory::kKeptLineBytes - 1);
+}
+
+// The memory output keeps for a crash report only what the logger really wrote, and never its
+// debug lines, whatever the other outputs show.
+TEST(YLogger, TheMemoryOutputKeepsOnlyWrittenLinesUpToInfo)
+{
+    struct Case {
+        int32_t writtenLevel;   // the one other output's, 0 for none
+        std::vector<std::string> kept;
+    };
+    const Case cases[] = {
+        {0, {}},
+        {kYLogLevelWarn, {"warn"}},
+        {kYLogLevelInfo, {"warn", "info"}},
+        {kYLogLevelDebug, {"warn", "info"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.writtenLevel);
+        YSmartPtr<YLogger> logger = bareLogger();
+        if (c.writtenLevel > 0)
+            logger->addOutput(YLoggerOutputStream::outputWithStream(c.writtenLevel,
+                                                                    YOutputStream::outputStreamWithData(YMutableData::data())));
+        logger->setMemoryLineCount(10);
+        logger->log(kYLogLevelWarn, "T", nullptr, "warn");
+        logger->log(kYLogLevelInfo, "T", nullptr, "info");
+        logger->log(kYLogLevelDebug, "T", nullptr, "debug");
+        std::vector<std::string> kept;
+        for (const std::string& line : memoryLines(logger)) kept.push_back(line.substr(line.rfind(' ') + 1));
+        EXPECT_EQ(kept, c.kept);
+        std::vector<char> out(YLoggerOutputMemory::kKeptTextBytes);
+        const std::string text(out.data(), logger->memoryOutput()->copyKeptText(out.data(), out.size()));
+        EXPECT_EQ(text.find("debug"), std::string::npos);
+        EXPECT_EQ(text.find("info") != std::string::npos, c.writtenLevel >= kYLogLevelInfo);
+    }
 }
 
 TEST(YLogger, ReplacingAnOutputInItsPlaceWritesEachRecordOnce)
@@ -426,7 +468,7 @@ public:
 
 TEST(YLogger, DescriptionsAreFormattedOutsideTheLoggersLock)
 {
-    YSmartPtr<YLogger> logger = bareLogger();
+    YSmartPtr<YLogger> logger = infoLogger();
     logger->setMemoryLineCount(10);
     YSmartPtr<LockedDescription> object = YMake<LockedDescription>();
     object->lock.lock();
@@ -478,11 +520,11 @@ TEST(YLogger, SharedLoggerIsTheBuiltInSink)
     EXPECT_EQ(YLogger::sharedLogger().get(), logger.get());
     EXPECT_EQ(YLogCurrentSink().get(), static_cast<YLogSink*>(logger.get()));
     logger->setMemoryLineCount(3);
-    YLog("Main", nullptr, kYLogLevelDebug, "through %s", "YLog");
-    YLogHexDump("Hex", nullptr, kYLogLevelDebug, "ABCDEFGHIJKLMNOPQRST", 20);
+    YLog("Main", nullptr, kYLogLevelInfo, "through %s", "YLog");
+    YLogHexDump("Hex", nullptr, kYLogLevelInfo, "ABCDEFGHIJKLMNOPQRST", 20);
     {
         halvane::test::LogCapture capture;
-        YLog("Main", nullptr, kYLogLevelDebug, "captured");
+        YLog("Main", nullptr, kYLogLevelInfo, "captured");
         EXPECT_EQ(capture.records().size(), 1u);
     }
     YSmartPtr<YArray> lines = logger->memoryLines();

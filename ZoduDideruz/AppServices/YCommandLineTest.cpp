@@ -3,6 +3,7 @@
 
 #include "RizuDuvadudova/YLogger.h"
 #include "RizuDuvadudova/YLoggerOutputStream.h"
+#include "RizuDuvadudova/YMutableData.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TestHome.h"
 
@@ -192,6 +193,9 @@ TEST(YCommandLine, StandardOutputAndMuteOptions)
     EXPECT_TRUE(YCommandLine::applyLogOption(str("--ylog:mutemodule=Noisy"), logger));
     logger->setStdOutOutput(nullptr);
     logger->setStdErrOutput(nullptr);
+    // The memory output keeps what the logger writes somewhere: here into memory of the test's.
+    YSmartPtr<YMutableData> written = YMutableData::data();
+    logger->addOutput(YLoggerOutputStream::outputWithStream(2, YOutputStream::outputStreamWithData(written)));
     logger->setMemoryLineCount(10);
     logger->log(2, "Noisy", nullptr, "hidden");
     logger->log(2, "Quiet", nullptr, "shown");
@@ -199,7 +203,7 @@ TEST(YCommandLine, StandardOutputAndMuteOptions)
     EXPECT_TRUE(messages(console).empty());
     EXPECT_FALSE(YCommandLine::applyLogOption(str("--other=1"), logger));
     EXPECT_FALSE(YCommandLine::applyLogOption(str("host"), logger));
-    EXPECT_EQ(logger->outputs().size(), 1u);
+    EXPECT_EQ(logger->outputs().size(), 2u);
 }
 
 TEST(YCommandLine, OptionsApplyInOrderUntilTheStopArgument)

@@ -5,13 +5,15 @@
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YString.h"
+#include "ZoduDideruz/AppServices/CrashReport/YmCrashReportFile.h"
 #include "ZoduDideruz/AppServices/CrashReport/YmCrashReporter.h"
 #include "ZoduDideruz/AppServices/CrashReport/YmMultipartForm.h"
-#include "ZoduDideruz/AppServices/YDeviceInfo.h"
 
 #include <climits>
 #include <fstream>
 #include <mutex>
+#include <sys/stat.h>
+#include <ctime>
 #include <unistd.h>
 
 const YClassName YmImmediateCrashHandler::kClassName = "YmImmediateCrashHandler";
@@ -69,16 +71,29 @@ YmCrashProcessValues YmImmediateCrashHandler::processValues()
     YmCrashProcessValues values;
     values.path = executablePath();
     values.version = HALVANE_APP_VERSION;
-    if (YSmartPtr<YDeviceInfo> info = YDeviceInfo::sharedInfo())
-        values.deviceUID = text(info->deviceUID().get());
+    values.reportID = ymNewCrashReportID();
     values.osVersion = prettyOSName();
     return values;
 }
 
-bool YmImmediateCrashHandler::setupCrashHandlerWithFacilityURL(const YString* url)
+bool YmImmediateCrashHandler::setupCrashHandlerWithReportFolder(const YString* folder)
 {
-    m_reportFacilityURL = url ? YString::stringWithUTF8String(url->UTF8String()) : nullptr;
-    return YmCrashReporter::install(text(url), processValues());
+    m_reportFolder = folder ? YString::stringWithUTF8String(folder->UTF8String()) : nullptr;
+    YmCrashProcessValues values = processValues();
+    std::string path;
+    const std::string place = text(folder);
+    if (!place.empty() && !values.reportID.empty()) {
+        // Its parents too: the logs folder may not be there yet on a first start.
+        for (size_t slash = place.find('/', 1); slash != std::string::npos; slash = place.find('/', slash + 1))
+            mkdir(place.substr(0, slash).c_str(), 0700);
+        mkdir(place.c_str(), 0700);
+        // The time first, so that the reports sort in the order they were written.
+        char stamp[32];
+        snprintf(stamp, sizeof stamp, "%016llx", static_cast<unsigned long long>(time(nullptr)));
+        path = place + "/" + stamp + "-" + values.reportID + kYmCrashReportFileExtension;
+    }
+    m_reportPath = path.empty() ? nullptr : YString::stringWithUTF8String(path.c_str());
+    return YmCrashReporter::install(path, values);
 }
 
 void YmImmediateCrashHandler::setExtraLogsGenerator(YmExtraLogsGenerator generator)

@@ -1,8 +1,9 @@
 #pragma once
 // The application's crash reporter: when the program dies from a fatal signal or an uncaught
-// exception it writes a report of the process, posts it at once to the report address and ends
-// the process with status 1. The work after the fault is done by the CrashReport functions, which
-// need nothing of a process that may be broken.
+// exception it writes a report of the process into a file of the report folder, private to the
+// user, and ends the process with status 1. Nothing is sent from the dying process: the next
+// start asks the user. The work after the fault is done by the CrashReport functions, which need
+// nothing of a process that may be broken.
 
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YSmartPtr.h"
@@ -15,25 +16,35 @@ class YString;
 class YmImmediateCrashHandler : public YObject {
     Y_DECLARE_CLASS_NAME()
 public:
+    // The application setting that says what the next start does with a report: ask (0, also
+    // when unset), send without asking (1) or remove it unsent (2).
+    static constexpr const char* kSendingSettingKey = "HVCrashReportSending";
+    enum Sending : int32_t { kSendingAsk = 0, kSendingAlways = 1, kSendingNever = 2 };
+
     void* cast(YClassName name) const override;
 
     static YSmartPtr<YmImmediateCrashHandler> sharedInstance();
 
-    // Keeps the address (no upload unless it is an http or https URL), gathers the process's values
-    // and installs the handlers; false when a signal handler could not be installed.
-    bool setupCrashHandlerWithFacilityURL(const YString* url);
+    // Makes the folder (0700), names this run's report file in it after a new random report ID,
+    // gathers the process's values and installs the handlers; false when a signal handler could
+    // not be installed. Without a folder a crash writes nothing.
+    bool setupCrashHandlerWithReportFolder(const YString* folder);
     // The function whose text ends the report; it must append without allocating.
     void setExtraLogsGenerator(YmExtraLogsGenerator generator);
-    YSmartPtr<YString> reportFacilityURL() const { return m_reportFacilityURL; }
+    // The folder given at set-up, and this run's report file (null before set-up).
+    YSmartPtr<YString> reportFolder() const { return m_reportFolder; }
+    YSmartPtr<YString> reportPath() const { return m_reportPath; }
 
     // The multipart body of the fields (string or number values) in the dictionary's order; empty
     // without a dictionary or a boundary.
     static YSmartPtr<YData> generateFormData(const YDictionary* fields, const YString* boundary);
 
-    // The process's values the report shows (device identifier, program, OS).
+    // The process's values the report shows (program, OS, a new random report ID; never the
+    // device's identifier).
     static YmCrashProcessValues processValues();
 
 private:
     YmImmediateCrashHandler() = default;
-    YSmartPtr<YString> m_reportFacilityURL;
+    YSmartPtr<YString> m_reportFolder;
+    YSmartPtr<YString> m_reportPath;
 };

@@ -1,7 +1,10 @@
 // The crash reporter's parts that run in the test's own process: the report buffer, the frame
-// walk over built stacks, the form fields and body, the report address, and the installation.
+// walk over built stacks, the form fields and body, the report address, the report file and what
+// its reading removes, and the installation.
 
 #include "Tests/Support/ExternalCommand.h"
+#include "Tests/Support/TestHome.h"
+#include "ZoduDideruz/AppServices/CrashReport/YmCrashReportFile.h"
 #include "ZoduDideruz/AppServices/CrashReport/YmCrashReporter.h"
 #include "ZoduDideruz/AppServices/CrashReport/YmCrashUpload.h"
 #include "ZoduDideruz/AppServices/CrashReport/YmFrameCursor.h"
@@ -16,6 +19,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sys/stat.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -247,13 +253,15 @@ TEST(YmCrashUpload, ReportAddressMustBeHttpOrHttps)
     }
 }
 
-TEST(YmImmediateCrashHandler, ProcessValuesComeFromTheDeviceAndTheSystem)
+TEST(YmImmediateCrashHandler, ProcessValuesComeFromTheSystemWithARandomReportIDNeverTheDevices)
 {
     YmCrashProcessValues values = YmImmediateCrashHandler::processValues();
     YSmartPtr<YDeviceInfo> info = YDeviceInfo::sharedInfo();
     ASSERT_TRUE(info);
-    EXPECT_EQ(values.deviceUID, info->deviceUID()->UTF8String());
-    EXPECT_FALSE(values.deviceUID.empty());
+    EXPECT_TRUE(std::regex_match(values.reportID, std::regex("[0-9a-f]{32}"))) << values.reportID;
+    EXPECT_NE(values.reportID, YmImmediateCrashHandler::processValues().reportID);
+    const std::string device = info->deviceUID()->UTF8String();
+    EXPECT_EQ(values.reportID.find(device), std::string::npos);
     EXPECT_EQ(values.path, std::filesystem::read_symlink("/proc/self/exe").string());
     EXPECT_EQ(values.version, HALVANE_APP_VERSION);
     std::string pretty = halvane::test::runPython(
@@ -268,10 +276,16 @@ TEST(YmImmediateCrashHandler, SetupInstallsTheSixHandlersOnTheAlternateStack)
         sigaction(YmCrashReporter::kFatalSignals[i], nullptr, &before[i]);
     YmImmediateCrashHandler* handler = YmImmediateCrashHandler::sharedInstance().get();
     ASSERT_EQ(handler, YmImmediateCrashHandler::sharedInstance().get());
-    // A report address that is not http or https: the handlers, but no uploader.
-    EXPECT_TRUE(handler->setupCrashHandlerWithFacilityURL(YString::stringWithUTF8String("ftp://host/x").get()));
-    EXPECT_FALSE(YmCrashReporter::uploaderRunning());
-    EXPECT_STREQ(handler->reportFacilityURL()->UTF8String(), "ftp://host/x");
+    // The folder is made private and this run's file named in it; nothing is written before a crash.
+    const std::string folder = halvane::test::testHome() + "/state/Halvane/Crash Reports";
+    EXPECT_TRUE(handler->setupCrashHandlerWithReportFolder(YString::stringWithUTF8String(folder.c_str()).get()));
+    struct stat status{};
+    ASSERT_EQ(stat(folder.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    const std::string path = handler->reportPath()->UTF8String();
+    EXPECT_TRUE(std::regex_match(path, std::regex(folder + "/[0-9a-f]{16}-[0-9a-f]{32}\\.crash"))) << path;
+    EXPECT_EQ(YmCrashReporter::reportPath(), path);
+    EXPECT_TRUE(ymCrashReportFiles(folder).empty());
     stack_t stack{};
     ASSERT_EQ(sigaltstack(nullptr, &stack), 0);
     EXPECT_FALSE(stack.ss_flags & SS_DISABLE);
@@ -286,11 +300,8 @@ TEST(YmImmediateCrashHandler, SetupInstallsTheSixHandlersOnTheAlternateStack)
         EXPECT_EQ(now.sa_sigaction, installed) << signal;
     }
     EXPECT_NE(reinterpret_cast<void*>(installed), reinterpret_cast<void*>(before[4].sa_sigaction));
-    // An http address starts the uploader, which ends when it is told to.
-    EXPECT_TRUE(handler->setupCrashHandlerWithFacilityURL(YString::stringWithUTF8String("http://127.0.0.1:1/").get()));
-    EXPECT_TRUE(YmCrashReporter::uploaderRunning());
     YmCrashReporter::uninstall();
-    EXPECT_FALSE(YmCrashReporter::uploaderRunning());
+    EXPECT_EQ(YmCrashReporter::reportPath(), "");
     for (int i = 0; i < 6; ++i) {
         struct sigaction now{};
         sigaction(YmCrashReporter::kFatalSignals[i], nullptr, &now);
@@ -298,4 +309,100 @@ TEST(YmImmediateCrashHandler, SetupInstallsTheSixHandlersOnTheAlternateStack)
     }
 }
 
+std::string writeBytes(const std::string& name, const std::string& bytes)
+{
+    const std::string path = halvane::test::testHome() + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+// Only a whole report of ours is read; a file cut short, another program's, one with a NUL or
+// too long is not, and never becomes a report.
+TEST(YmCrashReportFile, OnlyAWholeReportOfOursIsRead)
+{
+    const std::string report = "Process:         halvane[7]\nLog:\nline\n";
+    const std::string path = halvane::test::testHome() + "/whole.crash";
+    ASSERT_TRUE(ymWriteCrashReportFile(path.c_str(), report.data(), report.size()));
+    struct stat status{};
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    // Never over an existing file.
+    EXPECT_FALSE(ymWriteCrashReportFile(path.c_str(), "x", 1));
+    std::string read;
+    ASSERT_TRUE(ymReadCrashReportFile(path, &read));
+    EXPECT_EQ(read, report);
+
+    const std::string whole = std::string(kYmCrashReportFileHeader) + report + kYmCrashReportFileTrailer;
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"cut short", whole.substr(0, whole.size() - 5)},
+        {"only the header", kYmCrashReportFileHeader},
+        {"another program's", "Process: x\n" + std::string(kYmCrashReportFileTrailer)},
+        {"another version", "Halvane crash report 2\n" + report + kYmCrashReportFileTrailer},
+        {"not a report inside", std::string(kYmCrashReportFileHeader) + "GET / HTTP/1.1\n" + kYmCrashReportFileTrailer},
+        {"a NUL inside", std::string(kYmCrashReportFileHeader) + "Process: a" + std::string(1, '\0') + "b" +
+                             kYmCrashReportFileTrailer},
+        {"too long", std::string(kYmCrashReportFileHeader) + "Process: " + std::string(kYmCrashReportFileLimit, 'x') +
+                         kYmCrashReportFileTrailer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out = "left alone";
+        EXPECT_FALSE(ymReadCrashReportFile(writeBytes("bad.crash", c.bytes), &out));
+        EXPECT_TRUE(out.empty() || out == "left alone");
+    }
+    EXPECT_FALSE(ymReadCrashReportFile(halvane::test::testHome() + "/missing.crash", &read));
+    EXPECT_FALSE(ymReadCrashReportFile(halvane::test::testHome(), &read));
+}
+
+TEST(YmCrashReportFile, FilesAreListedOldestFirstAndOnlyReports)
+{
+    const std::string folder = halvane::test::testHome() + "/listed";
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"0002-b.crash", "0001-a.crash", "notes.txt", ".0000-hidden.crash"})
+        std::ofstream(folder + "/" + name) << "x";
+    EXPECT_EQ(ymCrashReportFiles(folder), (std::vector<std::string>{folder + "/0001-a.crash", folder + "/0002-b.crash"}));
+    EXPECT_TRUE(ymCrashReportFiles(folder + "/none").empty());
+}
+
+// What names the user and the computers they reach leaves the report; the rest stays.
+TEST(YmCrashReportFile, ScrubbingRemovesUserHomeAndHostsAndKeepsTheRest)
+{
+    YmCrashReportPrivacy privacy{"/home/alice", "alice", "alices-box"};
+    const std::string report =
+        "Process:         halvane[7]\n"
+        "Path:            /home/alice/bin/halvane\n"
+        "Report ID: 0123456789abcdef0123456789abcdef\n"
+        "Binary Images:\n0x1000 - 0x2000 /usr/lib/x86_64-linux-gnu/libssl.so.3\n"
+        "Log:\n"
+        "2026-12-29 19:54:48.123 [Dispatcher] processing URL: [vnc://bob@desk.example.com:5901/?x=1].\n"
+        "2026-12-29 19:54:48.124 [RFB] connecting to 192.168.7.23:5900 for alice on alices-box\n"
+        "2026-12-29 19:54:48.125 [SSH] tunnel carol@gateway.corp via [fe80::1%eth0]:22 and ::1\n"
+        "2026-12-29 19:54:48.126 [Files] reading /home/alice/Documents/plan.txt and /home/dave/x\n"
+        "2026-12-29 19:54:48.127 [Bonjour] found office-mac.local\n"
+        "2026-12-29 19:54:48.128 [Session] finished, 3 rects\n";
+    const std::string scrubbed = ymScrubCrashReport(report, privacy);
+    for (const char* gone : {"alice", "bob", "carol", "dave", "desk.example.com", "5901", "192.168.7.23", "gateway",
+                             "fe80", "::1", "office-mac", "alices-box"})
+        EXPECT_EQ(scrubbed.find(gone), std::string::npos) << gone << "\n" << scrubbed;
+    for (const char* kept : {"Path:            ~/bin/halvane\n", "Report ID: 0123456789abcdef0123456789abcdef\n",
+                             "/usr/lib/x86_64-linux-gnu/libssl.so.3\n", "2026-12-29 19:54:48.128 [Session] finished, 3 rects\n",
+                             "processing URL: [vnc://<host>/?x=1]", "~/Documents/plan.txt", "/home/<user>/x"})
+        EXPECT_NE(scrubbed.find(kept), std::string::npos) << kept << "\n" << scrubbed;
+    // A damaged report's endless line is cut, never run over whole.
+    const std::string endless = ymScrubCrashReport("Process: x\n/home/" + std::string(1 << 20, 'a') + "\nLog:\nvnc://" +
+                                                       std::string(1 << 20, 'b') + "\nend\n",
+                                                   privacy);
+    EXPECT_LT(endless.size(), 3 * kYmCrashReportLineLimit);
+    EXPECT_EQ(endless.rfind("\nend\n"), endless.size() - 5);
+    // A short user name is replaced as a word only.
+    EXPECT_EQ(ymScrubCrashReport("Process: al\nLog:\nal is not in also\n", {"", "al", ""}),
+              "Process: <user>\nLog:\n<user> is not in also\n");
+}
+
 } // namespace
+

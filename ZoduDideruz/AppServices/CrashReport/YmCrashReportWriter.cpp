@@ -20,7 +20,7 @@ struct Values {
     char path[1024];
     char identifier[256];
     char version[256];
-    char deviceUID[128];
+    char reportID[128];
     char osVersion[256];
     char exceptionName[512];
     char exceptionReason[1024];
@@ -231,7 +231,7 @@ void prepare(const YmCrashProcessValues& values)
     copyInto(g_values.path, values.path);
     copyInto(g_values.identifier, values.identifier);
     copyInto(g_values.version, values.version);
-    copyInto(g_values.deviceUID, values.deviceUID);
+    copyInto(g_values.reportID, values.reportID);
     copyInto(g_values.osVersion, values.osVersion.empty() ? std::string("(unknown)") : values.osVersion);
     time_t now = time(nullptr);
     tm local{};
@@ -278,9 +278,9 @@ void writeProcessLines(YmCrashText& report)
     report.appendChar('[');
     report.appendDecimal(getppid());
     report.append("]\n\n");
-    if (g_values.deviceUID[0]) {
-        report.append("UUID: ");
-        report.append(g_values.deviceUID);
+    if (g_values.reportID[0]) {
+        report.append("Report ID: ");
+        report.append(g_values.reportID);
         report.appendChar('\n');
     }
 }

@@ -13,7 +13,7 @@ struct YmCrashProcessValues {
     std::string path;         // of the executable; empty is written "NULL"
     std::string identifier;
     std::string version;
-    std::string deviceUID;    // no "UUID: " line when empty
+    std::string reportID;     // random, one per run; no "Report ID: " line when empty
     std::string osVersion;    // "(unknown)" when empty
 };
 

@@ -1,6 +1,6 @@
 #include "ZoduDideruz/AppServices/CrashReport/YmCrashReporter.h"
 
-#include "ZoduDideruz/AppServices/CrashReport/YmCrashUpload.h"
+#include "ZoduDideruz/AppServices/CrashReport/YmCrashReportFile.h"
 
 #include <atomic>
 #include <cerrno>
@@ -16,7 +16,8 @@ namespace {
 
 constexpr size_t kAlternateStackSize = 256 * 1024;
 
-YmCrashUploader g_uploader;
+// Filled at set-up, read by the handler.
+char g_reportPath[4096];
 char* g_reportStorage = nullptr;
 void* g_alternateStack = nullptr;
 std::atomic<pid_t> g_crashingThread{0};
@@ -55,6 +56,14 @@ void resetFatalSignals()
     }
 }
 
+// Ends the dying process with status 1 by the system call itself: a run-time that wraps _exit
+// (a sanitizer's leak check stops every thread) must not run in a broken process.
+[[noreturn]] void endProcess()
+{
+    for (;;)
+        syscall(SYS_exit_group, 1);
+}
+
 void crashSignalHandler(int signal, siginfo_t* info, void* context)
 {
     pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
@@ -69,8 +78,11 @@ void crashSignalHandler(int signal, siginfo_t* info, void* context)
     logSignalLine("signal ", signal, ", generating report.");
     YmCrashText report(g_reportStorage, g_reportStorage ? YmCrashReporter::kReportCapacity + 1 : 0);
     YmCrashReportWriter::write(report, info, static_cast<const ucontext_t*>(context));
-    g_uploader.deliver(report.data(), report.length(), YmCrashReporter::kUploadLimitMilliseconds);
-    _exit(1);
+    if (ymWriteCrashReportFile(g_reportPath, report.data(), report.length()))
+        logSignalLine("signal ", signal, ", report written.");
+    else
+        logSignalLine("signal ", signal, ", no report written.");
+    endProcess();
 }
 
 std::string demangled(const char* name)
@@ -101,7 +113,7 @@ void terminateHandler()
     (void)ignored;
     YmCrashReportWriter::setException(name.c_str(), reason.c_str());
     raise(SIGTRAP);
-    _exit(1);
+    endProcess();
 }
 
 bool registerHandler(int index)
@@ -157,24 +169,16 @@ bool registerHandlers()
     return true;
 }
 
-bool install(const std::string& reportAddress, const YmCrashProcessValues& values)
+bool install(const std::string& reportPath, const YmCrashProcessValues& values)
 {
     YmCrashReportWriter::prepare(values);
     if (!g_reportStorage)
         g_reportStorage = static_cast<char*>(mapPages(kReportCapacity + 1));
-    YmCrashUploadAddress address;
-    std::string error;
-    if (g_uploader.running()) {
-        // Set up again: the new address gets a new uploader.
-        g_uploader.stop();
-    }
-    if (!ymParseCrashUploadAddress(reportAddress, &address, &error)) {
-        std::string line = "[CrashHandler] no reports will be sent: " + error + ".\n";
-        ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
-        (void)ignored;
-    } else if (!g_uploader.start(address)) {
-        std::string line = std::string("[CrashHandler] error: the uploader did not start: ") + strerror(errno) + ".\n";
-        ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
+    const size_t length = reportPath.size() < sizeof g_reportPath - 1 ? reportPath.size() : 0;
+    memcpy(g_reportPath, reportPath.data(), length);
+    g_reportPath[length] = 0;
+    if (!g_reportPath[0]) {
+        ssize_t ignored = write(STDERR_FILENO, "[CrashHandler] no report file: a crash writes no report.\n", 57);
         (void)ignored;
     }
     bool registered = registerHandlers();
@@ -193,7 +197,7 @@ void uninstall()
     }
     if (g_previousTerminate)
         std::set_terminate(g_previousTerminate);
-    g_uploader.stop();
+    g_reportPath[0] = 0;
     stack_t stack{};
     stack.ss_flags = SS_DISABLE;
     if (g_haveStack && !(g_previousStack.ss_flags & SS_DISABLE))
@@ -203,9 +207,9 @@ void uninstall()
     g_haveStack = false;
 }
 
-bool uploaderRunning()
+std::string reportPath()
 {
-    return g_uploader.running();
+    return g_reportPath;
 }
 
 } // namespace YmCrashReporter

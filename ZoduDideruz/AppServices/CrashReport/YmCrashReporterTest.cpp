@@ -1,10 +1,13 @@
-// Child processes that install the crash reporter and die, each report posted to a Python
-// receiver on loopback that parses the form with the standard email parser. The frames are
-// checked with addr2line, the images with the child's own /proc/self/maps.
+// Child processes that install the crash reporter and die, each report written to its file and
+// nothing sent; then the post of a report, as the next start sends it once the user agreed, to a
+// Python receiver on loopback that parses the form with the standard email parser. The frames
+// are checked with addr2line, the images with the child's own /proc/self/maps.
 
 #include "Tests/Support/SourcePath.h"
 #include "Tests/Support/TestDaemon.h"
+#include "ZoduDideruz/AppServices/CrashReport/YmCrashReportFile.h"
 #include "ZoduDideruz/AppServices/CrashReport/YmCrashReporter.h"
+#include "ZoduDideruz/AppServices/CrashReport/YmCrashUpload.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,7 @@
 #include <regex>
 #include <spawn.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,7 +29,7 @@ namespace {
 
 using halvane::test::TestDaemon;
 
-const char* const kDeviceUID = "5E4A1C2B-0000-4D3C-9A8B-1234567890AB";
+const char* const kReportID = "0123456789abcdef0123456789abcdef";
 
 std::string readFile(const std::string& path)
 {
@@ -50,12 +54,12 @@ struct ChildRun {
 };
 
 // Runs the child to its end or the time-out (then it is killed).
-ChildRun runChild(const std::string& way, const std::string& url, const std::string& folder, double timeoutSeconds,
-                  const std::vector<std::string>& extraEnvironment = {})
+// Its report goes to folder/report.crash.
+ChildRun runChild(const std::string& way, const std::string& folder, double timeoutSeconds)
 {
     ChildRun run;
     std::string errorsPath = folder + "/child-errors.txt";
-    std::vector<std::string> arguments = {childProgram(), way, url, kDeviceUID, folder + "/maps.txt"};
+    std::vector<std::string> arguments = {childProgram(), way, folder + "/report.crash", kReportID, folder + "/maps.txt"};
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
@@ -64,14 +68,7 @@ ChildRun runChild(const std::string& way, const std::string& url, const std::str
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     auto start = std::chrono::steady_clock::now();
-    std::vector<std::string> environment(extraEnvironment);
-    for (char** entry = environ; *entry; ++entry)
-        environment.emplace_back(*entry);
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    int spawned = posix_spawn(&run.pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    int spawned = posix_spawn(&run.pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(spawned, 0) << argv[0];
     if (spawned != 0)
@@ -121,7 +118,7 @@ struct Receiver {
     std::string url;
 };
 
-// Checks the request as the reporter must send it; returns the report field.
+// Checks the request as a report must be sent; returns the report field.
 std::string checkUpload(const Receiver& receiver)
 {
     EXPECT_TRUE(receiver.received(1));
@@ -134,10 +131,21 @@ std::string checkUpload(const Receiver& receiver)
     EXPECT_NE(head.find("\r\nContent-Length: " + std::to_string(body.size()) + "\r\n"), std::string::npos) << head;
     const std::string end = "--0xKhTmLbOuNdArY--\r\n";
     EXPECT_TRUE(body.size() > end.size() && body.compare(body.size() - end.size(), end.size(), end) == 0);
-    EXPECT_EQ(receiver.file(1, "fields"), "email\ncomment\nreport\n");
-    EXPECT_EQ(receiver.file(1, "field-email"), kDeviceUID);
+    EXPECT_EQ(receiver.file(1, "fields"), "comment\nreport\n");
     EXPECT_EQ(receiver.file(1, "field-comment"), "immediate reporter");
     return receiver.file(1, "field-report");
+}
+
+// The child's report as its file holds it, checked whole and private.
+std::string writtenReport(const std::string& folder)
+{
+    const std::string path = folder + "/report.crash";
+    struct stat status{};
+    EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    std::string report;
+    EXPECT_TRUE(ymReadCrashReportFile(path, &report)) << readFile(path).substr(0, 200);
+    return report;
 }
 
 struct Frame {
@@ -274,20 +282,22 @@ void checkImagesAgainstMaps(const std::vector<Image>& images, const std::string&
 
 struct CrashCase {
     const char* way;
+    int signal;
     std::string exceptionLines;
     const char* crashFunction;   // frame 0's function in the program, when it is the program's
 };
 
 class YmCrashReporterChild : public testing::TestWithParam<CrashCase> {};
 
-TEST_P(YmCrashReporterChild, ReportArrivesWithEveryPartAndTheChildExitsWithOne)
+TEST_P(YmCrashReporterChild, ReportIsWrittenWithEveryPartAndTheChildExitsWithOne)
 {
     const CrashCase& c = GetParam();
-    Receiver receiver("ok");
-    ChildRun run = runChild(c.way, receiver.url, receiver.daemon.dir(), 30);
+    TestDaemon folder("crash-child");
+    ChildRun run = runChild(c.way, folder.dir(), 30);
     ASSERT_TRUE(run.exitedWith(1)) << "status " << run.status << "\n" << run.errors;
-    EXPECT_NE(run.errors.find("[CrashHandler] server response: thanks."), std::string::npos) << run.errors;
-    std::string report = checkUpload(receiver);
+    EXPECT_NE(run.errors.find("[CrashHandler] signal " + std::to_string(c.signal) + ", report written."), std::string::npos)
+        << run.errors;
+    std::string report = writtenReport(folder.dir());
 
     std::string parent = "AppServicesTests";
     parent.resize(15);   // the kernel keeps 15 characters of a command name
@@ -298,7 +308,7 @@ TEST_P(YmCrashReporterChild, ReportArrivesWithEveryPartAndTheChildExitsWithOne)
         "Version:         1.2 (34)\n",
         "Code type:       X86-64 (Native)\n",
         "Parent process:  " + parent + "[" + std::to_string(getpid()) + "]\n\n",
-        std::string("UUID: ") + kDeviceUID + "\n",
+        std::string("Report ID: ") + kReportID + "\n",
         "Date/Time: ",
         "OS Version: Test OS 1\n\n",
         c.exceptionLines,
@@ -306,7 +316,7 @@ TEST_P(YmCrashReporterChild, ReportArrivesWithEveryPartAndTheChildExitsWithOne)
     for (const char* name : {"rax", "rbx", "rcx", "rdx", "rdi", "rsi", "rbp", "rsp", "r10", "r11", "r12", "r13",
                              "r14", "r15", "rip", "rflags", "cs", "fs", "gs"})
         lines.push_back(std::string(name) + ": 0x");
-    lines.insert(lines.end(), {"Thread 0 (", "Binary Images:\n", "Recent log lines:\nfirst line of the log\nlast line of the log\n"});
+    lines.insert(lines.end(), {"Thread 0 (", "Binary Images:\n", "Log:\nfirst line of the log\nlast line of the log\n"});
     expectLinesInOrder(report, lines);
     EXPECT_TRUE(std::regex_search(report, std::regex(R"(\nDate/Time: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d{4}\n)")));
     EXPECT_TRUE(report.size() > 45 && report.compare(report.size() - 21, 21, "last line of the log\n") == 0);
@@ -324,7 +334,7 @@ TEST_P(YmCrashReporterChild, ReportArrivesWithEveryPartAndTheChildExitsWithOne)
         }
     ASSERT_EQ(crashedBlocks, 1);
     ASSERT_FALSE(crashed->frames.empty());
-    // The uploader is a process of its own: the child's only other thread is the lock holder's.
+    // The child's only other thread is the lock holder's.
     EXPECT_EQ(parsed.threads.size(), std::string(c.way) == "locked" ? 2u : 1u);
     EXPECT_TRUE(parsed.threads[0].crashed);
 
@@ -355,101 +365,118 @@ TEST_P(YmCrashReporterChild, ReportArrivesWithEveryPartAndTheChildExitsWithOne)
             EXPECT_NE(report.find("\n... more frames not shown\n"), std::string::npos);
         }
     }
-    checkImagesAgainstMaps(parsed.images, readFile(receiver.daemon.path("maps.txt")));
+    checkImagesAgainstMaps(parsed.images, readFile(folder.path("maps.txt")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, YmCrashReporterChild,
     testing::Values(
-        CrashCase{"null", "Exception type: SIGSEGV\nException Codes: SEGV_MAPERR at 0x0000000000000000\n\n",
+        CrashCase{"null", SIGSEGV, "Exception type: SIGSEGV\nException Codes: SEGV_MAPERR at 0x0000000000000000\n\n",
                   "crashByNullWrite"},
-        CrashCase{"abort", "Exception type: SIGABRT\nException Codes: #-6 at 0x", nullptr},
-        CrashCase{"divide", "Exception type: SIGFPE\nException Codes: FPE_INTDIV at 0x", "crashByDivision"},
-        CrashCase{"exception",
+        CrashCase{"abort", SIGABRT, "Exception type: SIGABRT\nException Codes: #-6 at 0x", nullptr},
+        CrashCase{"divide", SIGFPE, "Exception type: SIGFPE\nException Codes: FPE_INTDIV at 0x", "crashByDivision"},
+        CrashCase{"exception", SIGTRAP,
                   "Exception: std::runtime_error\nReason: the disk is full\n\nException type: SIGTRAP\n"
                   "Exception Codes: #-6 at 0x",
                   nullptr},
-        CrashCase{"overflow", "Exception type: SIGSEGV\nException Codes: SEGV_", "crashByRecursion"},
-        CrashCase{"locked", "Exception type: SIGSEGV\nException Codes: SEGV_MAPERR at 0x0000000000000000\n\n",
+        CrashCase{"overflow", SIGSEGV, "Exception type: SIGSEGV\nException Codes: SEGV_", "crashByRecursion"},
+        CrashCase{"locked", SIGSEGV, "Exception type: SIGSEGV\nException Codes: SEGV_MAPERR at 0x0000000000000000\n\n",
                   "crashByNullWrite"}),
     [](const testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.way); });
 
-TEST(YmCrashReporterChildUpload, ExitsWithOneWhateverTheReceiverDoes)
+// The post of a written report: the whole report in the form, whatever the receiver answers
+// the call ends, and an answer of another kind than 2xx is no success.
+TEST(YmCrashReportSending, PostsTheReportAndTellsWhetherTheReceiverTookIt)
 {
-    {
-        SCOPED_TRACE("a receiver that answers 500");
-        Receiver receiver("error");
-        ChildRun run = runChild("null", receiver.url, receiver.daemon.dir(), 30);
-        EXPECT_TRUE(run.exitedWith(1)) << run.errors;
-        EXPECT_NE(checkUpload(receiver).find("Exception type: SIGSEGV"), std::string::npos);
-        EXPECT_NE(run.errors.find("[CrashHandler] server response: failed."), std::string::npos) << run.errors;
-    }
-    {
-        SCOPED_TRACE("a receiver that never answers");
-        Receiver receiver("never");
-        ChildRun run = runChild("null", receiver.url, receiver.daemon.dir(), 30);
-        EXPECT_TRUE(run.exitedWith(1)) << run.errors;
-        EXPECT_LT(run.seconds, YmCrashReporter::kUploadLimitMilliseconds / 1000.0 + 2);
-        checkUpload(receiver);
-    }
     TestDaemon folder("crash-child");
+    ChildRun run = runChild("null", folder.dir(), 30);
+    ASSERT_TRUE(run.exitedWith(1)) << run.errors;
+    const std::string report = writtenReport(folder.dir());
+    ASSERT_FALSE(report.empty());
+    struct Case {
+        const char* answer;
+        bool taken;
+    };
+    for (const Case& c : {Case{"ok", true}, Case{"error", false}}) {
+        SCOPED_TRACE(c.answer);
+        Receiver receiver(c.answer);
+        YmCrashUploadAddress address;
+        std::string error;
+        ASSERT_TRUE(ymParseCrashUploadAddress(receiver.url, &address, &error)) << error;
+        EXPECT_EQ(ymSendCrashReport(address, report), c.taken);
+        EXPECT_EQ(checkUpload(receiver), report);
+    }
     {
         SCOPED_TRACE("an address where nothing listens");
-        std::string url = "http://127.0.0.1:" + std::to_string(halvane::test::freeLoopbackPort()) + "/crash";
-        ChildRun run = runChild("null", url, folder.dir(), 30);
-        EXPECT_TRUE(run.exitedWith(1)) << run.errors;
-        EXPECT_NE(run.errors.find("[CrashHandler] error: cannot connect to"), std::string::npos) << run.errors;
-    }
-    for (const char* url : {"", "reports", "ftp://127.0.0.1/crash", "http://127.0.0.1:99999/"}) {
-        SCOPED_TRACE(url);
-        ChildRun run = runChild("null", url, folder.dir(), 30);
-        EXPECT_TRUE(run.exitedWith(1)) << run.errors;
-        EXPECT_NE(run.errors.find("[CrashHandler] no reports will be sent: "), std::string::npos) << run.errors;
-        EXPECT_EQ(run.errors.find("sending report"), std::string::npos) << run.errors;
+        YmCrashUploadAddress address;
+        std::string error;
+        ASSERT_TRUE(ymParseCrashUploadAddress(
+            "http://127.0.0.1:" + std::to_string(halvane::test::freeLoopbackPort()) + "/crash", &address, &error));
+        EXPECT_FALSE(ymSendCrashReport(address, report));
     }
 }
 
-TEST(YmCrashReporterChildUpload, HttpsChecksTheReceiversCertificate)
+// A scoped environment variable.
+struct ScopedVariable {
+    ScopedVariable(const char* name, const std::string& value) : name(name)
+    {
+        if (const char* old = getenv(name))
+            previous = old, had = true;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable()
+    {
+        if (had)
+            setenv(name, previous.c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    const char* name;
+    std::string previous;
+    bool had = false;
+};
+
+TEST(YmCrashReportSending, HttpsChecksTheReceiversCertificate)
 {
     Receiver receiver("ok", true);
+    YmCrashUploadAddress address;
+    std::string error;
+    ASSERT_TRUE(ymParseCrashUploadAddress(receiver.url, &address, &error)) << error;
     {
-        SCOPED_TRACE("a certificate the child does not trust");
-        ChildRun run = runChild("null", receiver.url, receiver.daemon.dir(), 30,
-                                {"SSL_CERT_FILE=/nonexistent", "SSL_CERT_DIR=/nonexistent"});
-        EXPECT_TRUE(run.exitedWith(1)) << run.errors;
-        EXPECT_NE(run.errors.find("[CrashHandler] error: TLS with the report address failed: "), std::string::npos)
-            << run.errors;
+        SCOPED_TRACE("a certificate the sender does not trust");
+        ScopedVariable file("SSL_CERT_FILE", "/nonexistent");
+        ScopedVariable dir("SSL_CERT_DIR", "/nonexistent");
+        EXPECT_FALSE(ymSendCrashReport(address, "Process: x\n"));
         EXPECT_FALSE(receiver.received(1));
     }
     {
         SCOPED_TRACE("the receiver's certificate trusted");
-        ChildRun run = runChild("null", receiver.url, receiver.daemon.dir(), 30,
-                                {"SSL_CERT_FILE=" + receiver.daemon.path("cert.pem")});
-        EXPECT_TRUE(run.exitedWith(1)) << run.errors;
-        EXPECT_NE(checkUpload(receiver).find("Exception type: SIGSEGV"), std::string::npos);
+        ScopedVariable file("SSL_CERT_FILE", receiver.daemon.path("cert.pem"));
+        EXPECT_TRUE(ymSendCrashReport(address, "Process: x\n"));
+        EXPECT_EQ(checkUpload(receiver), "Process: x\n");
     }
 }
 
-TEST(YmCrashReporterChildUpload, LongExtraLogsAreCutAndAFaultInTheReportEndsTheProcess)
+TEST(YmCrashReporterChildReport, LongExtraLogsAreCutAndAFaultInTheReportWritesNothing)
 {
     {
-        Receiver receiver("ok");
-        ChildRun run = runChild("long-logs", receiver.url, receiver.daemon.dir(), 30);
+        TestDaemon folder("crash-child");
+        ChildRun run = runChild("long-logs", folder.dir(), 30);
         EXPECT_TRUE(run.exitedWith(1)) << run.errors;
-        std::string report = checkUpload(receiver);
+        std::string report = writtenReport(folder.dir());
         EXPECT_EQ(report.size(), YmCrashReporter::kReportCapacity);
         EXPECT_EQ(report.rfind("Process:", 0), 0u);
         EXPECT_NE(report.find("\nBinary Images:\n"), std::string::npos);
     }
     {
         // The handlers are back to their defaults once the first signal came.
-        Receiver receiver("ok");
-        ChildRun run = runChild("fault-in-report", receiver.url, receiver.daemon.dir(), 30);
+        TestDaemon folder("crash-child");
+        ChildRun run = runChild("fault-in-report", folder.dir(), 30);
         ASSERT_TRUE(run.finished);
         EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGSEGV) << run.status << run.errors;
         EXPECT_NE(run.errors.find("[CrashHandler] catched fatal signal: 11.\n[CrashHandler] signal 11, generating report.\n"),
                   std::string::npos);
-        EXPECT_FALSE(receiver.received(1));
+        EXPECT_FALSE(std::filesystem::exists(folder.path("report.crash")));
     }
 }
 

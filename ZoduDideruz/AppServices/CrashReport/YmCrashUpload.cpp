@@ -1,7 +1,6 @@
 #include "ZoduDideruz/AppServices/CrashReport/YmCrashUpload.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -10,13 +9,11 @@
 #include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kNetworkTimeoutMilliseconds = 10000;
-constexpr char kReportMagic[8] = {'Y', 'm', 'C', 'r', 'a', 's', 'h', '1'};
 
 void logLine(const std::string& text)
 {
@@ -161,70 +158,6 @@ private:
     SSL* ssl_ = nullptr;
 };
 
-void upload(const YmCrashUploadAddress& address, const std::string& report)
-{
-    YmFormFields fields = ymCrashReportFields(report);
-    std::string request = ymCrashUploadRequest(address, ymMultipartFormBody(&fields, kYmCrashFormBoundary));
-    logLine("sending report to " + std::string(address.tls ? "https://" : "http://") + address.authority
-            + address.path + ".");
-    Connection connection;
-    std::string response;
-    if (connection.open(address) && connection.sendAll(request))
-        response = connection.receiveAll();
-    size_t bodyStart = response.find("\r\n\r\n");
-    logLine("server response: " + (bodyStart == std::string::npos ? std::string() : response.substr(bodyStart + 4))
-            + ".");
-}
-
-bool readFully(int fd, void* out, size_t length)
-{
-    auto* bytes = static_cast<char*>(out);
-    while (length) {
-        ssize_t got = read(fd, bytes, length);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        bytes += got;
-        length -= static_cast<size_t>(got);
-    }
-    return true;
-}
-
-[[noreturn]] void runUploader(int reportFd, const YmCrashUploadAddress& address)
-{
-    // Keyboard interrupts are for the application; the uploader ends with its pipe.
-    signal(SIGINT, SIG_IGN);
-    signal(SIGPIPE, SIG_IGN);
-    char magic[sizeof kReportMagic];
-    uint64_t length = 0;
-    if (!readFully(reportFd, magic, sizeof magic) || memcmp(magic, kReportMagic, sizeof magic) != 0
-        || !readFully(reportFd, &length, sizeof length) || length > (64u << 20))
-        _exit(0);
-    std::string report(length, '\0');
-    if (!readFully(reportFd, report.data(), length))
-        _exit(0);
-    upload(address, report);
-    _exit(0);
-}
-
-// Async-signal-safe: writes everything before the deadline; false otherwise.
-bool writeBefore(int fd, const char* bytes, size_t length, int64_t deadline)
-{
-    while (length) {
-        ssize_t written = write(fd, bytes, length);
-        if (written > 0) {
-            bytes += written;
-            length -= static_cast<size_t>(written);
-        } else if (written < 0 && errno != EAGAIN && errno != EINTR) {
-            return false;
-        } else if (!waitFor(fd, POLLOUT, deadline)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 bool ymParseCrashUploadAddress(const std::string& url, YmCrashUploadAddress* address, std::string* error)
@@ -317,67 +250,21 @@ std::string ymCrashUploadRequest(const YmCrashUploadAddress& address, const std:
     return head + body;
 }
 
-bool YmCrashUploader::start(const YmCrashUploadAddress& address)
+bool ymSendCrashReport(const YmCrashUploadAddress& address, const std::string& report)
 {
-    int reportPipe[2];
-    int donePipe[2];
-    if (pipe2(reportPipe, O_CLOEXEC) != 0)
-        return false;
-    if (pipe2(donePipe, O_CLOEXEC) != 0) {
-        close(reportPipe[0]);
-        close(reportPipe[1]);
-        return false;
-    }
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(reportPipe[1]);
-        close(donePipe[0]);
-        runUploader(reportPipe[0], address);
-    }
-    close(reportPipe[0]);
-    close(donePipe[1]);
-    if (pid < 0) {
-        close(reportPipe[1]);
-        close(donePipe[0]);
-        return false;
-    }
-    fcntl(reportPipe[1], F_SETFL, O_NONBLOCK);
-    pid_ = pid;
-    reportFd_ = reportPipe[1];
-    doneFd_ = donePipe[0];
-    return true;
-}
-
-void YmCrashUploader::deliver(const char* report, size_t length, int limitMilliseconds)
-{
-    if (pid_ <= 0)
-        return;
-    int64_t deadline = nowMilliseconds() + limitMilliseconds;
-    // An uploader that is gone must not end the dying process before its exit.
-    sigset_t pipeSignal;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
-    uint64_t size = length;
-    if (writeBefore(reportFd_, kReportMagic, sizeof kReportMagic, deadline)
-        && writeBefore(reportFd_, reinterpret_cast<const char*>(&size), sizeof size, deadline))
-        writeBefore(reportFd_, report, length, deadline);
-    close(reportFd_);
-    reportFd_ = -1;
-    // The uploader's end of this pipe closes when it exits.
-    waitFor(doneFd_, POLLIN, deadline);
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-}
-
-void YmCrashUploader::stop()
-{
-    if (pid_ <= 0)
-        return;
-    close(reportFd_);
-    close(doneFd_);
-    reportFd_ = doneFd_ = -1;
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
+    YmFormFields fields = ymCrashReportFields(report);
+    std::string request = ymCrashUploadRequest(address, ymMultipartFormBody(&fields, kYmCrashFormBoundary));
+    logLine("sending report to " + std::string(address.tls ? "https://" : "http://") + address.authority
+            + address.path + ".");
+    Connection connection;
+    std::string response;
+    if (connection.open(address) && connection.sendAll(request))
+        response = connection.receiveAll();
+    size_t bodyStart = response.find("\r\n\r\n");
+    logLine("server response: " + (bodyStart == std::string::npos ? std::string() : response.substr(bodyStart + 4))
+            + ".");
+    // "HTTP/1.1 2xx ..."
+    const size_t space = response.find(' ');
+    return response.compare(0, 5, "HTTP/") == 0 && space != std::string::npos && space + 1 < response.size()
+        && response[space + 1] == '2';
 }

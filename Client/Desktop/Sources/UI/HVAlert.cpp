@@ -22,6 +22,10 @@ void HVAlert::setMessageText(const YString* text) { message_ = HVCopyString(text
 
 void HVAlert::setInformativeText(const YString* text) { informative_ = HVCopyString(text); }
 
+void HVAlert::setDetailedText(const YString* text) { detailed_ = HVCopyString(text); }
+
+void HVAlert::setSuppressionButtonTitle(const YString* title) { suppressionTitle_ = HVCopyString(title); }
+
 void HVAlert::setIcon(HVImage* icon) { icon_ = icon; }
 
 void HVAlert::addButtonWithTitle(const YString* title)

@@ -41,6 +41,16 @@ public:
     void setIcon(HVImage* icon);
     void addButtonWithTitle(const YString* title);
     const std::vector<YSmartPtr<YString>>& buttonTitles() const { return buttons_; }
+    // Long text shown on request below the message (empty: none).
+    YString* detailedText() const { return detailed_.get(); }
+    void setDetailedText(const YString* text);
+    // A check box below the text, unchecked at first; after the alert its state is read back.
+    bool showsSuppressionButton() const { return showsSuppression_; }
+    void setShowsSuppressionButton(bool shows) { showsSuppression_ = shows; }
+    YString* suppressionButtonTitle() const { return suppressionTitle_.get(); }
+    void setSuppressionButtonTitle(const YString* title);
+    bool suppressionButtonState() const { return suppressed_; }
+    void setSuppressionButtonState(bool checked) { suppressed_ = checked; }
     // The button Escape presses, or -1 for none.
     int64_t escapeButtonIndex() const { return escapeIndex_; }
     void setEscapeButtonIndex(int64_t index) { escapeIndex_ = index; }
@@ -68,6 +78,10 @@ private:
     YSmartPtr<YString> informative_ = YString::string();
     HVAlertStyle style_ = HVAlertStyle::warning;
     YSmartPtr<HVImage> icon_;
+    YSmartPtr<YString> detailed_ = YString::string();
+    bool showsSuppression_ = false;
+    YSmartPtr<YString> suppressionTitle_ = YString::stringWithUTF8String("Do not show this message again");
+    bool suppressed_ = false;
     std::vector<YSmartPtr<YString>> buttons_;
     int64_t escapeIndex_ = -1;
 };

@@ -1,7 +1,8 @@
 // Installs the crash reporter and then dies the way its first argument names:
-//   YmCrashTestChild <way> <report address> <device identifier> <maps copy>
+//   YmCrashTestChild <way> <report file> <report ID> <maps copy>
 // The copy of /proc/self/maps is written just before the fault.
 
+#include "ZoduDideruz/AppServices/CrashReport/YmCrashReportFile.h"
 #include "ZoduDideruz/AppServices/CrashReport/YmCrashReporter.h"
 
 #include <atomic>
@@ -29,7 +30,8 @@ void copyMaps(const char* target)
 
 void appendRecentLogs(YmCrashText& report)
 {
-    report.append("\nRecent log lines:\nfirst line of the log\nlast line of the log\n");
+    report.append(kYmCrashReportLogHeading);
+    report.append("first line of the log\nlast line of the log\n");
 }
 
 void appendTooMuch(YmCrashText& report)
@@ -133,7 +135,7 @@ extern "C" __attribute__((noinline)) void crashTheWay(const std::string& way)
 int main(int argc, char** argv)
 {
     if (argc < 5) {
-        fprintf(stderr, "usage: %s way address identifier maps-copy\n", argv[0]);
+        fprintf(stderr, "usage: %s way report-file report-id maps-copy\n", argv[0]);
         return 2;
     }
     std::string way = argv[1];
@@ -143,7 +145,7 @@ int main(int argc, char** argv)
     values.path = length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
     values.identifier = "com.halvane.crash-test-child";
     values.version = "1.2 (34)";
-    values.deviceUID = argv[3];
+    values.reportID = argv[3];
     values.osVersion = "Test OS 1";
     if (!YmCrashReporter::install(argv[2], values))
         return 3;

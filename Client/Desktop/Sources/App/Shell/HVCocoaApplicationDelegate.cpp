@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/App/Shell/HVCocoaApplicationDelegate.h"
 
+#include "Client/Desktop/Sources/App/Shell/HVCrashReportController.h"
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
 #include "Client/Desktop/Sources/App/Shell/MHVMainWindow.h"
@@ -17,6 +18,7 @@
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YURL.h"
+#include "ZoduDideruz/AppServices/CrashReport/YmCrashReportFile.h"
 #include "ZoduDideruz/AppServices/CrashReport/YmCrashText.h"
 #include "ZoduDideruz/AppServices/Updater/YUpdater.h"
 #include "ZoduDideruz/AppServices/YCommandLine.h"
@@ -136,8 +138,10 @@ void HVCocoaApplicationDelegate::applicationDidFinishLaunching()
 {
     YLog(kHVCocoaApplicationDelegateTag, this, kYLogLevelInfo, "applicationDidFinishLaunching.");
     appearanceObserver_ = HVAppearance::addObserver([this](bool dark) { appearanceChanged(dark); });
+    // A crash writes its report to disk only; what an earlier run left is offered once, below.
+    YSmartPtr<YString> reports = HVCrashReportController::reportFolder();
     if (YSmartPtr<YmImmediateCrashHandler> crashes = YmImmediateCrashHandler::sharedInstance()) {
-        crashes->setupCrashHandlerWithFacilityURL(YStr(kCrashReportURL));
+        crashes->setupCrashHandlerWithReportFolder(reports);
         crashes->setExtraLogsGenerator(&HVCocoaApplicationDelegate::appendKeptLogLines);
     }
     MHVMainWindow::shared();
@@ -148,6 +152,7 @@ void HVCocoaApplicationDelegate::applicationDidFinishLaunching()
         dispatcher->finishStartup();
     }
     tellUpdaterTheAppearance(HVColor::isDarkTheme());
+    HVCrashReportController::handlePendingReports(reports);
 }
 
 void HVCocoaApplicationDelegate::appearanceChanged(bool)
@@ -182,8 +187,10 @@ void HVCocoaApplicationDelegate::handleURL(const YString* text)
              YUTF8OrEmpty(url->host()));
         return;
     }
-    if (YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance())
-        dispatcher->addCommandLineArguments(YMutableArray::arrayWithObject(const_cast<YString*>(text)));
+    // Whatever reaches the delegate came from outside the program: the desktop, or a later start.
+    YSmartPtr<YMutableArray> arguments = YMutableArray::arrayWithObject(YStr(HVDispatcher::kFromOutsideArgument).get());
+    arguments->addObject(const_cast<YString*>(text));
+    if (YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance()) dispatcher->addCommandLineArguments(arguments);
 }
 
 void HVCocoaApplicationDelegate::openFiles(const YArray* paths)
@@ -281,6 +288,6 @@ void HVCocoaApplicationDelegate::appendKeptLogLines(YmCrashText& report)
     static char kept[YLoggerOutputMemory::kKeptTextBytes];
     const size_t length = YLogger::copyKeptText(kept, sizeof kept);
     if (length == 0) return;
-    report.append("\nLog:\n");
+    report.append(kYmCrashReportLogHeading);
     report.append(kept, length);
 }

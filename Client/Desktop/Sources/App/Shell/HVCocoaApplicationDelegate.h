@@ -17,9 +17,6 @@ class HVUIWindow;
 
 class HVCocoaApplicationDelegate : public HVApplicationDelegate {
 public:
-    // The crash-report endpoint.
-    static constexpr const char* kCrashReportURL = "https://www.halvane.org/epic-fail";
-
     HVCocoaApplicationDelegate();
     ~HVCocoaApplicationDelegate() override;
 

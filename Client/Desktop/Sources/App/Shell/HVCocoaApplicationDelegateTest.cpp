@@ -295,8 +295,9 @@ TEST_F(ApplicationDelegateTest, URLsReachTheDispatcherWithoutTheirSecretsInTheLo
 {
     LogCapture log;
     delegate_.handleURL(str("halvane://ann:hunter2@host.example:5900/?type=vnc&password=pw77&token=tk99"));
+    // Marked as coming from outside: the dispatcher asks before it connects.
     EXPECT_EQ(queued(), (std::vector<std::string>{
-                            "halvane://ann:hunter2@host.example:5900/?type=vnc&password=pw77&token=tk99"}));
+                            "--from-outside", "halvane://ann:hunter2@host.example:5900/?type=vnc&password=pw77&token=tk99"}));
     EXPECT_TRUE(anyLineHas(log, "url: "));
     EXPECT_TRUE(anyLineHas(log, "host.example"));
     for (const char* secret : {"hunter2", "pw77", "tk99"})
@@ -340,7 +341,7 @@ TEST_F(ApplicationDelegateTest, ALaterStartsWordsAreURLsOrFilesAndNoneIsAReopen)
     for (const char* word : {"vnc://127.0.0.1:5901", "/tmp/first.vncloc", "relative.rdp", "/tmp/second.rdp"})
         words->addObject(str(word));
     delegate_.handleForwardedArguments(words);
-    EXPECT_EQ(queued(), (std::vector<std::string>{"vnc://127.0.0.1:5901", "/tmp/first.vncloc"}));
+    EXPECT_EQ(queued(), (std::vector<std::string>{"--from-outside", "vnc://127.0.0.1:5901", "/tmp/first.vncloc"}));
 
     YSmartPtr<HVStandInMainWindow> controller = HVStandInMainWindow::shared();
     ASSERT_TRUE(controller);

@@ -15,6 +15,7 @@
 #include "RizuDuvadudova/YString.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class HVCommonSettings;
@@ -84,13 +85,23 @@ public:
     void openFile(const YString* path);
     // True while the main window must wait for the master password.
     bool isHoldingMainWindow();
+    // A list of arguments that holds this word came from outside the program (the desktop's
+    // start through the .desktop file, a later start's hand-over): its links ask before they
+    // connect.
+    static constexpr const char* kFromOutsideArgument = "--from-outside";
+    // Where what is to be opened came from: typed by the user (the program's own command line and
+    // windows), or a link or a connection file from outside.
+    enum : uint32_t { kOriginTyped = 0, kOriginOutsideLink = 1, kOriginOutsideFile = 2 };
+
     // True when a URL of the list opened a session; options and text that is no URL are skipped,
     // files (and recordings named that are not there) open as openFile opens them, without
     // counting (or, given the list, are added to it to be opened later).
     bool processArguments(YArray* arguments, YMutableArray* files = nullptr);
-    // True when the URL opened a session; failures end in the "URL Error" alert.
-    bool processURL(const YString* text);
-    // The new stored entry of an ".rdp" or ".vncloc" file, or null.
+    // True when the URL opened a session; failures end in the "URL Error" alert. A URL from
+    // outside connects only once the user answered the question naming the computer (a stored
+    // entry's link only when it carries held-back settings).
+    bool processURL(const YString* text, bool fromOutside = false);
+    // The new stored entry of an ".rdp" or ".vncloc" file the user imports, or null.
     YSmartPtr<RFBServerSettings> importConnectionFile(const YString* path);
     void startRecordingPlayer(const YString* path);
     // The URL for log lines: without the user information's password and without the values
@@ -263,9 +274,20 @@ private:
     static bool wantsMultiWindowViewer(HVServerConnection* connection);
     static void rebuildStatusMenu();
     bool openStoredURL(const YDictionary* parameters, bool fullscreen, YSmartPtr<YString>* error);
-    // Lists what a link or a connection file would apply beyond the screen (secrets as "***")
-    // and asks: 1 allow, 0 go on without, -1 open nothing. 0 at once when there is nothing.
-    int64_t confirmHeldBackParameters(const YDictionary* heldBack);
+    // The one question before a link or a connection file connects: it names the computer (host,
+    // port, user, protocol) and what the session would share. With held-back settings (listed,
+    // secrets as "***") it is the "Allow these settings?" alert: 1 allow, 0 go on without, -1
+    // open nothing; else, for what comes from outside, Connect (0) or Cancel (-1), with "Don't
+    // ask again for this computer" (a file's: keep its entry in the list, then `keep` is set).
+    // 0 at once for what the user typed without held-back settings, and for a link to a computer
+    // the user said not to ask about again.
+    int64_t confirmConnection(RFBServerSettings* settings, const YDictionary* heldBack, uint32_t origin, bool* keep);
+    static std::string heldBackList(const YDictionary* heldBack);
+    // "\nname: value" for each held-back setting, in key order.
+    static std::string describeHeldBack(const YDictionary* heldBack);
+    // The entry of an ".rdp" or ".vncloc" file, not stored, and what it holds back; null when the
+    // file is none or cannot be read.
+    YSmartPtr<RFBServerSettings> readConnectionFile(const YString* path, YSmartPtr<YDictionary>* heldBack);
     void showURLError(const YString* message);
     // The thumbnail of a dropped session's last picture, taken while its viewer still draws;
     // null when the entry keeps none.

@@ -124,9 +124,9 @@ YSmartPtr<YString> HVDispatcher::urlLogForm(const YString* url)
     return YStr(text);
 }
 
-int64_t HVDispatcher::confirmHeldBackParameters(const YDictionary* heldBack)
+std::string HVDispatcher::describeHeldBack(const YDictionary* heldBack)
 {
-    if (!heldBack || heldBack->count() == 0) return 0;
+    if (!heldBack) return std::string();
     // In key order, so that the list reads the same every time.
     std::vector<std::pair<std::string, std::string>> lines;
     YSmartPtr<YDictionaryEnumerator> keys = heldBack->keyEnumerator();
@@ -138,20 +138,7 @@ int64_t HVDispatcher::confirmHeldBackParameters(const YDictionary* heldBack)
     std::string list;
     for (const auto& [name, value] : lines)
         list += "\n" + name + ": " + value;
-    YSmartPtr<YString> message = YString::stringWithFormat(
-        "%s%s",
-        YLocalizedString("The connection asks for settings that reach beyond the remote screen:",
-                         "[Desktop] Held-back settings alert - message")
-            ->UTF8String(),
-        list.c_str());
-    YLog(kHVDispatcherURLTag, this, kYLogLevelDebug, "asking for %d held-back settings.", int(lines.size()));
-    const int64_t answer = HVAlert::runAlertPanel(
-        YLocalizedString("Allow these settings?", "[Desktop] Held-back settings alert - title"), message,
-        YLocalizedString("Allow", "[Desktop] Held-back settings alert - button"),
-        YLocalizedString("Don't Allow", "[Desktop] Held-back settings alert - button"),
-        YLocalizedString("Cancel", "[Desktop] Held-back settings alert - button"));
-    YLog(kHVDispatcherURLTag, this, kYLogLevelDebug, "held-back settings answer: %d.", int(answer));
-    return answer;
+    return list;
 }
 
 void HVDispatcher::showURLError(const YString* message)
@@ -180,6 +167,11 @@ bool HVDispatcher::processArguments(YArray* arguments, YMutableArray* files)
     YLog(kHVDispatcherURLTag, this, kYLogLevelDebug, "processing args: %s.", HVDispatcherURLUTF8(shown->description()).c_str());
 
     std::vector<YSmartPtr<YString>> urls;
+    bool fromOutside = false;
+    for (uint64_t i = 0; i < arguments->count(); ++i) {
+        YString* text = YCastPtr<YString>(arguments->objectAtIndex(i));
+        if (text && HVDispatcherURLUTF8(text) == kFromOutsideArgument) fromOutside = true;
+    }
     for (uint64_t i = 0; i < arguments->count(); ++i) {
         YString* text = YCastPtr<YString>(arguments->objectAtIndex(i));
         if (!text) continue;
@@ -200,11 +192,11 @@ bool HVDispatcher::processArguments(YArray* arguments, YMutableArray* files)
     }
     bool opened = false;
     for (const YSmartPtr<YString>& url : urls)
-        opened = processURL(url) || opened;
+        opened = processURL(url, fromOutside) || opened;
     return opened;
 }
 
-bool HVDispatcher::processURL(const YString* text)
+bool HVDispatcher::processURL(const YString* text, bool fromOutside)
 {
     YSmartPtr<YString> logForm = urlLogForm(text);
     YLog(kHVDispatcherURLTag, this, kYLogLevelInfo, "processing URL: [%s].", HVDispatcherURLUTF8(logForm).c_str());
@@ -235,7 +227,8 @@ bool HVDispatcher::processURL(const YString* text)
         if (settings) {
             settings->setBool(true, YStr("settings.doNotSaveSettings"));
             settings->setBool(fullscreen, YStr(kFullscreenKey));
-            const int64_t answer = confirmHeldBackParameters(heldBack);
+            const int64_t answer =
+                confirmConnection(settings, heldBack, fromOutside ? kOriginOutsideLink : kOriginTyped, nullptr);
             if (answer < 0) return false;
             if (answer == 1) settings->applyURLParameters(heldBack);
             connectToServer(settings, false, false);
@@ -269,7 +262,9 @@ bool HVDispatcher::openStoredURL(const YDictionary* parameters, bool fullscreen,
     YSmartPtr<RFBServerSettings> copy = RFBServerSettings::copyOf(stored);
     YSmartPtr<YDictionary> applied, heldBack;
     HVSettingsFromURL::filterParameters(parameters, &applied, &heldBack);
-    const int64_t answer = confirmHeldBackParameters(heldBack);
+    // The entry is one the user keeps in the list: its link asks only when it brings held-back
+    // settings.
+    const int64_t answer = confirmConnection(copy, heldBack, kOriginTyped, nullptr);
     if (answer < 0) return true;
     copy->applyURLParameters(applied);
     if (answer == 1) copy->applyURLParameters(heldBack);
@@ -292,13 +287,25 @@ void HVDispatcher::openFile(const YString* path)
         startRecordingPlayer(path);
         return;
     }
-    if (YSmartPtr<RFBServerSettings> entry = importConnectionFile(path)) {
-        YLog(kHVDispatcherURLTag, this, kYLogLevelDebug, "imported successfully, trying to connect.");
-        connectToServer(entry, false, false);
+    // A file opened on the desktop or handed over by a later start comes from outside: it
+    // connects after the question, and its entry is kept only when the user says so.
+    YSmartPtr<YDictionary> heldBack;
+    YSmartPtr<RFBServerSettings> entry = readConnectionFile(path, &heldBack);
+    if (!entry) return;
+    bool keep = false;
+    const int64_t answer = confirmConnection(entry, heldBack, kOriginOutsideFile, &keep);
+    if (answer < 0) return;
+    if (answer == 1) RDPFileImport::applyHeldBack(entry, heldBack);
+    if (keep && serverList_) {
+        YLog(kHVDispatcherURLTag, this, kYLogLevelDebug, "keeping the file's entry, trying to connect.");
+        serverList_->saveServer(entry);
+    } else {
+        entry->setBool(true, YStr("settings.doNotSaveSettings"));
     }
+    connectToServer(entry, false, false);
 }
 
-YSmartPtr<RFBServerSettings> HVDispatcher::importConnectionFile(const YString* path)
+YSmartPtr<RFBServerSettings> HVDispatcher::readConnectionFile(const YString* path, YSmartPtr<YDictionary>* heldBack)
 {
     const std::string extension = lower(extensionOf(HVDispatcherURLUTF8(path)));
     if (extension.empty() || !serverList_) return nullptr;
@@ -311,12 +318,19 @@ YSmartPtr<RFBServerSettings> HVDispatcher::importConnectionFile(const YString* p
     YSmartPtr<YData> data = YData::dataWithContentsOfFile(path);
     if (!data) return nullptr;
     YSmartPtr<RFBServerSettings> entry;
-    YSmartPtr<YDictionary> heldBack;
     const YResult result = extension == "rdp"
-                               ? RDPFileImport::importData(name, data, &entry, serverList_, &heldBack)
+                               ? RDPFileImport::importData(name, data, &entry, serverList_, heldBack)
                                : VNCLocationImport::importData(name, data, serverList_, &entry);
     if (result != 0 || !entry) return nullptr;
-    const int64_t answer = confirmHeldBackParameters(heldBack);
+    return entry;
+}
+
+YSmartPtr<RFBServerSettings> HVDispatcher::importConnectionFile(const YString* path)
+{
+    YSmartPtr<YDictionary> heldBack;
+    YSmartPtr<RFBServerSettings> entry = readConnectionFile(path, &heldBack);
+    if (!entry) return nullptr;
+    const int64_t answer = confirmConnection(entry, heldBack, kOriginTyped, nullptr);
     if (answer < 0) return nullptr;
     if (answer == 1) RDPFileImport::applyHeldBack(entry, heldBack);
     serverList_->saveServer(entry);

@@ -128,9 +128,9 @@ TEST_F(DispatcherURLTest, ARecordingPlaysButDoesNotCountAsAUsableArgument)
 }
 
 // A connection file the program is started with (the desktop's "Open With"), or handed before
-// its start-up has ended, is imported and connects once the main window had its turn; a file the
-// program cannot read opens nothing.
-TEST_F(DispatcherURLTest, AConnectionFileNamedAtStartUpIsImportedAndConnects)
+// its start-up has ended, asks once the main window had its turn and then connects; it becomes a
+// stored computer only when the user keeps it. A file the program cannot read opens nothing.
+TEST_F(DispatcherURLTest, AConnectionFileNamedAtStartUpAsksAndConnects)
 {
     const std::string rdp = file("office.rdp", "full address:s:127.0.0.1:9\r\nusername:s:bob\r\n");
     const std::string notes = file("notes.txt", "nothing to connect to\n");
@@ -138,11 +138,21 @@ TEST_F(DispatcherURLTest, AConnectionFileNamedAtStartUpIsImportedAndConnects)
     const uint64_t before = dispatcher_->serverList()->serverCount();
     dispatcher_->openFile(str(file("home.rdp", "full address:s:127.0.0.2:9\r\nusername:s:eve\r\n")));
     EXPECT_EQ(dispatcher_->connections()->count(), 0u);
+    // The first is kept in the list, the second only connects.
+    fake_->checkNextSuppressionButton();
+    fake_->queueAlertAnswer(0);
+    fake_->queueAlertAnswer(0);
+    const size_t alerts = fake_->alerts().size();
     dispatcher_->finishStartup();
-    EXPECT_EQ(dispatcher_->serverList()->serverCount(), before + 2);
+    ASSERT_EQ(fake_->alerts().size(), alerts + 2);
+    EXPECT_EQ(fake_->alerts()[alerts].message, "Connect to 127.0.0.1?");
+    EXPECT_EQ(fake_->alerts()[alerts].suppression, "Keep this computer in the list");
+    EXPECT_EQ(dispatcher_->serverList()->serverCount(), before + 1);
     ASSERT_EQ(dispatcher_->connections()->count(), 2u);
     EXPECT_EQ(utf8(opened(0)->address()), "127.0.0.1");
     EXPECT_EQ(utf8(opened(1)->address()), "127.0.0.2");
+    EXPECT_FALSE(opened(0)->boolForKey(str("settings.doNotSaveSettings")));
+    EXPECT_TRUE(opened(1)->boolForKey(str("settings.doNotSaveSettings")));
 }
 
 // A recording named on the command line that is not there goes to the player too, whose error

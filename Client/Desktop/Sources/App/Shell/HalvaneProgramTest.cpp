@@ -2220,6 +2220,14 @@ TEST_F(HalvaneProgram, AnImportedRDPFileWithoutAPasswordAsksForItBeforeConnectin
         ASSERT_TRUE(later.started());
         EXPECT_EQ(later.wait(120.0), 0) << later.output();
     }
+    // A file handed over comes from outside: one question before anything is sent, Connect.
+    ASSERT_TRUE(run.waitForText("asking before connecting to 127.0.0.1 (from outside).")) << run.output();
+    std::string question;
+    ASSERT_TRUE(findWindow("Connect to 127.0.0.1?", &question)) << run.output();
+    programWriteScreenshot(programWindowPicture(display_, question), "program-rdp-file-question");
+    EXPECT_EQ(run.output().find("connecting to server with settings"), std::string::npos) << run.output();
+    ASSERT_EQ(activate("Connect to 127.0.0.1?"), 0);
+    ASSERT_EQ(xdotool("key Return"), 0);
     ASSERT_TRUE(run.waitForText("RDP login incomplete, asking before connecting.")) << run.output();
     std::string window;
     // Without a keyring the imported entry's user name is not kept there, and an alert says so

@@ -101,6 +101,8 @@ public:
     void autoInstallUpdatesAction();
     void receiveBetaUpdatesAction();
     void offerSavingCredentialsAction();
+    // What the next start does with a crash report: ask, send, or never send.
+    void crashReportSendingAction();
     void defaultConnectionModeAction();
     void controlAssistModeAction();
     void pauseViewerOnHideAction();
@@ -270,8 +272,9 @@ public:
     YSmartPtr<HVTextField> m_systemLabel, m_serverListLabel, m_viewerLabel, m_updatesLabel;
     YSmartPtr<HVButton> m_showIconInMenubarSwitch, m_autostartSwitch, m_showServerListAtStartSwitch,
         m_autoMergeViewerWindowsSwitch, m_autoInstallUpdatesSwitch, m_receiveBetaUpdatesSwitch;
-    YSmartPtr<HVTextField> m_securityPaneConnectionsLabel;
+    YSmartPtr<HVTextField> m_securityPaneConnectionsLabel, m_crashReportsLabel;
     YSmartPtr<HVButton> m_offerSavingCredentialsSwitch;
+    YSmartPtr<HVPopUpButton> m_crashReportSendingSelector;
     YSmartPtr<HVTextField> m_defaultConnectionModeLabel, m_controlAssistModeLabel, m_pauseViewerOnHideLabel,
         m_indicatorsLabel, m_clipboardLabel, m_autofocusLabel, m_backgroundColorLabel, m_autoReconnectLabel;
     YSmartPtr<HVPopUpButton> m_defaultConnectionModeSelector, m_controlAssistModeSelector, m_pauseViewerOnHideSelector,

@@ -12,6 +12,7 @@
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 #include "ZoduDideruz/AppServices/YAutostartHelperMac.h"
+#include "ZoduDideruz/AppServices/YmImmediateCrashHandler.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ void HVAppSettingsWindowControllerCocoa::updateControlsState()
     YSmartPtr<YString> channel = settings ? YAppSettings::stringForKey(settings, YStr("appcastChannel").get()) : nullptr;
     m_receiveBetaUpdatesSwitch->setState(channel && channel->isEqualToString(YStr("testing").get()));
     setSwitch(m_offerSavingCredentialsSwitch.get(), "kHVSettingsKeySaveCredentialsByDefault");
+    m_crashReportSendingSelector->selectItemAtIndex(
+        settings ? YAppSettings::intForKey(settings, YStr(YmImmediateCrashHandler::kSendingSettingKey).get()) : 0);
     setSwitch(m_enableClipboardNotifierSwitch.get(), "isClipboardNotifierEnabled");
     setSwitch(m_enableKeyboardModeIndicatorSwitch.get(), "isInputLockIndicatorEnabled");
     setSwitch(m_defaultAutosyncClipboardSwitch.get(), "isDefaultSyncClipboard");
@@ -114,6 +117,13 @@ void HVAppSettingsWindowControllerCocoa::offerSavingCredentialsAction()
     bool on = m_offerSavingCredentialsSwitch->state();
     YLogAction(kHVPrefsGeneralTag, this, "offer saving credentials: %d.", int(on));
     setBoolSetting(on, YStr("kHVSettingsKeySaveCredentialsByDefault").get());
+}
+
+void HVAppSettingsWindowControllerCocoa::crashReportSendingAction()
+{
+    int32_t index = int32_t(m_crashReportSendingSelector->indexOfSelectedItem());
+    YLogAction(kHVPrefsGeneralTag, this, "crash report sending: %d.", int(index));
+    setIntSetting(index, YStr(YmImmediateCrashHandler::kSendingSettingKey).get());
 }
 
 void HVAppSettingsWindowControllerCocoa::defaultConnectionModeAction()

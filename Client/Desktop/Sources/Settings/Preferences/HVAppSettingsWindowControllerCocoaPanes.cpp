@@ -91,13 +91,16 @@ void HVAppSettingsWindowControllerCocoa::buildGeneralPane()
 void HVAppSettingsWindowControllerCocoa::buildSecurityPane()
 {
     HVView* pane = m_panes[kSecurity].get();
-    pane->setFrameSize(YSize{500, 158});
+    pane->setFrameSize(YSize{500, 190});
     buildSecurityRows(pane);
+    m_crashReportsLabel = HVPrefsLabel(pane, 160);
+    m_crashReportSendingSelector = HVPrefsPopUp(pane, 160);
+    m_crashReportSendingSelector->setAction([this](HVControl*) { crashReportSendingAction(); });
     m_securityPaneConnectionsLabel = HVPrefsLabel(pane, 24);
     m_offerSavingCredentialsSwitch = HVPrefsSwitch(pane, 24);
     m_offerSavingCredentialsSwitch->setAction([this](HVControl*) { offerSavingCredentialsAction(); });
-    m_aLabels.push_back(m_securityPaneConnectionsLabel.get());
-    m_aControls.push_back(m_offerSavingCredentialsSwitch.get());
+    m_aLabels.insert(m_aLabels.end(), {m_crashReportsLabel.get(), m_securityPaneConnectionsLabel.get()});
+    m_aControls.insert(m_aControls.end(), {m_crashReportSendingSelector.get(), m_offerSavingCredentialsSwitch.get()});
 }
 
 void HVAppSettingsWindowControllerCocoa::buildViewerPane()
@@ -215,6 +218,10 @@ void HVAppSettingsWindowControllerCocoa::localizeGeneralAndViewer()
     HVPrefsSetSwitch(m_receiveBetaUpdatesSwitch.get(), "Offer beta updates");
     HVPrefsSetLabel(m_securityPaneConnectionsLabel.get(), "Connections:");
     HVPrefsSetSwitch(m_offerSavingCredentialsSwitch.get(), "Offer saving credentials by default");
+    HVPrefsSetLabel(m_crashReportsLabel.get(), "Crash reports:");
+    // In the order of the setting's values.
+    HVPrefsAddTitles(m_crashReportSendingSelector.get(), {"Ask before sending", "Always send", "Never send"},
+                     "[Desktop] App Settings - crash report selector");
     const char* selector = "[Mac] App Settings - selector";
     HVPrefsSetLabel(m_defaultConnectionModeLabel.get(), "When connected use:");
     HVPrefsAddTitles(m_defaultConnectionModeSelector.get(), {"Observe Mode", "Control Mode", "Curtain Mode"}, selector);

@@ -88,6 +88,8 @@ HVFakeAlertRecord recordOf(HVAlert* alert, bool sheet)
     record.sheet = sheet;
     record.style = alert->alertStyle();
     record.icon = alert->icon();
+    record.detailed = utf8(alert->detailedText());
+    if (alert->showsSuppressionButton()) record.suppression = utf8(alert->suppressionButtonTitle());
     return record;
 }
 
@@ -316,6 +318,14 @@ std::unique_ptr<HVWindowPeer> HVFakeBackend::makeWindowPeer(HVUIWindow*) { retur
 int64_t HVFakeBackend::runAlert(HVAlert* alert)
 {
     alerts_.push_back(recordOf(alert, false));
+    if (whileAlertIsUp_) {
+        const HVFakeAlertRecord shown = alerts_.back();
+        whileAlertIsUp_(shown);
+    }
+    if (alert->showsSuppressionButton() && checkSuppression_) {
+        alert->setSuppressionButtonState(true);
+        checkSuppression_ = false;
+    }
     if (alertAnswers_.empty()) return alert->escapeButtonIndex() >= 0 ? alert->escapeButtonIndex() : 0;
     int64_t index = alertAnswers_.front();
     alertAnswers_.pop_front();

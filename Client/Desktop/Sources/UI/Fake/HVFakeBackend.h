@@ -31,6 +31,9 @@ struct HVFakeAlertRecord {
     HVAlertStyle style = HVAlertStyle::warning;
     // The alert's own icon, null for the style's.
     YSmartPtr<HVImage> icon;
+    std::string detailed;
+    // The check box's title, empty without one.
+    std::string suppression;
 };
 
 // A drag a view started: what the drag pasteboard held then, the operations allowed, the view,
@@ -103,6 +106,10 @@ public:
     void setWrappedTextHeight(const std::string& text, double height) { wrappedHeights_[text] = height; }
     // The button index the next modal alerts answer (Escape when the queue is empty).
     void queueAlertAnswer(int64_t index) { alertAnswers_.push_back(index); }
+    // The next modal alert with a check box leaves it checked (once).
+    void checkNextSuppressionButton() { checkSuppression_ = true; }
+    // Runs while each modal alert is up, before it is answered (null: none).
+    void setWhileAlertIsUp(std::function<void(const HVFakeAlertRecord&)> observer) { whileAlertIsUp_ = std::move(observer); }
     const std::vector<HVFakeAlertRecord>& alerts() const { return alerts_; }
     bool hasPendingAlertSheet() const { return static_cast<bool>(sheetCompletion_); }
     // Ends the open alert sheet as if that button was pressed.
@@ -139,6 +146,8 @@ private:
     std::map<std::string, YSize> textSizes_;
     std::map<std::string, double> wrappedHeights_;
     std::deque<int64_t> alertAnswers_;
+    bool checkSuppression_ = false;
+    std::function<void(const HVFakeAlertRecord&)> whileAlertIsUp_;
     std::vector<HVFakeAlertRecord> alerts_;
     std::function<void(int64_t)> sheetCompletion_;
     std::vector<std::string> log_;

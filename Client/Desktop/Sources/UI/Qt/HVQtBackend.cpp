@@ -30,6 +30,7 @@
 #include <qguiapplication_platform.h>
 #include <QFontMetricsF>
 #include <QMenu>
+#include <QCheckBox>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
@@ -60,6 +61,12 @@ QMessageBox* makeBox(HVAlert* alert, QWidget* parent, std::vector<QAbstractButto
     auto* box = new QMessageBox(iconFor(alert->alertStyle()), qString(alert->messageText()),
                                 qString(alert->messageText()), QMessageBox::NoButton, parent);
     box->setInformativeText(qString(alert->informativeText()));
+    if (alert->detailedText() && alert->detailedText()->length() > 0) box->setDetailedText(qString(alert->detailedText()));
+    if (alert->showsSuppressionButton()) {
+        auto* check = new QCheckBox(qString(alert->suppressionButtonTitle()), box);
+        check->setChecked(alert->suppressionButtonState());
+        box->setCheckBox(check);
+    }
     QImage icon = HVQtImage(alert->icon());
     if (!icon.isNull()) {
         QSize points(static_cast<int>(alert->icon()->size().width), static_cast<int>(alert->icon()->size().height));
@@ -151,6 +158,7 @@ int64_t HVQtBackend::runAlert(HVAlert* alert)
     std::vector<QAbstractButton*> buttons;
     std::unique_ptr<QMessageBox> box(makeBox(alert, nullptr, &buttons));
     box->exec();
+    if (box->checkBox()) alert->setSuppressionButtonState(box->checkBox()->isChecked());
     int64_t index = indexOf(buttons, box->clickedButton());
     return index >= 0 ? index : alert->escapeButtonIndex() >= 0 ? alert->escapeButtonIndex() : 0;
 }
@@ -162,7 +170,9 @@ void HVQtBackend::beginAlertSheet(HVAlert* alert, HVUIWindow* window, std::funct
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     int64_t escape = alert->escapeButtonIndex();
-    QObject::connect(box, &QMessageBox::finished, [box, buttons, escape, completion = std::move(completion)](int) {
+    YSmartPtr<HVAlert> kept(alert);
+    QObject::connect(box, &QMessageBox::finished, [box, buttons, escape, kept, completion = std::move(completion)](int) {
+        if (box->checkBox()) kept->setSuppressionButtonState(box->checkBox()->isChecked());
         int64_t index = indexOf(*buttons, box->clickedButton());
         if (completion) completion(index >= 0 ? index : escape >= 0 ? escape : 0);
     });

@@ -18,6 +18,7 @@
 #include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QMenu>
 #include <QLineEdit>
@@ -139,6 +140,61 @@ TEST_F(QtBackend, AlertsShowTheirStylesIconOrTheirOwn)
     alert->runModal();
     ASSERT_EQ(pixels.size(), QSize(32, 32));
     EXPECT_EQ(pixels.pixelColor(16, 16), QColor(255, 0, 0));
+}
+
+// The long text behind Show Details and the check box, whose state the alert reads back after
+// the box closed, modal or as a sheet; no check box unless asked for.
+TEST_F(QtBackend, AlertsShowTheirDetailsAndReadTheirCheckBoxBack)
+{
+    for (bool check : {true, false}) {
+        SCOPED_TRACE(check);
+        YSmartPtr<HVAlert> alert = YMake<HVAlert>();
+        alert->setMessageText(text("Send the report?"));
+        alert->setDetailedText(text("Process: halvane\nthe whole report"));
+        alert->addButtonWithTitle(text("Send"));
+        alert->addButtonWithTitle(text("Don't Send"));
+        alert->setShowsSuppressionButton(true);
+        alert->setSuppressionButtonTitle(text("Remember my choice"));
+        QString details, box;
+        answerModalBox([&](QMessageBox* shown) {
+            details = shown->detailedText();
+            if (shown->checkBox()) {
+                box = shown->checkBox()->text();
+                if (check) QTest::mouseClick(shown->checkBox(), Qt::LeftButton, {}, QPoint(4, 4));
+            }
+            QTest::keyClick(shown, Qt::Key_Escape);
+        });
+        EXPECT_EQ(alert->runModal(), kHVAlertSecondButtonReturn);
+        EXPECT_EQ(details.toStdString(), "Process: halvane\nthe whole report");
+        EXPECT_EQ(box.toStdString(), "Remember my choice");
+        EXPECT_EQ(alert->suppressionButtonState(), check);
+    }
+    YSmartPtr<HVAlert> plain = YMake<HVAlert>();
+    bool hasBox = true;
+    answerModalBox([&](QMessageBox* shown) {
+        hasBox = shown->checkBox() != nullptr;
+        shown->reject();
+    });
+    plain->runModal();
+    EXPECT_FALSE(hasBox);
+
+    YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{100, 200, 500, 300});
+    window->makeKeyAndOrderFront();
+    YSmartPtr<HVAlert> sheet = YMake<HVAlert>();
+    sheet->addButtonWithTitle(text("OK"));
+    sheet->setShowsSuppressionButton(true);
+    std::vector<int64_t> codes;
+    sheet->beginSheetModalForWindow(window.get(), [&](int64_t code) { codes.push_back(code); });
+    halvane::test::processQtPending();
+    QList<QMessageBox*> boxes = HVQtBackend::widgetOf(window.get())->findChildren<QMessageBox*>();
+    ASSERT_EQ(boxes.size(), 1);
+    ASSERT_TRUE(boxes[0]->checkBox());
+    boxes[0]->checkBox()->setChecked(true);
+    QTest::keyClick(boxes[0], Qt::Key_Return);
+    ASSERT_TRUE(halvane::test::processQtUntil([&] { return !codes.empty(); }));
+    EXPECT_EQ(codes, std::vector<int64_t>{kHVAlertFirstButtonReturn});
+    EXPECT_TRUE(sheet->suppressionButtonState());
+    window->close();
 }
 
 TEST_F(QtBackend, AlertSheetsAreModalForTheirWindowAndEndWithTheirCode)

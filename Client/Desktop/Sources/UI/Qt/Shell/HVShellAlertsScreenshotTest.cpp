@@ -1,9 +1,11 @@
 // Screenshots of the application shell's own boxes on Qt offscreen, light and dark: the About
-// window, the two cloud alerts, the URL error and the question about held-back settings, each
+// window, the two cloud alerts, the URL error, the question about held-back settings, the one
+// before a link from outside connects and the one about an earlier run's crash report, each
 // written into the build's screenshot folder and checked at the texts and pixels that prove what
 // it shows.
 
 #include "Client/Desktop/Sources/App/Shell/HVAboutWindowController.h"
+#include "Client/Desktop/Sources/App/Shell/HVCrashReportController.h"
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
 #include "Client/Desktop/Sources/UI/HVAppearance.h"
@@ -14,9 +16,12 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "Tests/Support/TestHome.h"
+#include "ZoduDideruz/AppServices/CrashReport/YmCrashReportFile.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
+#include "ZoduDideruz/AppServices/YmImmediateCrashHandler.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QApplication>
 #include <QColor>
 #include <QImage>
@@ -38,6 +43,8 @@ struct ShellShownBox {
     std::string title;
     std::string windowTitle;
     std::string informative;
+    std::string detailed;
+    std::string checkBox;
     QImage image;
 };
 
@@ -72,6 +79,8 @@ protected:
             seen.title = box->text().toStdString();
             seen.windowTitle = box->windowTitle().toStdString();
             seen.informative = box->informativeText().toStdString();
+            seen.detailed = box->detailedText().toStdString();
+            if (box->checkBox()) seen.checkBox = box->checkBox()->text().toStdString();
             seen.image = halvane::test::writeScreenshot(box, name);
             for (QAbstractButton* button : box->buttons())
                 if (answer && button->text() == QString::fromUtf8(answer)) return button->click();
@@ -164,7 +173,47 @@ TEST_P(ShellAlertsScreenshot, TheURLErrorAndTheHeldBackSettings)
     EXPECT_EQ(heldBack.informative.find("hush77"), std::string::npos);
     expectAppearance(heldBack);
     EXPECT_EQ(dispatcher->connections()->count(), 0u);
+
+    // A link from outside: the computer and what the session would share, Connect or Cancel.
+    const ShellShownBox outside = shoot(
+        "outside-link-question",
+        [&] {
+            YSmartPtr<YMutableArray> words = YMutableArray::arrayWithObject(YStr(HVDispatcher::kFromOutsideArgument).get());
+            words->addObject(YStr("vnc://127.0.0.1:9").get());
+            EXPECT_FALSE(dispatcher->processArguments(words));
+        },
+        "Cancel");
+    ASSERT_TRUE(outside.shown);
+    EXPECT_EQ(outside.title, "Connect to 127.0.0.1?");
+    EXPECT_NE(outside.informative.find("Computer: 127.0.0.1, port 9\nUser: none given\nProtocol: VNC"), std::string::npos)
+        << outside.informative;
+    EXPECT_EQ(outside.checkBox, "Don't ask again for this computer");
+    expectAppearance(outside);
+    EXPECT_EQ(dispatcher->connections()->count(), 0u);
     dispatcher->terminate();
+}
+
+// An earlier run's crash report: the question, the whole text behind Show Details, the check
+// box; Don't Send removes it unsent.
+TEST_P(ShellAlertsScreenshot, TheCrashReportQuestion)
+{
+    const std::string folder = halvane::test::testHome() + (dark ? "/crash-dark" : "/crash-light");
+    ASSERT_EQ(system(("mkdir -p '" + folder + "'").c_str()), 0);
+    const std::string report = "Process:         halvane[4242]\nReport ID: 00112233445566778899aabbccddeeff\n\n"
+                               "Exception type: SIGSEGV\n\nLog:\n2026-12-29 20:00:00.000 [Main] starting: 6.0 (1).\n";
+    ASSERT_TRUE(ymWriteCrashReportFile((folder + "/0001-report.crash").c_str(), report.data(), report.size()));
+    YAppSettings::setIntForKey(YAppSettings::sharedSettings(), YmImmediateCrashHandler::kSendingAsk,
+                               YStr(YmImmediateCrashHandler::kSendingSettingKey).get());
+    const ShellShownBox asked = shoot(
+        "crash-report-question",
+        [&] { EXPECT_EQ(HVCrashReportController::handlePendingReports(YStr(folder.c_str()).get()).size(), 1u); },
+        "Don't Send");
+    ASSERT_TRUE(asked.shown);
+    EXPECT_EQ(asked.title, "Halvane quit unexpectedly");
+    EXPECT_EQ(asked.detailed, report);
+    EXPECT_FALSE(asked.checkBox.empty());
+    expectAppearance(asked);
+    EXPECT_TRUE(ymCrashReportFiles(folder).empty());
 }
 
 std::string shellAppearance(const testing::TestParamInfo<bool>& info) { return info.param ? "Dark" : "Light"; }

@@ -1,0 +1,45 @@
+#pragma once
+// A crash report on disk: the dying process writes it (private to the user) and nothing else;
+// the next start reads it back, takes only a whole report of ours, and removes from its text what
+// names the user, the machine and the hosts they worked with before anyone sees or sends it.
+
+#include <string>
+#include <vector>
+
+inline constexpr const char* kYmCrashReportFileHeader = "Halvane crash report 1\n";
+inline constexpr const char* kYmCrashReportFileTrailer = "\nEnd of crash report\n";
+inline constexpr const char* kYmCrashReportFileExtension = ".crash";
+// Where the report's log lines begin.
+inline constexpr const char* kYmCrashReportLogHeading = "\nLog:\n";
+// No line of a report of ours is longer (paths and log lines are shorter); longer ones are cut.
+inline constexpr size_t kYmCrashReportLineLimit = 4096;
+// Larger files are not ours (the report buffer is far smaller).
+inline constexpr size_t kYmCrashReportFileLimit = 2 * 1024 * 1024;
+
+// 32 lowercase hexadecimal digits from getrandom(); empty when the system gave none.
+std::string ymNewCrashReportID();
+
+// Async-signal-safe: creates the file (mode 0600, never over an existing one) with the header,
+// the report and the trailer; false when any part could not be written.
+bool ymWriteCrashReportFile(const char* path, const char* report, size_t length);
+
+// The report between the header and the trailer; false (and nothing) for a file that is missing,
+// too long, cut short or not a crash report of ours.
+bool ymReadCrashReportFile(const std::string& path, std::string* report);
+
+// The crash report files in the folder, oldest name first.
+std::vector<std::string> ymCrashReportFiles(const std::string& folder);
+
+// What identifies the user in a report, replaced wherever it appears.
+struct YmCrashReportPrivacy {
+    std::string home;       // the home folder, shown "~"
+    std::string userName;   // shown "<user>"
+    std::string hostName;   // this machine's name, shown "<host>"
+};
+
+// The report with the home folder, the user and machine names removed everywhere, and in its log
+// lines also every address, host name and user part of a URL or login.
+std::string ymScrubCrashReport(const std::string& report, const YmCrashReportPrivacy& privacy);
+
+// The privacy values of this process (HOME, the account's name, the machine's name).
+YmCrashReportPrivacy ymCurrentCrashReportPrivacy();
