@@ -75,6 +75,14 @@ def runs_of(path):
     return order, runs, counters
 
 
+def counters_text(ours, reference):
+    """A pair's own counters beside the times (a peak memory, say); none for rates and sizes, which
+    the times already tell."""
+    shown = [f"{k} {v:.3g} vs {reference[k]:.3g}" for k, v in ours.items()
+             if k in reference and k.endswith("_MB")]
+    return ("; " + ", ".join(shown)) if shown else ""
+
+
 def show(ns):
     for unit, scale in (("s", 1e9), ("ms", 1e6), ("us", 1e3)):
         if ns >= scale:
@@ -101,7 +109,8 @@ def main(paths):
                 if r is None or r == 0:
                     print(f"  {label}: {show(t)}, no reference run {ref}/{args}")
                     continue
-                print(f"  {label} {show(t)} vs {ref} {show(r)}: ratio {t / r:.2f} (speed {r / t:.2f})")
+                own = counters_text(counters[ours][args], counters[ref].get(args, {}))
+                print(f"  {label} {show(t)} vs {ref} {show(r)}: ratio {t / r:.2f} (speed {r / t:.2f})" + own)
         for name in alone:
             for args, t in runs[name].items():
                 label = name + (f"/{args}" if args else "")

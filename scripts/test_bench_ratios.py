@@ -67,6 +67,15 @@ class OutputTest(unittest.TestCase):
             "  BM_Read/4096 400.0 ns vs BM_Memcpy_Reference 300.0 ns: ratio 1.33 (speed 0.75)",
         ])
 
+    def test_a_pair_shows_its_memory_counters_beside_the_times(self):
+        lines = self.lines([run("BM_Write", 2e6, over_screen_MB=2.16, bytes=5e6),
+                            run("BM_WholeFileReference", 1e6, over_screen_MB=36.7, bytes=5e6)])
+        self.assertEqual(lines, [
+            "SomeBench",
+            "  BM_Write 2.000 ms vs BM_WholeFileReference 1.000 ms: ratio 2.00 (speed 0.50); "
+            "over_screen_MB 2.16 vs 36.7",
+        ])
+
     def test_a_benchmark_alone_shows_its_counters(self):
         lines = self.lines([run("BM_PeakMemory", 2e9, peak_MB=300.5, peak_over_surface=1.12)])
         self.assertEqual(lines, ["SomeBench",
