@@ -163,7 +163,9 @@ void rehash(wHashTable* table, int32_t buckets)
 
 inline wKeyValuePair* find(wHashTable* table, void* key)
 {
-    if (const wHashTableIndex* index = table->index) {
+    // With about one entry a bucket the chain is as short as a probe, and costs less.
+    const wHashTableIndex* index = table->numOfElements > table->numOfBuckets ? table->index : nullptr;
+    if (index) {
         const uint32_t hash = mixedHash(table, key);
         for (uint32_t at = hash & index->mask;; at = (at + 1) & index->mask) {
             const wHashTableIndex::Slot& slot = index->slots[at];
