@@ -1,13 +1,16 @@
 #include "RizuDuvadudova/YLogger.h"
 
 #include "RizuDuvadudova/YConsole.h"
+#include "RizuDuvadudova/YFormat.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YMutableString.h"
 #include "RizuDuvadudova/YString.h"
 #include "RizuDuvadudova/YTime.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 const YClassName YLogger::kClassName = "YLogger";
@@ -87,6 +90,8 @@ void YLogger::releaseSharedLogger()
         released = std::move(s.logger);
         g_keptOutput.store(nullptr, std::memory_order_release);
     }
+    // Written out even when someone still holds the logger past the exit handlers.
+    released->flush();
     // Outputs close their files outside the shared mutex.
 }
 
@@ -170,6 +175,15 @@ YSmartPtr<YArray> YLogger::memoryLines()
     return memory_ ? memory_->lines() : nullptr;
 }
 
+void YLogger::flush()
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    for (size_t i = 0; i < outputs_.size(); ++i) {
+        YSmartPtr<YLoggerOutput> output = outputs_[i];
+        output->flush();
+    }
+}
+
 YResult YLogger::addOutput(YLoggerOutput* output)
 {
     if (!output) return -5;
@@ -202,23 +216,82 @@ bool YLogger::isMuted(const char* tag) const
     return text && mutedTags_->containsObject(text);
 }
 
+namespace {
+
+// Each thread formats its records into a string and a UTF-8 text of its own, kept from one record
+// to the next, so a line costs no allocation once they have grown. A record logged while one is
+// being formatted or written (a description that logs) gets fresh ones, as does a record logged
+// once the thread's own have gone at its exit.
+thread_local bool t_logScratchGone = false;
+struct YLoggerScratch {
+    YSmartPtr<YMutableString> text = YMutableString::string();
+    std::string utf8;
+    bool inUse = false;
+    ~YLoggerScratch() { t_logScratchGone = true; }
+};
+thread_local YLoggerScratch t_logScratch;
+
+// The string's UTF-8 text into `out`: ASCII is copied unit by unit, anything else is the string's
+// own conversion. False when the string has no UTF-8 form.
+bool copyUTF8(const YString* text, std::string& out)
+{
+    const YUniChar* units = text->UTF16String();
+    const uint64_t length = text->length();
+    out.resize(size_t(length));
+    for (uint64_t i = 0; i < length; ++i) {
+        if (units[i] >= 0x80) {
+            const char* utf8 = text->UTF8String();
+            if (!utf8) return false;
+            out.assign(utf8);
+            return true;
+        }
+        out[size_t(i)] = char(units[i]);
+    }
+    return true;
+}
+
+} // namespace
+
 void YLogger::logv(int32_t level, const char* tag, const void* context, const char* format, va_list arguments)
 {
     if (!format || level > highestLevel_.load(std::memory_order_relaxed)) return;
-    YSmartPtr<YString> message = YString::stringWithFormatV(format, arguments);
+    YLoggerScratch* scratch = !t_logScratchGone && !t_logScratch.inUse ? &t_logScratch : nullptr;
+    YSmartPtr<YString> fresh;
+    std::string freshUTF8;
+    const YString* message = nullptr;
+    std::string* utf8 = scratch ? &scratch->utf8 : &freshUTF8;
+    if (scratch && scratch->text) {
+        scratch->inUse = true;
+        scratch->text->removeAllCharacters();
+        YFormatV(scratch->text.get(), format, arguments);
+        message = scratch->text.get();
+    } else {
+        fresh = YString::stringWithFormatV(format, arguments);
+        message = fresh.get();
+    }
     YLogRecord record;
     record.level = level;
     record.time = YCurrentTimeSinceReferenceDate();
     record.tag = tag;
     record.context = context;
     record.message = message;
-    const char* utf8 = message ? message->UTF8String() : nullptr;
-    if (utf8) {
-        record.messageUTF8 = utf8;
-        record.messageLength = std::strlen(utf8);
+    if (message && copyUTF8(message, *utf8)) {
+        record.messageUTF8 = utf8->c_str();
+        record.messageLength = utf8->size();
     }
     record.threadId = currentThreadId();
+    writeRecord(record);
+    if (scratch) {
+        scratch->inUse = false;
+        // An exceptional message is not kept for ever.
+        if (utf8->capacity() > 64 * 1024) std::string().swap(*utf8);
+        if (scratch->text->length() > 64 * 1024) scratch->text = YMutableString::string();
+    }
+}
 
+void YLogger::writeRecord(const YLogRecord& record)
+{
+    const char* tag = record.tag;
     std::lock_guard<std::recursive_mutex> guard(mutex_);
     if (isMuted(tag)) return;
     // A write may log in turn (the recursive mutex lets it); the output being written is held

@@ -55,6 +55,8 @@ public:
     // when it keeps none. Async-signal-safe: it takes no lock and allocates nothing, so a fatal
     // signal on a thread that holds the logger's mutex still gets them.
     static size_t copyKeptText(char* out, size_t capacity);
+    // Writes out what the outputs hold back (a log file's buffered lines).
+    void flush();
     // Appends an output; 0 (-5 for none).
     YResult addOutput(YLoggerOutput* output);
     // Records with this tag (compared by text) are dropped from then on.
@@ -81,6 +83,8 @@ private:
     void removeOutput(const YLoggerOutput* output);
     void updateHighestLevel();
     bool isMuted(const char* tag) const;
+    // Hands the record to every output not muting its tag, under the mutex.
+    void writeRecord(const YLogRecord& record);
 
     std::recursive_mutex mutex_;
     YSmartPtr<YLoggerOutputDebug> console_;

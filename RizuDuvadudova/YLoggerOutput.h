@@ -19,6 +19,8 @@ public:
 
     // Called under the logger's mutex, one record at a time.
     virtual void write(const YLogRecord& record) = 0;
+    // Writes out what the output holds back, if anything (under the logger's mutex too).
+    virtual void flush() {}
 
     // Appends the record's line (without newline) to `line`, in UTF-8.
     void appendLine(const YLogRecord& record, std::string& line) const;
@@ -34,4 +36,13 @@ public:
 
 protected:
     explicit YLoggerOutput(int32_t level) : level(level) {}
+
+private:
+    void appendTimeField(const YLogRecord& record, bool withTime, bool withDate, bool bracketed,
+                         std::string& line) const;
+
+    // The local date and time of the last whole second a line was made for (NaN: none yet).
+    mutable double cachedSecond_ = __builtin_nan("");
+    mutable std::string cachedDate_;
+    mutable std::string cachedTime_;
 };

@@ -2,6 +2,8 @@
 
 #include "RizuDuvadudova/Platform/Linux/YFileHandlePosix.h"
 #include "RizuDuvadudova/YFileOutputStream.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YLogFileBuffer.h"
 #include "RizuDuvadudova/YString.h"
 
 #include <cerrno>
@@ -13,6 +15,12 @@ const YClassName YLoggerOutputStream::kClassName = "YLoggerOutputStream";
 YLoggerOutputStream::YLoggerOutputStream(int32_t level, YOutputStream* stream)
     : YLoggerOutput(level), stream_(stream), textOutput_(stream ? YMake<YTextToStream>(stream) : nullptr)
 {
+}
+
+YLoggerOutputStream::~YLoggerOutputStream()
+{
+    // Before the stream closes the file.
+    if (buffer_) buffer_->give();
 }
 
 void* YLoggerOutputStream::cast(YClassName name) const
@@ -59,13 +67,37 @@ YSmartPtr<YLoggerOutputStream> YLoggerOutputStream::outputWithFile(int32_t level
         return nullptr;
     }
     YSmartPtr<YFileOutputStream> stream = YFileOutputStream::outputStreamWithFileHandle(handle);
-    return outputWithStream(level, stream);
+    YSmartPtr<YLoggerOutputStream> output = outputWithStream(level, stream);
+    if (output) output->buffer_ = YLogFileBuffer::take(fd);
+    return output;
 }
+
+namespace {
+
+// A line held back longer than this is written with the next one.
+constexpr double kLongestHeldSeconds = 1.0;
+
+} // namespace
 
 void YLoggerOutputStream::write(const YLogRecord& record)
 {
     if (!shows(record) || !textOutput_) return;
-    writeLine(textOutput_, record);
+    if (!buffer_) {
+        writeLine(textOutput_, record);
+        return;
+    }
+    line_.clear();
+    appendLine(record, line_);
+    line_.push_back('\n');
+    if (buffer_->isEmpty()) heldSince_ = record.time;
+    buffer_->append(line_.data(), line_.size());
+    if (record.level <= kYLogLevelWarn || record.time - heldSince_ >= kLongestHeldSeconds) buffer_->flush();
+    if (line_.capacity() > 64 * 1024) std::string().swap(line_);
+}
+
+void YLoggerOutputStream::flush()
+{
+    if (buffer_) buffer_->flush();
 }
 
 void YLoggerOutputStream::writeLine(MTextOutput* output, const YLogRecord& record)

@@ -3,6 +3,7 @@
 #include "RizuDuvadudova/YConsole.h"
 #include "RizuDuvadudova/YDateComponents.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YLogFileBuffer.h"
 #include "RizuDuvadudova/YLoggerOutputStream.h"
 #include "RizuDuvadudova/YMutableData.h"
 #include "RizuDuvadudova/YString.h"
@@ -19,6 +20,8 @@
 #include <mutex>
 #include <poll.h>
 #include <regex>
+#include <csignal>
+#include <sys/wait.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -430,6 +433,104 @@ TEST(YLoggerOutputStream, FileIsCreatedPrivateAndAppendedTo)
     EXPECT_NE(lines[1].find("second"), std::string::npos);
 }
 
+// Lines "<prefix> 0" .. "<prefix> count-1" (with the time field) are in the text in order, each once.
+::testing::AssertionResult holdsNumberedLines(const std::string& text, const std::string& prefix, int count)
+{
+    int next = 0;
+    for (const std::string& line : splitLines(text)) {
+        const size_t at = line.find(prefix + " ");
+        if (at == std::string::npos) continue;
+        if (line.substr(at) != prefix + " " + std::to_string(next))
+            return ::testing::AssertionFailure() << "line " << next << " is " << line;
+        ++next;
+    }
+    if (next != count) return ::testing::AssertionFailure() << next << " of " << count << " lines";
+    return ::testing::AssertionSuccess();
+}
+
+// A log file's lines are held back and written in large pieces: none reach the file until a
+// warning (which goes out at once with every line before it), the buffer fills, the logger is
+// flushed or the output goes; a line longer than the buffer comes whole and in its place.
+TEST(YLoggerOutputStream, FileLinesAreHeldBackUntilAWarningAFullBufferOrTheEnd)
+{
+    std::string path = testHome() + "/held.log";
+    {
+        YSmartPtr<YLogger> logger = bareLogger();
+        logger->addOutput(YLoggerOutputStream::outputWithFile(3, str(path.c_str())));
+        for (int i = 0; i < 10; ++i)
+            logger->log(3, "T", nullptr, "debug %d", i);
+        EXPECT_EQ(readFile(path), "");
+        logger->log(kYLogLevelWarn, "T", nullptr, "warning 0");
+        EXPECT_TRUE(holdsNumberedLines(readFile(path), "debug", 10));
+        EXPECT_TRUE(holdsNumberedLines(readFile(path), "warning", 1));
+
+        // About 150 KiB of lines: the first ones are out once the buffer has filled.
+        for (int i = 0; i < 5000; ++i)
+            logger->log(3, "T", nullptr, "more %d", i);
+        const std::string part = readFile(path);
+        EXPECT_NE(part.find("more 0\n"), std::string::npos);
+        EXPECT_EQ(part.find("more 4999\n"), std::string::npos);
+        logger->flush();
+        EXPECT_TRUE(holdsNumberedLines(readFile(path), "more", 5000));
+
+        logger->log(3, "T", nullptr, "long 0 %s", std::string(100000, 'x').c_str());
+        logger->log(3, "T", nullptr, "after 0");
+    }
+    const std::string text = readFile(path);
+    EXPECT_TRUE(holdsNumberedLines(text, "after", 1));
+    const size_t longLine = text.find("long 0 x");
+    ASSERT_NE(longLine, std::string::npos);
+    EXPECT_EQ(text.find(std::string(100000, 'x') + "\n", longLine), longLine + 7);
+    EXPECT_LT(longLine, text.find("after 0"));
+}
+
+// The end of the process loses no line: the exit handler flushes the shared logger's file even
+// while someone still holds the logger, the crash handler's flush writes what every buffer
+// holds, and a child of fork that exits writes its own lines but never its parent's again.
+TEST(YLoggerOutputStream, NoHeldLineIsLostAtExitAtACrashOrWrittenTwiceByAForkedChild)
+{
+    enum Ending { kExit, kCrash, kFork };
+    for (Ending ending : {kExit, kCrash, kFork}) {
+        SCOPED_TRACE(ending);
+        std::string path = testHome() + "/ending-" + std::to_string(ending) + ".log";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // exit() does not unwind: this reference still holds the shared logger at the end.
+            YSmartPtr<YLogger> logger = ending == kCrash ? bareLogger() : YLogger::sharedLogger();
+            logger->addOutput(YLoggerOutputStream::outputWithFile(3, str(path.c_str())));
+            for (int i = 0; i < 100; ++i)
+                logger->log(3, "T", nullptr, "line %d", i);
+            if (ending == kExit) std::exit(0);
+            if (ending == kCrash) {
+                struct sigaction action {};
+                action.sa_handler = [](int) {
+                    YLogFileBuffer::flushAllForCrash();
+                    _exit(3);
+                };
+                sigaction(SIGSEGV, &action, nullptr);
+                raise(SIGSEGV);
+            }
+            const pid_t grandchild = ::fork();
+            if (grandchild == 0) {
+                logger->log(3, "T", nullptr, "child 0");
+                std::exit(0);
+            }
+            int status = 0;
+            ::waitpid(grandchild, &status, 0);
+            logger->flush();
+            _exit(WIFEXITED(status) ? 0 : 4);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), ending == kCrash ? 3 : 0);
+        const std::string text = readFile(path);
+        EXPECT_TRUE(holdsNumberedLines(text, "line", 100)) << text;
+        if (ending == kFork) EXPECT_TRUE(holdsNumberedLines(text, "child", 1)) << text;
+    }
+}
+
 TEST(YLoggerOutputStream, FileThatCannotBeOpenedGivesNoOutput)
 {
     std::string target = testHome() + "/target";
@@ -506,6 +607,7 @@ TEST(YLogger, LinesOfManyThreadsNeverInterleave)
         });
     for (std::thread& thread : threads)
         thread.join();
+    logger->flush();
     std::vector<std::string> lines = splitLines(readFile(path));
     ASSERT_EQ(lines.size(), 800u);
     std::regex shape(R"(\d\d:\d\d:\d\d\.\d{3} [0-9a-f]{8} \[Worker          \] thread \d line \d+ x{100})");

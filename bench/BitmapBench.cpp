@@ -1,6 +1,8 @@
 // Canvas fills, copies, conversions, scaling and moves over a 1920 x 1080 frame, each next to its
 // reference: std::fill_n, memcpy, memmove and pixman's SRC composites (the same conversion or
-// bilinear scale). Compare the reported times pairwise.
+// bilinear scale). Compare the reported times pairwise. The copy runs at several placements of
+// the target's rows against the source's (its argument: bytes ahead modulo 4 KiB), memcpy of the
+// same rows at the same placement beside each                      target: <= 1.25x memcpy
 
 #include "ZoduDideruz/Bitmap/YBitmapCanvas.h"
 #include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
@@ -9,6 +11,7 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -56,13 +59,29 @@ void BM_FillRect32_FillN(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
 }
 
+// The source rows at a placement against the target's: the target's rows lie `ahead` bytes past
+// the source's modulo 4 KiB (the C library's string moves are slow from 1 to 31 bytes ahead).
+struct PlacedSource {
+    std::vector<uint8_t> storage;
+    const uint8_t* rows = nullptr;
+
+    PlacedSource(const YBitmap* target, int64_t ahead)
+        : storage(static_cast<size_t>(target->bytesPerRow() * kHeight + 8192))
+    {
+        const auto start = reinterpret_cast<uintptr_t>(storage.data()) + 4096;
+        const auto wanted = (reinterpret_cast<uintptr_t>(target->pixels()) - static_cast<uintptr_t>(ahead)) & 4095;
+        rows = storage.data() + 4096 + ((wanted - start) & 4095);
+        for (size_t i = 0; i < storage.size(); ++i) storage[i] = static_cast<uint8_t>(i * 7 + (i >> 12));
+    }
+};
+
 void BM_CopyPixels32_Canvas(benchmark::State& state)
 {
-    YSmartPtr<YBitmapGeneric> source = frame(kYBitmapFormatBGRA32);
     YSmartPtr<YBitmapGeneric> target = frame(kYBitmapFormatBGRA32);
+    PlacedSource source(target.get(), state.range(0));
     YBitmapCanvas canvas(target);
     for (auto _ : state) {
-        canvas.copyPixels32(source->pixels(), kWidth, kHeight, source->bytesPerRow(), YIntPoint{0, 0});
+        canvas.copyPixels32(source.rows, kWidth, kHeight, target->bytesPerRow(), YIntPoint{0, 0});
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
@@ -70,13 +89,21 @@ void BM_CopyPixels32_Canvas(benchmark::State& state)
 
 void BM_CopyPixels32_Memcpy(benchmark::State& state)
 {
-    YSmartPtr<YBitmapGeneric> source = frame(kYBitmapFormatBGRA32);
     YSmartPtr<YBitmapGeneric> target = frame(kYBitmapFormatBGRA32);
+    PlacedSource source(target.get(), state.range(0));
+    const int64_t step = target->bytesPerRow();
     for (auto _ : state) {
-        for (int64_t y = 0; y < kHeight; ++y) std::memcpy(target->pixelsOfRow(y), source->pixelsOfRow(y), kWidth * 4);
+        for (int64_t y = 0; y < kHeight; ++y) std::memcpy(target->pixelsOfRow(y), source.rows + y * step, kWidth * 4);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
+}
+
+// Every placement the string moves treat apart, and some around them.
+void placements(benchmark::internal::Benchmark* benchmark)
+{
+    for (int64_t ahead : {0, 8, 16, 24, 32, 40, 64, 2048, 4064})
+        benchmark->Arg(ahead);
 }
 
 // Conversions: the canvas copy against pixman's SRC composite between the same layouts.
@@ -189,8 +216,8 @@ void BM_MoveRect_Memmove(benchmark::State& state)
 
 BENCHMARK(BM_FillRect32_Canvas);
 BENCHMARK(BM_FillRect32_FillN);
-BENCHMARK(BM_CopyPixels32_Canvas);
-BENCHMARK(BM_CopyPixels32_Memcpy);
+BENCHMARK(BM_CopyPixels32_Canvas)->Apply(placements);
+BENCHMARK(BM_CopyPixels32_Memcpy)->Apply(placements);
 BENCHMARK(BM_RGBA32ToRGB565_Canvas);
 BENCHMARK(BM_RGBA32ToRGB565_Pixman);
 BENCHMARK(BM_BGRA32ToRGBA32_Canvas);

@@ -3,7 +3,8 @@
 // encoding against direct libpng at the same zlib level, sizeOfText against
 // pango_layout_get_pixel_size on a cached layout, and a 1920 x 1080 thumbnail into 256 x 160
 // against the canvas scale and the libpng encode measured apart, and the screenshot's PNG writer
-// against libpng at its default settings writing the same RGB file. Compare the times pairwise.
+// against libpng at its default settings writing the same RGB file, and the writer's peak memory
+// for a large screen written to a file as it is encoded. Compare the times pairwise.
 
 #include "RizuDuvadudova/YMutableData.h"
 #include "RizuDuvadudova/YString.h"
@@ -25,6 +26,9 @@
 #include <png.h>
 
 #include <cstring>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -249,6 +253,82 @@ void BM_WriteScreenshotPNGReference_LibpngDefault(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(size);
 }
 BENCHMARK(BM_WriteScreenshotPNGReference_LibpngDefault)->Unit(benchmark::kMillisecond);
+
+// The writer's peak memory for a 7680 x 4320 screen (133 MB, the 1080p screen above tiled), in a
+// child process of its own: how far writing the PNG file raises the peak resident size above the
+// screen made before it (over_screen_MB, target <= 40), written to the file as it is encoded
+// against the whole file made in memory first and then written.
+// The process's resident kilobytes of /proc/self/status: "VmHWM" its peak, "VmRSS" now.
+long residentKilobytes(const char* field)
+{
+    long kilobytes = -1;
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        const std::string format = std::string(field) + ": %ld kB";
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, format.c_str(), &kilobytes) == 1) break;
+        std::fclose(status);
+    }
+    return kilobytes;
+}
+
+// The child's figure, in kilobytes (-1 when it failed).
+long writeLargeScreenInChild(bool streamed)
+{
+    constexpr int64_t kLargeWidth = 7680, kLargeHeight = 4320;
+    static const YSmartPtr<YBitmapGeneric> tile = gradientTextNoiseScreen();
+    int ends[2];
+    if (pipe(ends) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        std::vector<uint8_t> screen(size_t(kLargeWidth * 4 * kLargeHeight));
+        for (int64_t y = 0; y < kLargeHeight; ++y)
+            for (int64_t x = 0; x < kLargeWidth; x += kWidth)
+                std::memcpy(&screen[size_t((y * kLargeWidth + x) * 4)], tile->pixelsOfRow(y % kHeight), kWidth * 4);
+        const YPNGWriter::Pixels pixels{screen.data(), kLargeWidth, kLargeHeight, kLargeWidth * 4, kYBitmapFormatBGRA32};
+        char path[] = "/tmp/imagebench-XXXXXX";
+        const int fd = mkstemp(path);
+        unlink(path);
+        const long before = residentKilobytes("VmRSS");
+        bool written = false;
+        if (streamed) {
+            written = YPNGWriter::writeOpaque(pixels, fd) == kYResultOK;
+        } else {
+            YSmartPtr<YMutableData> data = YMutableData::data();
+            written = YPNGWriter::writeOpaque(pixels, data.get()) == kYResultOK &&
+                      write(fd, data->bytes(), data->length()) == ssize_t(data->length());
+        }
+        const long raised = written ? residentKilobytes("VmHWM") - before : -1;
+        _exit(write(ends[1], &raised, sizeof raised) == sizeof raised ? 0 : 1);
+    }
+    close(ends[1]);
+    long raised = -1;
+    if (child < 0 || read(ends[0], &raised, sizeof raised) != sizeof raised) raised = -1;
+    close(ends[0]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    return raised;
+}
+
+void peakOfLargeScreen(benchmark::State& state, bool streamed)
+{
+    long raised = -1;
+    for (auto _ : state)
+        raised = writeLargeScreenInChild(streamed);
+    if (raised < 0) return state.SkipWithError("the child could not write the file");
+    state.counters["over_screen_MB"] = double(raised) * 1024 / 1e6;
+}
+
+void BM_WriteScreenshotPNGPeakMemory7680x4320(benchmark::State& state)
+{
+    peakOfLargeScreen(state, true);
+}
+BENCHMARK(BM_WriteScreenshotPNGPeakMemory7680x4320)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_WholeFileInMemoryReference7680x4320(benchmark::State& state)
+{
+    peakOfLargeScreen(state, false);
+}
+BENCHMARK(BM_WholeFileInMemoryReference7680x4320)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_SizeOfText_Bitmap(benchmark::State& state)
 {

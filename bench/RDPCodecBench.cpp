@@ -1,5 +1,7 @@
 // The RDP pixel plumbing against the plain code it stands for, each benchmark next to its reference:
-//   hrdp_image_copy of 1920 x 1080, same format             target: >= 0.8x memcpy of the same rows
+//   hrdp_image_copy of 1920 x 1080, same format, the destination's rows at several placements
+//   against the source's (the argument: bytes ahead modulo 4 KiB)
+//                                                            target: <= 1.25x memcpy of the same rows
 //   hrdp_image_copy 0x20010888 to 0x20020888                 target: >= 0.3x memcpy of the same rows
 //   yuv420_to_bgrx32 of a 1080p frame                        target: >= 0.3x TurboJPEG's tjDecodeYUVPlanes to BGRX
 //   region16_union_rect of 1,000 scattered rectangles        target: >= 0.3x pixman_region32_union_rect
@@ -12,6 +14,7 @@
 #include <pixman.h>
 #include <turbojpeg.h>
 
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -29,37 +32,56 @@ std::vector<uint8_t> frameBytes(size_t n)
     return bytes;
 }
 
-void copyFrame(benchmark::State& state, uint32_t dstFormat)
+// The source rows placed so that the destination's lie `ahead` bytes past them modulo 4 KiB.
+const uint8_t* placedSource(std::vector<uint8_t>& storage, const uint8_t* dst, int64_t ahead)
 {
-    std::vector<uint8_t> src = frameBytes(size_t(kStep) * kHeight), dst(src.size());
+    storage = frameBytes(size_t(kStep) * kHeight + 8192);
+    const auto start = reinterpret_cast<uintptr_t>(storage.data()) + 4096;
+    const auto wanted = (reinterpret_cast<uintptr_t>(dst) - uintptr_t(ahead)) & 4095;
+    return storage.data() + 4096 + ((wanted - start) & 4095);
+}
+
+void copyFrame(benchmark::State& state, uint32_t dstFormat, int64_t ahead = 0)
+{
+    std::vector<uint8_t> dst(size_t(kStep) * kHeight), storage;
+    const uint8_t* src = placedSource(storage, dst.data(), ahead);
     for (auto _ : state) {
-        hrdp_image_copy(dst.data(), dstFormat, kStep, 0, 0, kWidth, kHeight, src.data(), HRDP_PIXEL_FORMAT_XRGB32,
+        hrdp_image_copy(dst.data(), dstFormat, kStep, 0, 0, kWidth, kHeight, src, HRDP_PIXEL_FORMAT_XRGB32,
                         kStep, 0, 0, nullptr);
         benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(src.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(dst.size()));
 }
 
-void memcpyRows(benchmark::State& state)
+void memcpyRows(benchmark::State& state, int64_t ahead = 0)
 {
-    std::vector<uint8_t> src = frameBytes(size_t(kStep) * kHeight), dst(src.size());
+    std::vector<uint8_t> dst(size_t(kStep) * kHeight), storage;
+    const uint8_t* src = placedSource(storage, dst.data(), ahead);
     for (auto _ : state) {
-        for (int y = 0; y < kHeight; y++) std::memcpy(dst.data() + size_t(y) * kStep, src.data() + size_t(y) * kStep, kStep);
+        for (int y = 0; y < kHeight; y++) std::memcpy(dst.data() + size_t(y) * kStep, src + size_t(y) * kStep, kStep);
         benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(src.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(dst.size()));
 }
 
 void BM_ImageCopySameFormat(benchmark::State& state)
 {
-    copyFrame(state, HRDP_PIXEL_FORMAT_XRGB32);
+    copyFrame(state, HRDP_PIXEL_FORMAT_XRGB32, state.range(0));
 }
 
 void BM_ImageCopySameFormat_Memcpy(benchmark::State& state)
 {
-    memcpyRows(state);
+    memcpyRows(state, state.range(0));
+}
+
+// Every placement the C library's string moves treat apart (slow from 1 to 31 bytes ahead), and
+// some around them.
+void placements(benchmark::internal::Benchmark* benchmark)
+{
+    for (int64_t ahead : {0, 8, 16, 24, 32, 40, 64, 2048, 4064})
+        benchmark->Arg(ahead);
 }
 
 void BM_ImageCopyRedBlueExchanged(benchmark::State& state)
@@ -149,8 +171,8 @@ void BM_Region16Union1000_Pixman(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ImageCopySameFormat);
-BENCHMARK(BM_ImageCopySameFormat_Memcpy);
+BENCHMARK(BM_ImageCopySameFormat)->Apply(placements);
+BENCHMARK(BM_ImageCopySameFormat_Memcpy)->Apply(placements);
 BENCHMARK(BM_ImageCopyRedBlueExchanged);
 BENCHMARK(BM_ImageCopyRedBlueExchanged_Memcpy);
 BENCHMARK(BM_Yuv420ToBgrx32);

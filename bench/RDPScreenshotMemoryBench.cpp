@@ -1,7 +1,8 @@
 // The screenshot command's peak memory for a large RDP desktop: the optimized program against the
-// tests' RDP server (Tests/RDPPeer/rdp_session_peer.py) at 8192 x 8192, 32 bits a pixel, the
-// desktop painted whole; its peak resident size, as the kernel counts it for a waited-for child,
-// against the surface's 256 MB                                     target: <= 1.6x the surface
+// tests' RDP server (Tests/RDPPeer/rdp_session_peer.py) at 8192 x 8192 and 7680 x 4320, 32 bits a
+// pixel, the desktop painted whole; its peak resident size, as the kernel counts it for a
+// waited-for child, against the surface's 256 or 133 MB   target: <= 1.6x the surface, and the
+// PNG written as it is encoded: at most the surface + 40 MB (over_surface_MB)
 // The program is the optimized tree's (scripts/bench.sh builds it with this one).
 
 #include "RDP/core/RdpTestPki.h"
@@ -22,9 +23,6 @@
 namespace {
 
 using halvane::test::rdp::rdpPki;
-
-constexpr int kScreenshotMemoryWidth = 8192;
-constexpr int kScreenshotMemoryHeight = 8192;
 
 std::string optimizedProgram()
 {
@@ -59,15 +57,15 @@ void BM_ScreenshotPeakMemory(benchmark::State& state)
 {
     const std::string program = optimizedProgram();
     if (access(program.c_str(), X_OK) != 0) return state.SkipWithError(("no program at " + program).c_str());
-    const double surface = double(kScreenshotMemoryWidth) * kScreenshotMemoryHeight * 4;
+    const auto width = int(state.range(0)), height = int(state.range(1));
+    const double surface = double(width) * height * 4;
     long peak = 0;
     for (auto _ : state) {
         halvane::test::TestDaemon peer("rdp-screenshot-memory");
         const std::vector<std::string> argv = {
             "python3", halvane::test::sourcePath("Tests/RDPPeer/rdp_session_peer.py").string(), "0",
             rdpPki("server.pem"), rdpPki("server.key"),
-            "session,bpp=32,size=" + std::to_string(kScreenshotMemoryWidth) + "x" +
-                std::to_string(kScreenshotMemoryHeight) + ",fill"};
+            "session,bpp=32,size=" + std::to_string(width) + "x" + std::to_string(height) + ",fill"};
         const std::string started = peer.start(argv, 0);
         if (!started.empty()) return state.SkipWithError(("the peer did not start: " + started).c_str());
         int status = -1;
@@ -86,8 +84,9 @@ void BM_ScreenshotPeakMemory(benchmark::State& state)
     }
     state.counters["peak_MB"] = double(peak) * 1024 / 1e6;
     state.counters["peak_over_surface"] = double(peak) * 1024 / surface;
+    state.counters["over_surface_MB"] = (double(peak) * 1024 - surface) / 1e6;
 }
 
 } // namespace
 
-BENCHMARK(BM_ScreenshotPeakMemory)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ScreenshotPeakMemory)->Args({8192, 8192})->Args({7680, 4320})->Iterations(1)->Unit(benchmark::kSecond);

@@ -1,22 +1,53 @@
 #!/usr/bin/env python3
 """Prints, for each benchmark pair of Google Benchmark JSON results, both times and their ratio.
 
-In every benchmark program each benchmark of ours is registered right before its reference; a
-benchmark with arguments ("BM_X/1024") pairs with the reference run of the same arguments. The
+In every benchmark program each benchmark of ours is registered before its reference. Most
+programs alternate, one of ours and its reference; where several of ours share one reference
+(each against memcpy of the same bytes, say), or one of ours has two, the reference says so by
+its name ("Reference", "Alone", "Memcpy" or "Strtod" in it): every benchmark of ours since the
+last reference pairs with it, and a reference right after another pairs with the same ones. A
+benchmark whose next one is no reference by name has its next one as its reference. A benchmark
+with arguments ("BM_X/1024") pairs with the reference run of the same arguments; one without a
+reference shows its counters (a peak memory against its target, say). The
 ratio is our time over the reference's (below 1: faster than the reference); speed is its
 inverse. Real (wall or manual) time is compared, which is what every pair here measures. Runs
 with repetitions (--benchmark_repetitions) are compared by their medians.
 """
 import json
+import re
 import sys
 
 UNITS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+# What Google Benchmark puts in every run; the rest of a run's numbers are its own counters.
+STANDARD_FIELDS = {"family_index", "per_family_instance_index", "repetitions", "repetition_index",
+                   "threads", "iterations", "real_time", "cpu_time"}
+REFERENCE_NAME = re.compile(r"Reference|Alone|Memcpy|Strtod")
+
+
+def pairs(order):
+    """The (ours, reference) pairs of benchmark names in their registered order, and the names
+    of ours that no reference follows."""
+    found, pending, last = [], [], []
+    for i, name in enumerate(order):
+        named = REFERENCE_NAME.search(name) is not None
+        following = order[i + 1] if i + 1 < len(order) else None
+        next_named = following is not None and REFERENCE_NAME.search(following) is not None
+        if named and (pending or last):
+            found += [(ours, name) for ours in (pending or last)]
+            last, pending = (pending or last), []
+        elif pending and not next_named:
+            found += [(ours, name) for ours in pending]
+            last, pending = pending, []
+        else:
+            pending.append(name)
+    return found, pending
 
 
 def runs_of(path):
     with open(path) as f:
         data = json.load(f)
     runs = {}
+    counters = {}
     order = []
     medians = set()
     for b in data.get("benchmarks", []):
@@ -39,7 +70,17 @@ def runs_of(path):
         if median:
             medians.add((base, args))
         runs[base][args] = b["real_time"] * UNITS[b.get("time_unit", "ns")]
-    return order, runs
+        counters.setdefault(base, {})[args] = {
+            k: v for k, v in b.items() if isinstance(v, (int, float)) and k not in STANDARD_FIELDS}
+    return order, runs, counters
+
+
+def counters_text(ours, reference):
+    """A pair's own counters beside the times (a peak memory, say); none for rates and sizes, which
+    the times already tell."""
+    shown = [f"{k} {v:.3g} vs {reference[k]:.3g}" for k, v in ours.items()
+             if k in reference and k.endswith("_MB")]
+    return ("; " + ", ".join(shown)) if shown else ""
 
 
 def show(ns):
@@ -54,23 +95,27 @@ def main(paths):
     for path in paths:
         program = path.rsplit("/", 1)[-1].removesuffix(".json")
         try:
-            order, runs = runs_of(path + ("" if path.endswith(".json") else ".json"))
+            order, runs, counters = runs_of(path + ("" if path.endswith(".json") else ".json"))
         except (OSError, ValueError) as e:
             print(f"{program}: no results ({e})")
             failed = True
             continue
         print(f"{program}")
-        for i in range(0, len(order) - 1, 2):
-            ours, ref = order[i], order[i + 1]
+        found, alone = pairs(order)
+        for ours, ref in found:
             for args, t in runs[ours].items():
                 r = runs[ref].get(args)
                 label = ours + (f"/{args}" if args else "")
                 if r is None or r == 0:
                     print(f"  {label}: {show(t)}, no reference run {ref}/{args}")
                     continue
-                print(f"  {label} {show(t)} vs {ref} {show(r)}: ratio {t / r:.2f} (speed {r / t:.2f})")
-        if len(order) % 2:
-            print(f"  {order[-1]}: no reference after it")
+                own = counters_text(counters[ours][args], counters[ref].get(args, {}))
+                print(f"  {label} {show(t)} vs {ref} {show(r)}: ratio {t / r:.2f} (speed {r / t:.2f})" + own)
+        for name in alone:
+            for args, t in runs[name].items():
+                label = name + (f"/{args}" if args else "")
+                own = ", ".join(f"{k} {v:.3g}" for k, v in counters[name][args].items())
+                print(f"  {label} {show(t)}, no reference after it" + (f": {own}" if own else ""))
     return 1 if failed else 0
 
 

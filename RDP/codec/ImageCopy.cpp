@@ -2,6 +2,7 @@
 
 #include "RDP/codec/ImageCopy.h"
 #include "RDP/codec/PixelPacking.h"
+#include "RizuDuvadudova/YMoveBytes.h"
 
 #include <cstring>
 #include <cwchar>
@@ -48,7 +49,7 @@ bool isABGR(uint32_t f)
 template <int Bytes>
 void copyRow(const uint8_t* s, int32_t x, uint8_t* d, int32_t w, const uint8_t*)
 {
-    std::memmove(d, s + size_t(x) * Bytes, size_t(w) * Bytes);
+    YMoveBytes(d, s + size_t(x) * Bytes, size_t(w) * Bytes);
 }
 
 // 8-bit source: palette entries hold blue, green, red, unused.
@@ -359,7 +360,7 @@ int hrdp_image_move(uint8_t* pData, uint32_t Format, int32_t nStep, int32_t nXDs
     bool bottomUp = nYSrc < nYDst;
     for (int32_t i = 0; i < nHeight; i++) {
         int32_t row = bottomUp ? nHeight - 1 - i : i;
-        std::memmove(pData + size_t(nYDst + row) * size_t(nStep) + size_t(nXDst) * bytes,
+        YMoveBytes(pData + size_t(nYDst + row) * size_t(nStep) + size_t(nXDst) * bytes,
                      pData + size_t(nYSrc + row) * size_t(nStep) + size_t(nXSrc) * bytes, length);
     }
     return 1;

@@ -3,6 +3,7 @@
 #include "RDP/portability/CollectionHold.h"
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -37,13 +38,105 @@ bool keysEqual(const wHashTable* table, void* a, void* b)
     return table->keyCompare == identity ? a == b : table->keyCompare(a, b) != 0;
 }
 
-// The bucket of a hash: its bits are mixed first (the high half of a Fibonacci product), so that
-// keys sharing their low bits, as heap addresses of one record size do, still spread over a
-// bucket count such as 64.
+// A key's hash with its bits mixed (the high half of a Fibonacci product), so that keys sharing
+// their low bits, as heap addresses of one record size do, still spread over the buckets.
+uint32_t mixedHash(const wHashTable* table, void* key)
+{
+    return uint32_t((uint64_t(hashOf(table, key)) * 0x9E3779B97F4A7C15ull) >> 32);
+}
+
+// The bucket of a key: its mixed hash modulo the bucket count (such as 64).
 uint32_t bucketOf(const wHashTable* table, void* key, int32_t buckets)
 {
-    const uint32_t mixed = uint32_t((uint64_t(hashOf(table, key)) * 0x9E3779B97F4A7C15ull) >> 32);
-    return mixed % uint32_t(buckets);
+    return mixedHash(table, key) % uint32_t(buckets);
+}
+
+} // namespace
+
+// The chains hold up to 15 entries a bucket before the table grows, a long walk of dependent
+// loads; the index finds a node in about one probe. Linear probing over a power-of-two array
+// kept at most half full; each slot holds the mixed hash and the node.
+struct wHashTableIndex {
+    struct Slot {
+        uint32_t hash;
+        wKeyValuePair* node;
+    };
+    uint32_t mask = 0;
+    uint32_t used = 0;
+    Slot* slots = nullptr;
+};
+
+namespace {
+
+void dropIndex(wHashTable* table)
+{
+    if (!table->index) return;
+    free(table->index->slots);
+    delete table->index;
+    table->index = nullptr;
+}
+
+void placeInIndex(wHashTableIndex* index, uint32_t hash, wKeyValuePair* node)
+{
+    uint32_t at = hash & index->mask;
+    while (index->slots[at].node) at = (at + 1) & index->mask;
+    index->slots[at] = {hash, node};
+    index->used++;
+}
+
+// An index of every node, with room for `entries`; null when it cannot be had.
+wHashTableIndex* buildIndex(const wHashTable* table, uint32_t entries)
+{
+    uint32_t capacity = 16;
+    while (capacity < entries * 2) capacity *= 2;
+    auto* index = new (std::nothrow) wHashTableIndex;
+    if (!index) return nullptr;
+    index->slots = static_cast<wHashTableIndex::Slot*>(calloc(capacity, sizeof(wHashTableIndex::Slot)));
+    if (!index->slots) {
+        delete index;
+        return nullptr;
+    }
+    index->mask = capacity - 1;
+    for (int32_t i = 0; i < table->numOfBuckets; i++)
+        for (wKeyValuePair* node = table->bucketArray[i]; node; node = node->next)
+            placeInIndex(index, mixedHash(table, node->key), node);
+    return index;
+}
+
+// After a node was put at the front of its chain: the index takes it too, grown (or made) when
+// it would be more than half full. Without memory for it the table goes on by its chains alone.
+void indexAdded(wHashTable* table, wKeyValuePair* node)
+{
+    wHashTableIndex* index = table->index;
+    if (index && (index->used + 1) * 2 <= index->mask + 1) {
+        placeInIndex(index, mixedHash(table, node->key), node);
+        return;
+    }
+    wHashTableIndex* grown = buildIndex(table, uint32_t(table->numOfElements) * 2);
+    dropIndex(table);
+    table->index = grown;
+}
+
+// Before a node is freed: its slot is emptied and the slots after it in its run moved back, so
+// every probe still reaches its node.
+void indexRemoved(wHashTable* table, wKeyValuePair* node)
+{
+    wHashTableIndex* index = table->index;
+    if (!index) return;
+    uint32_t at = mixedHash(table, node->key) & index->mask;
+    while (index->slots[at].node && index->slots[at].node != node) at = (at + 1) & index->mask;
+    if (!index->slots[at].node) return;
+    index->slots[at] = {};
+    index->used--;
+    for (uint32_t next = (at + 1) & index->mask; index->slots[next].node; next = (next + 1) & index->mask) {
+        const uint32_t home = index->slots[next].hash & index->mask;
+        // The slot moves into the hole when its home is not between the hole and it (cyclically).
+        const bool reachable = at <= next ? (home > at && home <= next) : (home > at || home <= next);
+        if (reachable) continue;
+        index->slots[at] = index->slots[next];
+        index->slots[next] = {};
+        at = next;
+    }
 }
 
 // Moves every node to the front of its chain in a new array of `buckets`; on failure to allocate
@@ -70,6 +163,16 @@ void rehash(wHashTable* table, int32_t buckets)
 
 inline wKeyValuePair* find(wHashTable* table, void* key)
 {
+    // With about one entry a bucket the chain is as short as a probe, and costs less.
+    const wHashTableIndex* index = table->numOfElements > table->numOfBuckets ? table->index : nullptr;
+    if (index) {
+        const uint32_t hash = mixedHash(table, key);
+        for (uint32_t at = hash & index->mask;; at = (at + 1) & index->mask) {
+            const wHashTableIndex::Slot& slot = index->slots[at];
+            if (!slot.node) return nullptr;
+            if (slot.hash == hash && keysEqual(table, key, slot.node->key)) return slot.node;
+        }
+    }
     wKeyValuePair* node = table->bucketArray[bucketOf(table, key, table->numOfBuckets)];
     while (node && !keysEqual(table, key, node->key)) node = node->next;
     return node;
@@ -94,6 +197,7 @@ void freeAllNodes(wHashTable* table)
         table->bucketArray[i] = nullptr;
     }
     table->numOfElements = 0;
+    dropIndex(table);
 }
 
 void replaceEntry(wHashTable* table, wKeyValuePair* node, void* key, void* value)
@@ -163,6 +267,7 @@ int HashTable_Add(wHashTable* table, void* key, void* value)
     *node = {key, value, table->bucketArray[index]};
     table->bucketArray[index] = node;
     table->numOfElements++;
+    indexAdded(table, node);
     if (table->upperRehashThreshold > table->idealRatio &&
         float(table->numOfElements) / float(table->numOfBuckets) > table->upperRehashThreshold) {
         rehash(table, targetBuckets(table));
@@ -178,6 +283,7 @@ BOOL HashTable_Remove(wHashTable* table, void* key)
     wKeyValuePair* node = *link;
     if (!node) return FALSE;
     *link = node->next;
+    indexRemoved(table, node);
     freeNode(table, node);
     table->numOfElements--;
     if (table->lowerRehashThreshold > 0.0f &&

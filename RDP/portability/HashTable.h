@@ -18,6 +18,8 @@ struct wKeyValuePair {
     wKeyValuePair* next;
 };
 
+struct wHashTableIndex;
+
 struct wHashTable {
     BOOL synchronized;
     CRITICAL_SECTION lock;
@@ -34,6 +36,9 @@ struct wHashTable {
     void* (*valueClone)(void* value);
     void (*keyFree)(void* key);
     void (*valueFree)(void* value);
+    // The nodes again, open-addressed by hash (null until the first add, or when it could not be
+    // had): a lookup reads about one slot however long its key's chain is.
+    wHashTableIndex* index;
 };
 
 wHashTable* HashTable_New(BOOL synchronized); // null when out of memory

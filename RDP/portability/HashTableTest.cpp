@@ -44,6 +44,17 @@ TEST(HashTable, AgreesWithUnorderedMapOverRandomOperations)
         }
         }
         ASSERT_EQ(HashTable_Count(table), int32_t(model.size()));
+        // Once emptied half-way, so the lookups after it start from a cleared table.
+        if (step == 9999) {
+            HashTable_Clear(table);
+            model.clear();
+        }
+    }
+    // Every key, present or not, after the removals have moved entries about.
+    for (uintptr_t n = 0; n < 1500; n++) {
+        const uintptr_t key = 0x10000 + n * 16;
+        auto it = model.find(key);
+        ASSERT_EQ(HashTable_GetItemValue(table, p(key)), it == model.end() ? nullptr : p(it->second)) << n;
     }
     ULONG_PTR* keys = nullptr;
     ASSERT_EQ(HashTable_GetKeys(table, &keys), int(model.size()));

@@ -61,28 +61,39 @@ YResult YFileReplacement::writeAll(int fd, const uint8_t* bytes, uint64_t length
 YResult YFileReplacement::replace(const std::string& path, const YData* data, const char* temporaryPrefix,
                                   uint32_t mode)
 {
-    return put(path, data, temporaryPrefix, mode, 0);
+    if (path.empty() || !temporaryPrefix) return kYResultInvalidArguments;
+    if (!data) return kYResultFail;
+    return put(path, [data](int fd) { return writeAll(fd, static_cast<const uint8_t*>(data->bytes()), data->length()); },
+               temporaryPrefix, mode, 0);
 }
 
 YResult YFileReplacement::createNew(const std::string& path, const YData* data, const char* temporaryPrefix,
                                     uint32_t mode)
 {
-    return put(path, data, temporaryPrefix, mode, RENAME_NOREPLACE);
+    if (path.empty() || !temporaryPrefix) return kYResultInvalidArguments;
+    if (!data) return kYResultFail;
+    return put(path, [data](int fd) { return writeAll(fd, static_cast<const uint8_t*>(data->bytes()), data->length()); },
+               temporaryPrefix, mode, RENAME_NOREPLACE);
 }
 
-YResult YFileReplacement::put(const std::string& path, const YData* data, const char* temporaryPrefix,
+YResult YFileReplacement::replaceWriting(const std::string& path, const Writer& write, const char* temporaryPrefix,
+                                         uint32_t mode)
+{
+    if (!write) return kYResultFail;
+    return put(path, write, temporaryPrefix, mode, 0);
+}
+
+YResult YFileReplacement::put(const std::string& path, const Writer& write, const char* temporaryPrefix,
                               uint32_t mode, unsigned renameFlags)
 {
     if (path.empty() || !temporaryPrefix) return kYResultInvalidArguments;
-    if (!data) return kYResultFail;
     std::string folder = folderOf(path);
     std::string temporary = (folder == "/" ? "" : folder) + "/" + temporaryPrefix + "XXXXXX";
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return YResultPosix::lastError();
 
     YResult result = ::fchmod(fd, mode & 07777) == 0 ? kYResultOK : YResultPosix::lastError();
-    if (result == kYResultOK)
-        result = writeAll(fd, static_cast<const uint8_t*>(data->bytes()), data->length());
+    if (result == kYResultOK) result = write(fd);
     if (result == kYResultOK && ::fsync(fd) != 0) result = YResultPosix::lastError();
     if (::close(fd) != 0 && result == kYResultOK) result = YResultPosix::lastError();
     if (result == kYResultOK && ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), renameFlags) != 0)

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 
@@ -27,11 +28,18 @@ public:
     static YResult createNew(const std::string& path, const YData* data, const char* temporaryPrefix,
                              uint32_t mode);
 
+    // The same with the bytes written by `write` into the temporary file (open for reading and
+    // writing, at its start) as they are made, so that they need not be held whole first; a
+    // result of `write` other than 0 fails the replacement and is answered.
+    using Writer = std::function<YResult(int fd)>;
+    static YResult replaceWriting(const std::string& path, const Writer& write, const char* temporaryPrefix,
+                                  uint32_t mode);
+
     // Tests put a write that fails part-way in place of write(2); null restores it.
     static void setWriteFunctionForTesting(WriteFunction function);
 
 private:
-    static YResult put(const std::string& path, const YData* data, const char* temporaryPrefix, uint32_t mode,
+    static YResult put(const std::string& path, const Writer& write, const char* temporaryPrefix, uint32_t mode,
                        unsigned renameFlags);
     static YResult writeAll(int fd, const uint8_t* bytes, uint64_t length);
 };

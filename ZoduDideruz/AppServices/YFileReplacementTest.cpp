@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +42,28 @@ TEST(YFileReplacement, CreateNewNeverReplacesWhatIsThere)
     EXPECT_EQ(YFileReplacement::replace(path, dataOf("third").get(), ".entry.", 0640), kYResultOK);
     EXPECT_EQ(readFile(path), "third");
     EXPECT_EQ(filesIn(folder), 2);
+}
+
+// Bytes written as they are made: the writer's success replaces the file with what it wrote, its
+// failure (after writing part) keeps the old file, answers the writer's code and leaves nothing.
+TEST(YFileReplacement, ReplaceWritingKeepsTheOldFileWhenTheWriterFails)
+{
+    std::string folder = halvane::test::testHome() + "/writing";
+    std::filesystem::create_directories(folder);
+    std::string path = folder + "/entry";
+    writeFile(path, "old");
+    auto writing = [](const char* text, YResult result) {
+        return [text, result](int fd) {
+            return ::write(fd, text, std::strlen(text)) == ssize_t(std::strlen(text)) ? result : kYResultFail;
+        };
+    };
+    EXPECT_EQ(YFileReplacement::replaceWriting(path, writing("half", kYResultFileIOError), ".entry.", 0600),
+              kYResultFileIOError);
+    EXPECT_EQ(readFile(path), "old");
+    EXPECT_EQ(filesIn(folder), 1);
+    EXPECT_EQ(YFileReplacement::replaceWriting(path, writing("new", kYResultOK), ".entry.", 0600), kYResultOK);
+    EXPECT_EQ(readFile(path), "new");
+    EXPECT_EQ(filesIn(folder), 1);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
 #include "ZoduDideruz/Bitmap/YColor.h"
 
+#include "RizuDuvadudova/YMoveBytes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
@@ -294,7 +296,7 @@ void YBitmapCanvas::moveRect(YIntPoint destination, YIntRect sourceRect)
     int64_t fromY = fromInside.target.y + toInside.sourceY;
     size_t bytes = static_cast<size_t>(to.width * surface.bytesPerPixel);
     auto moveRow = [&](int64_t i) {
-        std::memmove(surface.at(to.x, to.y + i), surface.at(fromX, fromY + i), bytes);
+        YMoveBytes(surface.at(to.x, to.y + i), surface.at(fromX, fromY + i), bytes);
     };
     if (fromY < to.y)
         for (int64_t i = to.height - 1; i >= 0; --i)

@@ -4,6 +4,8 @@
 #include "ZoduDideruz/Bitmap/YBitmapCanvas.h"
 #include "ZoduDideruz/Bitmap/YBitmapCanvasAccess.h"
 
+#include "RizuDuvadudova/YMoveBytes.h"
+
 #include <cstring>
 
 namespace {
@@ -13,11 +15,11 @@ using RowFunction = void (*)(uint8_t* out, const uint8_t* in, int64_t first, int
 
 void rowCopy32(uint8_t* out, const uint8_t* in, int64_t first, int64_t count)
 {
-    std::memmove(out, in + first * 4, static_cast<size_t>(count * 4));
+    YMoveBytes(out, in + first * 4, static_cast<size_t>(count * 4));
 }
 void rowCopy16(uint8_t* out, const uint8_t* in, int64_t first, int64_t count)
 {
-    std::memmove(out, in + first * 2, static_cast<size_t>(count * 2));
+    YMoveBytes(out, in + first * 2, static_cast<size_t>(count * 2));
 }
 void rowSwap32(uint8_t* out, const uint8_t* in, int64_t first, int64_t count)
 {

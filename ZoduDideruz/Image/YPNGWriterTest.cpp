@@ -6,6 +6,10 @@
 #include "ZoduDideruz/Image/Platform/Linux/ImageTestTools.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -119,5 +123,86 @@ TEST(YPNGWriter, RefusesWhatItCannotWriteAndLeavesTheDataAsItWas)
         EXPECT_EQ(YPNGWriter::writeOpaque(pixels, data.get()), kYResultFail);
         EXPECT_EQ(data->length(), 4u);
     }
-    EXPECT_EQ(YPNGWriter::writeOpaque(good.pixels, nullptr), kYResultFail);
+    EXPECT_EQ(YPNGWriter::writeOpaque(good.pixels, static_cast<YMutableData*>(nullptr)), kYResultFail);
+    EXPECT_EQ(YPNGWriter::writeOpaque(good.pixels, static_cast<YPNGWriter::Output*>(nullptr)), kYResultFail);
+}
+
+namespace {
+
+// Takes the first appends and fails the one after them with a code of its own.
+class FailingOutput : public YPNGWriter::Output {
+public:
+    explicit FailingOutput(int appends) : appends_(appends) {}
+    YResult append(const uint8_t*, uint64_t) override { return appends_-- > 0 ? kYResultOK : kYResultFileIOError; }
+    YResult overwrite(uint64_t, const uint8_t*, uint64_t) override { return kYResultOK; }
+
+private:
+    int appends_;
+};
+
+} // namespace
+
+// A failing output ends the file where it failed with its own error, at the head, in the image
+// data (a picture large enough to be handed on in pieces) and at the end; a pipe, which cannot
+// take the length back into the chunk head, is refused before a byte is written.
+TEST(YPNGWriter, StopsAtTheOutputsFailureAndRefusesAFileItCannotSeekIn)
+{
+    const Picture p = picture(kYBitmapFormatBGRA32, 2000, 700);
+    for (int appends : {0, 3, 5, 6, 8}) {
+        FailingOutput output(appends);
+        EXPECT_EQ(YPNGWriter::writeOpaque(p.pixels, &output), kYResultFileIOError) << appends;
+    }
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    EXPECT_LT(YPNGWriter::writeOpaque(p.pixels, ends[1]), 0);
+    ::close(ends[1]);
+    char byte;
+    EXPECT_EQ(::read(ends[0], &byte, 1), 0);
+    ::close(ends[0]);
+}
+
+namespace {
+
+// The file's length and CRC-32, which name the bytes well enough to tell them apart.
+std::string fingerprint(const uint8_t* bytes, uint64_t length)
+{
+    return std::to_string(length) + " " + std::to_string(crc32(0, bytes, static_cast<uInt>(length)));
+}
+
+} // namespace
+
+// The bytes are those of the writer that kept the whole file in one buffer (their fingerprints were
+// taken from it), whether they go to data or, as they are encoded, to a file: large pictures whose
+// compressed and stored rows alternate, so the image data is handed on many times, stored blocks
+// among them, and the compression changes where the buffer is nearly full.
+TEST(YPNGWriter, WritesTheSameBytesToDataAndToAFileAsTheWholeBufferWriterDid)
+{
+    struct Case {
+        YBitmapPixelFormat format;
+        int64_t width, height;
+        const char* fingerprint;
+    };
+    const Case cases[] = {{kYBitmapFormatBGRA32, 97, 40, "5612 2232693587"},
+                          {kYBitmapFormatRGB565, 1500, 400, "961028 4051539164"},
+                          {kYBitmapFormatBGRA32, 2000, 700, "2311439 1344010466"},
+                          {kYBitmapFormatRGBA32, 7680, 96, "1183133 3384087546"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.format) + " " + std::to_string(c.width) + "x" +
+                     std::to_string(c.height));
+        const Picture p = picture(c.format, c.width, c.height);
+        YSmartPtr<YMutableData> data = YMutableData::data();
+        ASSERT_EQ(YPNGWriter::writeOpaque(p.pixels, data.get()), kYResultOK);
+        EXPECT_EQ(fingerprint(static_cast<const uint8_t*>(data->bytes()), data->length()), c.fingerprint);
+
+        const std::string path = scratch("streamed.png");
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "keep", 4), 4);
+        EXPECT_EQ(YPNGWriter::writeOpaque(p.pixels, fd), kYResultOK);
+        ::close(fd);
+        const std::vector<uint8_t> file = readFile(path);
+        ASSERT_GE(file.size(), 4u);
+        EXPECT_EQ(std::memcmp(file.data(), "keep", 4), 0);
+        EXPECT_EQ(fingerprint(file.data() + 4, file.size() - 4), c.fingerprint);
+    }
 }

@@ -2,6 +2,8 @@
 
 #include "ZoduDideruz/AppServices/CrashReport/YmCrashReportFile.h"
 
+#include "RizuDuvadudova/YLogFileBuffer.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -75,6 +77,8 @@ void crashSignalHandler(int signal, siginfo_t* info, void* context)
     }
     logSignalLine("catched fatal signal: ", signal, ".");
     resetFatalSignals();
+    // The log file's lines held back in memory go out before anything that could fault again.
+    YLogFileBuffer::flushAllForCrash();
     logSignalLine("signal ", signal, ", generating report.");
     YmCrashText report(g_reportStorage, g_reportStorage ? YmCrashReporter::kReportCapacity + 1 : 0);
     YmCrashReportWriter::write(report, info, static_cast<const ucontext_t*>(context));

@@ -315,14 +315,15 @@ YSmartPtr<HVGLFrameBufferLayer> HVScreenshotCommand::pictureLayer() const
     return nullptr;
 }
 
-int HVScreenshotCommand::encodePicture(YMutableData* png) const
+int HVScreenshotCommand::encodePicture(int fd, YResult* written) const
 {
     YSmartPtr<HVGLFrameBufferLayer> layer = pictureLayer();
     std::vector<uint8_t> rows;
     YPNGWriter::Pixels pixels;
     if (!layer) {
         if (!isHVP_ || !hvpVideoPicture(&rows, &pixels)) return 0;
-        return YPNGWriter::writeOpaque(pixels, png) < 0 ? -1 : 1;
+        *written = YPNGWriter::writeOpaque(pixels, fd);
+        return *written < 0 ? -1 : 1;
     }
     // Encoded from the screen itself under the layer's lock: a copy of a large screen would
     // double what the job holds. The rows are read as the source lays them out, in the format it
@@ -350,7 +351,8 @@ int HVScreenshotCommand::encodePicture(YMutableData* png) const
                             static_cast<size_t>(pixels.bytesPerRow));
             pixels.bytes = rows.data();
         }
-        result = YPNGWriter::writeOpaque(pixels, png) < 0 ? -1 : 1;
+        *written = YPNGWriter::writeOpaque(pixels, fd);
+        result = *written < 0 ? -1 : 1;
     }
     layer->unlock();
     return result;
@@ -358,28 +360,31 @@ int HVScreenshotCommand::encodePicture(YMutableData* png) const
 
 bool HVScreenshotCommand::writePicture()
 {
-    YSmartPtr<YMutableData> png = YMutableData::data();
-    const int encoded = encodePicture(png.get());
+    // Encoded straight into a file beside the target, which is renamed over it, so the job holds
+    // no second copy of a large screen, and a failure never leaves half a file or loses the one
+    // that was there. The failing call's errno tells the reason best.
+    // Until the picture is encoded, a failure is the file's.
+    int encoded = 1;
+    YResult written = kYResultOK;
+    errno = 0;
+    const YResult result = YFileReplacement::replaceWriting(
+        outputPath_,
+        [&](int fd) {
+            encoded = encodePicture(fd, &written);
+            return encoded > 0 ? kYResultOK : kYResultFail;
+        },
+        ".halvane-screenshot-", 0666u & ~fileModeMask_);
+    if (result == kYResultOK) return true;
+    const int error = errno;
     if (encoded == 0) {
         fail("the session has no picture");
-        return false;
-    }
-    if (encoded < 0) {
+    } else if (encoded < 0 && written == kYResultFail) {
         fail("the picture could not be encoded as PNG");
-        return false;
-    }
-    // Written beside the target and renamed over it, so a failure never leaves half a file or
-    // loses the one that was there. The failing call's errno tells the reason best.
-    errno = 0;
-    const YResult result =
-        YFileReplacement::replace(outputPath_, png.get(), ".halvane-screenshot-", 0666u & ~fileModeMask_);
-    if (result != kYResultOK) {
-        const int error = errno;
+    } else {
         fail("cannot write \"" + outputPath_ +
-             "\": " + (error ? std::strerror(error) : YResultMessage(result)));
-        return false;
+             "\": " + (error ? std::strerror(error) : YResultMessage(written < 0 ? written : result)));
     }
-    return true;
+    return false;
 }
 
 namespace {

@@ -91,9 +91,10 @@ private:
     // The secret typed on the terminal; null (the job failed with `wanted`) without a terminal.
     YSmartPtr<YString> askSSHSecret(const char* prompt, const std::string& wanted);
     YSmartPtr<HVGLFrameBufferLayer> pictureLayer() const;
-    // The picture encoded as PNG onto `png`: the framebuffer layer's, else (HVP) the newest
-    // picture of the video layer; 1 when encoded, 0 when there is none, -1 when it cannot be.
-    int encodePicture(YMutableData* png) const;
+    // The picture encoded as PNG into the file as it is encoded: the framebuffer layer's, else
+    // (HVP) the newest picture of the video layer; 1 when written, 0 when there is none, -1 when
+    // it cannot be (`written` has the writer's answer: -1 for the picture, else the file's error).
+    int encodePicture(int fd, YResult* written) const;
     bool writePicture();
     // RDP (HVScreenshotCommandRDP.cpp): the entry's credentials and colour from the URL and the
     // terminal, the paint watch, and whether the picture can be taken now.

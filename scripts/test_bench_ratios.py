@@ -1,0 +1,87 @@
+"""bench-ratios.py: which benchmark each one is compared with, and the lines it prints."""
+import importlib.util
+import io
+import json
+import os
+import tempfile
+import unittest
+from contextlib import redirect_stdout
+
+_spec = importlib.util.spec_from_file_location(
+    "bench_ratios", os.path.join(os.path.dirname(os.path.abspath(__file__)), "bench-ratios.py"))
+bench_ratios = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(bench_ratios)
+
+
+class PairsTest(unittest.TestCase):
+    def test_pairs_by_order_and_by_reference_names(self):
+        cases = [
+            ("alternating, no names say reference",
+             ["A", "ARaw", "B", "BPlain"], [("A", "ARaw"), ("B", "BPlain")], []),
+            ("two of ours against one memcpy",
+             ["WriteData", "Reassemble", "Memcpy_Reference"],
+             [("WriteData", "Memcpy_Reference"), ("Reassemble", "Memcpy_Reference")], []),
+            ("two of ours against the decoder alone, then a pair by order",
+             ["Frames", "FramesEncrypted", "DecoderAlone", "Sound", "SoundRaw"],
+             [("Frames", "DecoderAlone"), ("FramesEncrypted", "DecoderAlone"), ("Sound", "SoundRaw")], []),
+            ("one of ours against two references",
+             ["LoadPLY", "StrtodOverText", "LoadY3D", "MemcpyBytes", "MemcpyBytesIntoNewMemory"],
+             [("LoadPLY", "StrtodOverText"), ("LoadY3D", "MemcpyBytes"),
+              ("LoadY3D", "MemcpyBytesIntoNewMemory")], []),
+            ("a reference by name between pairs by order",
+             ["Submit", "ReferenceApply", "Read", "ReadNoneQueued", "Multiply", "GLMProduct"],
+             [("Submit", "ReferenceApply"), ("Read", "ReadNoneQueued"), ("Multiply", "GLMProduct")], []),
+            ("one alone", ["PeakMemory"], [], ["PeakMemory"]),
+            ("an odd one at the end", ["A", "B", "C"], [("A", "B")], ["C"]),
+        ]
+        for what, order, want, alone in cases:
+            with self.subTest(what):
+                self.assertEqual(bench_ratios.pairs(order), (want, alone))
+
+
+def run(name, real_time, **extra):
+    return dict({"name": name, "run_type": "iteration", "real_time": real_time, "cpu_time": real_time,
+                 "time_unit": "ns", "iterations": 10}, **extra)
+
+
+class OutputTest(unittest.TestCase):
+    def lines(self, benchmarks):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "SomeBench.json")
+            with open(path, "w") as f:
+                json.dump({"benchmarks": benchmarks}, f)
+            out = io.StringIO()
+            with redirect_stdout(out):
+                self.assertEqual(bench_ratios.main([path[:-5]]), 0)
+            return out.getvalue().splitlines()
+
+    def test_shared_reference_with_arguments(self):
+        lines = self.lines([run("BM_Write/64", 200), run("BM_Write/4096", 900),
+                            run("BM_Read/64", 100), run("BM_Read/4096", 400),
+                            run("BM_Memcpy_Reference/64", 50), run("BM_Memcpy_Reference/4096", 300)])
+        self.assertEqual(lines, [
+            "SomeBench",
+            "  BM_Write/64 200.0 ns vs BM_Memcpy_Reference 50.0 ns: ratio 4.00 (speed 0.25)",
+            "  BM_Write/4096 900.0 ns vs BM_Memcpy_Reference 300.0 ns: ratio 3.00 (speed 0.33)",
+            "  BM_Read/64 100.0 ns vs BM_Memcpy_Reference 50.0 ns: ratio 2.00 (speed 0.50)",
+            "  BM_Read/4096 400.0 ns vs BM_Memcpy_Reference 300.0 ns: ratio 1.33 (speed 0.75)",
+        ])
+
+    def test_a_pair_shows_its_memory_counters_beside_the_times(self):
+        lines = self.lines([run("BM_Write", 2e6, over_screen_MB=2.16, bytes=5e6),
+                            run("BM_WholeFileReference", 1e6, over_screen_MB=36.7, bytes=5e6)])
+        self.assertEqual(lines, [
+            "SomeBench",
+            "  BM_Write 2.000 ms vs BM_WholeFileReference 1.000 ms: ratio 2.00 (speed 0.50); "
+            "over_screen_MB 2.16 vs 36.7",
+        ])
+
+    def test_a_benchmark_alone_shows_its_counters(self):
+        lines = self.lines([run("BM_PeakMemory", 2e9, peak_MB=300.5, peak_over_surface=1.12)])
+        self.assertEqual(lines, ["SomeBench",
+                                 "  BM_PeakMemory 2.000 s, no reference after it: peak_MB 300, "
+                                 "peak_over_surface 1.12"])
+
+
+if __name__ == "__main__":
+    unittest.main()
