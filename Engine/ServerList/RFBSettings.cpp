@@ -694,11 +694,11 @@ const char* RFBSettings::securityLevelText(int32_t level)
 {
     switch (level) {
     case kSecurityLevelNone:
-        return "not encrypted";
+        return "no encryption";
     case kSecurityLevelAnonymousTLS:
-        return "encrypted, identity not checked";
+        return "anonymous TLS (encrypted, identity not checked)";
     case kSecurityLevelCertificateTLS:
-        return "encrypted, identity checked by its certificate";
+        return "TLS with a checked certificate";
     default:
         return "unknown";
     }

@@ -127,7 +127,7 @@ public:
     int32_t strongestSecurityLevel(const YString* serverKey) const;
     // Keeps the level for the server (an unknown level forgets it).
     void setStrongestSecurityLevel(const YString* serverKey, int32_t level);
-    // The words the user sees for a level ("encrypted, identity not checked" for anonymous TLS).
+    // The words the user sees for a level (anonymous TLS is "encrypted, identity not checked").
     static const char* securityLevelText(int32_t level);
     YSmartPtr<YArray> supportedEncodings() const;
     void setSupportedEncodings(const YArray* encodings);

@@ -143,8 +143,8 @@ YSmartPtr<YString> RFBConnection::securityLoweringQuestion(const RFBSettings* en
     YSmartPtr<YString> host = entry ? entry->address() : nullptr;
     const std::string where = std::string(host ? host->UTF8String() : "the server") + " (port " +
                               std::to_string(entry ? entry->port() : 0) + ")";
-    const std::string text = "The security of the VNC server " + where + " has been lowered: its sessions were " +
-                             RFBSettings::securityLevelText(strongest) + ", this connection would be " +
+    const std::string text = "The security of the VNC server " + where + " has been lowered: it used " +
+                             RFBSettings::securityLevelText(strongest) + " before, this connection offers " +
                              RFBSettings::securityLevelText(now) +
                              ". Someone may be pretending to be the server to read your password and what you "
                              "type. Nothing has been sent yet.";

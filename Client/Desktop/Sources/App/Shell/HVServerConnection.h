@@ -173,6 +173,8 @@ public:
     // The RDP session's questions (its own interface) and its desktop-size questions.
     void onRDPCredentialsRequest(HVRemoteConnection* session, YString* userName, YString* password, YString* domain);
     void onRDPCertificateRequest(HVRemoteConnection* session, YString* host, YObject* certificate, bool changed);
+    void onVNCServerApprovalRequest(HVRemoteConnection* session, YString* fingerprint, int32_t reason, YData* certificate);
+    void onVNCSecurityLoweringRequest(HVRemoteConnection* session, int32_t strongest, int32_t now);
     void onRDPGatewayCredentialsRequest(HVRemoteConnection* session, YString* userName, YString* password,
                                         YString* domain);
     void onDesktopSizeRequest(HVRemoteConnection* session);
