@@ -1272,6 +1272,15 @@ TEST_F(DispatcherConnectionTest, AServerThatLostItsTLSIsAskedAboutInTheDialogBef
     ASSERT_TRUE(pumpUntil([&] { return window(session)->lastMessage().rfind("showAuthError -2073", 0) == 0; }, 20.0))
         << window(session)->lastMessage();
     EXPECT_EQ(storedLevel(), RFBSettings::kSecurityLevelCertificateTLS);
+    // Reconnect asks again, the password kept: it was never sent, and nothing said it was wrong.
+    session->initDialog()->dialogAction(YMutableDictionary::dictionary());
+    ASSERT_TRUE(pumpUntil([&] { return window(session)->lastMessage().rfind("requestSecurityLowering", 0) == 0; }, 30.0))
+        << window(session)->lastMessage();
+    for (const std::string& message : window(session)->messages())
+        EXPECT_EQ(message.rfind("requestSecurityType", 0), std::string::npos) << message;
+    ASSERT_TRUE(window(session)->answerSecurityLowering(false));
+    ASSERT_TRUE(pumpUntil([&] { return window(session)->lastMessage().rfind("showAuthError -2073", 0) == 0; }, 20.0))
+        << window(session)->lastMessage();
     session->initDialog()->cancel();
     ASSERT_EQ(dispatcher_->connections()->count(), 0u);
 

@@ -274,7 +274,12 @@ void HVDispatcher::dialogReconnect(HVInitDialogController* dialog)
     YSmartPtr<HVConnection> record(connectionForInitDialog(dialog));
     if (!record) return;
     HVServerConnection* serverConnection = record->serverConnection();
-    if (serverConnection->state() == HVServerConnection::kHVServerConnectionAuthFailed) {
+    // A server the user refused (its identity, its weaker security) said nothing about the
+    // credentials, which were never sent: they stay.
+    const int32_t failure = serverConnection->authFailure();
+    const bool serverRefused = failure == RFBConnection::kResultIdentityRefused ||
+                               failure == RFBConnection::kResultSecurityLowered;
+    if (serverConnection->state() == HVServerConnection::kHVServerConnectionAuthFailed && !serverRefused) {
         YLog(kHVDispatcherDialogTag, this, kYLogLevelDebug, "reconnecting after auth fail, clearing auth info.");
         if (RFBServerSettings* entry = entryOf(serverConnection)) {
             entry->loadCredentialsIfNeeded();

@@ -159,6 +159,7 @@ void HVServerConnection::onAuthResult(HVRemoteConnection* session, int32_t code)
     if (code != 0) {
         YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: auth failed with code %d.", code);
         setState(kHVServerConnectionAuthFailed);
+        authFailure_ = code;
         YSmartPtr<YString> message = session ? session->errorMessage() : nullptr;
         if (initDelegate_) initDelegate_->showAuthError(this, code, message.get());
         return;
