@@ -26,6 +26,7 @@ constexpr int32_t kDefaultEncodings[] = {6, 16, 8, 7, 5, 4, 2};
 
 constexpr const char* kEncodingsKey = "generic.preferredEncodings";
 constexpr const char* kBppKey = "generic.preferredBpp";
+constexpr const char* kStrongestSecurityKey = "vnc.strongestSecurity";
 constexpr const char* kPasswordKeys[] = {"vncPassword", "apple.password", "ultra.password", "plain.password"};
 
 YSmartPtr<YArray> pair(YObject* first, bool enabled)
@@ -190,6 +191,10 @@ void RFBSettings::addDeviceKeys(YMutableArray* keys) const
 {
     addKeys(keys, {kEncodingsKey, kBppKey, "apple.qualityLevel", "apple.serverScalingEnabled",
                    "apple.encryptionMode", "vnc.keyboardType", "apple.activeDisplayID"});
+    // What this machine's sessions learnt of the servers: the identities the user accepted and
+    // the strongest security each server used, so that a later start still tells a changed or
+    // weaker server from a known one.
+    addKeys(keys, {"vnc.pinnedServerIdentities", kStrongestSecurityKey});
 }
 
 YSmartPtr<YObject> RFBSettings::defaultValueForKey(const YString* key) const
@@ -651,4 +656,50 @@ void RFBSettings::setActiveDisplayID(int32_t displayID)
 YSmartPtr<YString> RFBSettings::protocolName() const
 {
     return text(isAppleServer() ? "Screen Sharing" : "VNC");
+}
+
+namespace {
+
+// The kept form of each level, in level order.
+constexpr const char* kSecurityLevelNames[] = {"none", "anonymousTLS", "certificateTLS"};
+
+} // namespace
+
+int32_t RFBSettings::strongestSecurityLevel(const YString* serverKey) const
+{
+    if (!serverKey) return kSecurityLevelUnknown;
+    YSmartPtr<YObject> value = valueForKey(text(kStrongestSecurityKey));
+    YDictionary* table = YCastPtr<YDictionary>(value.get());
+    YSmartPtr<YString> kept = table ? table->objectForKeyAs<YString>(serverKey) : nullptr;
+    for (int32_t level = kSecurityLevelNone; level <= kSecurityLevelCertificateTLS; ++level)
+        if (sameText(kept.get(), kSecurityLevelNames[level])) return level;
+    return kSecurityLevelUnknown;
+}
+
+void RFBSettings::setStrongestSecurityLevel(const YString* serverKey, int32_t level)
+{
+    if (!serverKey) return;
+    YSmartPtr<YObject> value = valueForKey(text(kStrongestSecurityKey));
+    YDictionary* old = YCastPtr<YDictionary>(value.get());
+    YSmartPtr<YMutableDictionary> table =
+        old ? YMutableDictionary::dictionaryWithDictionary(old) : YMutableDictionary::dictionary();
+    if (level < kSecurityLevelNone || level > kSecurityLevelCertificateTLS)
+        table->removeObjectForKey(serverKey);
+    else
+        table->setObjectForKey(text(kSecurityLevelNames[level]).get(), const_cast<YString*>(serverKey));
+    setValueForKey(table, text(kStrongestSecurityKey));
+}
+
+const char* RFBSettings::securityLevelText(int32_t level)
+{
+    switch (level) {
+    case kSecurityLevelNone:
+        return "no encryption";
+    case kSecurityLevelAnonymousTLS:
+        return "anonymous TLS (encrypted, identity not checked)";
+    case kSecurityLevelCertificateTLS:
+        return "TLS with a checked certificate";
+    default:
+        return "unknown";
+    }
 }

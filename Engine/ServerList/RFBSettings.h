@@ -114,6 +114,21 @@ public:
     void setPreferredEncodings(const YArray* encodings);
     YSmartPtr<YArray> supportedSecurityTypes() const;
     void setSupportedSecurityTypes(const YArray* types);
+
+    // What protected the sessions with a server, weakest first: nothing (the credentials' own
+    // scheme at most), TLS without a checked identity, TLS with a certificate checked or accepted.
+    static constexpr int32_t kSecurityLevelUnknown = -1;
+    static constexpr int32_t kSecurityLevelNone = 0;
+    static constexpr int32_t kSecurityLevelAnonymousTLS = 1;
+    static constexpr int32_t kSecurityLevelCertificateTLS = 2;
+    // The strongest level the server at `serverKey` ("host:port", the host in lower case, as its
+    // pins are kept) has used in this entry's sessions, kept beside the pins; unknown when none
+    // is kept or the kept value is not one of the levels.
+    int32_t strongestSecurityLevel(const YString* serverKey) const;
+    // Keeps the level for the server (an unknown level forgets it).
+    void setStrongestSecurityLevel(const YString* serverKey, int32_t level);
+    // The words the user sees for a level (anonymous TLS is "encrypted, identity not checked").
+    static const char* securityLevelText(int32_t level);
     YSmartPtr<YArray> supportedEncodings() const;
     void setSupportedEncodings(const YArray* encodings);
     YSmartPtr<YNumber> preferredBpp() const;

@@ -303,6 +303,10 @@ TEST_F(RFBSettingsTest, KeyListsFollowTheirOrderAndSessionKeysStayInMemory)
     settings->setDraggingAvailable(true);
     settings->setNeedStoreAuth(true);
     settings->setAppleDisplayType(str("apple.virtualDisplay"));
+    // What the sessions learnt of the server, kept on this machine.
+    settings->setValueForKey(YDictionary::dictionaryWithObjectForKey(str("ab:cd"), str("pc.local:5901")).get(),
+                             str("vnc.pinnedServerIdentities"));
+    settings->setStrongestSecurityLevel(str("pc.local:5901"), RFBSettings::kSecurityLevelCertificateTLS);
 
     const std::vector<std::string> sharedKeys = {"connectionType",
                                                  "categories",
@@ -341,6 +345,8 @@ TEST_F(RFBSettingsTest, KeyListsFollowTheirOrderAndSessionKeysStayInMemory)
                                                  "apple.encryptionMode",
                                                  "vnc.keyboardType",
                                                  "apple.activeDisplayID",
+                                                 "vnc.pinnedServerIdentities",
+                                                 "vnc.strongestSecurity",
                                                  "ssh.tunnelAuthType"};
     EXPECT_EQ(strings(settings->sharedKeys()), sharedKeys);
     EXPECT_EQ(strings(settings->deviceKeys()), deviceKeys);
@@ -368,7 +374,33 @@ TEST_F(RFBSettingsTest, KeyListsFollowTheirOrderAndSessionKeysStayInMemory)
               "apple.qualityLevel 'apple.qualityLevelMedium'\n"
               "generic.preferredBpp 32\n"
               "generic.preferredEncodings [[7, True], [9, False]]\n"
-              "hideLocalCursor False");
+              "hideLocalCursor False\n"
+              "vnc.pinnedServerIdentities {'pc.local:5901': 'ab:cd'}\n"
+              "vnc.strongestSecurity {'pc.local:5901': 'certificateTLS'}");
+}
+
+// The strongest security kept per server: each level comes back, another server's key or a kept
+// value that is no level (a file edited by hand, another kind of value) reads as unknown, and the
+// unknown level forgets it.
+TEST_F(RFBSettingsTest, StrongestSecurityLevelIsKeptPerServerAndOnlyLevelsReadBack)
+{
+    YSmartPtr<RFBSettings> settings = vnc();
+    const YSmartPtr<YString> key = str("pc.local:5901");
+    EXPECT_EQ(settings->strongestSecurityLevel(key), RFBSettings::kSecurityLevelUnknown);
+    for (int32_t level : {RFBSettings::kSecurityLevelNone, RFBSettings::kSecurityLevelAnonymousTLS,
+                          RFBSettings::kSecurityLevelCertificateTLS}) {
+        settings->setStrongestSecurityLevel(key, level);
+        EXPECT_EQ(settings->strongestSecurityLevel(key), level);
+    }
+    EXPECT_EQ(settings->strongestSecurityLevel(str("pc.local:5902")), RFBSettings::kSecurityLevelUnknown);
+    settings->setStrongestSecurityLevel(key, RFBSettings::kSecurityLevelUnknown);
+    EXPECT_EQ(settings->strongestSecurityLevel(key), RFBSettings::kSecurityLevelUnknown);
+    for (YSmartPtr<YObject> kept : {YSmartPtr<YObject>(YDictionary::dictionaryWithObjectForKey(str("bogus"), key)),
+                                    YSmartPtr<YObject>(YDictionary::dictionaryWithObjectForKey(number(2), key)),
+                                    YSmartPtr<YObject>(str("certificateTLS"))}) {
+        settings->setValueForKey(kept, str("vnc.strongestSecurity"));
+        EXPECT_EQ(settings->strongestSecurityLevel(key), RFBSettings::kSecurityLevelUnknown);
+    }
 }
 
 // A URL's own user information is used: a password alone is the VNC password, a user with it the

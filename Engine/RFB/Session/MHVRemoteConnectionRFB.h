@@ -12,6 +12,7 @@
 
 class HVRemoteConnection;
 class YArray;
+class YData;
 class YString;
 
 class MHVRemoteConnectionRFB : public MObject {
@@ -25,9 +26,11 @@ public:
     // The Apple session choice: the command the user picked (the session sends it plus one), and
     // a session waiting for the choice goes on.
     virtual YResult selectSession(int32_t command) = 0;
-    // The answer to needsServerApproval: an accepted identity is pinned for the entry's host and
-    // port, and the waiting session goes on; a refused one ends it.
-    virtual void setServerApproval(bool accepted) = 0;
+    // The answer to needsServerApproval and needsSecurityLoweringApproval: the waiting session
+    // goes on when accepted, and a refusal ends it. An identity accepted with `remember` is
+    // pinned for the entry's host and port; without it, it holds for this session only (its
+    // automatic reconnects included).
+    virtual void setServerApproval(bool accepted, bool remember) = 0;
 
     // (session, offered security types as YNumbers).
     YCallback<HVRemoteConnection*, YArray*> needsAuthentication;
@@ -36,9 +39,14 @@ public:
     YCallback<HVRemoteConnection*> sessionSelectFailed;
     YCallback<HVRemoteConnection*> waitingForAccept;
     // (session, SHA-256 fingerprint of a certificate the peer check refused, or null for anonymous
-    // TLS before credentials are sent, the peer check's code): the server's identity is not
-    // established; the session waits for setServerApproval.
-    YCallback<HVRemoteConnection*, YString*, int32_t> needsServerApproval;
+    // TLS before credentials are sent, the peer check's code, the certificate's DER bytes or
+    // null): the server's identity is not established; the session waits for setServerApproval.
+    YCallback<HVRemoteConnection*, YString*, int32_t, YData*> needsServerApproval;
+    // (session, the strongest security level the server used before, the level of this
+    // connection; RFBSettings::kSecurityLevel...): the server now offers less protection than it
+    // did, and nothing of the authentication has been sent; the session waits for
+    // setServerApproval. Never asked during an automatic reconnect, which fails instead.
+    YCallback<HVRemoteConnection*, int32_t, int32_t> needsSecurityLoweringApproval;
 
 protected:
     MHVRemoteConnectionRFB() = default;

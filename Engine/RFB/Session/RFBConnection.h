@@ -266,9 +266,15 @@ public:
     static constexpr YResult kResultPinnedIdentityChanged = -2071;
     // The user did not accept the server's identity (reported with onAuthResult).
     static constexpr YResult kResultIdentityRefused = -2072;
-    void setServerApproval(bool accepted) override;
+    // A reconnect that found the server offering weaker security than it had used before: the
+    // user must be asked, which only a new connection does.
+    static constexpr YResult kResultSecurityLowered = -2073;
+    void setServerApproval(bool accepted, bool remember) override;
     // The SHA-256 fingerprint as lower-case hex pairs joined by ":".
     static YSmartPtr<YString> sha256Fingerprint(const YSSLCertificate* certificate);
+    // The question about a server whose security is lower now than the strongest it used: the
+    // entry's host and port, both levels in the user's words, and that nothing was sent yet.
+    static YSmartPtr<YString> securityLoweringQuestion(const RFBSettings* entry, int32_t strongest, int32_t now);
 
 private:
     // What the server must show after the TLS handshake.
@@ -277,7 +283,19 @@ private:
     YResult offeredTypes(Lock& lock, RFBClient* client, YMutableArray* offered, bool* vino);
     YResult startTLS(Lock& lock, RFBClient* client, Identity identity);
     YResult checkIdentity(Lock& lock, YSSLStream* tls, Identity identity);
-    YResult askApproval(Lock& lock, const YString* fingerprint, YResult reason, const YString* pinKey);
+    YResult askApproval(Lock& lock, const YString* fingerprint, YResult reason, const YString* pinKey,
+                        const YSSLCertificate* certificate);
+    // The level that protects what follows the chosen type: TLS with a certificate, anonymous
+    // TLS (Vino's, VeNCrypt's TLS sub-types), or none.
+    int32_t securityLevelFor(int32_t chosen, bool vino) const;
+    // Before anything of the authentication leaves: a level below the strongest one the server
+    // used before is asked about (a reconnect fails with kResultSecurityLowered instead).
+    YResult checkSecurityLevel(Lock& lock, int32_t level);
+    // After a successful authentication: a stronger level than the kept one is kept.
+    void keepSecurityLevel(int32_t level);
+    // Fires the question through `ask` and waits for setServerApproval: 0 when accepted; refused,
+    // or with nobody listening, `refusal` goes out with onAuthResult and the result is -3.
+    YResult awaitApproval(Lock& lock, bool listened, YResult refusal, const std::function<void()>& ask);
     YResult veNCryptNegotiation(Lock& lock, RFBClient* client, VeNCryptMap* map);
     YResult veNCryptAuthentication(Lock& lock, RFBClient* client, int32_t generic);
     // The call with the session mutex released; -3 when the session was cancelled meanwhile.
@@ -285,6 +303,11 @@ private:
 
     UserWait approvalWait_;
     bool approvalAccepted_ = false;
+    bool approvalRemembered_ = false;
+    // The identity (a fingerprint, or the anonymous mark) accepted for this session only.
+    YSmartPtr<YString> acceptedOnce_;
+    // Whether the running connection's TLS is anonymous, for the statistics' text.
+    bool anonymousTLS_ = false;
     VeNCryptMap veNCryptMap_;
     // The socket's output under TLS: cancelled before the TLS streams, so that its close waits for
     // a send in flight instead of pulling the descriptor from under it.

@@ -7,8 +7,15 @@
 // over anonymous TLS (TLSPlain) could go to whoever answers. Neither goes on silently: the user
 // sees the certificate's SHA-256 fingerprint (or that there is none) through needsServerApproval
 // and the session waits as it does for credentials. An accepted identity is pinned for the host
-// and port in the entry's settings; a later connection showing another one fails with
-// kResultPinnedIdentityChanged rather than asking again, and a reconnect never asks.
+// and port in the entry's settings (or, accepted once, kept for this session only); a later
+// connection showing another one fails with kResultPinnedIdentityChanged rather than asking
+// again, and a reconnect never asks.
+//
+// The entry also keeps the strongest protection each server has used (a certificate checked or
+// accepted, anonymous TLS, none). A server that offers less than that later (a certificate
+// server replaced by one with VNC authentication in the clear, or by anonymous TLS) is asked
+// about before any byte of the authentication, even the chosen type, leaves; a reconnect fails
+// instead of lowering it. A question that nobody listens to is a refusal, never a wait.
 
 #include "Engine/RFB/Client/RFBClient.h"
 #include "Engine/RFB/Session/RFBConnection.h"
@@ -131,11 +138,25 @@ YSmartPtr<YString> RFBConnection::sha256Fingerprint(const YSSLCertificate* certi
     return YStr(out.c_str());
 }
 
-void RFBConnection::setServerApproval(bool accepted)
+YSmartPtr<YString> RFBConnection::securityLoweringQuestion(const RFBSettings* entry, int32_t strongest, int32_t now)
+{
+    YSmartPtr<YString> host = entry ? entry->address() : nullptr;
+    const std::string where = std::string(host ? host->UTF8String() : "the server") + " (port " +
+                              std::to_string(entry ? entry->port() : 0) + ")";
+    const std::string text = "The security of the VNC server " + where + " has been lowered: it used " +
+                             RFBSettings::securityLevelText(strongest) + " before, this connection offers " +
+                             RFBSettings::securityLevelText(now) +
+                             ". Someone may be pretending to be the server to read your password and what you "
+                             "type. Nothing has been sent yet.";
+    return YStr(text.c_str());
+}
+
+void RFBConnection::setServerApproval(bool accepted, bool remember)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (!approvalWait_.armed) return;
     approvalAccepted_ = accepted;
+    approvalRemembered_ = remember;
     approvalWait_.answered = true;
     continueCondition_.broadcast();
 }
@@ -165,6 +186,8 @@ YResult RFBConnection::versionAndSecurity(Lock& lock, RFBClient* client)
     int32_t chosen = -1;
     if (YResult c = chooseSecurity(lock, offered.get(), &chosen); c < 0) return c;
     chosenSecurityType_ = chosen;
+    const int32_t level = securityLevelFor(chosen, vino);
+    if (YResult l = checkSecurityLevel(lock, level); l < 0) return l;
     if (!old && !veNCrypt_) {
         if (YResult s =
                 releasedCall(lock, [&] { return client->dest()->sendSecurityMessage(uint8_t(chosen)); });
@@ -182,7 +205,10 @@ YResult RFBConnection::versionAndSecurity(Lock& lock, RFBClient* client)
         return a;
     }
     // Vino sends no SecurityResult after None over its TLS, nor does a server before 3.8.
-    if (chosen == RFBSettings::kSecurityTypeNone && (vino || client->minorVersion() < 8)) return kYResultOK;
+    if (chosen == RFBSettings::kSecurityTypeNone && (vino || client->minorVersion() < 8)) {
+        keepSecurityLevel(level);
+        return kYResultOK;
+    }
     YResult mapped = kResultAuthAuthFailed;
     if (YResult s = releasedCall(lock, [&] { return client->securityResultMessage(&mapped); }); s < 0) {
         YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "exception in securityResultMessage()");
@@ -192,6 +218,67 @@ YResult RFBConnection::versionAndSecurity(Lock& lock, RFBClient* client)
         fire(onAuthResult, static_cast<int32_t>(mapped));
         return kYResultCancelled;
     }
+    keepSecurityLevel(level);
+    return kYResultOK;
+}
+
+int32_t RFBConnection::securityLevelFor(int32_t chosen, bool vino) const
+{
+    if (vino) return RFBSettings::kSecurityLevelAnonymousTLS;
+    if (!veNCrypt_) return RFBSettings::kSecurityLevelNone;
+    // The sub-type veNCryptAuthentication selects: a certificate-based one whenever offered.
+    auto group = veNCryptMap_.find(chosen);
+    if (group != veNCryptMap_.end())
+        for (int32_t type : group->second)
+            if (type >= kX509None) return RFBSettings::kSecurityLevelCertificateTLS;
+    return RFBSettings::kSecurityLevelAnonymousTLS;
+}
+
+YResult RFBConnection::checkSecurityLevel(Lock& lock, int32_t level)
+{
+    RFBSettings* entry = rfbSettings();
+    YSmartPtr<YString> key = pinKeyOf(entry);
+    const int32_t strongest = entry->strongestSecurityLevel(key.get());
+    if (strongest <= level) return kYResultOK;
+    YLog(kRFBConnectionSecurityTag, this, kYLogLevelInfo, "security lowered: the server used %s before, now %s",
+         RFBSettings::securityLevelText(strongest), RFBSettings::securityLevelText(level));
+    if (reconnecting_) {
+        YLog(kRFBConnectionSecurityTag, this, kYLogLevelInfo, "a reconnect does not lower the security, failing");
+        return kResultSecurityLowered;
+    }
+    const bool listened = !needsSecurityLoweringApproval.isEmpty();
+    if (YResult r = awaitApproval(lock, listened, kResultSecurityLowered,
+                                  [&] { fire(needsSecurityLoweringApproval, strongest, level); });
+        r < 0)
+        return r;
+    // Accepted: the server's lower protection is what the next connection expects of it.
+    entry->setStrongestSecurityLevel(key.get(), level);
+    return kYResultOK;
+}
+
+void RFBConnection::keepSecurityLevel(int32_t level)
+{
+    RFBSettings* entry = rfbSettings();
+    YSmartPtr<YString> key = pinKeyOf(entry);
+    if (key && entry->strongestSecurityLevel(key.get()) < level) entry->setStrongestSecurityLevel(key.get(), level);
+}
+
+YResult RFBConnection::awaitApproval(Lock& lock, bool listened, YResult refusal, const std::function<void()>& ask)
+{
+    approvalAccepted_ = false;
+    approvalRemembered_ = false;
+    if (listened) {
+        approvalWait_ = UserWait{true, false};
+        ask();
+        if (YResult r = waitForUser(lock, approvalWait_); r < 0) return r;
+    } else {
+        YLog(kRFBConnectionSecurityTag, this, kYLogLevelInfo, "nobody to ask about the server, refused");
+    }
+    if (!approvalAccepted_) {
+        fire(onAuthResult, static_cast<int32_t>(refusal));
+        return kYResultCancelled;
+    }
+    approvalAccepted_ = false;
     return kYResultOK;
 }
 
@@ -446,6 +533,7 @@ YResult RFBConnection::startTLS(Lock& lock, RFBClient* client, Identity identity
     if (MOutputStreamFlush* flush = YCastPtr<MOutputStreamFlush>(buffered.get()))
         if (YResult r = releasedCall(lock, [&] { return flush->flush(); }); r < 0) return r;
     const bool anonymous = identity != Identity::Certificate;
+    anonymousTLS_ = anonymous;
     // The peer check runs below, where a refused certificate can still go to the user.
     const uint64_t flags = kTLSBaseFlags | kYSSLFlagNoVerify | (anonymous ? kYSSLFlagAnonymous : 0);
     YSmartPtr<YString> host = anonymous ? YStr("unknown") : rfbSettings()->address();
@@ -483,14 +571,14 @@ YResult RFBConnection::checkIdentity(Lock& lock, YSSLStream* tls, Identity ident
     YSmartPtr<YString> key = pinKeyOf(entry);
     YSmartPtr<YString> pin = pinOf(entry, key.get());
     if (identity == Identity::AnonymousBeforeCredentials) {
-        if (sameText(pin.get(), kAnonymousPin)) return kYResultOK;
+        if (sameText(pin.get(), kAnonymousPin) || sameText(acceptedOnce_.get(), kAnonymousPin)) return kYResultOK;
         // A server that once showed a certificate and now hides behind anonymous TLS.
         if (pin) {
             YLog(kRFBConnectionSecurityTag, this, kYLogLevelInfo,
                  "server identity changed: pinned certificate, now anonymous TLS");
             return kResultPinnedIdentityChanged;
         }
-        return askApproval(lock, nullptr, kYSSLErrorNegotiation, key.get());
+        return askApproval(lock, nullptr, kYSSLErrorNegotiation, key.get(), nullptr);
     }
     YResult verdict = kYSSLErrorNegotiation;
     if (YOpenSSLStream* engine = YCastPtr<YOpenSSLStream>(tls))
@@ -504,33 +592,37 @@ YResult RFBConnection::checkIdentity(Lock& lock, YSSLStream* tls, Identity ident
     }
     YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "certificate %s refused by the peer check (%d)",
          fingerprint->UTF8String(), verdict);
+    if (acceptedOnce_ && acceptedOnce_->isEqualToString(fingerprint.get())) return kYResultOK;
     if (pin && !sameText(pin.get(), kAnonymousPin)) {
         if (pin->isEqualToString(fingerprint.get())) return kYResultOK;
         YLog(kRFBConnectionSecurityTag, this, kYLogLevelInfo, "server identity changed: the pinned certificate was %s",
              pin->UTF8String());
         return kResultPinnedIdentityChanged;
     }
-    return askApproval(lock, fingerprint.get(), verdict, key.get());
+    return askApproval(lock, fingerprint.get(), verdict, key.get(), peer.get());
 }
 
 YResult RFBConnection::askApproval(Lock& lock, const YString* fingerprint, YResult reason,
-                                   const YString* pinKey)
+                                   const YString* pinKey, const YSSLCertificate* certificate)
 {
     if (reconnecting_) {
         YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "we're in reconnect, but need to ask user on the server, failing");
         return kResultNeedsUserDuringReconnect;
     }
-    approvalWait_ = UserWait{true, false};
-    approvalAccepted_ = false;
-    fire(needsServerApproval, const_cast<YString*>(fingerprint), static_cast<int32_t>(reason));
-    if (YResult r = waitForUser(lock, approvalWait_); r < 0) return r;
-    if (!approvalAccepted_) {
-        fire(onAuthResult, static_cast<int32_t>(kResultIdentityRefused));
-        return kYResultCancelled;
-    }
-    approvalAccepted_ = false;
+    YSmartPtr<YData> der = certificate ? certificate->derData() : nullptr;
+    const bool listened = !needsServerApproval.isEmpty();
+    if (YResult r = awaitApproval(lock, listened, kResultIdentityRefused,
+                                  [&] {
+                                      fire(needsServerApproval, const_cast<YString*>(fingerprint),
+                                           static_cast<int32_t>(reason), der.get());
+                                  });
+        r < 0)
+        return r;
     YSmartPtr<YString> value =
         fingerprint ? YSmartPtr<YString>(const_cast<YString*>(fingerprint)) : YStr(kAnonymousPin);
-    storePin(rfbSettings(), pinKey, value.get());
+    if (approvalRemembered_)
+        storePin(rfbSettings(), pinKey, value.get());
+    else
+        acceptedOnce_ = value;
     return kYResultOK;
 }

@@ -29,6 +29,8 @@ namespace {
 
 constexpr const char* kPlainUser = "halvtest";
 constexpr const char* kPlainPassword = "Plain-Secret-42";
+// The statistics' words for TLS without a checked identity.
+constexpr const char* kAnonymousTLSText = "TLS (encrypted, identity not checked)";
 
 // Answers the server-identity question as the test says, noting it in the recorder.
 class Approver : public YObject {
@@ -36,17 +38,19 @@ class Approver : public YObject {
 public:
     void* cast(YClassName name) const override { return name == kClassName ? self() : YObject::cast(name); }
 
-    void asked(HVRemoteConnection* session, YString* fingerprint, int32_t code)
+    void asked(HVRemoteConnection* session, YString* fingerprint, int32_t code, YData*)
     {
         shown = fingerprint ? fingerprint->UTF8String() : "";
         recorder->note(std::string("approval ") + (fingerprint ? "certificate " : "anonymous ") +
                        std::to_string(code));
-        if (answer >= 0) YCastPtr<RFBConnection>(session)->setServerApproval(answer == 1);
+        if (answer >= 0) YCastPtr<RFBConnection>(session)->setServerApproval(answer == 1, remember);
     }
 
     Recorder* recorder = nullptr;
     // 1 accept, 0 refuse, -1 leave the session waiting.
     int answer = 1;
+    // Accepted always (pinned) or once.
+    bool remember = true;
     std::string shown;
 };
 const YClassName Approver::kClassName = "RFBConnectionSecurityLiveTestApprover";
@@ -197,7 +201,11 @@ TEST(RFBConnectionLiveSecurity, VeNCryptSubTypesAgainstXvnc)
     struct Case {
         const char* types;
         bool password;
-    } cases[] = {{"TLSNone", false}, {"TLSVnc", true}, {"X509None", false}, {"X509Vnc", true}};
+        const char* encryption;
+    } cases[] = {{"TLSNone", false, kAnonymousTLSText},
+                 {"TLSVnc", true, kAnonymousTLSText},
+                 {"X509None", false, "TLS"},
+                 {"X509Vnc", true, "TLS"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.types);
         VNCTestDisplay display;
@@ -206,7 +214,7 @@ TEST(RFBConnectionLiveSecurity, VeNCryptSubTypesAgainstXvnc)
             if (c.password) useVncPassword(entry, "tls-pass");
         });
         ASSERT_NO_FATAL_FAILURE(secure.runToFirstFrame());
-        EXPECT_EQ(secure.encryption(), "TLS");
+        EXPECT_EQ(secure.encryption(), c.encryption);
         // A certificate of the trusted CA for the entry's host needs nobody's approval.
         EXPECT_EQ(secure.session.recorder->all().find("approval"), std::string::npos)
             << secure.session.recorder->all();
@@ -363,6 +371,49 @@ TEST(RFBConnectionLiveSecurity, ReconnectThatWouldNeedTheUserForTheServerFails)
     EXPECT_NE(events.find("reconnect starting"), std::string::npos) << events;
 }
 
+TEST(RFBConnectionLiveSecurity, CertificateAcceptedOnceHoldsForTheSessionsReconnectsButIsNotPinned)
+{
+    REQUIRE_VNC_SERVER(VNCTestDisplay::Server::Xvnc);
+    HALVANE_REQUIRE_PKI();
+    tls::TrustTestCA trust;
+    auto display = std::make_unique<VNCTestDisplay>();
+    ASSERT_TRUE(startXvnc(*display, "X509None", "wronghost.pem")) << display->error();
+    const int port = display->port();
+    SecureSession secure(port, {}, 1, 0x8);
+    secure.approver->remember = false;
+    ASSERT_NO_FATAL_FAILURE(secure.runToFirstFrame());
+    ASSERT_NE(secure.session.recorder->all().find("approval certificate"), std::string::npos)
+        << secure.session.recorder->all();
+    EXPECT_EQ(pinOf(secure.session, "localhost:" + std::to_string(port)), "");
+    // The same server back on the port: the reconnect takes the certificate without asking.
+    display = std::make_unique<VNCTestDisplay>();
+    VNCTestDisplay::Options options;
+    options.server = VNCTestDisplay::Server::Xvnc;
+    options.port = port;
+    options.extraArguments = {"-SecurityTypes", "X509None", "-X509Cert", tls::pki("wronghost.pem"),
+                              "-X509Key", tls::pki("leaf.key")};
+    ASSERT_TRUE(display->start(options)) << display->error();
+    ASSERT_TRUE(secure.session.recorder->waitFor("reconnect finished", 30)) << secure.session.recorder->all();
+    const std::string events = secure.session.recorder->all();
+    EXPECT_EQ(events.find("approval"), events.rfind("approval")) << "asked again: " << events;
+}
+
+TEST(RFBConnectionLiveSecurity, ServerQuestionThatNobodyListensToIsARefusalNotAWait)
+{
+    REQUIRE_VNC_SERVER(VNCTestDisplay::Server::Xvnc);
+    HALVANE_REQUIRE_PKI();
+    VNCTestDisplay display;
+    ASSERT_TRUE(startXvnc(display, "X509Vnc", "good.pem", "tls-pass")) << display.error();
+    // The untrusted certificate, and no handler for the question.
+    Session session(display.port(), [](RFBSettings* entry) {
+        entry->setAddress(str("localhost").get());
+        useVncPassword(entry, "tls-pass");
+    });
+    ASSERT_EQ(session.connection->start(), 0);
+    ASSERT_TRUE(session.recorder->waitFor("auth -2072")) << session.recorder->all();
+    ASSERT_TRUE(session.waitForState(RFBConnection::kStateCancelled));
+}
+
 TEST(RFBConnectionLiveSecurity, VinoTypesReadAgainOverTLSAndNoResultAfterNone)
 {
     HALVANE_REQUIRE_TOOL("python3");
@@ -371,7 +422,7 @@ TEST(RFBConnectionLiveSecurity, VinoTypesReadAgainOverTLSAndNoResultAfterNone)
     ASSERT_GT(server.port(), 0);
     SecureSession secure(server.port(), {}, 0);
     ASSERT_NO_FATAL_FAILURE(secure.runToFirstFrame());
-    EXPECT_EQ(secure.encryption(), "TLS");
+    EXPECT_EQ(secure.encryption(), kAnonymousTLSText);
     // The one type offered over TLS (None) chosen without a question, and ClientInit right after it.
     EXPECT_TRUE(server.waitFor("clientinit 1")) << server.output();
     EXPECT_NE(server.output().find("type 18"), std::string::npos) << server.output();

@@ -71,6 +71,8 @@ YResult RFBConnection::retryDropped(Lock& lock, YResult result)
         if (result == kResultNeedsUserDuringReconnect) return kResultConnectionError;
         // Another server identity than the pinned one does not go away by trying again.
         if (result == kResultPinnedIdentityChanged) return result;
+        // Nor does a server's weaker security; only the user may accept it, on a new connection.
+        if (result == kResultSecurityLowered) return result;
         if (!(flags() & 0x8) || !hadBeenUp_ || reconnectCount_ > kMaximumReconnectCount) return result;
         YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "************** RECONNECTING %lld **********",
              static_cast<long long>(reconnectCount_));

@@ -17,6 +17,7 @@ const char* RFBConnection::encryptionText() const
     if (read && YCastPtr<RFBAppleEncryptedInputStream>(read)) return "AES128, full";
     if (client_ && client_->eventCryptor()) return "AES128, mouse & keypresses";
     for (YInputStream* stream : {read, input_.get()})
-        if (stream && YCastPtr<YSSLInputStream>(stream)) return "TLS";
+        if (stream && YCastPtr<YSSLInputStream>(stream))
+            return anonymousTLS_ ? "TLS (encrypted, identity not checked)" : "TLS";
     return sshHost() ? "SSH" : "None";
 }

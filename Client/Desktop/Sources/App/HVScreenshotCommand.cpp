@@ -196,6 +196,7 @@ bool HVScreenshotCommand::addHandlers()
     if (MHVRemoteConnectionRFB* rfb = YCastPtr<MHVRemoteConnectionRFB>(session_.get())) {
         rfb->needsAuthentication.add(this, &HVScreenshotCommand::sessionNeedsAuthentication);
         rfb->needsServerApproval.add(this, &HVScreenshotCommand::sessionNeedsServerApproval);
+        rfb->needsSecurityLoweringApproval.add(this, &HVScreenshotCommand::sessionNeedsSecurityLoweringApproval);
         return true;
     }
     MHVRemoteConnectionRDP* rdp = YCastPtr<MHVRemoteConnectionRDP>(session_.get());
@@ -289,7 +290,7 @@ void HVScreenshotCommand::sessionNeedsAuthentication(HVRemoteConnection* session
 }
 
 void HVScreenshotCommand::sessionNeedsServerApproval(HVRemoteConnection* session, YString* fingerprint,
-                                                     int32_t)
+                                                     int32_t, YData*)
 {
     if (fingerprint)
         fail(std::string("the server's certificate is not trusted for this host (SHA-256 ") +
@@ -297,7 +298,26 @@ void HVScreenshotCommand::sessionNeedsServerApproval(HVRemoteConnection* session
     else
         fail("the server cannot prove who it is (anonymous TLS); the password is not sent");
     if (MHVRemoteConnectionRFB* rfb = YCastPtr<MHVRemoteConnectionRFB>(session))
-        rfb->setServerApproval(false);
+        rfb->setServerApproval(false, false);
+}
+
+void HVScreenshotCommand::sessionNeedsSecurityLoweringApproval(HVRemoteConnection* session, int32_t strongest,
+                                                               int32_t now)
+{
+    MHVRemoteConnectionRFB* rfb = YCastPtr<MHVRemoteConnectionRFB>(session);
+    if (!rfb || done_) return;
+    YSmartPtr<RFBServerSettings> copy = session->settingsCopy();
+    YSmartPtr<YString> question = RFBConnection::securityLoweringQuestion(YCastPtr<RFBSettings>(copy.get()), strongest, now);
+    std::string answer;
+    bool accepted = false;
+    if (!HVTerminal::askLine(question ? question->UTF8String() : "", "Type yes to go on with the weaker security: ",
+                             &answer))
+        fail("the server's security is weaker than before and there is no terminal to ask; nothing was sent");
+    else if (strcasecmp(answer.c_str(), "yes") != 0)
+        fail("the weaker security was not accepted; nothing was sent");
+    else
+        accepted = true;
+    rfb->setServerApproval(accepted, false);
 }
 
 void HVScreenshotCommand::askForFullColour(RFBSettings* entry)

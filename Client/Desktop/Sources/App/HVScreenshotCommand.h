@@ -32,6 +32,7 @@ class RDPSettings;
 class RFBServerSettings;
 class RFBSettings;
 class YArray;
+class YData;
 class YString;
 class YURL;
 struct REGION16;
@@ -57,7 +58,9 @@ public:
     void sessionValidated(HVRemoteConnection* session);
     void sessionNeedsAuthentication(HVRemoteConnection* session, YArray* offered);
     // Nobody can look at a certificate here: an identity the peer check refused is not accepted.
-    void sessionNeedsServerApproval(HVRemoteConnection* session, YString* fingerprint, int32_t code);
+    void sessionNeedsServerApproval(HVRemoteConnection* session, YString* fingerprint, int32_t code, YData* certificate);
+    // The server offers weaker security than it used before: asked on the terminal.
+    void sessionNeedsSecurityLoweringApproval(HVRemoteConnection* session, int32_t strongest, int32_t now);
 
     // RDP session events, on the main thread.
     void sessionCertificateCheck(HVRemoteConnection* session, YString* host, YObject* certificate, bool changed);

@@ -125,7 +125,7 @@ public:
         calls.push_back("apple session " + std::to_string(command));
         return kYResultOK;
     }
-    void setServerApproval(bool) override {}
+    void setServerApproval(bool, bool) override {}
     // The HVP answers.
     void authenticate(HVPClientAuthCredentials* credentials) override
     {

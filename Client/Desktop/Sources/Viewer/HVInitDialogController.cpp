@@ -180,6 +180,25 @@ void HVInitDialogController::requestRDPCertificateAcceptance(YString* host, YObj
     if (HVInitDialogWindowController* w = window()) w->requestRDPCertificateAcceptance(host, certificate, isChanged);
 }
 
+void HVInitDialogController::requestVNCServerIdentity(
+    YString* server, YData* certificate, std::function<void(HVInitDialogWindowController::ServerApproval)> answered)
+{
+    if (HVInitDialogWindowController* w = window()) {
+        w->requestVNCServerIdentity(server, certificate, std::move(answered));
+        return;
+    }
+    if (answered) answered(HVInitDialogWindowController::ServerApproval::cancel);
+}
+
+void HVInitDialogController::requestSecurityLowering(YString* question, std::function<void(bool)> answered)
+{
+    if (HVInitDialogWindowController* w = window()) {
+        w->requestSecurityLowering(question, std::move(answered));
+        return;
+    }
+    if (answered) answered(false);
+}
+
 void HVInitDialogController::requestHVPAuth(YArray* types)
 {
     if (HVInitDialogWindowController* w = window()) w->requestHVPAuth(types);

@@ -5,6 +5,7 @@
 // a dictionary whose integer "action" picks exactly one operation of the dialog's delegate. The
 // controller keeps no record of what was asked: each message replaces what the window shows.
 
+#include "Client/Desktop/Sources/Viewer/HVInitDialogWindowController.h"
 #include "Client/Desktop/Sources/Viewer/MHVInitDialogDelegate.h"
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YResult.h"
@@ -16,6 +17,7 @@ class HVCocoaInitDialogController;
 class HVInitDialogWindowController;
 class RFBServerSettings;
 class YArray;
+class YData;
 class YDictionary;
 class YMutableArray;
 class YString;
@@ -66,6 +68,11 @@ public:
     void requestRDPAuth(YString* userName, YString* password, YString* domain, bool needStore);
     void requestRDPGatewayAuth(YString* userName, YString* password, YString* domain, bool needStore);
     void requestRDPCertificateAcceptance(YString* host, YObject* certificate, bool isChanged);
+    // Without a window both are answered with a refusal at once, so that no session waits for
+    // an answer that cannot come.
+    void requestVNCServerIdentity(YString* server, YData* certificate,
+                                  std::function<void(HVInitDialogWindowController::ServerApproval)> answered);
+    void requestSecurityLowering(YString* question, std::function<void(bool accepted)> answered);
     void requestHVPAuth(YArray* types);
     void requestHVPSessionSelect(YArray* sessions);
 

@@ -12,6 +12,7 @@
 class HVCocoaInitDialogController;
 class RFBServerSettings;
 class YArray;
+class YData;
 class YString;
 
 class HVInitDialogWindowController : public YObject {
@@ -46,6 +47,16 @@ public:
     virtual void requestRDPAuth(YString* userName, YString* password, YString* domain, bool needStore,
                                 bool isGateway) = 0;
     virtual void requestRDPCertificateAcceptance(YString* host, YObject* certificate, bool isChanged) = 0;
+    // The user's answer to a VNC server's identity question.
+    enum class ServerApproval { cancel, acceptOnce, acceptAlways };
+    // Asks about a VNC server whose identity is not established: a certificate the peer check
+    // refused (its DER bytes) or anonymous TLS (null), at "host:port"; the answer comes once
+    // through `answered`, Cancel also when the question's window is closed.
+    virtual void requestVNCServerIdentity(YString* server, YData* certificate,
+                                          std::function<void(ServerApproval)> answered) = 0;
+    // Asks whether to go on with a server that offers weaker security than it did before (the
+    // question's text in full); the answer comes once through `answered`.
+    virtual void requestSecurityLowering(YString* question, std::function<void(bool accepted)> answered) = 0;
     virtual void requestHVPAuth(YArray* types) = 0;
     virtual void requestHVPSessionSelect(YArray* sessions) = 0;
 

@@ -25,9 +25,11 @@ class HVMultiViewerController;
 class HVServerConnection;
 class HVServerList;
 class HVViewerWithActions;
+class MHVRemoteConnectionRFB;
 class MKeychainCloud;
 class RFBServerSettings;
 class YBitmap;
+class YData;
 class YClassFactory;
 class YKeychain;
 
@@ -211,6 +213,10 @@ public:
                            YString* domain) override;
     YResult requestRDPCertificateAcceptance(HVServerConnection* connection, YString* host, YObject* certificate,
                                             bool changed) override;
+    YResult requestVNCServerApproval(HVServerConnection* connection, MHVRemoteConnectionRFB* session,
+                                     YData* certificate) override;
+    YResult requestVNCSecurityLowering(HVServerConnection* connection, MHVRemoteConnectionRFB* session,
+                                       int32_t strongest, int32_t now) override;
     YResult requestRDPGatewayAuth(HVServerConnection* connection, YString* userName, YString* password,
                                   YString* domain) override;
     YResult requestHVPAuth(HVServerConnection* connection, YObject* offer) override;

@@ -1237,6 +1237,106 @@ TEST_F(DispatcherConnectionTest, TheMultiWindowViewerOnlyForASessionOfferingItWi
     }
 }
 
+// A stored computer whose server used certificate-checked TLS and now offers VNC authentication in
+// the clear: the dialog asks, naming the host, the port and both kinds of security, before the
+// password goes; refused, the dialog shows why and the entry keeps what it knew; accepted on the
+// next connect, the session runs and the entry keeps the server's lower security from then on.
+TEST_F(DispatcherConnectionTest, AServerThatLostItsTLSIsAskedAboutInTheDialogBeforeThePasswordGoes)
+{
+    VNCTestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(startDisplay(display, VNCTestDisplay::Server::Xvnc, "sesame12"));
+    if (testing::Test::IsSkipped()) return;
+    YSmartPtr<RFBServerSettings> entry = storedEntry(display.port(), RFBSettings::kSecurityTypeVNC);
+    const YSmartPtr<YString> key = str(("127.0.0.1:" + std::to_string(display.port())).c_str());
+    auto* vnc = YCastPtr<RFBSettings>(entry.get());
+    vnc->setVncPassword(str("sesame12"));
+    vnc->setStrongestSecurityLevel(key, RFBSettings::kSecurityLevelCertificateTLS);
+    dispatcher_->serverList()->saveServer(entry);
+    auto storedLevel = [&] {
+        YSmartPtr<HVCommonSettings> stored = dispatcher_->serverList()->storedServerWithUID(entry->serverUid());
+        auto* kept = YCastPtr<RFBSettings>(stored.get());
+        return kept ? kept->strongestSecurityLevel(key) : -2;
+    };
+    const std::string question = "requestSecurityLowering The security of the VNC server 127.0.0.1 (port " +
+                                 std::to_string(display.port()) +
+                                 ") has been lowered: it used TLS with a checked certificate before, this "
+                                 "connection offers no encryption.";
+
+    dispatcher_->connectToServer(entry, false, false);
+    HVConnection* session = record();
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(pumpUntil([&] { return window(session)->lastMessage().rfind("requestSecurityLowering", 0) == 0; }, 30.0))
+        << window(session)->lastMessage() << display.serverOutput();
+    EXPECT_EQ(window(session)->lastMessage().rfind(question, 0), 0u) << window(session)->lastMessage();
+    ASSERT_TRUE(window(session)->answerSecurityLowering(false));
+    ASSERT_TRUE(pumpUntil([&] { return window(session)->lastMessage().rfind("showAuthError -2073", 0) == 0; }, 20.0))
+        << window(session)->lastMessage();
+    EXPECT_EQ(storedLevel(), RFBSettings::kSecurityLevelCertificateTLS);
+    // Reconnect asks again, the password kept: it was never sent, and nothing said it was wrong.
+    session->initDialog()->dialogAction(YMutableDictionary::dictionary());
+    ASSERT_TRUE(pumpUntil([&] { return window(session)->lastMessage().rfind("requestSecurityLowering", 0) == 0; }, 30.0))
+        << window(session)->lastMessage();
+    for (const std::string& message : window(session)->messages())
+        EXPECT_EQ(message.rfind("requestSecurityType", 0), std::string::npos) << message;
+    ASSERT_TRUE(window(session)->answerSecurityLowering(false));
+    ASSERT_TRUE(pumpUntil([&] { return window(session)->lastMessage().rfind("showAuthError -2073", 0) == 0; }, 20.0))
+        << window(session)->lastMessage();
+    session->initDialog()->cancel();
+    ASSERT_EQ(dispatcher_->connections()->count(), 0u);
+
+    LogCapture log;
+    dispatcher_->connectToServer(entry, false, false);
+    HVConnection* again = record();
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(pumpUntil([&] { return window(again)->lastMessage().rfind("requestSecurityLowering", 0) == 0; }, 30.0))
+        << window(again)->lastMessage();
+    ASSERT_TRUE(window(again)->answerSecurityLowering(true));
+    ASSERT_TRUE(waitForState(again, HVServerConnection::kHVServerConnectionFramebufferFetched, 30.0))
+        << window(again)->lastMessage() << display.serverOutput();
+    ASSERT_EQ(viewers_.size(), 1u);
+    viewers_[0]->close();
+    ASSERT_TRUE(pumpUntil([&] { return log.contains("Dispatcher", kYLogLevelDebug, "kept what the session of"); }));
+    EXPECT_EQ(storedLevel(), RFBSettings::kSecurityLevelNone);
+}
+
+// An X509 server whose self-signed certificate the system does not trust: the dialog asks with
+// the certificate; Accept Once lets this session run without pinning it for the entry.
+TEST_F(DispatcherConnectionTest, AnUntrustedVNCCertificateAcceptedOnceRunsTheSessionWithoutAPin)
+{
+    ASSERT_FALSE(halvane::test::rdp::rdpPkiFolder().empty());
+    using halvane::test::rdp::rdpPki;
+    for (const std::string& tool : VNCTestDisplay::missingTools(VNCTestDisplay::Server::Xvnc))
+        HALVANE_REQUIRE_TOOL(tool);
+    VNCTestDisplay display;
+    VNCTestDisplay::Options options;
+    options.server = VNCTestDisplay::Server::Xvnc;
+    options.extraArguments = {"-SecurityTypes", "X509None", "-X509Cert", rdpPki("selfsigned.pem"), "-X509Key",
+                              rdpPki("server.key")};
+    ASSERT_TRUE(display.start(options)) << display.error();
+    YSmartPtr<RFBServerSettings> entry = storedEntry(display.port());
+    LogCapture log;
+    dispatcher_->connectToServer(entry, false, false);
+    HVConnection* session = record();
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(pumpUntil([&] { return window(session)->lastMessage().rfind("requestVNCServerIdentity", 0) == 0; }, 30.0))
+        << window(session)->lastMessage() << display.serverOutput();
+    EXPECT_EQ(window(session)->lastMessage(),
+              "requestVNCServerIdentity 127.0.0.1:" + std::to_string(display.port()) + " certificate");
+    ASSERT_TRUE(window(session)->answerVNCServerIdentity(HVInitDialogWindowController::ServerApproval::acceptOnce));
+    ASSERT_TRUE(waitForState(session, HVServerConnection::kHVServerConnectionFramebufferFetched, 30.0))
+        << window(session)->lastMessage();
+    ASSERT_EQ(viewers_.size(), 1u);
+    viewers_[0]->close();
+    ASSERT_TRUE(pumpUntil([&] { return log.contains("Dispatcher", kYLogLevelDebug, "kept what the session of"); }));
+    YSmartPtr<HVCommonSettings> stored = dispatcher_->serverList()->storedServerWithUID(entry->serverUid());
+    ASSERT_TRUE(stored);
+    EXPECT_FALSE(stored->valueForKey(str("vnc.pinnedServerIdentities").get()));
+    // The certificate's TLS protected the session all the same.
+    EXPECT_EQ(YCastPtr<RFBSettings>(stored.get())->strongestSecurityLevel(
+                  str(("127.0.0.1:" + std::to_string(display.port())).c_str())),
+              RFBSettings::kSecurityLevelCertificateTLS);
+}
+
 // A tunnel host whose key was never seen: the dialog asks in OpenSSH's words with the key's kind
 // and SHA-256 fingerprint; accepted, the key goes into SSHKnownHosts.plist and the session gets
 // its framebuffer. A key other than the one kept is refused without a question, the dialog naming

@@ -9,6 +9,7 @@
 #include "Engine/HVP/Client/HVPClientAuthCredentials.h"
 #include "Engine/HVP/MHVRemoteConnectionHVP.h"
 #include "Engine/RFB/Session/MHVRemoteConnectionRFB.h"
+#include "Engine/RFB/Session/RFBConnection.h"
 #include "Engine/RemoteConnection/HVConnectorSSH.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/RemoteConnection/HVRemoteConnector.h"
@@ -62,6 +63,15 @@ void dialogFillOldKeychainCredentials(HVServerList* serverList, HVServerConnecti
     YSmartPtr<YString> password;
     if (!entry || !serverList || serverList->oldKeychainCredentials(entry, &user, &password) < 0) return;
     entry->setAppleUsername(user, password);
+}
+
+// "host:port" of the entry, as the session pins it.
+YSmartPtr<YString> dialogServerText(HVServerConnection* connection)
+{
+    RFBServerSettings* entry = entryOf(connection);
+    YSmartPtr<YString> host = entry ? entry->address() : nullptr;
+    const std::string text = std::string(host ? host->UTF8String() : "") + ":" + std::to_string(entry ? entry->port() : 0);
+    return YStr(text.c_str());
 }
 
 } // namespace
@@ -156,6 +166,42 @@ YResult HVDispatcher::requestRDPCertificateAcceptance(HVServerConnection* connec
     return 0;
 }
 
+// The VNC questions answer the session itself, held by the answer: Cancel and the window's close
+// refuse, Accept Once lets this session go on, Always Accept pins the server's identity too.
+YResult HVDispatcher::requestVNCServerApproval(HVServerConnection* connection, MHVRemoteConnectionRFB*, YData* certificate)
+{
+    YLog(kHVDispatcherDialogTag, this, kYLogLevelDebug, "connection {%p} requests VNC server identity acceptance.",
+         static_cast<void*>(connection));
+    HVInitDialogController* dialog = dialogOf(connectionForServerConnection(connection));
+    if (!dialog) return kYResultFail;
+    YSmartPtr<HVRemoteConnection> session(connection->remoteConnection());
+    auto answered = [session](HVInitDialogWindowController::ServerApproval approval) {
+        using Approval = HVInitDialogWindowController::ServerApproval;
+        if (MHVRemoteConnectionRFB* rfb = YCastPtr<MHVRemoteConnectionRFB>(session.get()))
+            rfb->setServerApproval(approval != Approval::cancel, approval == Approval::acceptAlways);
+    };
+    dialog->requestVNCServerIdentity(dialogServerText(connection).get(), certificate, answered);
+    return 0;
+}
+
+YResult HVDispatcher::requestVNCSecurityLowering(HVServerConnection* connection, MHVRemoteConnectionRFB*,
+                                                 int32_t strongest, int32_t now)
+{
+    YLog(kHVDispatcherDialogTag, this, kYLogLevelDebug, "connection {%p} requests acceptance of weaker security.",
+         static_cast<void*>(connection));
+    HVInitDialogController* dialog = dialogOf(connectionForServerConnection(connection));
+    if (!dialog) return kYResultFail;
+    YSmartPtr<HVRemoteConnection> session(connection->remoteConnection());
+    auto answered = [session](bool accepted) {
+        if (MHVRemoteConnectionRFB* rfb = YCastPtr<MHVRemoteConnectionRFB>(session.get()))
+            rfb->setServerApproval(accepted, false);
+    };
+    YSmartPtr<YString> question =
+        RFBConnection::securityLoweringQuestion(YCastPtr<RFBSettings>(entryOf(connection)), strongest, now);
+    dialog->requestSecurityLowering(question.get(), answered);
+    return 0;
+}
+
 YResult HVDispatcher::requestRDPGatewayAuth(HVServerConnection* connection, YString* userName, YString* password,
                                             YString* domain)
 {
@@ -228,7 +274,12 @@ void HVDispatcher::dialogReconnect(HVInitDialogController* dialog)
     YSmartPtr<HVConnection> record(connectionForInitDialog(dialog));
     if (!record) return;
     HVServerConnection* serverConnection = record->serverConnection();
-    if (serverConnection->state() == HVServerConnection::kHVServerConnectionAuthFailed) {
+    // A server the user refused (its identity, its weaker security) said nothing about the
+    // credentials, which were never sent: they stay.
+    const int32_t failure = serverConnection->authFailure();
+    const bool serverRefused = failure == RFBConnection::kResultIdentityRefused ||
+                               failure == RFBConnection::kResultSecurityLowered;
+    if (serverConnection->state() == HVServerConnection::kHVServerConnectionAuthFailed && !serverRefused) {
         YLog(kHVDispatcherDialogTag, this, kYLogLevelDebug, "reconnecting after auth fail, clearing auth info.");
         if (RFBServerSettings* entry = entryOf(serverConnection)) {
             entry->loadCredentialsIfNeeded();

@@ -259,17 +259,23 @@ void HVDispatcher::savePendingDrops()
 // certificate from a new one.
 void HVDispatcher::keepAcceptedCertificates(RFBServerSettings* settings)
 {
-    const YSmartPtr<YString> key = YStr("rdp.certStore");
-    YSmartPtr<YObject> accepted = settings->valueForKey(key.get());
-    YSmartPtr<HVCommonSettings> entry =
-        serverList_ && accepted ? serverList_->storedServerWithUID(settings->serverUid()) : nullptr;
+    YSmartPtr<HVCommonSettings> entry = serverList_ ? serverList_->storedServerWithUID(settings->serverUid()) : nullptr;
     auto* stored = YCastPtr<RFBServerSettings>(entry.get());
     if (!stored) return;
-    YSmartPtr<YObject> known = stored->valueForKey(key.get());
-    if (known && known->isEqual(accepted.get())) return;
+    // RDP's accepted certificates; VNC's pinned identities and the strongest security each server
+    // used, without which a weaker server would pass unasked.
+    YSmartPtr<RFBServerSettings> updated;
+    for (const char* name : {"rdp.certStore", "vnc.pinnedServerIdentities", "vnc.strongestSecurity"}) {
+        const YSmartPtr<YString> key = YStr(name);
+        YSmartPtr<YObject> accepted = settings->valueForKey(key.get());
+        if (!accepted) continue;
+        YSmartPtr<YObject> known = stored->valueForKey(key.get());
+        if (known && known->isEqual(accepted.get())) continue;
+        if (!updated) updated = RFBServerSettings::copyOf(stored);
+        updated->setValueForKey(accepted.get(), key.get());
+    }
+    if (!updated) return;
     YLog(kHVDispatcherEventsTag, this, kYLogLevelDebug, "saving accepted certificates.");
-    YSmartPtr<RFBServerSettings> updated = RFBServerSettings::copyOf(stored);
-    updated->setValueForKey(accepted.get(), key.get());
     serverList_->saveServer(updated);
 }
 

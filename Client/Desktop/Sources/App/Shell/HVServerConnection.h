@@ -173,6 +173,8 @@ public:
     // The RDP session's questions (its own interface) and its desktop-size questions.
     void onRDPCredentialsRequest(HVRemoteConnection* session, YString* userName, YString* password, YString* domain);
     void onRDPCertificateRequest(HVRemoteConnection* session, YString* host, YObject* certificate, bool changed);
+    void onVNCServerApprovalRequest(HVRemoteConnection* session, YString* fingerprint, int32_t reason, YData* certificate);
+    void onVNCSecurityLoweringRequest(HVRemoteConnection* session, int32_t strongest, int32_t now);
     void onRDPGatewayCredentialsRequest(HVRemoteConnection* session, YString* userName, YString* password,
                                         YString* domain);
     void onDesktopSizeRequest(HVRemoteConnection* session);
@@ -243,6 +245,8 @@ public:
     YString* recordingPath() const { return recordingPath_.get(); }
 
     int32_t state() const { return state_; }
+    // The code of the last failed authentication (0 before any).
+    int32_t authFailure() const { return authFailure_; }
     HVCommonSettings* settings() const override { return settings_; }
     HVServerList* serverList() const { return serverList_; }
     HVRemoteConnection* remoteConnection() const override { return remoteConnection_; }
@@ -311,6 +315,7 @@ private:
     YSmartPtr<YObject> initDelegateObject_;
     MHVServerConnectionInitDelegate* initDelegate_ = nullptr;
     int32_t state_ = kHVServerConnectionCreated;
+    int32_t authFailure_ = 0;
     YSmartPtr<HVServerList> serverList_;
     YSmartPtr<HVCommonSettings> settings_;
     YSmartPtr<HVRemoteConnection> remoteConnection_;

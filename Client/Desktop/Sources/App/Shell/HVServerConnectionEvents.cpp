@@ -82,6 +82,8 @@ void HVServerConnection::bindConnection()
         rfbConnection_->needsAuthentication.add(this, &HVServerConnection::onSecurityTypeRequest);
         rfbConnection_->sessionSelectRequested.add(this, &HVServerConnection::onSessionSelectRequest);
         rfbConnection_->sessionSelectFailed.add(this, &HVServerConnection::onSessionSelectFailed);
+        rfbConnection_->needsServerApproval.add(this, &HVServerConnection::onVNCServerApprovalRequest);
+        rfbConnection_->needsSecurityLoweringApproval.add(this, &HVServerConnection::onVNCSecurityLoweringRequest);
     }
     if (rdpConnection_) {
         rdpConnection_->onCredentialsRequest.add(this, &HVServerConnection::onRDPCredentialsRequest);
@@ -157,6 +159,7 @@ void HVServerConnection::onAuthResult(HVRemoteConnection* session, int32_t code)
     if (code != 0) {
         YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: auth failed with code %d.", code);
         setState(kHVServerConnectionAuthFailed);
+        authFailure_ = code;
         YSmartPtr<YString> message = session ? session->errorMessage() : nullptr;
         if (initDelegate_) initDelegate_->showAuthError(this, code, message.get());
         return;
@@ -283,6 +286,26 @@ void HVServerConnection::onRDPCredentialsRequest(HVRemoteConnection*, YString* u
 void HVServerConnection::onRDPCertificateRequest(HVRemoteConnection*, YString* host, YObject* certificate, bool changed)
 {
     if (initDelegate_) initDelegate_->requestRDPCertificateAcceptance(this, host, certificate, changed);
+}
+
+// Without a dialog to ask in, the session is refused at once: it never waits for an answer that
+// cannot come.
+void HVServerConnection::onVNCServerApprovalRequest(HVRemoteConnection*, YString*, int32_t reason, YData* certificate)
+{
+    if (!remoteConnection_ || !rfbConnection_) return;
+    YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: VNC server identity not established (%d).",
+         reason);
+    if (!initDelegate_ || initDelegate_->requestVNCServerApproval(this, rfbConnection_, certificate) < 0)
+        rfbConnection_->setServerApproval(false, false);
+}
+
+void HVServerConnection::onVNCSecurityLoweringRequest(HVRemoteConnection*, int32_t strongest, int32_t now)
+{
+    if (!remoteConnection_ || !rfbConnection_) return;
+    YLog(kHVServerConnectionEventsTag, this, kYLogLevelInfo, "CALLBACK: VNC server security lowered (%d to %d).",
+         strongest, now);
+    if (!initDelegate_ || initDelegate_->requestVNCSecurityLowering(this, rfbConnection_, strongest, now) < 0)
+        rfbConnection_->setServerApproval(false, false);
 }
 
 void HVServerConnection::onRDPGatewayCredentialsRequest(HVRemoteConnection*, YString* userName, YString* password,

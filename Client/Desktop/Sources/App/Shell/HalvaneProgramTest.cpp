@@ -1356,6 +1356,96 @@ TEST_F(HalvaneProgram, AnRDPComputerAsksForItsCertificateAndAcceptingItOpensItsV
 
 namespace {
 
+// The stored VNC entry "Box" for 127.0.0.1 at the port (no security type chosen yet). Input
+// lines: the data folder, the port.
+const char* const kHalvaneProgramVNCEntry = R"(
+import os, plistlib, sys
+data, port = open(sys.argv[1]).read().split("\n")[:2]
+entry = {"serverUid": "V1", "name": "Box", "connectionType": "connectionTypeVNC", "address": "127.0.0.1",
+         "port": int(port)}
+os.makedirs(os.path.join(data, "servers"), exist_ok=True)
+with open(os.path.join(data, "servers", "V1.hvserver"), "wb") as f:
+    plistlib.dump(entry, f, fmt=plistlib.FMT_BINARY)
+print("ok")
+)";
+
+// What the entry's files pin for 127.0.0.1 at the port and the security kept for it, against the
+// SHA-256 of the PEM file's certificate (python's own). Input lines: the data folder, the port,
+// the PEM file.
+const char* const kHalvaneProgramVNCPin = R"(
+import hashlib, os, plistlib, ssl, sys
+data, port, pem = open(sys.argv[1]).read().split("\n")[:3]
+digest = hashlib.sha256(ssl.PEM_cert_to_DER_cert(open(pem).read())).hexdigest()
+want = ":".join(digest[i:i + 2] for i in range(0, len(digest), 2))
+pin, level = "none", "none"
+for folder in ("servers", "deviceSettings"):
+    path = os.path.join(data, folder, "V1.hvserver")
+    if os.path.exists(path):
+        entry = plistlib.load(open(path, "rb"))
+        pin = {want: "pinned"}.get(entry.get("vnc.pinnedServerIdentities", {}).get("127.0.0.1:" + port), pin)
+        level = entry.get("vnc.strongestSecurity", {}).get("127.0.0.1:" + port, level)
+print(pin, level)
+)";
+
+} // namespace
+
+// A stored VNC computer behind Xvnc with X509None and a self-signed certificate: the VNC
+// certificate window asks with the certificate's details and its three buttons (the screenshot
+// shows it), Always Accept goes on to the viewer and pins the certificate's SHA-256 for the host
+// and port in the entry's files with the security it had; the next start takes it unasked.
+TEST_F(HalvaneProgram, AnUntrustedVNCCertificateIsAskedInTheCertificateWindowAndAlwaysAcceptPinsIt)
+{
+    for (const char* tool : {"openssl", "xdotool", "python3"})
+        HALVANE_REQUIRE_TOOL(tool);
+    ASSERT_FALSE(halvane::test::rdp::rdpPkiFolder().empty());
+    using halvane::test::rdp::rdpPki;
+    VNCTestDisplay server;
+    ASSERT_NO_FATAL_FAILURE(startXvnc(server, "",
+                                      {"-SecurityTypes", "X509None", "-X509Cert", rdpPki("selfsigned.pem"), "-X509Key",
+                                       rdpPki("server.key")}));
+    if (IsSkipped()) return;
+    const std::string data = testHome() + "/.local/share/Halvane Zull";
+    const std::string input = data + "\n" + std::to_string(server.port()) + "\n";
+    ASSERT_EQ(trimmed(runPython(kHalvaneProgramVNCEntry, std::vector<uint8_t>(input.begin(), input.end()))), "ok");
+    const std::string url = "halvane://stored/?byName=Box";
+    {
+        ProgramRun run({program_, "--yloglevel=debug", url}, output("vnc-certificate"));
+        ASSERT_TRUE(run.started());
+        std::string question;
+        ASSERT_TRUE(findWindow("VNC Certificate", &question)) << run.output();
+        ASSERT_EQ(activate("VNC Certificate"), 0);
+        // The dialog behind it, hidden meanwhile, carries the same title: the window to click is
+        // the one with the focus.
+        ASSERT_EQ(display_.run("xdotool getwindowfocus", 10, &question), 0);
+        question = trimmed(question);
+        programWriteScreenshot(programScreenPicture(display_), "program-vnc-certificate");
+        // Always Accept sits at the window's bottom right, 20 from the edge, 16 up, 130 by 28.
+        std::string geometry;
+        ASSERT_EQ(display_.run("xdotool getwindowgeometry --shell " + question, 10, &geometry), 0);
+        const size_t at = geometry.find("HEIGHT=");
+        ASSERT_NE(at, std::string::npos) << geometry;
+        const int height = std::atoi(geometry.c_str() + at + 7);
+        ASSERT_EQ(xdotool("mousemove --window " + question + " 355 " + std::to_string(height - 30) + " click 1"), 0);
+        ASSERT_TRUE(run.waitForText("accept always.")) << run.output();
+        ASSERT_TRUE(run.waitForText("fetched framebuffer.", 60)) << run.output();
+        std::string viewer;
+        ASSERT_TRUE(findWindow("Box \\(VNC\\)", &viewer)) << run.output();
+        run.signal(SIGTERM);
+        ASSERT_NE(run.wait(120.0), -1) << run.output();
+    }
+    const std::string kept = input + rdpPki("selfsigned.pem") + "\n";
+    EXPECT_EQ(trimmed(runPython(kHalvaneProgramVNCPin, std::vector<uint8_t>(kept.begin(), kept.end()))),
+              "pinned certificateTLS");
+    ProgramRun again({program_, "--yloglevel=debug", url}, output("vnc-certificate-again"));
+    ASSERT_TRUE(again.started());
+    ASSERT_TRUE(again.waitForText("fetched framebuffer.", 60)) << again.output();
+    EXPECT_EQ(again.output().find("requesting VNC server identity"), std::string::npos) << again.output();
+    again.signal(SIGTERM);
+    ASSERT_NE(again.wait(120.0), -1) << again.output();
+}
+
+namespace {
+
 // The mean of each colour channel (red, green, blue) over the picture's lower part, from the
 // top given (below a window's menu bar).
 std::array<double, 3> programMeanColour(const RGBImage& image, int64_t top)

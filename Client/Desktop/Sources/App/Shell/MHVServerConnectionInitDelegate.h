@@ -10,7 +10,9 @@
 
 class HVConnectorSSH;
 class HVServerConnection;
+class MHVRemoteConnectionRFB;
 class YArray;
+class YData;
 class YObject;
 class YString;
 
@@ -32,6 +34,13 @@ public:
                                    YString* domain) = 0;
     virtual YResult requestRDPCertificateAcceptance(HVServerConnection* connection, YString* host,
                                                     YObject* certificate, bool changed) = 0;
+    // A VNC server whose identity is not established (a certificate's DER bytes, or null for
+    // anonymous TLS), and one that offers weaker security than it used before (the
+    // RFBSettings::kSecurityLevel... levels); the answer goes to the session's setServerApproval.
+    virtual YResult requestVNCServerApproval(HVServerConnection* connection, MHVRemoteConnectionRFB* session,
+                                             YData* certificate) = 0;
+    virtual YResult requestVNCSecurityLowering(HVServerConnection* connection, MHVRemoteConnectionRFB* session,
+                                               int32_t strongest, int32_t now) = 0;
     virtual YResult requestRDPGatewayAuth(HVServerConnection* connection, YString* userName, YString* password,
                                           YString* domain) = 0;
     virtual YResult requestHVPAuth(HVServerConnection* connection, YObject* offer) = 0;

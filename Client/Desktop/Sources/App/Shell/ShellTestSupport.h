@@ -124,6 +124,14 @@ public:
     {
         return note(c, "rdpCertificate");
     }
+    YResult requestVNCServerApproval(HVServerConnection* c, MHVRemoteConnectionRFB*, YData*) override
+    {
+        return note(c, "vncServerApproval");
+    }
+    YResult requestVNCSecurityLowering(HVServerConnection* c, MHVRemoteConnectionRFB*, int32_t, int32_t) override
+    {
+        return note(c, "vncSecurityLowering");
+    }
     YResult requestRDPGatewayAuth(HVServerConnection* c, YString*, YString*, YString*) override
     {
         return note(c, "rdpGatewayAuth");

@@ -47,6 +47,7 @@ HVRolesInitDialogWindowController::~HVRolesInitDialogWindowController()
 {
     YLog(kHVInitDlgWndTag, nullptr, kYLogLevelDebug, "dealloc {%p}.", static_cast<void*>(this));
     if (m_certificateWindowController) m_certificateWindowController->setDelegate(nullptr);
+    dismissVNCCertificateWindow();
     if (m_activeRequester) m_activeRequester->setDelegate(nullptr);
     if (m_window) {
         m_window->setDelegate(nullptr);
@@ -158,6 +159,7 @@ void HVRolesInitDialogWindowController::close()
     YSmartPtr<HVRolesInitDialogWindowController> keep(this);
     m_skipCloseHandling = true;
     if (m_certificateWindowController) m_certificateWindowController->setDelegate(nullptr);
+    dismissVNCCertificateWindow();
     if (m_window) m_window->close();
 }
 

@@ -16,6 +16,7 @@
 #include "Client/Desktop/Sources/Viewer/InitDialog/HVInitDialogTextField.h"
 #include "Client/Desktop/Sources/Viewer/InitDialog/HVInitDialogView.h"
 #include "Client/Desktop/Sources/Viewer/InitDialog/HVRDPCertificateWindowController.h"
+#include "Client/Desktop/Sources/Viewer/InitDialog/HVVNCCertificateWindowController.h"
 
 #include <functional>
 
@@ -53,6 +54,11 @@ public:
     void showSessionSelectError() override;
     void requestRDPAuth(YString* userName, YString* password, YString* domain, bool needStore, bool isGateway) override;
     void requestRDPCertificateAcceptance(YString* host, YObject* certificate, bool isChanged) override;
+    // The VNC server's identity in a window of its own (the dialog steps aside until answered);
+    // weaker security than before as a sheet on the dialog with Continue and Cancel.
+    void requestVNCServerIdentity(YString* server, YData* certificate,
+                                  std::function<void(ServerApproval)> answered) override;
+    void requestSecurityLowering(YString* question, std::function<void(bool accepted)> answered) override;
     void requestHVPAuth(YArray* types) override;
     void requestHVPSessionSelect(YArray* sessions) override;
 
@@ -106,6 +112,7 @@ public:
     HVView* activeView() const { return m_activeView.get(); }
     HVInitDialogRequesterViewController* activeRequester() const { return m_activeRequester.get(); }
     HVRDPCertificateWindowController* certificateWindowController() const { return m_certificateWindowController.get(); }
+    HVVNCCertificateWindowController* vncCertificateWindowController() const { return m_vncCertificateWindowController.get(); }
     int32_t closeAction() const { return m_closeAction; }
     bool isAuthDialog() const { return m_isAuthDialog; }
 
@@ -133,6 +140,9 @@ private:
     void send(YMutableDictionary* answer);
     void finishCredentialAnswer(bool keepUsername);
     void keepWindowOnScreen();
+    // Puts a question's own window where the certificate windows go: centred, two thirds up.
+    void placeQuestionWindow(HVUIWindow* window) const;
+    void dismissVNCCertificateWindow();
 
     HVCocoaInitDialogController* m_controller = nullptr;
     YSmartPtr<RFBServerSettings> m_settings;
@@ -166,5 +176,6 @@ private:
     YSmartPtr<HVView> m_activeView;
     YSmartPtr<HVInitDialogRequesterViewController> m_activeRequester;
     YSmartPtr<HVRDPCertificateWindowController> m_certificateWindowController;
+    YSmartPtr<HVVNCCertificateWindowController> m_vncCertificateWindowController;
     bool m_skipCloseHandling = false;
 };

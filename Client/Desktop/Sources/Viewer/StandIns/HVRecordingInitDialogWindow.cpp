@@ -160,6 +160,37 @@ void HVRecordingInitDialogWindow::requestRDPCertificateAcceptance(YString* host,
     note("requestRDPCertificateAcceptance " + utf8(host) + " " + std::to_string(int(isChanged)));
 }
 
+void HVRecordingInitDialogWindow::requestVNCServerIdentity(YString* server, YData* certificate,
+                                                           std::function<void(ServerApproval)> answered)
+{
+    note("requestVNCServerIdentity " + utf8(server) + (certificate ? " certificate" : " anonymous"));
+    identityAnswer_ = std::move(answered);
+}
+
+void HVRecordingInitDialogWindow::requestSecurityLowering(YString* question, std::function<void(bool)> answered)
+{
+    note("requestSecurityLowering " + utf8(question));
+    loweringAnswer_ = std::move(answered);
+}
+
+bool HVRecordingInitDialogWindow::answerVNCServerIdentity(ServerApproval approval)
+{
+    std::function<void(ServerApproval)> answer = std::move(identityAnswer_);
+    identityAnswer_ = nullptr;
+    if (!answer) return false;
+    answer(approval);
+    return true;
+}
+
+bool HVRecordingInitDialogWindow::answerSecurityLowering(bool accepted)
+{
+    std::function<void(bool)> answer = std::move(loweringAnswer_);
+    loweringAnswer_ = nullptr;
+    if (!answer) return false;
+    answer(accepted);
+    return true;
+}
+
 void HVRecordingInitDialogWindow::requestHVPAuth(YArray* types)
 {
     note("requestHVPAuth " + std::to_string(types ? types->count() : 0));

@@ -38,12 +38,19 @@ public:
     void requestRDPAuth(YString* userName, YString* password, YString* domain, bool needStore,
                         bool isGateway) override;
     void requestRDPCertificateAcceptance(YString* host, YObject* certificate, bool isChanged) override;
+    // Both kept until the test answers them (answerVNCServerIdentity, answerSecurityLowering).
+    void requestVNCServerIdentity(YString* server, YData* certificate,
+                                  std::function<void(ServerApproval)> answered) override;
+    void requestSecurityLowering(YString* question, std::function<void(bool accepted)> answered) override;
     void requestHVPAuth(YArray* types) override;
     void requestHVPSessionSelect(YArray* sessions) override;
 
     HVCocoaInitDialogController* bridge() const { return bridge_; }
     // Answers the SSH host key question asked last; false when none is waiting.
     bool answerSSHHostKey(bool accepted);
+    // Answer the question of their kind asked last; false when none is waiting.
+    bool answerVNCServerIdentity(ServerApproval approval);
+    bool answerSecurityLowering(bool accepted);
     const std::vector<std::string>& messages() const { return messages_; }
     const std::string& lastMessage() const;
     bool isVisible() const { return visible_; }
@@ -58,4 +65,6 @@ private:
     bool visible_ = false;
     YSmartPtr<YArray> sessions_;
     std::function<void(bool)> hostKeyAnswer_;
+    std::function<void(ServerApproval)> identityAnswer_;
+    std::function<void(bool)> loweringAnswer_;
 };

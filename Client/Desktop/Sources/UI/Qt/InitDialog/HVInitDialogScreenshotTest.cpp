@@ -276,4 +276,68 @@ TEST_P(InitDialogScreenshot, SSHHostKeyQuestionSheet)
     EXPECT_TRUE(accepted);
 }
 
+// The VNC server identity window: an untrusted certificate with its details, and anonymous TLS
+// said to be encrypted with its identity not checked; Always Accept answers once.
+TEST_P(InitDialogScreenshot, VNCServerIdentityWindowForACertificateAndForAnonymousTLS)
+{
+    ASSERT_NE(window, nullptr);
+    dialog->showConnectingMessage();
+    YSmartPtr<YSSLCertificate> certificate = shotCertificate("vnc");
+    ASSERT_NE(certificate, nullptr);
+    for (bool anonymous : {false, true}) {
+        std::vector<HVInitDialogWindowController::ServerApproval> answers;
+        YSmartPtr<YData> der = anonymous ? nullptr : certificate->derData();
+        dialog->requestVNCServerIdentity(shotText("vnc.test:5900").get(), der.get(),
+                                         [&](HVInitDialogWindowController::ServerApproval a) { answers.push_back(a); });
+        YSmartPtr<HVVNCCertificateWindowController> question = window->vncCertificateWindowController();
+        ASSERT_NE(question, nullptr);
+        QImage image = shot(question->window(), anonymous ? "vnc-anonymous-tls" : "vnc-certificate");
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(isDarkPixel(image.pixel(3, 3)), dark);
+        EXPECT_FALSE(driver->isShown(window->window()));
+        QWidget* widget = HVQtBackend::widgetOf(question->window());
+        QAbstractButton* always = nullptr;
+        for (QAbstractButton* button : widget->findChildren<QAbstractButton*>())
+            if (button->text() == "Always Accept") always = button;
+        ASSERT_NE(always, nullptr);
+        always->click();
+        halvane::test::processQtUntil([&] { return !answers.empty(); });
+        EXPECT_EQ(answers, std::vector<HVInitDialogWindowController::ServerApproval>{
+                               HVInitDialogWindowController::ServerApproval::acceptAlways});
+    }
+}
+
+// Weaker security than the server used before is a sheet on the dialog: the question naming the
+// server and both kinds of security, Continue and Cancel; Cancel refuses.
+TEST_P(InitDialogScreenshot, SecurityLoweringQuestionSheet)
+{
+    ASSERT_NE(window, nullptr);
+    dialog->showConnectingMessage();
+    std::vector<bool> answers;
+    dialog->requestSecurityLowering(
+        shotText("The security of the VNC server vnc.test (port 5900) has been lowered: it used TLS with a checked "
+                 "certificate before, this connection offers anonymous TLS (encrypted, identity not checked). Someone may be "
+                 "pretending to be the server to read your password and what you type. Nothing has been sent yet.")
+            .get(),
+        [&](bool accepted) { answers.push_back(accepted); });
+    QMessageBox* box = nullptr;
+    halvane::test::processQtUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<QMessageBox*>(top); found && found->isVisible()) box = found;
+        return box != nullptr;
+    });
+    ASSERT_NE(box, nullptr);
+    halvane::test::processQtPending();
+    EXPECT_FALSE(halvane::test::writeScreenshot(box, std::string("init-dialog-security-lowered") +
+                                                         (dark ? "-dark" : "-light"))
+                     .isNull());
+    QAbstractButton* cancel = nullptr;
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == "Cancel") cancel = button;
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    halvane::test::processQtUntil([&] { return !answers.empty(); });
+    EXPECT_EQ(answers, std::vector<bool>{false});
+}
+
 INSTANTIATE_TEST_SUITE_P(Appearances, InitDialogScreenshot, testing::Values(false, true), shotAppearance);
