@@ -3,7 +3,8 @@
 #   debug    build/          clang, AddressSanitizer + UndefinedBehaviorSanitizer, line tables only:
 #                            every test program (the tests' tree); the target `fuzz` builds every
 #                            libFuzzer target there (scripts/fuzz.sh does), the target `bench` the
-#                            benchmark programs (the test command does, so that they keep compiling)
+#                            benchmark programs (the test command does, so that they keep compiling);
+#                            its program-level tests (label `optimized`) run build-release/'s program too
 #   release  build-release/  optimized (-O3, assertions off, no sanitizers): the program; the target
 #                            `bench` builds the benchmark programs (scripts/bench.sh does)
 #   tsan     build-tsan/     clang, ThreadSanitizer: only the threaded tests' programs, made of the
@@ -20,7 +21,8 @@ case "$kind" in
     dir="$top/build"
     CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
-      -DHALVANE_SANITIZE=ON -DHALVANE_FUZZ=ON -DHALVANE_BENCH=ON >/dev/null
+      -DHALVANE_SANITIZE=ON -DHALVANE_FUZZ=ON -DHALVANE_BENCH=ON \
+      "-DHALVANE_OPTIMIZED_PROGRAM=$top/build-release/Client/halvane" >/dev/null
     ;;
   release)
     dir="$top/build-release"
