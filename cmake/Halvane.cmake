@@ -425,9 +425,11 @@ function(_halvane_test_properties test program environment)
   endif()
 endfunction()
 
-# What the sanitizers check in every test program and in the programs a test starts.
+# What the sanitizers check in every test program and in the programs a test starts: leaks, a
+# global defined twice across objects (ODR), and a global's initialiser that reads another object's
+# global before that one is initialised.
 set(HALVANE_TEST_SANITIZER_ENVIRONMENT
-  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_odr_violation=2:check_initialization_order=1"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
 # The tests that run the program itself (its windows, and its headless screenshot job) run once
