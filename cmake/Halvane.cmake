@@ -275,7 +275,8 @@ endfunction()
 # file keeps to itself must not share a name with another file's. TEST: test files keep helpers
 # of the same names, so each file's own code goes into a namespace of its own; the batch first
 # includes every header its files include, then each file inside its namespace, where those
-# includes are already done. A size of 1 compiles each file alone.
+# includes are already done. Those includes are taken whatever #if they stand under, so a test
+# file includes only headers that every build has. A size of 1 compiles each file alone.
 set(HALVANE_TEST_BATCH 8 CACHE STRING "Test files compiled together in one batch (1: each alone)")
 set(HALVANE_LIB_BATCH 8 CACHE STRING "Library sources compiled together in one batch (1: each alone)")
 
