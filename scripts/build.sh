@@ -9,6 +9,9 @@
 #                            `bench` builds the benchmark programs (scripts/bench.sh does)
 #   tsan     build-tsan/     clang, ThreadSanitizer: only the threaded tests' programs, made of the
 #                            test files that hold the tests scripts/tsan-tests.txt lists
+#   odr      build-odr/      gcc, unoptimized, link-time optimization through the GNU linker: the
+#                            program only, whose link fails on a type defined differently in two
+#                            objects (-Wodr, -Wlto-type-mismatch; clang and lld have no such check)
 # Without targets the tree's whole set is built.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -35,6 +38,15 @@ case "$kind" in
       -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
       -DHALVANE_TSAN=ON >/dev/null
     [ "${#targets[@]}" -gt 0 ] || mapfile -t targets < <(grep -vE '^\s*(#|$)' "$top/scripts/tsan-tests.txt" | awk '{print $1}' | sort -u)
+    ;;
+  odr)
+    dir="$top/build-odr"
+    # The archives need gcc's own ar for the linker plugin, and lld cannot read gcc's objects.
+    cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=None -DHALVANE_TESTS=OFF -DHALVANE_LLD=OFF \
+      -DCMAKE_AR=/usr/bin/gcc-ar -DCMAKE_RANLIB=/usr/bin/gcc-ranlib \
+      "-DCMAKE_C_FLAGS=-O0 -flto=auto" "-DCMAKE_CXX_FLAGS=-O0 -flto=auto -Wodr -Wlto-type-mismatch" \
+      "-DCMAKE_EXE_LINKER_FLAGS=-flto=auto -Werror=odr -Werror=lto-type-mismatch" >/dev/null
+    [ "${#targets[@]}" -gt 0 ] || targets=(halvane)
     ;;
   *) echo "unknown build kind $kind" >&2; exit 2 ;;
 esac
