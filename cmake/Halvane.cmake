@@ -275,7 +275,8 @@ endfunction()
 # file keeps to itself must not share a name with another file's. TEST: test files keep helpers
 # of the same names, so each file's own code goes into a namespace of its own; the batch first
 # includes every header its files include, then each file inside its namespace, where those
-# includes are already done. A size of 1 compiles each file alone.
+# includes are already done. Those includes are taken whatever #if they stand under, so a test
+# file includes only headers that every build has. A size of 1 compiles each file alone.
 set(HALVANE_TEST_BATCH 8 CACHE STRING "Test files compiled together in one batch (1: each alone)")
 set(HALVANE_LIB_BATCH 8 CACHE STRING "Library sources compiled together in one batch (1: each alone)")
 
@@ -425,6 +426,63 @@ function(_halvane_test_properties test program environment)
   endif()
 endfunction()
 
+# What the sanitizers check in every test program and in the programs a test starts: leaks, a
+# global defined twice across objects (ODR), and a global's initialiser that reads another object's
+# global before that one is initialised.
+set(HALVANE_TEST_SANITIZER_ENVIRONMENT
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_odr_violation=2:check_initialization_order=1"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+
+# The tests that run the program itself (its windows, and its headless screenshot job) run once
+# more against the optimized program that users start (HALVANE_OPTIMIZED_PROGRAM, the program of
+# the optimized tree, built apart from this tree), labelled `optimized`: the test command runs them
+# once that program is built. A program and the gtest filter of its tests that start the program.
+set(HALVANE_OPTIMIZED_PROGRAM "" CACHE FILEPATH
+  "The optimized program that the program-level tests run as well (none: they run only this tree's)")
+set(HALVANE_OPTIMIZED_TESTS
+  "AppShellTests|HalvaneProgram.*"
+  "RFBSessionTests|ScreenshotCommand.*:ScreenshotCommandSSH.*:RFBConnectionLiveSecurity.ScreenshotCommandOverX509AndACertificateItCannotAccept"
+  "HVPTests|HVRemoteConnectionHVPScreenshotCommand.*"
+  "RDPClientTests|RDPScreenshotCommandTest.*:*/RDPScreenshotCommandStandardSecurityTest.*")
+# The program tests take a while each: they run in this many parts side by side.
+set(HALVANE_OPTIMIZED_SHARDS_AppShellTests 3)
+
+function(_halvane_optimized_tests)
+  if(NOT HALVANE_OPTIMIZED_PROGRAM)
+    return()
+  endif()
+  foreach(entry IN LISTS HALVANE_OPTIMIZED_TESTS)
+    string(FIND "${entry}" "|" bar)
+    string(SUBSTRING "${entry}" 0 ${bar} program)
+    math(EXPR from "${bar} + 1")
+    string(SUBSTRING "${entry}" ${from} -1 filter)
+    if(NOT TARGET ${program})
+      continue()
+    endif()
+    set(shards 1)
+    if(DEFINED HALVANE_OPTIMIZED_SHARDS_${program})
+      set(shards ${HALVANE_OPTIMIZED_SHARDS_${program}})
+    endif()
+    math(EXPR last "${shards} - 1")
+    foreach(shard RANGE ${last})
+      set(name ${program}/optimized)
+      set(environment ${HALVANE_TEST_SANITIZER_ENVIRONMENT} "HALVANE_PROGRAM=${HALVANE_OPTIMIZED_PROGRAM}")
+      if(shards GREATER 1)
+        set(name ${program}/optimized/${shard})
+        list(APPEND environment "GTEST_TOTAL_SHARDS=${shards}" "GTEST_SHARD_INDEX=${shard}")
+      endif()
+      add_test(NAME ${name} COMMAND ${program} --gtest_color=no "--gtest_filter=${filter}")
+      _halvane_test_properties(${name} ${program} "${environment}")
+      get_test_property(${name} LABELS labels)
+      if(NOT labels)
+        set(labels "")
+      endif()
+      list(APPEND labels optimized)
+      set_tests_properties(${name} PROPERTIES LABELS "${labels}")
+    endforeach()
+  endforeach()
+endfunction()
+
 function(halvane_finish_tests)
   get_property(modules GLOBAL PROPERTY HALVANE_MODULES)
   halvane_test_pch(pch)
@@ -443,7 +501,7 @@ function(halvane_finish_tests)
     add_executable(${mod}Tests ${batched} ${reg})
     target_link_libraries(${mod}Tests PRIVATE ${mod} ${test_deps} HalvaneTestSupport HalvaneTestMain GTest::gmock)
     halvane_use_test_pch(${mod}Tests "${pch}" "${closure}")
-    set(environment "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    set(environment "${HALVANE_TEST_SANITIZER_ENVIRONMENT}")
     set(shards 1)
     if(DEFINED HALVANE_TEST_SHARDS_${mod}Tests)
       set(shards ${HALVANE_TEST_SHARDS_${mod}Tests})
@@ -461,6 +519,7 @@ function(halvane_finish_tests)
       _halvane_test_properties(${mod}Tests ${mod}Tests "${environment}")
     endif()
   endforeach()
+  _halvane_optimized_tests()
 endfunction()
 
 # The fuzz targets are not part of the tree's default build (they are many, and large): the target

@@ -3,8 +3,8 @@
 # more under ThreadSanitizer and the fuzz targets (scripts/fuzz.sh: 20 s each, or within the
 # budget HALVANE_FUZZ_BUDGET gives the whole run); builds the benchmark programs in the sanitized
 # tree, so that they keep compiling (scripts/bench.sh builds them optimized and runs them), and the
-# program in the optimized tree, as scripts/run.sh starts it. At the end it prints the minutes of
-# every stage.
+# program in the optimized tree, as scripts/run.sh starts it, which the tests that run the program
+# then run again (label `optimized`). At the end it prints the minutes of every stage.
 # The tests spend much of their time waiting on their peers, so the other builds run beside them
 # at a low priority, on the processor time they leave.
 set -euo pipefail
@@ -89,7 +89,7 @@ export top
 # ctest cuts a failing program's output at 300 KB, often before its failures; the failures are
 # gathered again from the full log, last, where a reader of the run's end sees them.
 failed_cases() {
-  grep -aE -A6 '^[^ ]+:[0-9]+: Failure$|^\[  FAILED  \] [^0-9]|ERROR: [A-Za-z]+Sanitizer|\*\*\*Timeout|\*\*\*Exception|: runtime error: |Sanitizer has encountered a fatal error|Tracer caught signal' \
+  grep -aE -A6 '^[^ ]+:[0-9]+: Failure$|^\[  FAILED  \] [^0-9]|ERROR: [A-Za-z]+Sanitizer|\*\*\*Timeout|\*\*\*Exception|: runtime error: |Sanitizer has encountered a fatal error|Tracer caught signal|\[CrashHandler\] catched fatal signal' \
     "$top/build/Testing/Temporary/LastTest.log" | cut -c1-300 | head -300
 }
 # Whether the failed program NAME's only fault in the log was the leak checker's own crash at its
@@ -110,12 +110,13 @@ unsynced=(env "LD_PRELOAD=${LD_PRELOAD:+$LD_PRELOAD }libeatmydata.so")
 # counts as one of them, any other as two (see cmake/Halvane.cmake). A program labelled X11 that
 # fails, or any program whose only fault was the leak checker's crash, runs once more, named in
 # a line "retried: NAME"; a failure of any other program, or a second one, fails the run.
+# The arguments choose the tests (ctest's label options).
 run_tests() {
-  local build="$top/build" name x11=() failed=() retry=()
+  local build="$top/build" name x11=() failed=() retry=() chosen=("$@")
   # Asked first: even a listing (ctest -N) writes Testing/Temporary/LastTest.log anew, and the
   # run's log there is where failed_cases finds the failures.
   mapfile -t x11 < <(cd "$build" && ctest -N -L '^X11$' | sed -n 's/^ *Test *#[0-9]*: //p')
-  (cd "$build" && "${unsynced[@]}" ctest --output-on-failure -j $(( 2 * $(nproc) )) --timeout 600) && return 0
+  (cd "$build" && "${unsynced[@]}" ctest --output-on-failure -j $(( 2 * $(nproc) )) --timeout 600 "${chosen[@]}") && return 0
   mapfile -t failed < <(cut -d: -f2- "$build/Testing/Temporary/LastTestsFailed.log" 2>/dev/null)
   [ "${#failed[@]}" -gt 0 ] || return 1
   for name in "${failed[@]}"; do
@@ -124,8 +125,8 @@ run_tests() {
     retry+=("$name")
   done
   cp "$build/Testing/Temporary/LastTest.log" "$build/Testing/Temporary/LastTest-before-retry.log"
-  retried=("${retry[@]}")
-  for name in "${retried[@]}"; do echo "retried: $name"; done
+  retried+=("${retry[@]}")
+  for name in "${retry[@]}"; do echo "retried: $name"; done
   (cd "$build" && "${unsynced[@]}" ctest --output-on-failure --rerun-failed -j $(( 2 * $(nproc) )) --timeout 600)
 }
 
@@ -141,17 +142,24 @@ fi
 
 stage "sanitized build"
 "$top/scripts/build.sh" debug
-# The ThreadSanitizer tree, needed first, builds at a higher priority than the fuzz targets and the
-# benchmark programs (in the sanitized tree, which the tests only read meanwhile) and the optimized
-# program; all take the processor time the tests leave while they wait on their peers.
+# The optimized program, whose tests run first after the others, and the ThreadSanitizer tree,
+# needed next, build at a higher priority than the fuzz targets and the benchmark programs (in the
+# sanitized tree, which the tests only read meanwhile); all take the processor time the tests
+# leave while they wait on their peers.
 mkdir -p "$top/build-tsan" "$top/build-release"
-beside tsan 10 "$top/build-tsan/build.log" "ThreadSanitizer build" "$top/scripts/build.sh" tsan
+beside release 10 "$top/build-release/build.log" "optimized program's build" \
+  "$top/scripts/build.sh" release halvane
+beside tsan 11 "$top/build-tsan/build.log" "ThreadSanitizer build" "$top/scripts/build.sh" tsan
 beside fuzz 14 "$top/build/fuzz-build.log" "fuzz targets' and benchmark programs' build" \
   "$top/scripts/build.sh" debug fuzz bench
-beside release 19 "$top/build-release/build.log" "optimized program's build" \
-  "$top/scripts/build.sh" release halvane
 stage "tests"
-if ! run_tests; then
+if ! run_tests -LE '^optimized$'; then
+  print_minutes; echo "$me: the failing test cases:"; failed_cases; exit 1
+fi
+# The program users start, optimized, under the tests that run the program.
+wait_beside release
+stage "tests of the optimized program"
+if ! run_tests -L '^optimized$'; then
   print_minutes; echo "$me: the failing test cases:"; failed_cases; exit 1
 fi
 wait_beside tsan
@@ -163,5 +171,4 @@ grep -vE '^\s*(#|$)' "$top/scripts/tsan-tests.txt" | awk '{print $1; print $2}' 
 wait_beside fuzz
 stage "fuzz targets"
 "$top/scripts/fuzz.sh"
-wait_beside release
 print_minutes

@@ -264,10 +264,12 @@ TEST_F(RdpGdiBitmapTest, UncompressedBitmapUpdatesPaintWhatTheirSurfaceWould)
 #define RDP_GDI_BITMAP_TEST_SANITIZER_HEAP 1
 #endif
 #endif
-#if defined(RDP_GDI_BITMAP_TEST_SANITIZER_HEAP)
-#include <sanitizer/allocator_interface.h>
-#else
+// The sanitizer's own counter is declared here rather than by its header: a test file's includes
+// go to the head of its batch whatever condition they stand under, and a build without a sanitizer
+// may have no such header.
 #include <malloc.h>
+#if defined(RDP_GDI_BITMAP_TEST_SANITIZER_HEAP)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {

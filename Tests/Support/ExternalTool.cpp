@@ -29,6 +29,7 @@ bool runningUnderCI()
 
 std::string halvaneProgramPath()
 {
+    if (const char* chosen = std::getenv("HALVANE_PROGRAM"); chosen && *chosen) return chosen;
     char self[4096] = {};
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return {};

@@ -12,7 +12,9 @@ namespace halvane::test {
 // The full path of an executable on PATH, or empty.
 std::string findTool(const std::string& name);
 bool runningUnderCI();
-// The program `halvane` of the build folder the test program runs from (empty when unknown).
+// The program `halvane` the tests run: the one HALVANE_PROGRAM names (the optimized tree's, so that
+// the program users start is the one tested), else the one of the build folder the test program
+// runs from (empty when unknown).
 std::string halvaneProgramPath();
 
 } // namespace halvane::test

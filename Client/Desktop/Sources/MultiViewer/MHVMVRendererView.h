@@ -19,7 +19,7 @@ class YString;
 class MHVMVRendererView : public MObject {
 public:
     static const YClassName kClassName;       // "MHVMVRendererView"
-    static const YClassName kOpenGLClassName; // "HVMVRendererViewOpenGL"
+    static const YClassName kOpenGLClassName; // "MHVMVRendererView.OpenGL"
     // Width and height follow the window.
     static constexpr uint32_t kAutoresizeWidthAndHeight = 18;
 

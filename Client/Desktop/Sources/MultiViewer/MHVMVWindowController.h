@@ -15,7 +15,7 @@ class YDictionary;
 
 class MHVMVWindowController : public MObject {
 public:
-    static const YClassName kClassName; // "HVMVWindowController"
+    static const YClassName kClassName; // "MHVMVWindowController"
 
     // Makes the window (not yet shown) for the bridge, which it holds by plain pointer.
     virtual void initWithViewer(HVMVCocoaViewer* viewer) = 0;

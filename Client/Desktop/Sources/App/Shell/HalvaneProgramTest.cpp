@@ -1090,6 +1090,138 @@ TEST_F(HalvaneProgram, AStoredComputerOpenedFromTheComputerListRunsItsWholeSessi
 
 namespace {
 
+// Stored VNC computers "Wall 1" ... in the program's data folder, one a port, and the main window's
+// content size of the list test above. Input lines: the data folder, the settings file, the ports.
+const char* const kHalvaneProgramWallEntries = R"(
+import os, plistlib, sys
+data, settings, ports = open(sys.argv[1]).read().split("\n")[:3]
+os.makedirs(os.path.join(data, "servers"), exist_ok=True)
+for n, port in enumerate(ports.split(), 1):
+    entry = dict(serverUid="W%d" % n, name="Wall %d" % n, connectionType="connectionTypeVNC",
+                 address="127.0.0.1", port=int(port))
+    with open(os.path.join(data, "servers", "W%d.hvserver" % n), "wb") as f:
+        plistlib.dump(entry, f, fmt=plistlib.FMT_BINARY)
+with open(settings, "rb") as f:
+    values = plistlib.load(f)
+values.update({"mac.mainWindowWidth": 1200, "mac.mainWindowHeight": 400})
+with open(settings, "wb") as f:
+    plistlib.dump(values, f, fmt=plistlib.FMT_BINARY)
+print("ok")
+)";
+
+// The actions pane's left edge in the main window of the size above, and the middle of its first
+// action's row under the header of a selection of several computers.
+constexpr int kWallActionsPaneX = 1000;
+constexpr int kWallFirstActionY = 116;
+// The wall's toolbar: the middle of its next-page button.
+constexpr int kWallNextPageX = 88;
+constexpr int kWallToolbarY = 35;
+
+// How many pixels of the picture are near the colour (each channel within 40: the wall's
+// sessions are of low quality).
+int64_t programPixelsNear(const RGBImage& image, uint32_t colour)
+{
+    int64_t count = 0;
+    for (size_t i = 0; i + 2 < image.rgb.size(); i += 3) {
+        const int r = int(colour >> 16 & 0xFF), g = int(colour >> 8 & 0xFF), b = int(colour & 0xFF);
+        if (std::abs(image.rgb[i] - r) <= 40 && std::abs(image.rgb[i + 1] - g) <= 40 && std::abs(image.rgb[i + 2] - b) <= 40)
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+// Four stored VNC computers (Xvnc, each desktop of its own colour), all selected in the list and
+// shown together by the actions pane's MultiView: the wall's window opens with a tile for each,
+// every tile shows its computer's desktop, and closing the window ends the wall while the
+// program runs on.
+TEST_F(HalvaneProgram, MultiViewOfFourSelectedComputersShowsEachDesktopOnTheWall)
+{
+    for (const char* tool : {"xdotool", "xwd", "xsetroot", "python3"})
+        HALVANE_REQUIRE_TOOL(tool);
+    const uint32_t colours[] = {0xC03030, 0x30A040, 0x3050C0, 0xC0A020};
+    VNCTestDisplay servers[4];
+    std::string ports;
+    for (size_t i = 0; i < 4; ++i) {
+        ASSERT_NO_FATAL_FAILURE(startXvnc(servers[i], ""));
+        char colour[16];
+        std::snprintf(colour, sizeof colour, "#%06x", colours[i]);
+        ASSERT_EQ(servers[i].run(std::string("xsetroot -solid '") + colour + "'"), 0);
+        ports += std::to_string(servers[i].port()) + " ";
+    }
+    const std::string data = testHome() + "/.local/share/Halvane Zull";
+    const std::string settings = std::string(std::getenv("XDG_CONFIG_HOME")) + "/Halvane/settings.plist";
+    const std::string input = data + "\n" + settings + "\n" + ports + "\n";
+    ASSERT_EQ(trimmed(runPython(kHalvaneProgramWallEntries, std::vector<uint8_t>(input.begin(), input.end()))), "ok");
+
+    ProgramRun run({program_, "--yloglevel=debug"}, output("wall"));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitForText("tableView laid out, updating columns.", 30)) << run.output();
+    std::string list;
+    ASSERT_TRUE(findWindow("^Computer List$", &list)) << run.output();
+    ASSERT_EQ(xdotool("windowactivate --sync " + list), 0);
+    const auto listPicture = [&] { return programWindowPicture(display_, list); };
+
+    // The first row clicked and the last one shift-clicked: the actions pane offers the four
+    // computers' actions, MultiView among them.
+    RGBImage before;
+    ASSERT_TRUE(programWaitUntil([&] { return !(before = listPicture()).empty(); }, 20));
+    ASSERT_EQ(xdotool("mousemove --window " + list + " " + std::to_string(kRoadSidebarWidth + 300) + " " +
+                      std::to_string(kRoadHeaderHeight + kRoadRowHeight / 2) + " click 1"),
+              0);
+    RGBImage one;
+    ASSERT_TRUE(programWaitUntil([&] { one = listPicture(); return !one.empty() && one.rgb != before.rgb; }, 30));
+    programWriteScreenshot(one, "wall-list-one");
+    ASSERT_EQ(xdotool("mousemove --window " + list + " " + std::to_string(kRoadSidebarWidth + 300) + " " +
+                      std::to_string(kRoadHeaderHeight + 3 * kRoadRowHeight + kRoadRowHeight / 2) +
+                      " keydown shift click 1 keyup shift"),
+              0);
+    RGBImage all;
+    ASSERT_TRUE(programWaitUntil([&] { all = listPicture(); return !all.empty() && all.rgb != one.rgb; }, 30));
+    programWriteScreenshot(all, "wall-list-all");
+
+    // MultiView, the pane's one action for several computers: the wall's window, its tiles each
+    // showing its computer's desktop.
+    ASSERT_EQ(xdotool("mousemove --window " + list + " " + std::to_string(kWallActionsPaneX + 70) + " " +
+                      std::to_string(kWallFirstActionY) + " click 1"),
+              0);
+    ASSERT_TRUE(run.waitForText("multi-view of 4 computer(s).", 20)) << run.output();
+    std::string wall;
+    ASSERT_TRUE(findWindow("Observing \\(4\\)", &wall)) << run.output();
+    // The window pages the tiles two at a time: the first page shows the first two desktops, and
+    // the toolbar's next-page button turns to the other two (once it has turned, nothing of the
+    // first page shows but what a toolbar or a page dot may share of its colours).
+    const auto showsDesktops = [&](size_t first, const char* name) {
+        RGBImage shown;
+        std::string wrong;
+        const bool onlyThose = programWaitUntil([&] {
+            shown = programWindowPicture(display_, wall);
+            wrong.clear();
+            for (size_t i = 0; i < 4; ++i) {
+                const bool own = i >= first && i < first + 2;
+                const int64_t count = programPixelsNear(shown, colours[i]);
+                if (own ? count < 2000 : count > 500) wrong += (own ? " missing Wall " : " also Wall ") + std::to_string(i + 1);
+            }
+            return !shown.empty() && wrong.empty();
+        }, 90);
+        programWriteScreenshot(shown, name);
+        return onlyThose ? testing::AssertionSuccess() : testing::AssertionFailure() << wrong;
+    };
+    ASSERT_TRUE(showsDesktops(0, "wall-first-page")) << run.output();
+    ASSERT_EQ(xdotool("mousemove --window " + wall + " " + std::to_string(kWallNextPageX) + " " +
+                      std::to_string(kWallToolbarY) + " click 1"),
+              0);
+    ASSERT_TRUE(showsDesktops(2, "wall-second-page")) << run.output();
+
+    // Closing the window ends the wall, and the program goes on.
+    ASSERT_EQ(xdotool("windowactivate --sync " + wall + " key alt+F4"), 0);
+    ASSERT_TRUE(run.waitForText("removing multiviewer controller.", 30)) << run.output();
+    EXPECT_EQ(run.wait(0), -1) << run.output();
+}
+
+namespace {
+
 // Follows a growing file from where it ends when made: waits, woken by each write, until what
 // was written since passes a test. Only the new bytes are read, so a wait's end is seen within a
 // write of its happening, however long the file has grown.
