@@ -1283,6 +1283,19 @@ YBitmap* YGLRenderManager::scratchBitmap()
     return scratchBitmap_.get();
 }
 
+namespace {
+
+// Runs one measurement on a bitmap's drawing interface between the bitmap's drawing hooks.
+template <typename Measure>
+void measureOnBitmap(YBitmap* target, Measure measure)
+{
+    target->beginDrawing();
+    measure(*YBitmapCanvas::create(target));
+    target->endDrawing();
+}
+
+} // namespace
+
 YSize YGLRenderManager::textSize(const YString* text, const YFont* font, YBitmap* bitmap)
 {
     return textSizeWithConstraints(text, font, bitmap, 0, 1000000, 1000000);
@@ -1294,9 +1307,30 @@ YSize YGLRenderManager::textSizeWithConstraints(const YString* text, const YFont
     if (!text || !font) return YSize{0, 0};
     std::lock_guard<YMutexInline> lock(mutex_);
     YBitmap* target = bitmap ? bitmap : scratchBitmap();
-    if (!target) return YSize{0, 0};
-    target->beginDrawing();
-    YSize size = YBitmapCanvas::create(target)->sizeOfText(text, font, lineBreakMode, YSize{maxWidth, maxHeight});
-    target->endDrawing();
+    YSize size{0, 0};
+    if (target)
+        measureOnBitmap(target, [&](YBitmapCanvas& canvas) {
+            size = canvas.sizeOfText(text, font, lineBreakMode, YSize{maxWidth, maxHeight});
+        });
     return size;
+}
+
+YRect YGLRenderManager::textImageBounds(const YString* text, const YFont* font, YBitmap* bitmap)
+{
+    if (!text || !font) return YRect{};
+    std::lock_guard<YMutexInline> lock(mutex_);
+    YBitmap* target = bitmap ? bitmap : scratchBitmap();
+    YRect bounds{};
+    if (target) measureOnBitmap(target, [&](YBitmapCanvas& canvas) { bounds = canvas.imageBoundsOfText(text, font); });
+    return bounds;
+}
+
+void YGLRenderManager::glyphWidths(const YString* text, const YFont* font, YTRawArray<double>& widths,
+                                   YBitmap* bitmap)
+{
+    widths.resize(0);
+    if (!text || !font) return;
+    std::lock_guard<YMutexInline> lock(mutex_);
+    YBitmap* target = bitmap ? bitmap : scratchBitmap();
+    if (target) measureOnBitmap(target, [&](YBitmapCanvas& canvas) { canvas.glyphAdvances(text, font, widths); });
 }

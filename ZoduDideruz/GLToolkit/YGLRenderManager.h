@@ -36,6 +36,7 @@
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YPoint.h"
 #include "RizuDuvadudova/YRect.h"
+#include "RizuDuvadudova/YTRawArray.h"
 
 #include <cstdint>
 #include <utility>
@@ -258,6 +259,12 @@ public:
     YSize textSize(const YString* text, const YFont* font, YBitmap* bitmap = nullptr);
     YSize textSizeWithConstraints(const YString* text, const YFont* font, YBitmap* bitmap, int32_t lineBreakMode,
                                   double maxWidth, double maxHeight);
+    // The ink box of the first line in pixels, relative to its origin on the baseline with y
+    // upward (a descender reaches below 0); all zero for what cannot be measured.
+    YRect textImageBounds(const YString* text, const YFont* font, YBitmap* bitmap = nullptr);
+    // Emptied first, then the typographic advance of each glyph in pixels, in text order, with
+    // ligatures off so that each character keeps its own glyph; empty for what cannot be measured.
+    void glyphWidths(const YString* text, const YFont* font, YTRawArray<double>& widths, YBitmap* bitmap = nullptr);
     // The scratch bitmap, made on first use.
     YBitmap* scratchBitmap();
 
