@@ -131,7 +131,16 @@ TEST_P(FXWindowScreenshot, CopyToClipboardPutsTheEventLog)
     ASSERT_TRUE(rig->enterRemote());
     window->selectTab(1);
     HVTableView* events = window->eventsTable();
-    ASSERT_TRUE(processQtUntil([&] { return events->numberOfRows() > 1; }, 30));
+    // Both panes' loading ends with the remote listing; copying before its line is in would race with it.
+    auto browsed = [&] {
+        for (int64_t row = 0; row < events->numberOfRows(); ++row) {
+            YSmartPtr<YString> line = window->cellText(events, "Event", row);
+            if (line && std::string(line->UTF8String()).find("Browse: done") != std::string::npos) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(processQtUntil(browsed, 30));
+    processQtPending();
     QApplication::clipboard()->setText("before");
     window->copyEventsButton()->performClick();
     std::string expected;
