@@ -17,6 +17,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -194,6 +195,41 @@ std::vector<Include> includesOf(const fs::path& file)
     return includes;
 }
 
+std::vector<std::string> tableCells(const std::string& row)
+{
+    std::vector<std::string> cells;
+    std::string cell;
+    std::istringstream in(row.substr(row.find('|') + 1));
+    while (std::getline(in, cell, '|')) cells.push_back(cell);
+    return cells;
+}
+
+// The words of the module column of the first table under "## Layout", or nothing when the README
+// has no such table or the table no column whose heading says "Module".
+std::optional<std::set<std::string>> readmeModules(const fs::path& readme)
+{
+    std::ifstream in(readme);
+    std::string line;
+    while (std::getline(in, line) && line.rfind("## Layout", 0) != 0) {
+    }
+    while (std::getline(in, line) && line.rfind("|", 0) != 0 && line.rfind("## ", 0) != 0) {
+    }
+    if (line.rfind("|", 0) != 0) return std::nullopt;
+    std::vector<std::string> headings = tableCells(line);
+    size_t column = 0;
+    while (column < headings.size() && headings[column].find("Module") == std::string::npos) ++column;
+    if (column == headings.size()) return std::nullopt;
+    static const std::regex word("[A-Za-z_][A-Za-z0-9_]*");
+    std::set<std::string> names;
+    while (std::getline(in, line) && line.rfind("|", 0) == 0) {
+        std::vector<std::string> cells = tableCells(line);
+        if (column >= cells.size()) continue;
+        for (auto it = std::sregex_iterator(cells[column].begin(), cells[column].end(), word); it != std::sregex_iterator(); ++it)
+            names.insert(it->str());
+    }
+    return names;
+}
+
 // Every fault of the tree's graph, one line each.
 class LayeringCheck {
 public:
@@ -203,6 +239,7 @@ public:
     {
         if (!tree_.ruleFault().empty()) faults_.push_back(tree_.ruleFault());
         checkOwners();
+        checkReadme();
         checkDeclarations();
         checkCycles();
         checkIncludes();
@@ -211,6 +248,16 @@ public:
 
 private:
     std::string layerOf(const Module& module) const { return layerNames()[module.layer]; }
+
+    // The README's layout table is the newcomer's map: once it has a column of modules, every
+    // module is named there.
+    void checkReadme()
+    {
+        std::optional<std::set<std::string>> named = readmeModules(tree_.root() / "README.md");
+        if (!named) return;
+        for (const auto& [name, module] : tree_.modules())
+            if (!named->count(name)) faults_.push_back("README.md: the layout table does not name module " + name);
+    }
 
     // A source no module builds is checked by nothing here and linked by chance.
     void checkOwners()
@@ -447,6 +494,10 @@ protected:
         write("Client/UI/ViewFuzz.cpp", "#include <Client/UI/Fake/FakeView.h>\n");
         write("Client/UI/Fake/CMakeLists.txt", "halvane_module(NAME Fake DEPENDS UI TEST_ONLY)\n");
         write("Client/UI/Fake/FakeView.h", "#include \"Client/UI/View.h\"\n");
+        write("README.md", "# Tree\n## Layout\n\n| Subsystem | Folder | Module | Tests |\n|---|---|---|---|\n"
+                           "| foundation | `RizuDuvadudova` | `Base` | |\n| shared | `ZoduDideruz/Low`, `ZoduDideruz/Mid` | `Low`, `Mid` | `MidTests` |\n"
+                           "| engine | `Engine/Screen`, `Engine/Proto` | `Screen`, `Proto` | |\n| user interface | `Client/UI` | `UI`, `Fake` | `UITests` |\n\n"
+                           "## Next\n| Module |\n|---|\n| `Other` |\n");
     }
 
     fs::path root_;
@@ -528,6 +579,10 @@ TEST_F(LayeringFixture, SeesEachFault)
         {"a build without the rule for test files",
          {{"cmake/Halvane.cmake", "function(halvane_module)\nendfunction()\n"}},
          "cmake/Halvane.cmake: halvane_module has no rule that tells tests from library sources"},
+        {"a README layout table that misses a module",
+         {{"ZoduDideruz/Other/CMakeLists.txt", "halvane_module(NAME Other DEPENDS Base)\n"},
+          {"ZoduDideruz/Other/YOther.h", "#pragma once\n"}},
+         "README.md: the layout table does not name module Other"},
         {"an unknown module",
          {{"Engine/Proto/CMakeLists.txt", "halvane_module(NAME Proto DEPENDS Screen Nowhere EXCEPT Engine/Proto/Frame.h Engine/Proto/Frame.cpp)\n"}},
          "Proto depends on Nowhere, which is no module"},
@@ -575,4 +630,5 @@ TEST(Layering, TreeGraphIsTrue)
     for (const std::string& fault : waiting)
         EXPECT_TRUE(seen.count(fault)) << "no longer a fault, so take it off the waiting list: " << fault;
     if (!still.empty()) std::cout << "Still waiting for a module:" << still << "\n";
+    if (!readmeModules(root / "README.md")) std::cout << "README.md: the layout table has no module column yet, so it is not checked\n";
 }
