@@ -1,7 +1,7 @@
 #pragma once
-// Ordered containers of retained objects (never null).
-//
-// CONTRACT (other modules are being written against these declarations; keep them, add the rest):
+// Ordered containers of retained objects (never null), the lists that the interfaces of every
+// module take and return: YArray for a list fixed once made, YMutableArray for one that
+// grows.
 //
 // YArray is sized exactly for its elements and never changes once made; YMutableArray (declared
 // in YMutableArray.h, which this header brings along) grows by powers of two. Equality and search

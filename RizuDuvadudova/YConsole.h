@@ -1,7 +1,7 @@
 #pragma once
-// Console diagnostics written straight to standard output, outside the logger.
-//
-// CONTRACT (other modules are being written against these declarations; keep them, add the rest):
+// Console diagnostics written straight to standard output, outside the logger: time-stamped
+// lines, object descriptions and hex dumps, the library verbosity that many of them are gated
+// by, and the line-buffered console text output they all go through.
 
 #include <cstddef>
 #include <cstdint>

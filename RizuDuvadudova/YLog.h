@@ -2,7 +2,7 @@
 // The one logging entry point: a component tag, an optional context object (printed as its
 // address), a level (1 warn, 2 info, 3 debug) and a printf-style message.
 //
-// CONTRACT (other modules are being written against these declarations; keep them, add the rest):
+// Every module logs through these; diagnostics that bypass the logger are YConsole.h's.
 
 #include <cstdarg>
 #include <cstddef>

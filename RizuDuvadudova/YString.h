@@ -2,7 +2,7 @@
 // Reference-counted Unicode text (UTF-16 units). Every string object is one concrete class
 // whose mutable flag says whether it may be edited.
 //
-// CONTRACT (other modules are being written against these declarations; keep them, add the rest):
+// The text type of every module's interfaces: names, messages, paths and protocol strings.
 
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YRange.h"

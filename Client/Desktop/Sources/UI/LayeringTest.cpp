@@ -3,6 +3,9 @@
 // depends on itself through others, and no lower layer reaches into a higher one (foundation <
 // shared modules < engine < RDP < client). Every module exports the tree's top as its include
 // path, so the compiler would not notice an include that the graph does not declare; this does.
+// It reads includes in quotes and in angle brackets (those that name a file of the tree), classes a
+// file as a test exactly as halvane_module does (its rule is read from cmake/Halvane.cmake), and
+// fails on a library source that no module builds.
 
 #include "Tests/Support/SourcePath.h"
 
@@ -12,7 +15,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -47,6 +52,7 @@ class ModuleTree {
 public:
     explicit ModuleTree(fs::path root) : root_(std::move(root))
     {
+        readTestRule();
         for (size_t layer = 0; layer < layerNames().size(); ++layer)
             if (fs::exists(root_ / layerNames()[layer])) readFolder(root_ / layerNames()[layer], static_cast<int>(layer));
         for (const auto& [name, module] : modules_)
@@ -57,6 +63,19 @@ public:
     const std::vector<std::string>& sources() const { return sources_; }
     const std::map<std::string, std::string>& claimed() const { return claimed_; }
     const fs::path& root() const { return root_; }
+    // halvane_module's own test: a source it leaves out of the library (a test or a fuzz target).
+    // Headers are never compiled alone; which side they are on follows from who includes them.
+    bool isTestFile(const std::string& file) const
+    {
+        std::string path = (root_ / file).generic_string();
+        for (const std::regex& pattern : testPatterns_)
+            if (std::regex_search(path, pattern)) return true;
+        return false;
+    }
+    // Set when cmake/Halvane.cmake has no rule to read: then every file counts as a library source.
+    const std::string& ruleFault() const { return ruleFault_; }
+    // A folder whose CMakeLists.txt builds nothing without the tests holds a test's helper program.
+    bool isTestProgramFolder(const std::string& folder) const { return testPrograms_.count(folder) > 0; }
 
     // The module whose library or tests a file (below the top) belongs to, or "" for none.
     std::string ownerOf(const std::string& file) const
@@ -71,6 +90,27 @@ public:
     }
 
 private:
+    // The patterns halvane_module matches a source against (`src MATCHES "..."`) before it takes
+    // the source into the library.
+    void readTestRule()
+    {
+        std::ifstream in(root_ / "cmake" / "Halvane.cmake");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string body = text.str();
+        size_t start = body.find("function(halvane_module)");
+        size_t end = start == std::string::npos ? start : body.find("endfunction()", start);
+        if (end != std::string::npos) body = body.substr(start, end - start);
+        else body.clear();
+        static const std::regex matches(R"re(src\s+MATCHES\s+"([^"]+)")re");
+        for (auto it = std::sregex_iterator(body.begin(), body.end(), matches); it != std::sregex_iterator(); ++it) {
+            std::string pattern = (*it)[1];
+            for (size_t at = pattern.find("\\\\"); at != std::string::npos; at = pattern.find("\\\\", at + 1)) pattern.erase(at, 1);
+            testPatterns_.emplace_back(pattern);
+        }
+        if (testPatterns_.empty()) ruleFault_ = "cmake/Halvane.cmake: halvane_module has no rule that tells tests from library sources";
+    }
+
     void readFolder(const fs::path& top, int layer)
     {
         for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator(); ++it) {
@@ -94,7 +134,11 @@ private:
         std::string text, line;
         while (std::getline(in, line)) text += line.substr(0, line.find('#')) + "\n";
         size_t start = text.find("halvane_module(");
-        if (start == std::string::npos) return;
+        if (start == std::string::npos) {
+            static const std::regex testsOnly(R"re(if\s*\(\s*NOT\s+HALVANE_TESTS\s*\)\s*return\s*\(\s*\))re");
+            if (std::regex_search(text, testsOnly)) testPrograms_.insert(folder);
+            return;
+        }
         size_t end = text.find(')', start);
         std::istringstream words(text.substr(start + 15, end - start - 15));
         Module module;
@@ -127,24 +171,63 @@ private:
     std::map<std::string, std::string> folderModules_;
     std::map<std::string, std::string> claimed_;
     std::vector<std::string> sources_;
+    std::vector<std::regex> testPatterns_;
+    std::string ruleFault_;
+    std::set<std::string> testPrograms_;
 };
 
-std::vector<std::string> quotedIncludes(const fs::path& file)
+struct Include {
+    std::string name;  // as written between the delimiters
+    bool angle = false; // <...>: found on the include path only, never beside the file
+    std::string written() const { return angle ? "<" + name + ">" : "\"" + name + "\""; }
+};
+
+std::vector<Include> includesOf(const fs::path& file)
 {
-    static const std::regex pattern(R"re(^\s*#\s*include\s*"([^"]+)")re");
-    std::vector<std::string> includes;
+    static const std::regex pattern(R"re(^\s*#\s*include\s*(["<])([^">]+)[">])re");
+    std::vector<Include> includes;
     std::ifstream in(file);
     std::string line;
     std::smatch match;
     while (std::getline(in, line))
-        if (line.find("include") != std::string::npos && std::regex_search(line, match, pattern)) includes.push_back(match[1]);
+        if (line.find("include") != std::string::npos && std::regex_search(line, match, pattern))
+            includes.push_back({match[2], match[1] == "<"});
     return includes;
 }
 
-bool isTestFile(const std::string& file)
+std::vector<std::string> tableCells(const std::string& row)
 {
-    std::string stem = fs::path(file).stem().string();
-    return stem.find("Test") != std::string::npos || stem.find("Fuzz") != std::string::npos || stem.find("Fixture") != std::string::npos;
+    std::vector<std::string> cells;
+    std::string cell;
+    std::istringstream in(row.substr(row.find('|') + 1));
+    while (std::getline(in, cell, '|')) cells.push_back(cell);
+    return cells;
+}
+
+// The words of the module column of the first table under "## Layout", or nothing when the README
+// has no such table or the table no column whose heading says "Module".
+std::optional<std::set<std::string>> readmeModules(const fs::path& readme)
+{
+    std::ifstream in(readme);
+    std::string line;
+    while (std::getline(in, line) && line.rfind("## Layout", 0) != 0) {
+    }
+    while (std::getline(in, line) && line.rfind("|", 0) != 0 && line.rfind("## ", 0) != 0) {
+    }
+    if (line.rfind("|", 0) != 0) return std::nullopt;
+    std::vector<std::string> headings = tableCells(line);
+    size_t column = 0;
+    while (column < headings.size() && headings[column].find("Module") == std::string::npos) ++column;
+    if (column == headings.size()) return std::nullopt;
+    static const std::regex word("[A-Za-z_][A-Za-z0-9_]*");
+    std::set<std::string> names;
+    while (std::getline(in, line) && line.rfind("|", 0) == 0) {
+        std::vector<std::string> cells = tableCells(line);
+        if (column >= cells.size()) continue;
+        for (auto it = std::sregex_iterator(cells[column].begin(), cells[column].end(), word); it != std::sregex_iterator(); ++it)
+            names.insert(it->str());
+    }
+    return names;
 }
 
 // Every fault of the tree's graph, one line each.
@@ -154,6 +237,9 @@ public:
 
     std::vector<std::string> faults()
     {
+        if (!tree_.ruleFault().empty()) faults_.push_back(tree_.ruleFault());
+        checkOwners();
+        checkReadme();
         checkDeclarations();
         checkCycles();
         checkIncludes();
@@ -162,6 +248,28 @@ public:
 
 private:
     std::string layerOf(const Module& module) const { return layerNames()[module.layer]; }
+
+    // The README's layout table is the newcomer's map: once it has a column of modules, every
+    // module is named there.
+    void checkReadme()
+    {
+        std::optional<std::set<std::string>> named = readmeModules(tree_.root() / "README.md");
+        if (!named) return;
+        for (const auto& [name, module] : tree_.modules())
+            if (!named->count(name)) faults_.push_back("README.md: the layout table does not name module " + name);
+    }
+
+    // A source no module builds is checked by nothing here and linked by chance.
+    void checkOwners()
+    {
+        for (const std::string& file : tree_.sources()) {
+            if (!tree_.ownerOf(file).empty() || tree_.isTestFile(file)) continue;
+            bool testProgram = false;
+            for (fs::path folder = fs::path(file).parent_path(); !folder.empty() && !testProgram; folder = folder.parent_path())
+                testProgram = tree_.isTestProgramFolder(folder.generic_string());
+            if (!testProgram) faults_.push_back(file + ": in no module");
+        }
+    }
 
     void checkDeclarations()
     {
@@ -255,7 +363,7 @@ private:
             std::set<std::string> reached;
             std::vector<std::string> stack;
             for (const std::string& file : files)
-                if (isTestFile(file) == tests && fs::path(file).extension() == ".cpp") stack.push_back(file);
+                if (tree_.isTestFile(file) == tests && fs::path(file).extension() == ".cpp") stack.push_back(file);
             while (!stack.empty()) {
                 std::string next = stack.back();
                 stack.pop_back();
@@ -269,7 +377,7 @@ private:
         std::set<std::string> tests = reachFrom(true);
         std::set<std::string> side;
         for (const std::string& file : files)
-            if (isTestFile(file) || (!library.count(file) && tests.count(file))) side.insert(file);
+            if (tree_.isTestFile(file) || (!library.count(file) && tests.count(file))) side.insert(file);
         return side;
     }
 
@@ -282,12 +390,13 @@ private:
             std::string owner = tree_.ownerOf(file);
             if (owner.empty()) continue;
             filesOf[owner].push_back(file);
-            for (const std::string& include : quotedIncludes(tree_.root() / file)) {
-                fs::path header = include;
-                if (!fs::exists(tree_.root() / header)) header = fs::path(file).parent_path() / include;
-                if (!fs::exists(tree_.root() / header)) continue; // generated, or of a library outside the tree
+            for (const Include& include : includesOf(tree_.root() / file)) {
+                fs::path header = include.name;
+                if (!fs::exists(tree_.root() / header) && !include.angle) header = fs::path(file).parent_path() / include.name;
+                // Not in the tree: generated, the system's or a library's outside it.
+                if (!fs::is_regular_file(tree_.root() / header)) continue;
                 resolved[file].push_back(header.lexically_normal().generic_string());
-                written[file].push_back(include);
+                written[file].push_back(include.written());
             }
             resolved[file];
         }
@@ -306,7 +415,7 @@ private:
                     std::string owner = tree_.ownerOf(resolved[file][i]);
                     if (owner.empty() || owner == name || !tree_.modules().count(owner)) continue;
                     const Module& target = tree_.modules().at(owner);
-                    std::string where = file + ": #include \"" + written[file][i] + "\": ";
+                    std::string where = file + ": #include " + written[file][i] + ": ";
                     if (target.layer > module.layer)
                         faults_.push_back(where + name + " (" + layerOf(module) + ") includes " + owner + " (" + layerOf(target) +
                                           "), a higher layer");
@@ -323,6 +432,12 @@ private:
     std::map<std::string, std::set<std::string>> closures_;
 };
 
+fs::path sourceRoot()
+{
+    fs::path ui = halvane::test::sourceFolder(__FILE__);
+    return ui.parent_path().parent_path().parent_path().parent_path();
+}
+
 std::vector<std::string> faultsOf(const fs::path& root)
 {
     ModuleTree tree(root);
@@ -338,6 +453,12 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         root_ = pattern;
     }
+    // The tree's own rule for test files, so that the fixtures class files as the build does.
+    void copyBuildRule()
+    {
+        fs::create_directories(root_ / "cmake");
+        fs::copy_file(sourceRoot() / "cmake" / "Halvane.cmake", root_ / "cmake" / "Halvane.cmake");
+    }
     void TearDown() override { fs::remove_all(root_); }
 
     void write(const std::string& file, const std::string& text)
@@ -350,27 +471,33 @@ protected:
     // from another folder, a test double and a client module whose tests use it.
     void writeSoundTree()
     {
+        copyBuildRule();
         write("RizuDuvadudova/CMakeLists.txt", "halvane_module(NAME Base LIBS Threads)\n");
         write("RizuDuvadudova/YBase.h", "#pragma once\n");
         write("ZoduDideruz/Low/CMakeLists.txt", "halvane_module(NAME Low DEPENDS Base)\n");
         write("ZoduDideruz/Low/YLow.h", "#include \"RizuDuvadudova/YBase.h\"\n");
         write("ZoduDideruz/Mid/CMakeLists.txt", "# a comment: halvane_module(NAME Nothing)\nhalvane_module(NAME Mid\n  DEPENDS Low)\n");
         write("ZoduDideruz/Mid/YMid.cpp", "#include \"ZoduDideruz/Mid/YMid.h\"\n#include \"RizuDuvadudova/YBase.h\"\n");
-        write("ZoduDideruz/Mid/YMid.h", "#include \"YMidInner.h\"\n#include <vector>\n");
+        write("ZoduDideruz/Mid/YMid.h", "#include \"YMidInner.h\"\n#include <vector>\n#include <RizuDuvadudova/YBase.h>\n");
         write("ZoduDideruz/Mid/YMidInner.h", "#pragma once\n");
         write("Engine/Screen/CMakeLists.txt", "halvane_module(NAME Screen DEPENDS Mid FILES Engine/Proto/Frame.h Engine/Proto/Frame.cpp)\n");
         write("Engine/Proto/CMakeLists.txt", "halvane_module(NAME Proto DEPENDS Screen EXCEPT Engine/Proto/Frame.h Engine/Proto/Frame.cpp)\n");
         write("Engine/Proto/Frame.h", "#include \"ZoduDideruz/Low/YLow.h\"\n");
         write("Engine/Proto/Frame.cpp", "#include \"Engine/Proto/Frame.h\"\n");
         write("Engine/Proto/Proto.cpp", "#include \"Engine/Proto/Frame.h\"\n#include \"Engine/Proto/Tool/Tool.h\"\n");
-        write("Engine/Proto/Tool/CMakeLists.txt", "add_executable(Tool Tool.cpp)\n");
+        write("Engine/Proto/Tool/CMakeLists.txt", "if(NOT HALVANE_TESTS)\n  return()\nendif()\nadd_executable(Tool Tool.cpp)\n");
         write("Engine/Proto/Tool/Tool.h", "#include \"Client/UI/View.h\"\n");
         write("Client/UI/CMakeLists.txt", "halvane_module(NAME UI DEPENDS Proto TEST_DEPENDS Fake)\n");
         write("Client/UI/View.h", "#include \"Engine/Proto/Frame.h\"\n");
         write("Client/UI/ViewTest.cpp", "#include \"Client/UI/ViewTestSupport.h\"\n");
         write("Client/UI/ViewTestSupport.h", "#include \"Client/UI/Fake/FakeView.h\"\n");
+        write("Client/UI/ViewFuzz.cpp", "#include <Client/UI/Fake/FakeView.h>\n");
         write("Client/UI/Fake/CMakeLists.txt", "halvane_module(NAME Fake DEPENDS UI TEST_ONLY)\n");
         write("Client/UI/Fake/FakeView.h", "#include \"Client/UI/View.h\"\n");
+        write("README.md", "# Tree\n## Layout\n\n| Subsystem | Folder | Module | Tests |\n|---|---|---|---|\n"
+                           "| foundation | `RizuDuvadudova` | `Base` | |\n| shared | `ZoduDideruz/Low`, `ZoduDideruz/Mid` | `Low`, `Mid` | `MidTests` |\n"
+                           "| engine | `Engine/Screen`, `Engine/Proto` | `Screen`, `Proto` | |\n| user interface | `Client/UI` | `UI`, `Fake` | `UITests` |\n\n"
+                           "## Next\n| Module |\n|---|\n| `Other` |\n");
     }
 
     fs::path root_;
@@ -434,6 +561,28 @@ TEST_F(LayeringFixture, SeesEachFault)
         {"a file taken that its folder's module keeps",
          {{"Engine/Proto/CMakeLists.txt", "halvane_module(NAME Proto DEPENDS Screen EXCEPT Engine/Proto/Frame.cpp)\n"}},
          "Screen takes Engine/Proto/Frame.h, which Proto does not give up (EXCEPT)"},
+        {"an include in angle brackets of a higher layer",
+         {{"ZoduDideruz/Mid/YMidAngle.cpp", "#include <zlib.h>\n#include <Engine/Proto/Frame.h>\n"}},
+         "ZoduDideruz/Mid/YMidAngle.cpp: #include <Engine/Proto/Frame.h>: Mid (ZoduDideruz) includes Screen (Engine), a higher layer"},
+        {"a library source whose name holds \"Test\" but does not end in it",
+         {{"Client/UI/ViewTestHooks.cpp", "#include \"Client/UI/Fake/FakeView.h\"\n"}},
+         "Client/UI/ViewTestHooks.cpp: #include \"Client/UI/Fake/FakeView.h\": missing edge UI -> Fake (DEPENDS)"},
+        {"a test-named header that a library source includes",
+         {{"Client/UI/View.cpp", "#include \"Client/UI/ViewTestSupport.h\"\n"}},
+         "Client/UI/ViewTestSupport.h: #include \"Client/UI/Fake/FakeView.h\": missing edge UI -> Fake (DEPENDS)"},
+        {"a source in no module",
+         {{"Client/App/main.cpp", "#include \"Client/UI/View.h\"\n"}},
+         "Client/App/main.cpp: in no module"},
+        {"a source in a folder that builds a program, not only for the tests",
+         {{"Engine/Proto/Tool/CMakeLists.txt", "add_executable(Tool Tool.cpp)\n"}},
+         "Engine/Proto/Tool/Tool.h: in no module"},
+        {"a build without the rule for test files",
+         {{"cmake/Halvane.cmake", "function(halvane_module)\nendfunction()\n"}},
+         "cmake/Halvane.cmake: halvane_module has no rule that tells tests from library sources"},
+        {"a README layout table that misses a module",
+         {{"ZoduDideruz/Other/CMakeLists.txt", "halvane_module(NAME Other DEPENDS Base)\n"},
+          {"ZoduDideruz/Other/YOther.h", "#pragma once\n"}},
+         "README.md: the layout table does not name module Other"},
         {"an unknown module",
          {{"Engine/Proto/CMakeLists.txt", "halvane_module(NAME Proto DEPENDS Screen Nowhere EXCEPT Engine/Proto/Frame.h Engine/Proto/Frame.cpp)\n"}},
          "Proto depends on Nowhere, which is no module"},
@@ -449,14 +598,37 @@ TEST_F(LayeringFixture, SeesEachFault)
 
 TEST(Layering, TreeGraphIsTrue)
 {
-    fs::path ui = halvane::test::sourceFolder(__FILE__);
-    fs::path root = ui.parent_path().parent_path().parent_path().parent_path();
+    fs::path root = sourceRoot();
     ASSERT_TRUE(fs::exists(root / "RizuDuvadudova" / "CMakeLists.txt"));
     ModuleTree tree(root);
     EXPECT_GT(tree.modules().size(), 50u);
     EXPECT_TRUE(tree.modules().count("RFB") && tree.modules().count("UI"));
+    // The program's own files are built by its executable alone until they move into a module of
+    // their own; they are the only faults the tree may still have, each named here until it goes.
+    const std::set<std::string> waiting = {
+        "Client/Desktop/Sources/App/main.cpp: in no module",
+        "Client/Desktop/Sources/App/HVScreenshotCommand.cpp: in no module",
+        "Client/Desktop/Sources/App/HVScreenshotCommand.h: in no module",
+        "Client/Desktop/Sources/App/HVScreenshotCommandHVP.cpp: in no module",
+        "Client/Desktop/Sources/App/HVScreenshotCommandRDP.cpp: in no module",
+        "Client/Desktop/Sources/App/HVScreenshotCommandSSH.cpp: in no module",
+        "Client/Desktop/Sources/App/HVTerminal.cpp: in no module",
+        "Client/Desktop/Sources/App/HVTerminal.h: in no module",
+    };
     std::vector<std::string> faults = LayeringCheck(tree).faults();
-    std::string all;
-    for (const std::string& fault : faults) all += "\n  " + fault;
-    EXPECT_TRUE(faults.empty()) << faults.size() << " faults:" << all;
+    std::string all, still;
+    std::set<std::string> seen;
+    for (const std::string& fault : faults) {
+        if (waiting.count(fault)) {
+            seen.insert(fault);
+            still += "\n  " + fault;
+        } else {
+            all += "\n  " + fault;
+        }
+    }
+    EXPECT_TRUE(all.empty()) << "faults:" << all;
+    for (const std::string& fault : waiting)
+        EXPECT_TRUE(seen.count(fault)) << "no longer a fault, so take it off the waiting list: " << fault;
+    if (!still.empty()) std::cout << "Still waiting for a module:" << still << "\n";
+    if (!readmeModules(root / "README.md")) std::cout << "README.md: the layout table has no module column yet, so it is not checked\n";
 }
