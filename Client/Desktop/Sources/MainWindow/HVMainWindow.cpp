@@ -30,6 +30,8 @@ YSmartPtr<HVMenuItem> HVMainWindowMenuItem(const char* title, int64_t tag, const
     YSmartPtr<HVMenuItem> item =
         YMake<HVMenuItem>(YLocalizedString(title, "[Mac] Main Menu - view menuitem").get(), "menuAction:", key);
     item->setTag(tag);
+    // The numbered items are the main menu's, whichever responder has the keyboard.
+    item->setTarget(HVCocoaMenuController::shared().get());
     if (*key) item->setKeyEquivalentModifierMask(modifiers);
     return item;
 }
@@ -183,6 +185,7 @@ void HVMainWindow::updateViewMenu()
         YSmartPtr<HVMenuItem> item =
             YMake<HVMenuItem>(YLocalizedString(row.title, "[Mac] Main Menu - columns menuitem").get(), "menuAction:", "");
         item->setTag(row.tag);
+        item->setTarget(HVCocoaMenuController::shared().get());
         if (settings && YAppSettings::boolForKey(settings, YStr(row.setting).get())) item->setState(kHVMenuItemStateOn);
         columns->addItem(item);
     }
@@ -351,6 +354,11 @@ void HVMainWindow::splitViewLeftViewVisibilityChanged(HVSplitView* splitView)
 
 bool HVMainWindow::performAction(std::string_view selector, YObject* sender)
 {
+    // The items of the actions and context menus: the action of the selection they name.
+    if (selector == "menuItemAction:") {
+        if (m_serverListController && !m_isDying) m_serverListController->menuItemAction(YCastPtr<HVMenuItem>(sender));
+        return true;
+    }
     if (selector == HVNewConnectionMenu::kAction)
         return HVNewConnectionMenu::performItemAction(HVMainWindowController::sharedController().get(), sender);
     return HVUIWindow::performAction(selector, sender);
@@ -358,6 +366,11 @@ bool HVMainWindow::performAction(std::string_view selector, YObject* sender)
 
 bool HVMainWindow::validateAction(std::string_view selector, bool* enabled) const
 {
+    if (selector == "menuItemAction:") {
+        *enabled = !m_isDying && m_serverListController && m_serverListController->currentActionsModel() &&
+                   m_serverListController->currentActionsModel()->count() > 0;
+        return true;
+    }
     if (selector != HVNewConnectionMenu::kAction) return HVUIWindow::validateAction(selector, enabled);
     *enabled = !m_isDying;
     return true;
