@@ -1,6 +1,7 @@
 #pragma once
-// The application's main menu: the application, File, Edit, View, Actions, Window, Account and
-// Help menus with their numbered items, rendered into every window's menu bar. It localises the
+// The application's main menu: the File, Edit, View, Actions, Window, Account and Help menus with
+// their numbered items, rendered into every window's menu bar (Quit in File, Preferences in Edit,
+// About in Help, as Linux desktops place them). It localises the
 // items, keeps the start-up set disabled until the main window is ready, follows the key window
 // (the toolbar and title items of the Window menu), shows the cloud sign-in state, lists the
 // recent connections, puts the View and Actions menus a window supplies into its own bar, and turns
@@ -20,7 +21,7 @@ class HVCocoaMenuController : public HVResponder {
 public:
     static constexpr const char* kMenuAction = "menuAction:";
     // Top-level items of the menu, by index.
-    enum : int64_t { kApplication = 0, kFile, kEdit, kView, kActions, kWindow, kAccount, kHelp };
+    enum : int64_t { kFile = 0, kEdit, kView, kActions, kWindow, kAccount, kHelp };
 
     // The shared controller, made (with its menu installed as the application's) on first use.
     static YSmartPtr<HVCocoaMenuController> shared();

@@ -51,18 +51,18 @@ public:
 
 TEST_F(MenuControllerTest, TheMenusHoldTheirNumberedItemsUnderTheirTitles)
 {
-    ASSERT_EQ(menu->menu()->items().size(), 8u);
+    // Laid out as Linux desktops lay a program's menus: none named after the program.
     std::vector<std::string> titles;
     for (const YSmartPtr<HVMenuItem>& top : menu->menu()->items()) titles.push_back(utf8(top->title()));
-    EXPECT_EQ(titles, (std::vector<std::string>{"Halvane", "File", "Edit", "View", "Actions", "Window", "Account", "Help"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"File", "Edit", "View", "Actions", "Window", "Account", "Help"}));
     const struct {
         int64_t top;
         int64_t tag;
         const char* title;
-    } rows[] = {{HVCocoaMenuController::kApplication, 101, "About Halvane"},
-                {HVCocoaMenuController::kApplication, 103, "Preferences..."},
-                {HVCocoaMenuController::kApplication, 108, "Quit Halvane"},
-                {HVCocoaMenuController::kApplication, 123, "Check for Updates..."},
+    } rows[] = {{HVCocoaMenuController::kHelp, 101, "About Halvane"},
+                {HVCocoaMenuController::kEdit, 103, "Preferences..."},
+                {HVCocoaMenuController::kFile, 108, "Quit Halvane"},
+                {HVCocoaMenuController::kHelp, 123, "Check for Updates..."},
                 {HVCocoaMenuController::kFile, 200, "New Connection"},
                 {HVCocoaMenuController::kFile, 203, "New Group..."},
                 {HVCocoaMenuController::kFile, 208, "Export Halvane computers..."},
@@ -84,14 +84,22 @@ TEST_F(MenuControllerTest, TheMenusHoldTheirNumberedItemsUnderTheirTitles)
     }
     EXPECT_EQ(HVFakeBackend::describe(item(HVCocoaMenuController::kFile, 200)->submenu()),
               (std::vector<std::string>{"VNC", "RDP", "VESK"}));
-    // The services and hiding items have no counterpart here.
-    for (int64_t tag : {104, 105, 106, 107}) EXPECT_FALSE(item(HVCocoaMenuController::kApplication, tag));
+    // Quit (Ctrl+Q) ends the File menu, Preferences the Edit menu, About the Help menu.
+    const auto last = [this](int64_t top) { return menu->submenu(top)->items().back().get(); };
+    EXPECT_EQ(last(HVCocoaMenuController::kFile)->tag(), 108);
+    EXPECT_EQ(last(HVCocoaMenuController::kFile)->keyEquivalent(), "q");
+    EXPECT_EQ(last(HVCocoaMenuController::kEdit)->tag(), 103);
+    EXPECT_EQ(last(HVCocoaMenuController::kHelp)->tag(), 101);
+    // The services and hiding items, Zoom and Bring All to Front have no counterpart here.
+    for (int64_t top = HVCocoaMenuController::kFile; top <= HVCocoaMenuController::kHelp; ++top)
+        for (int64_t tag : {104, 105, 106, 107}) EXPECT_FALSE(menu->submenu(top)->itemWithTag(tag)) << tag;
+    for (int64_t tag : {2, 3}) EXPECT_FALSE(menu->submenu(HVCocoaMenuController::kWindow)->itemWithTag(tag)) << tag;
 }
 
 TEST_F(MenuControllerTest, TheStartUpSetWaitsForTheMainWindowAndTheClipboardItemsForASession)
 {
     menu->disableMenuItemsAtStartup();
-    const int64_t app = HVCocoaMenuController::kApplication, edit = HVCocoaMenuController::kEdit,
+    const int64_t app = HVCocoaMenuController::kEdit, edit = HVCocoaMenuController::kEdit,
                   windows = HVCocoaMenuController::kWindow;
     EXPECT_FALSE(enabled(app, 103));
     EXPECT_FALSE(enabled(edit, 306));
@@ -259,7 +267,7 @@ TEST_F(MenuControllerTest, TheProjectPageItemsShowWithAnAddressAndOpenItInTheBro
 {
     const char* keys[] = {"HVSupportURL", "HVMicroblogURL", "HVSocialNetworkURL"};
     auto hidden = [&] {
-        return std::vector<bool>{item(HVCocoaMenuController::kApplication, 102)->isHidden(),
+        return std::vector<bool>{item(HVCocoaMenuController::kHelp, 102)->isHidden(),
                                  item(HVCocoaMenuController::kHelp, 3)->isHidden(),
                                  item(HVCocoaMenuController::kHelp, 2)->isHidden()};
     };
@@ -276,7 +284,7 @@ TEST_F(MenuControllerTest, TheProjectPageItemsShowWithAnAddressAndOpenItInTheBro
     menu->updateWebPageItems();
     EXPECT_EQ(hidden(), (std::vector<bool>{false, false, false}));
 
-    EXPECT_TRUE(HVMenu::performItemAction(item(HVCocoaMenuController::kApplication, 102), nullptr));
+    EXPECT_TRUE(HVMenu::performItemAction(item(HVCocoaMenuController::kHelp, 102), nullptr));
     EXPECT_TRUE(HVMenu::performItemAction(item(HVCocoaMenuController::kHelp, 3), nullptr));
     EXPECT_TRUE(HVMenu::performItemAction(item(HVCocoaMenuController::kHelp, 2), nullptr));
     YSmartPtr<HVActionsController> actions = HVActionsController::instance();

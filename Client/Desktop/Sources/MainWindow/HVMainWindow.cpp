@@ -136,7 +136,9 @@ void HVMainWindow::updateViewMenu()
 {
     YSmartPtr<YAppSettings> settings = HVMainWindowSettings();
     const uint32_t command = kHVEventModifierCommand;
-    const uint32_t controlCommand = kHVEventModifierControl | kHVEventModifierCommand;
+    // Ctrl+Alt with the digits sorts, as Ctrl with them switches the view: no Super key, which
+    // Linux desktops keep for themselves.
+    const uint32_t sortModifiers = kHVEventModifierOption | kHVEventModifierCommand;
     const bool noRows = !m_serverListController || !m_serverListController->cellData() ||
                         m_serverListController->cellData()->count() == 0;
     YSmartPtr<HVMenu> menu = YMake<HVMenu>(YLocalizedString("View", "[Mac] Main Menu - view menu").get());
@@ -165,7 +167,7 @@ void HVMainWindow::updateViewMenu()
                  {"Sort by OS", 414, "4"}, {"Sort by Protocols", 415, "5"}};
     const int32_t sort = settings ? YAppSettings::intForKey(settings, YStr("mac.serversSortType").get()) : 2;
     for (int i = 0; i < 5; ++i) {
-        YSmartPtr<HVMenuItem> item = HVMainWindowMenuItem(sorts[i].title, sorts[i].tag, sorts[i].key, controlCommand);
+        YSmartPtr<HVMenuItem> item = HVMainWindowMenuItem(sorts[i].title, sorts[i].tag, sorts[i].key, sortModifiers);
         if (sort == i) item->setState(kHVMenuItemStateOn);
         menu->addItem(item);
     }

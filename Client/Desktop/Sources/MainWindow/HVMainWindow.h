@@ -55,7 +55,8 @@ public:
     HVServerListView* serverListView() override;
     void serverListDidChangeSelection(HVServerListViewController* sender, YArray* serverUids) override;
     void splitViewLeftViewVisibilityChanged(HVSplitView* splitView) override;
-    // The window's own actions: the new-connection menu's items.
+    // The window's own actions: the new-connection menu's items, and the actions and context
+    // menus' items, each of which runs the selection's action it names.
     bool performAction(std::string_view selector, YObject* sender) override;
     bool validateAction(std::string_view selector, bool* enabled) const override;
 
