@@ -122,6 +122,8 @@ HVCocoaMenuController::HVCocoaMenuController()
     buildMenu();
     updateWebPageItems();
     disableMenuItemsAtStartup();
+    // Not signed in until the cloud says otherwise: Log out and Open Hub hidden from the start.
+    updateCloudMenuForState(0);
     localizeThis();
     YNotificationCenter::defaultCenter()->addObserver(
         YMakeSelectorMethod(this, &HVCocoaMenuController::windowDidBecomeKey).get(),
@@ -346,6 +348,13 @@ void HVCocoaMenuController::updateWindowControls(HVUIWindow* window)
         menuItemSetEnabled(hide, titled);
     }
     if (HVMenuItem* separator = item(kWindow, 5667)) separator->setHidden(!(viewer || toolbar || titled));
+}
+
+void HVCocoaMenuController::updateListItems(bool canEditComputer, bool canRenameComputer, bool canRenameGroup)
+{
+    menuItemSetEnabled(item(kEdit, 307), canEditComputer);
+    menuItemSetEnabled(item(kEdit, 308), canRenameComputer);
+    menuItemSetEnabled(item(kEdit, 306), canRenameGroup);
 }
 
 void HVCocoaMenuController::windowDidBecomeKey(YNotification* notification)

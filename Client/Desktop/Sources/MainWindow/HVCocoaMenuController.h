@@ -44,6 +44,9 @@ public:
     // Hides the feedback and social items whose page has no address.
     void updateWebPageItems();
     void updateWindowControls(HVUIWindow* window);
+    // The Edit menu's items of the computer list, enabled exactly when they can act: Edit Computer
+    // and Rename Computer for one selected stored computer, Rename Group for a group of one's own.
+    void updateListItems(bool canEditComputer, bool canRenameComputer, bool canRenameGroup);
     // A window's View and Actions menus go to its own menu bar; without a window to the main
     // menu, which the windows without their own show.
     void setViewMenu(HVMenu* menu, HVUIWindow* window = nullptr);

@@ -114,7 +114,8 @@ TEST_F(MenuControllerTest, TheStartUpSetWaitsForTheMainWindowAndTheClipboardItem
     controller_->reopen();
     ASSERT_TRUE(window());
     EXPECT_TRUE(enabled(app, 103));
-    EXPECT_TRUE(enabled(edit, 306));
+    // All Computers is chosen: there is no group to rename.
+    EXPECT_FALSE(enabled(edit, 306));
     for (int64_t tag : {411, 412, 425}) EXPECT_TRUE(enabled(windows, tag)) << tag;
     for (int64_t top : {HVCocoaMenuController::kFile, HVCocoaMenuController::kView, HVCocoaMenuController::kActions})
         EXPECT_TRUE(menu->menu()->items()[size_t(top)]->isEnabled()) << top;
@@ -130,6 +131,41 @@ TEST_F(MenuControllerTest, TheStartUpSetWaitsForTheMainWindowAndTheClipboardItem
     storedEntry("Desk");
     bridge->updateControls();
     EXPECT_TRUE(enabled(HVCocoaMenuController::kFile, 208));
+}
+
+TEST_F(MenuControllerTest, TheListsEditItemsAreEnabledExactlyWhenTheyCanAct)
+{
+    const int64_t edit = HVCocoaMenuController::kEdit;
+    const auto states = [&] { return std::vector<bool>{enabled(edit, 307), enabled(edit, 308), enabled(edit, 306)}; };
+    ASSERT_TRUE(window());
+    // An empty list: no computer to edit or rename, All Computers no group to rename.
+    EXPECT_EQ(states(), (std::vector<bool>{false, false, false}));
+    YSmartPtr<HVNetScanner> office = group("Office");
+    YSmartPtr<HVCommonSettings> desk = storedEntry("Desk", {office->uid().get()});
+    YSmartPtr<HVCommonSettings> lab = storedEntry("Lab", {office->uid().get()});
+    show(office);
+    EXPECT_EQ(states(), (std::vector<bool>{false, false, true}));
+    serverList()->selectServers(YArray::arrayWithObject(desk->serverUid().get()).get());
+    EXPECT_EQ(states(), (std::vector<bool>{true, true, true}));
+    // Two computers: neither item knows which to take.
+    YSmartPtr<YMutableArray> both = YMutableArray::array();
+    both->addObject(desk->serverUid().get());
+    both->addObject(lab->serverUid().get());
+    serverList()->selectServers(both);
+    EXPECT_EQ(states(), (std::vector<bool>{false, false, true}));
+    // The grid edits but renames nothing in place.
+    serverList()->selectServers(YArray::arrayWithObject(desk->serverUid().get()).get());
+    serverList()->setViewMode(2);
+    window()->updateControlStates();
+    EXPECT_EQ(states(), (std::vector<bool>{true, false, true}));
+    serverList()->setViewMode(0);
+}
+
+TEST_F(MenuControllerTest, LogOutAndOpenHubHideUntilSignedIn)
+{
+    const int64_t account = HVCocoaMenuController::kAccount;
+    for (int64_t tag : {112, 113}) EXPECT_TRUE(item(account, tag)->isHidden()) << tag;
+    EXPECT_FALSE(item(account, 111)->isHidden());
 }
 
 TEST_F(MenuControllerTest, TheWindowMenuFollowsTheKeyWindow)

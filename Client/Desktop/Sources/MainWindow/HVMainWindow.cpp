@@ -14,6 +14,7 @@
 #include "Engine/NetScanner/Sidebar/HVNetScannerStored.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/HVServerListView.h"
+#include "Engine/ServerList/RFBServerSettings.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNumber.h"
@@ -130,6 +131,23 @@ void HVMainWindow::updateControlStates()
     if (m_isDying) return;
     updateViewMenu();
     updateActionsMenu();
+    updateEditMenuItems();
+}
+
+void HVMainWindow::updateEditMenuItems()
+{
+    HVServerListViewController* list = m_serverListController;
+    const bool listShown = list && m_splitView && m_splitView->rightView() == list->view();
+    HVServerList* entries = serverListView() ? serverListView()->serverList() : nullptr;
+    // The selection the list last reported: its views may show it only after telling.
+    YSmartPtr<HVCommonSettings> entry = listShown && entries && m_selectedUIDs && m_selectedUIDs->count() == 1
+                                            ? entries->serverWithUID(YCastPtr<YString>(m_selectedUIDs->objectAtIndex(0)))
+                                            : nullptr;
+    // As the actions themselves require: one computer of a stored group, a VNC, RDP or VESK entry.
+    const bool one = entry && list->isCurrentScannerStored() && YCastPtr<RFBServerSettings>(entry.get());
+    const bool renamable = one && list->viewMode() != 2;
+    const bool group = m_sidebarController && m_sidebarController->canRenameScanner(m_sidebarController->selectedScanner().get());
+    HVCocoaMenuController::shared()->updateListItems(one, renamable, group);
 }
 
 void HVMainWindow::updateViewMenu()
@@ -334,6 +352,7 @@ void HVMainWindow::applyCloudState(int32_t cloudState)
 
 void HVMainWindow::serverListDidChangeSelection(HVServerListViewController*, YArray* serverUids)
 {
+    m_selectedUIDs = serverUids;
     updateControlStates();
     if (!m_skipFirstSelectionChange)
         if (YSmartPtr<YAppSettings> settings = HVMainWindowSettings()) {

@@ -65,6 +65,7 @@ private:
     HVCloudViewController* cloudPane();
     void applyCloudState(int32_t cloudState);
     void updateActionsMenu();
+    void updateEditMenuItems();
 
     HVMainWindowControllerCocoa* m_controller = nullptr;
     YSmartPtr<HVSplitView> m_splitView;
@@ -76,6 +77,8 @@ private:
     bool m_isDying = false;
     YSmartPtr<HVMenu> m_viewMenu;
     YSmartPtr<HVMenu> m_actionsMenu;
+    // The computers the list last reported chosen.
+    YSmartPtr<YArray> m_selectedUIDs;
     YSmartPtr<HVCloudViewController> m_cloudViewController;
     YSmartPtr<HVQCViewController> m_qcViewController;
     // The cloud state the pane follows; -1 for none yet.

@@ -14,9 +14,10 @@ constexpr int32_t kHVServerTableDeleteKey = 51;
 constexpr int32_t kHVServerTableForwardDeleteKey = 117;
 constexpr int32_t kHVServerTableReturnKey = 36;
 constexpr int32_t kHVServerTableEnterKey = 76;
+constexpr int32_t kHVServerTableF2Key = 120;
 }
 
-HVServerTableView::HVServerTableView(YRect frame) : HVTableView(frame) {}
+HVServerTableView::HVServerTableView(YRect frame) : HVTableView(frame) { setEditsOnClick(false); }
 
 void* HVServerTableView::cast(YClassName name) const
 {
@@ -34,6 +35,9 @@ void HVServerTableView::keyDown(const HVEvent& event)
             }
         } else if (event.keyCode == kHVServerTableReturnKey || event.keyCode == kHVServerTableEnterKey) {
             m_serverDelegate->tableViewDefaultAction(this);
+            return;
+        } else if (event.keyCode == kHVServerTableF2Key && !(event.modifierFlags & (kHVEventModifierShift | kHVEventModifierControl | kHVEventModifierOption | kHVEventModifierCommand))) {
+            m_serverDelegate->tableViewRenameAction(this);
             return;
         }
     }

@@ -2,7 +2,7 @@
 // The server table's own keys and menu: Delete and Forward Delete remove (when the delegate
 // offers removal, else the table's own handling), Return and keypad Enter run the default
 // action, a right click selects the row under the pointer before showing the menu, and Select All
-// (Ctrl+A, the menus' item) selects every row.
+// (Ctrl+A, the menus' item) selects every row. F2 renames the selected row; a click only selects.
 
 #include "Client/Desktop/Sources/UI/HVMenu.h"
 #include "Client/Desktop/Sources/UI/HVTableView.h"
@@ -17,6 +17,8 @@ public:
     virtual bool tableViewCanDelete(HVServerTableView* tableView) = 0;
     virtual YSmartPtr<HVMenu> tableViewContextMenu(HVServerTableView* tableView) = 0;
     virtual void tableViewFinallyLaidOut() = 0;
+    // F2: rename the selected row in place.
+    virtual void tableViewRenameAction(HVServerTableView* tableView) { (void)tableView; }
 };
 
 class HVServerTableView : public HVTableView {

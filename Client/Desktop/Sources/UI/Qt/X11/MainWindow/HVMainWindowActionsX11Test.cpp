@@ -41,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -228,4 +229,59 @@ TEST_F(MainWindowActionsX11, TheActionsMenuOffersTheSelectionsActionsAndCtrlASel
     ASSERT_TRUE(list()->currentActionsModel()->count() > 0);
     EXPECT_EQ(std::string(YUTF8OrEmpty(list()->currentActionsModel()->objectAtIndexAs<HVServerAction>(0)->name())),
               "multiView");
+}
+
+TEST_F(MainWindowActionsX11, AClickOnTheChosenNameOnlySelectsAndF2RenamesIt)
+{
+    YSmartPtr<HVCommonSettings> desk = entry("Desk");
+    openWindow();
+    std::string out;
+    const QPoint at = rowPoint(0);
+    const std::string click = "xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1";
+    ASSERT_EQ(halvane::test::qtX11Display()->run(click, 10, &out), 0) << out;
+    ASSERT_TRUE(halvane::test::processQtUntil([&] { return list()->selectedServersCount() == 1; }, 20));
+    // The second click, on the chosen row's name, is one that would have started renaming: it only
+    // selects. It lands further along the name than Qt's double-click distance, so it is a click
+    // of its own whenever it comes.
+    const std::string again =
+        "xdotool mousemove " + std::to_string(at.x() + 40) + " " + std::to_string(at.y()) + " click 1";
+    ASSERT_EQ(halvane::test::qtX11Display()->run(again, 10, &out), 0) << out;
+    ASSERT_TRUE(halvane::test::processQtUntil([&] { return table()->clickedRow() == 0; }, 20));
+    EXPECT_FALSE(table()->pendingEditField());
+    EXPECT_FALSE(window()->editedField());
+
+    ASSERT_EQ(halvane::test::qtX11Display()->run("xdotool key F2", 10, &out), 0) << out;
+    ASSERT_TRUE(halvane::test::processQtUntil([&] { return window()->editedField() != nullptr; }, 20));
+    shoot("main-window-800-renaming");
+    ASSERT_EQ(halvane::test::qtX11Display()->run("xdotool type ' 2'", 10, &out), 0) << out;
+    ASSERT_EQ(halvane::test::qtX11Display()->run("xdotool key Return", 10, &out), 0) << out;
+    ASSERT_TRUE(halvane::test::processQtUntil(
+        [&] { return std::string(YUTF8OrEmpty(dispatcher_->serverList()->storedServerWithUID(desk->serverUid())->name())) == "Desk 2"; },
+        20));
+}
+
+TEST_F(MainWindowActionsX11, WithAnEmptyListTheEditMenusComputerAndGroupItemsAreGrey)
+{
+    openWindow();
+    QMenuBar* bar = HVQtBackend::widgetOf(window())->findChild<QMenuBar*>();
+    ASSERT_TRUE(bar);
+    QAction* edit = nullptr;
+    for (QAction* top : bar->actions())
+        if (top->text() == QStringLiteral("Edit")) edit = top;
+    ASSERT_TRUE(edit && edit->menu());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(edit).center());
+    ASSERT_TRUE(halvane::test::processQtUntil([&] { return edit->menu()->isVisible(); }, 10));
+    shoot("main-window-800-edit-menu-empty");
+    std::vector<ShownItem> items = shownItems(edit->menu());
+    for (const char* title : {"Rename Group", "Edit Computer...", "Rename Computer"}) {
+        auto found = std::find_if(items.begin(), items.end(), [&](const ShownItem& item) { return item.title == title; });
+        ASSERT_NE(found, items.end()) << title;
+        EXPECT_FALSE(found->enabled) << title;
+    }
+    // Ctrl+E, Edit Computer's key, does nothing then: no settings sheet comes.
+    edit->menu()->close();
+    std::string out;
+    ASSERT_EQ(halvane::test::qtX11Display()->run("xdotool key ctrl+e", 10, &out), 0) << out;
+    halvane::test::processQtPending();
+    EXPECT_FALSE(window()->attachedSheet());
 }
