@@ -1,6 +1,8 @@
 #pragma once
-// The server list's split between the list (left, at least 600 points) and the actions pane
-// (right, 200 to 400), whose width the divider drags: dragging left widens the actions pane.
+// The server list's split between the list (left, at least 360 points) and the actions pane
+// (right, 200 to 400), whose width the divider drags: dragging left widens the actions pane. The
+// list gives way before the pane, so that the pane shows beside it at the main window's smallest
+// size (800 points, with the sidebar).
 
 #include "Client/Desktop/Sources/Controls/HVSplitViewBase.h"
 
@@ -20,7 +22,7 @@ protected:
     void dragBy(double step, double x) override;
 
 private:
-    const double m_leftViewMinWidth = 600;
+    const double m_leftViewMinWidth = 360;
     const double m_rightViewMinWidth = 200;
     const double m_rightViewMaxWidth = 400;
 };

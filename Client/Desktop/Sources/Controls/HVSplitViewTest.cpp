@@ -120,12 +120,19 @@ TEST_F(SplitViewTest, ActionsPaneWidensWhenDraggedLeftWithinItsRange)
     split->setRightViewWidth(250.4);
     EXPECT_EQ(split->widthConstant(), 250);
 
-    // The list never gets less than 600 points.
-    window->setFrame(YRect{100, 100, 850, 500});
+    // The list never gets less than 360 points.
+    window->setFrame(YRect{100, 100, 610, 500});
     split->setRightViewWidth(400);
     window->contentView()->layoutSubtreeIfNeeded();
-    EXPECT_EQ(left->frame().width, 600);
+    EXPECT_EQ(left->frame().width, 360);
     EXPECT_EQ(actions->frame().width, 249);
+    // The main window's smallest size leaves the list 600 points beside the sidebar: the pane
+    // shows there at its stored width.
+    window->setFrame(YRect{100, 100, 600, 500});
+    split->setRightViewWidth(200);
+    window->contentView()->layoutSubtreeIfNeeded();
+    EXPECT_EQ(left->frame().width, 399);
+    EXPECT_TRUE(YEqualRects(actions->frame(), YRect{400, 0, 200, 501}));
 }
 
 TEST_F(SplitViewTest, GripAndResizeCursorReachBeyondTheDivider)

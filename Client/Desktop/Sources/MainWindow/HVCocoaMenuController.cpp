@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/MainWindow/HVCocoaMenuController.h"
 
+#include "Client/Desktop/Sources/UI/HVProductName.h"
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
 #include "Client/Desktop/Sources/MainWindow/HVActionsController.h"
@@ -30,8 +31,6 @@ const YClassName HVCocoaMenuController::kClassName = "HVCocoaMenuController";
 namespace {
 
 const char* const kHVMenuTag = "Menu";
-// The name the menus show for the program.
-const char* const kHVMenuProductName = "Halvane";
 constexpr int64_t kHVMenuFullScreenItem = 5555;
 constexpr uint64_t kHVWindowStyleMaskFullScreen = 1u << 14;
 // The viewer window's toolbar carries this identifier; the main window's another.
@@ -53,7 +52,7 @@ YSmartPtr<YString> menuTitle(const MenuRow& row)
     if (!row.comment) return YStr(row.title);
     YSmartPtr<YString> title = YLocalizedString(row.title, row.comment);
     if (std::string_view(row.title).find("%@") == std::string_view::npos) return title;
-    return YString::stringWithFormat(title.get(), YStr(kHVMenuProductName).get());
+    return YString::stringWithFormat(title.get(), YStr(kHVProductName).get());
 }
 
 YSmartPtr<HVMenu> menuOfRows(const char* title, const char* comment, std::initializer_list<MenuRow> rows,
@@ -123,6 +122,8 @@ HVCocoaMenuController::HVCocoaMenuController()
     buildMenu();
     updateWebPageItems();
     disableMenuItemsAtStartup();
+    // Not signed in until the cloud says otherwise: Log out and Open Hub hidden from the start.
+    updateCloudMenuForState(0);
     localizeThis();
     YNotificationCenter::defaultCenter()->addObserver(
         YMakeSelectorMethod(this, &HVCocoaMenuController::windowDidBecomeKey).get(),
@@ -152,14 +153,6 @@ void HVCocoaMenuController::buildMenu()
 {
     m_menu = YMake<HVMenu>(YStr("MainMenu").get());
     const uint32_t command = kHVEventModifierCommand;
-    YSmartPtr<HVMenu> application = menuOfRows(kHVMenuProductName, nullptr,
-        {{101, "About %@", kAppProductComment, kAction, nullptr},
-         {-1, nullptr, nullptr, nullptr, nullptr},
-         {103, "Preferences...", kAppComment, kAction, ","},
-         {123, "Check for Updates...", kAppComment, kAction, nullptr},
-         {102, "Leave a Feedback...", kAppComment, kAction, nullptr},
-         {-1, nullptr, nullptr, nullptr, nullptr},
-         {108, "Quit %@", kAppProductComment, "terminate:", "q"}}, this);
     YSmartPtr<HVMenu> file = menuOfRows("File", kTopComment,
         {{200, "New Connection", "[Mac] Main Menu - file submenu", nullptr, nullptr},
          {202, "New Scanner", kFileComment, nullptr, nullptr},
@@ -172,7 +165,9 @@ void HVCocoaMenuController::buildMenu()
          {20000, "Recent Connections", kFileComment, nullptr, nullptr},
          {-1, nullptr, nullptr, nullptr, nullptr},
          {210, "Close", kFileComment, "performClose:", "w"},
-         {211, "Print...", kFileComment, "print:", "p"}}, this);
+         {211, "Print...", kFileComment, "print:", "p"},
+         {-1, nullptr, nullptr, nullptr, nullptr},
+         {108, "Quit %@", kAppProductComment, "terminate:", "q"}}, this);
     YSmartPtr<HVMenu> connections = menuOfRows("New Connection", "[Mac] Main Menu - file submenu",
         {{251, "VNC", "[Mac] Main Menu - new connection menuitem", kAction, nullptr},
          {252, "RDP", "[Mac] Main Menu - new connection menuitem", kAction, nullptr},
@@ -198,7 +193,9 @@ void HVCocoaMenuController::buildMenu()
          {-1, nullptr, nullptr, nullptr, nullptr},
          {306, "Rename Group", kEditComment, kAction, nullptr},
          {307, "Edit Computer...", kEditComment, kAction, "e"},
-         {308, "Rename Computer", kEditComment, kAction, nullptr}}, this);
+         {308, "Rename Computer", kEditComment, kAction, nullptr},
+         {-1, nullptr, nullptr, nullptr, nullptr},
+         {103, "Preferences...", kAppComment, kAction, ","}}, this);
     YSmartPtr<HVMenu> view = YMake<HVMenu>(YLocalizedString("View", kTopComment).get());
     YSmartPtr<HVMenuItem> fullScreen = YMake<HVMenuItem>(YStr("Enter Full Screen").get(), "toggleFullScreen:", "f");
     fullScreen->setTag(kHVMenuFullScreenItem);
@@ -207,7 +204,6 @@ void HVCocoaMenuController::buildMenu()
     YSmartPtr<HVMenu> actions = YMake<HVMenu>(YLocalizedString("Actions", kTopComment).get());
     YSmartPtr<HVMenu> window = menuOfRows("Window", kTopComment,
         {{1, "Minimize", kWindowComment, "performMiniaturize:", "m"},
-         {2, "Zoom", kWindowComment, "performZoom:", nullptr},
          {-1, nullptr, nullptr, nullptr, nullptr},
          {571, "Show Toolbar", nullptr, kAction, nullptr},
          {572, "Hide Toolbar", nullptr, kAction, nullptr},
@@ -217,9 +213,7 @@ void HVCocoaMenuController::buildMenu()
          {-1, nullptr, nullptr, nullptr, nullptr},
          {412, "Computer List", kWindowComment, kAction, "0"},
          {411, "File Transfers", kWindowComment, kAction, nullptr},
-         {425, "Chat", kWindowComment, kAction, nullptr},
-         {-1, nullptr, nullptr, nullptr, nullptr},
-         {3, "Bring All to Front", kWindowComment, "arrangeInFront:", nullptr}}, this);
+         {425, "Chat", kWindowComment, kAction, nullptr}}, this);
     // 5667 is the separator below the window items; the row above made it an empty item.
     window->removeItem(window->itemWithTag(5667));
     YSmartPtr<HVMenuItem> windowSeparator = HVMenuItem::separatorItem();
@@ -236,9 +230,15 @@ void HVCocoaMenuController::buildMenu()
     YSmartPtr<HVMenu> help = menuOfRows("Help", kTopComment,
         {{1, "%@ Help", kAppProductComment, "openHelpPage:", nullptr},
          {2, "Like Halvane on Facebook", "[Mac] Main Menu - help menuitem", "openFacebookPage:", nullptr},
-         {3, "Follow @ymbrel", "[Mac] Main Menu - help menuitem", "openTwitterPage:", nullptr}}, this);
-    for (HVMenu* submenu : {application.get(), file.get(), edit.get(), view.get(), actions.get(), window.get(),
-                            account.get(), help.get()}) {
+         {3, "Follow @ymbrel", "[Mac] Main Menu - help menuitem", "openTwitterPage:", nullptr},
+         {-1, nullptr, nullptr, nullptr, nullptr},
+         {102, "Leave a Feedback...", kAppComment, kAction, nullptr},
+         {123, "Check for Updates...", kAppComment, kAction, nullptr},
+         {-1, nullptr, nullptr, nullptr, nullptr},
+         {101, "About %@", kAppProductComment, kAction, nullptr}}, this);
+    // As Linux desktops lay a program's menus out: no menu named after the program; Quit ends
+    // the File menu, Preferences the Edit menu, About the Help menu.
+    for (HVMenu* submenu : {file.get(), edit.get(), view.get(), actions.get(), window.get(), account.get(), help.get()}) {
         YSmartPtr<HVMenuItem> top = YMake<HVMenuItem>(submenu->title(), "", "");
         top->setSubmenu(submenu);
         m_menu->addItem(top);
@@ -271,7 +271,7 @@ void HVCocoaMenuController::localizeThis()
 
 void HVCocoaMenuController::updateAppMenuLocalization()
 {
-    if (HVMenuItem* quit = item(kApplication, 108))
+    if (HVMenuItem* quit = item(kFile, 108))
         quit->setTitle(menuTitle(MenuRow{108, "Quit %@", kAppProductComment, nullptr, nullptr}).get());
 }
 
@@ -284,7 +284,7 @@ void HVCocoaMenuController::menuItemSetEnabled(HVMenuItem* item, bool enabled)
 
 void HVCocoaMenuController::setStartupItemsEnabled(bool enabled)
 {
-    menuItemSetEnabled(item(kApplication, 103), enabled);
+    menuItemSetEnabled(item(kEdit, 103), enabled);
     if (!m_menu) return;
     m_menu->items()[kFile]->setEnabled(enabled);
     menuItemSetEnabled(item(kEdit, 306), enabled);
@@ -321,7 +321,7 @@ void HVCocoaMenuController::updateWebPageItems()
         int64_t menu;
         int64_t tag;
         HVWebPage page;
-    } items[] = {{kApplication, 102, HVWebPage::support},
+    } items[] = {{kHelp, 102, HVWebPage::support},
                  {kHelp, 2, HVWebPage::socialNetwork},
                  {kHelp, 3, HVWebPage::microblog}};
     for (const auto& each : items)
@@ -348,6 +348,13 @@ void HVCocoaMenuController::updateWindowControls(HVUIWindow* window)
         menuItemSetEnabled(hide, titled);
     }
     if (HVMenuItem* separator = item(kWindow, 5667)) separator->setHidden(!(viewer || toolbar || titled));
+}
+
+void HVCocoaMenuController::updateListItems(bool canEditComputer, bool canRenameComputer, bool canRenameGroup)
+{
+    menuItemSetEnabled(item(kEdit, 307), canEditComputer);
+    menuItemSetEnabled(item(kEdit, 308), canRenameComputer);
+    menuItemSetEnabled(item(kEdit, 306), canRenameGroup);
 }
 
 void HVCocoaMenuController::windowDidBecomeKey(YNotification* notification)

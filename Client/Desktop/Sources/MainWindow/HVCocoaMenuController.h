@@ -1,6 +1,7 @@
 #pragma once
-// The application's main menu: the application, File, Edit, View, Actions, Window, Account and
-// Help menus with their numbered items, rendered into every window's menu bar. It localises the
+// The application's main menu: the File, Edit, View, Actions, Window, Account and Help menus with
+// their numbered items, rendered into every window's menu bar (Quit in File, Preferences in Edit,
+// About in Help, as Linux desktops place them). It localises the
 // items, keeps the start-up set disabled until the main window is ready, follows the key window
 // (the toolbar and title items of the Window menu), shows the cloud sign-in state, lists the
 // recent connections, puts the View and Actions menus a window supplies into its own bar, and turns
@@ -20,7 +21,7 @@ class HVCocoaMenuController : public HVResponder {
 public:
     static constexpr const char* kMenuAction = "menuAction:";
     // Top-level items of the menu, by index.
-    enum : int64_t { kApplication = 0, kFile, kEdit, kView, kActions, kWindow, kAccount, kHelp };
+    enum : int64_t { kFile = 0, kEdit, kView, kActions, kWindow, kAccount, kHelp };
 
     // The shared controller, made (with its menu installed as the application's) on first use.
     static YSmartPtr<HVCocoaMenuController> shared();
@@ -43,6 +44,9 @@ public:
     // Hides the feedback and social items whose page has no address.
     void updateWebPageItems();
     void updateWindowControls(HVUIWindow* window);
+    // The Edit menu's items of the computer list, enabled exactly when they can act: Edit Computer
+    // and Rename Computer for one selected stored computer, Rename Group for a group of one's own.
+    void updateListItems(bool canEditComputer, bool canRenameComputer, bool canRenameGroup);
     // A window's View and Actions menus go to its own menu bar; without a window to the main
     // menu, which the windows without their own show.
     void setViewMenu(HVMenu* menu, HVUIWindow* window = nullptr);

@@ -51,18 +51,18 @@ public:
 
 TEST_F(MenuControllerTest, TheMenusHoldTheirNumberedItemsUnderTheirTitles)
 {
-    ASSERT_EQ(menu->menu()->items().size(), 8u);
+    // Laid out as Linux desktops lay a program's menus: none named after the program.
     std::vector<std::string> titles;
     for (const YSmartPtr<HVMenuItem>& top : menu->menu()->items()) titles.push_back(utf8(top->title()));
-    EXPECT_EQ(titles, (std::vector<std::string>{"Halvane", "File", "Edit", "View", "Actions", "Window", "Account", "Help"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"File", "Edit", "View", "Actions", "Window", "Account", "Help"}));
     const struct {
         int64_t top;
         int64_t tag;
         const char* title;
-    } rows[] = {{HVCocoaMenuController::kApplication, 101, "About Halvane"},
-                {HVCocoaMenuController::kApplication, 103, "Preferences..."},
-                {HVCocoaMenuController::kApplication, 108, "Quit Halvane"},
-                {HVCocoaMenuController::kApplication, 123, "Check for Updates..."},
+    } rows[] = {{HVCocoaMenuController::kHelp, 101, "About Halvane"},
+                {HVCocoaMenuController::kEdit, 103, "Preferences..."},
+                {HVCocoaMenuController::kFile, 108, "Quit Halvane"},
+                {HVCocoaMenuController::kHelp, 123, "Check for Updates..."},
                 {HVCocoaMenuController::kFile, 200, "New Connection"},
                 {HVCocoaMenuController::kFile, 203, "New Group..."},
                 {HVCocoaMenuController::kFile, 208, "Export Halvane computers..."},
@@ -84,14 +84,22 @@ TEST_F(MenuControllerTest, TheMenusHoldTheirNumberedItemsUnderTheirTitles)
     }
     EXPECT_EQ(HVFakeBackend::describe(item(HVCocoaMenuController::kFile, 200)->submenu()),
               (std::vector<std::string>{"VNC", "RDP", "VESK"}));
-    // The services and hiding items have no counterpart here.
-    for (int64_t tag : {104, 105, 106, 107}) EXPECT_FALSE(item(HVCocoaMenuController::kApplication, tag));
+    // Quit (Ctrl+Q) ends the File menu, Preferences the Edit menu, About the Help menu.
+    const auto last = [this](int64_t top) { return menu->submenu(top)->items().back().get(); };
+    EXPECT_EQ(last(HVCocoaMenuController::kFile)->tag(), 108);
+    EXPECT_EQ(last(HVCocoaMenuController::kFile)->keyEquivalent(), "q");
+    EXPECT_EQ(last(HVCocoaMenuController::kEdit)->tag(), 103);
+    EXPECT_EQ(last(HVCocoaMenuController::kHelp)->tag(), 101);
+    // The services and hiding items, Zoom and Bring All to Front have no counterpart here.
+    for (int64_t top = HVCocoaMenuController::kFile; top <= HVCocoaMenuController::kHelp; ++top)
+        for (int64_t tag : {104, 105, 106, 107}) EXPECT_FALSE(menu->submenu(top)->itemWithTag(tag)) << tag;
+    for (int64_t tag : {2, 3}) EXPECT_FALSE(menu->submenu(HVCocoaMenuController::kWindow)->itemWithTag(tag)) << tag;
 }
 
 TEST_F(MenuControllerTest, TheStartUpSetWaitsForTheMainWindowAndTheClipboardItemsForASession)
 {
     menu->disableMenuItemsAtStartup();
-    const int64_t app = HVCocoaMenuController::kApplication, edit = HVCocoaMenuController::kEdit,
+    const int64_t app = HVCocoaMenuController::kEdit, edit = HVCocoaMenuController::kEdit,
                   windows = HVCocoaMenuController::kWindow;
     EXPECT_FALSE(enabled(app, 103));
     EXPECT_FALSE(enabled(edit, 306));
@@ -106,7 +114,8 @@ TEST_F(MenuControllerTest, TheStartUpSetWaitsForTheMainWindowAndTheClipboardItem
     controller_->reopen();
     ASSERT_TRUE(window());
     EXPECT_TRUE(enabled(app, 103));
-    EXPECT_TRUE(enabled(edit, 306));
+    // All Computers is chosen: there is no group to rename.
+    EXPECT_FALSE(enabled(edit, 306));
     for (int64_t tag : {411, 412, 425}) EXPECT_TRUE(enabled(windows, tag)) << tag;
     for (int64_t top : {HVCocoaMenuController::kFile, HVCocoaMenuController::kView, HVCocoaMenuController::kActions})
         EXPECT_TRUE(menu->menu()->items()[size_t(top)]->isEnabled()) << top;
@@ -122,6 +131,41 @@ TEST_F(MenuControllerTest, TheStartUpSetWaitsForTheMainWindowAndTheClipboardItem
     storedEntry("Desk");
     bridge->updateControls();
     EXPECT_TRUE(enabled(HVCocoaMenuController::kFile, 208));
+}
+
+TEST_F(MenuControllerTest, TheListsEditItemsAreEnabledExactlyWhenTheyCanAct)
+{
+    const int64_t edit = HVCocoaMenuController::kEdit;
+    const auto states = [&] { return std::vector<bool>{enabled(edit, 307), enabled(edit, 308), enabled(edit, 306)}; };
+    ASSERT_TRUE(window());
+    // An empty list: no computer to edit or rename, All Computers no group to rename.
+    EXPECT_EQ(states(), (std::vector<bool>{false, false, false}));
+    YSmartPtr<HVNetScanner> office = group("Office");
+    YSmartPtr<HVCommonSettings> desk = storedEntry("Desk", {office->uid().get()});
+    YSmartPtr<HVCommonSettings> lab = storedEntry("Lab", {office->uid().get()});
+    show(office);
+    EXPECT_EQ(states(), (std::vector<bool>{false, false, true}));
+    serverList()->selectServers(YArray::arrayWithObject(desk->serverUid().get()).get());
+    EXPECT_EQ(states(), (std::vector<bool>{true, true, true}));
+    // Two computers: neither item knows which to take.
+    YSmartPtr<YMutableArray> both = YMutableArray::array();
+    both->addObject(desk->serverUid().get());
+    both->addObject(lab->serverUid().get());
+    serverList()->selectServers(both);
+    EXPECT_EQ(states(), (std::vector<bool>{false, false, true}));
+    // The grid edits but renames nothing in place.
+    serverList()->selectServers(YArray::arrayWithObject(desk->serverUid().get()).get());
+    serverList()->setViewMode(2);
+    window()->updateControlStates();
+    EXPECT_EQ(states(), (std::vector<bool>{true, false, true}));
+    serverList()->setViewMode(0);
+}
+
+TEST_F(MenuControllerTest, LogOutAndOpenHubHideUntilSignedIn)
+{
+    const int64_t account = HVCocoaMenuController::kAccount;
+    for (int64_t tag : {112, 113}) EXPECT_TRUE(item(account, tag)->isHidden()) << tag;
+    EXPECT_FALSE(item(account, 111)->isHidden());
 }
 
 TEST_F(MenuControllerTest, TheWindowMenuFollowsTheKeyWindow)
@@ -259,7 +303,7 @@ TEST_F(MenuControllerTest, TheProjectPageItemsShowWithAnAddressAndOpenItInTheBro
 {
     const char* keys[] = {"HVSupportURL", "HVMicroblogURL", "HVSocialNetworkURL"};
     auto hidden = [&] {
-        return std::vector<bool>{item(HVCocoaMenuController::kApplication, 102)->isHidden(),
+        return std::vector<bool>{item(HVCocoaMenuController::kHelp, 102)->isHidden(),
                                  item(HVCocoaMenuController::kHelp, 3)->isHidden(),
                                  item(HVCocoaMenuController::kHelp, 2)->isHidden()};
     };
@@ -276,7 +320,7 @@ TEST_F(MenuControllerTest, TheProjectPageItemsShowWithAnAddressAndOpenItInTheBro
     menu->updateWebPageItems();
     EXPECT_EQ(hidden(), (std::vector<bool>{false, false, false}));
 
-    EXPECT_TRUE(HVMenu::performItemAction(item(HVCocoaMenuController::kApplication, 102), nullptr));
+    EXPECT_TRUE(HVMenu::performItemAction(item(HVCocoaMenuController::kHelp, 102), nullptr));
     EXPECT_TRUE(HVMenu::performItemAction(item(HVCocoaMenuController::kHelp, 3), nullptr));
     EXPECT_TRUE(HVMenu::performItemAction(item(HVCocoaMenuController::kHelp, 2), nullptr));
     YSmartPtr<HVActionsController> actions = HVActionsController::instance();

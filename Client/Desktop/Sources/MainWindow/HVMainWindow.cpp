@@ -14,6 +14,7 @@
 #include "Engine/NetScanner/Sidebar/HVNetScannerStored.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/HVServerListView.h"
+#include "Engine/ServerList/RFBServerSettings.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNumber.h"
@@ -30,6 +31,8 @@ YSmartPtr<HVMenuItem> HVMainWindowMenuItem(const char* title, int64_t tag, const
     YSmartPtr<HVMenuItem> item =
         YMake<HVMenuItem>(YLocalizedString(title, "[Mac] Main Menu - view menuitem").get(), "menuAction:", key);
     item->setTag(tag);
+    // The numbered items are the main menu's, whichever responder has the keyboard.
+    item->setTarget(HVCocoaMenuController::shared().get());
     if (*key) item->setKeyEquivalentModifierMask(modifiers);
     return item;
 }
@@ -128,13 +131,32 @@ void HVMainWindow::updateControlStates()
     if (m_isDying) return;
     updateViewMenu();
     updateActionsMenu();
+    updateEditMenuItems();
+}
+
+void HVMainWindow::updateEditMenuItems()
+{
+    HVServerListViewController* list = m_serverListController;
+    const bool listShown = list && m_splitView && m_splitView->rightView() == list->view();
+    HVServerList* entries = serverListView() ? serverListView()->serverList() : nullptr;
+    // The selection the list last reported: its views may show it only after telling.
+    YSmartPtr<HVCommonSettings> entry = listShown && entries && m_selectedUIDs && m_selectedUIDs->count() == 1
+                                            ? entries->serverWithUID(YCastPtr<YString>(m_selectedUIDs->objectAtIndex(0)))
+                                            : nullptr;
+    // As the actions themselves require: one computer of a stored group, a VNC, RDP or VESK entry.
+    const bool one = entry && list->isCurrentScannerStored() && YCastPtr<RFBServerSettings>(entry.get());
+    const bool renamable = one && list->viewMode() != 2;
+    const bool group = m_sidebarController && m_sidebarController->canRenameScanner(m_sidebarController->selectedScanner().get());
+    HVCocoaMenuController::shared()->updateListItems(one, renamable, group);
 }
 
 void HVMainWindow::updateViewMenu()
 {
     YSmartPtr<YAppSettings> settings = HVMainWindowSettings();
     const uint32_t command = kHVEventModifierCommand;
-    const uint32_t controlCommand = kHVEventModifierControl | kHVEventModifierCommand;
+    // Ctrl+Alt with the digits sorts, as Ctrl with them switches the view: no Super key, which
+    // Linux desktops keep for themselves.
+    const uint32_t sortModifiers = kHVEventModifierOption | kHVEventModifierCommand;
     const bool noRows = !m_serverListController || !m_serverListController->cellData() ||
                         m_serverListController->cellData()->count() == 0;
     YSmartPtr<HVMenu> menu = YMake<HVMenu>(YLocalizedString("View", "[Mac] Main Menu - view menu").get());
@@ -163,7 +185,7 @@ void HVMainWindow::updateViewMenu()
                  {"Sort by OS", 414, "4"}, {"Sort by Protocols", 415, "5"}};
     const int32_t sort = settings ? YAppSettings::intForKey(settings, YStr("mac.serversSortType").get()) : 2;
     for (int i = 0; i < 5; ++i) {
-        YSmartPtr<HVMenuItem> item = HVMainWindowMenuItem(sorts[i].title, sorts[i].tag, sorts[i].key, controlCommand);
+        YSmartPtr<HVMenuItem> item = HVMainWindowMenuItem(sorts[i].title, sorts[i].tag, sorts[i].key, sortModifiers);
         if (sort == i) item->setState(kHVMenuItemStateOn);
         menu->addItem(item);
     }
@@ -183,6 +205,7 @@ void HVMainWindow::updateViewMenu()
         YSmartPtr<HVMenuItem> item =
             YMake<HVMenuItem>(YLocalizedString(row.title, "[Mac] Main Menu - columns menuitem").get(), "menuAction:", "");
         item->setTag(row.tag);
+        item->setTarget(HVCocoaMenuController::shared().get());
         if (settings && YAppSettings::boolForKey(settings, YStr(row.setting).get())) item->setState(kHVMenuItemStateOn);
         columns->addItem(item);
     }
@@ -329,6 +352,7 @@ void HVMainWindow::applyCloudState(int32_t cloudState)
 
 void HVMainWindow::serverListDidChangeSelection(HVServerListViewController*, YArray* serverUids)
 {
+    m_selectedUIDs = serverUids;
     updateControlStates();
     if (!m_skipFirstSelectionChange)
         if (YSmartPtr<YAppSettings> settings = HVMainWindowSettings()) {
@@ -351,6 +375,11 @@ void HVMainWindow::splitViewLeftViewVisibilityChanged(HVSplitView* splitView)
 
 bool HVMainWindow::performAction(std::string_view selector, YObject* sender)
 {
+    // The items of the actions and context menus: the action of the selection they name.
+    if (selector == "menuItemAction:") {
+        if (m_serverListController && !m_isDying) m_serverListController->menuItemAction(YCastPtr<HVMenuItem>(sender));
+        return true;
+    }
     if (selector == HVNewConnectionMenu::kAction)
         return HVNewConnectionMenu::performItemAction(HVMainWindowController::sharedController().get(), sender);
     return HVUIWindow::performAction(selector, sender);
@@ -358,6 +387,11 @@ bool HVMainWindow::performAction(std::string_view selector, YObject* sender)
 
 bool HVMainWindow::validateAction(std::string_view selector, bool* enabled) const
 {
+    if (selector == "menuItemAction:") {
+        *enabled = !m_isDying && m_serverListController && m_serverListController->currentActionsModel() &&
+                   m_serverListController->currentActionsModel()->count() > 0;
+        return true;
+    }
     if (selector != HVNewConnectionMenu::kAction) return HVUIWindow::validateAction(selector, enabled);
     *enabled = !m_isDying;
     return true;

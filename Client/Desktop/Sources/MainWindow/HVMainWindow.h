@@ -55,7 +55,8 @@ public:
     HVServerListView* serverListView() override;
     void serverListDidChangeSelection(HVServerListViewController* sender, YArray* serverUids) override;
     void splitViewLeftViewVisibilityChanged(HVSplitView* splitView) override;
-    // The window's own actions: the new-connection menu's items.
+    // The window's own actions: the new-connection menu's items, and the actions and context
+    // menus' items, each of which runs the selection's action it names.
     bool performAction(std::string_view selector, YObject* sender) override;
     bool validateAction(std::string_view selector, bool* enabled) const override;
 
@@ -64,6 +65,7 @@ private:
     HVCloudViewController* cloudPane();
     void applyCloudState(int32_t cloudState);
     void updateActionsMenu();
+    void updateEditMenuItems();
 
     HVMainWindowControllerCocoa* m_controller = nullptr;
     YSmartPtr<HVSplitView> m_splitView;
@@ -75,6 +77,8 @@ private:
     bool m_isDying = false;
     YSmartPtr<HVMenu> m_viewMenu;
     YSmartPtr<HVMenu> m_actionsMenu;
+    // The computers the list last reported chosen.
+    YSmartPtr<YArray> m_selectedUIDs;
     YSmartPtr<HVCloudViewController> m_cloudViewController;
     YSmartPtr<HVQCViewController> m_qcViewController;
     // The cloud state the pane follows; -1 for none yet.

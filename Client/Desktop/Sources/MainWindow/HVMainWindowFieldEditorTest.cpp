@@ -79,12 +79,14 @@ TEST_F(MainWindowFieldEditorTest, EscapeWhileRenamingRestoresTheOldNameAndReturn
     waitOutDoubleClick();
     EXPECT_FALSE(nameField(0)->isBeingEdited());
 
-    // A click on the selected row's name edits it once no second click came.
+    // A click on the selected row's name only selects it, as on a Linux desktop; F2 renames.
     auto* peer = dynamic_cast<HVFakeTextFieldPeer*>(HVFakeBackend::peerOf(nameField(0)));
     ASSERT_TRUE(peer);
     clickName(0);
-    EXPECT_FALSE(nameField(0)->isBeingEdited());
     waitOutDoubleClick();
+    EXPECT_FALSE(nameField(0)->isBeingEdited());
+    EXPECT_FALSE(table()->pendingEditField());
+    HVFakeUser::pressKey(table(), 120, 0, 0);
     HVServerTableViewNameTextField* field = nameField(0);
     ASSERT_TRUE(field->isBeingEdited());
     EXPECT_EQ(window()->editedField(), field);
@@ -110,9 +112,8 @@ TEST_F(MainWindowFieldEditorTest, EscapeWhileRenamingRestoresTheOldNameAndReturn
     field->userDidEndEditing();
     EXPECT_EQ(storedName(0), "Alpha");
 
-    // Return: the typed name is saved.
-    clickName(0);
-    waitOutDoubleClick();
+    // Return: the typed name is saved (the Edit menu's Rename Computer this time).
+    serverList()->renameAction();
     field = nameField(0);
     ASSERT_TRUE(field->isBeingEdited());
     ASSERT_TRUE(HVFakeUser::replaceText(field, "Alpha Renamed"));

@@ -149,9 +149,9 @@ TEST_F(MainWindowWindowTest, TheViewMenuFollowsTheSettingsAndTheRows)
     ASSERT_TRUE(window());
     EXPECT_EQ(viewMenu(), (std::vector<std::string>{
                               "Find\tCmd+F", "-", "Table\tCmd+1 [on] (disabled)", "List\tCmd+2 (disabled)",
-                              "Grid\tCmd+3 (disabled)", "-", "Sort by Name\tCtrl+Cmd+1", "Sort by Address\tCtrl+Cmd+2",
-                              "Sort by Online Status\tCtrl+Cmd+3 [on]", "Sort by OS\tCtrl+Cmd+4",
-                              "Sort by Protocols\tCtrl+Cmd+5", "-", "Hide Sidebar\tOpt+Cmd+S", "-", "Columns", "  OS [on]",
+                              "Grid\tCmd+3 (disabled)", "-", "Sort by Name\tOpt+Cmd+1", "Sort by Address\tOpt+Cmd+2",
+                              "Sort by Online Status\tOpt+Cmd+3 [on]", "Sort by OS\tOpt+Cmd+4",
+                              "Sort by Protocols\tOpt+Cmd+5", "-", "Hide Sidebar\tOpt+Cmd+S", "-", "Columns", "  OS [on]",
                               "  Username [on]", "  Protocols [on]", "-", "Enter Full Screen\tCtrl+Cmd+F"}));
     std::vector<int64_t> tags;
     for (const auto& item : window()->viewMenu()->items()) tags.push_back(item->tag());

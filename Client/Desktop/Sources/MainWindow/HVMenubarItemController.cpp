@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/MainWindow/HVMenubarItemController.h"
 
+#include "Client/Desktop/Sources/UI/HVProductName.h"
 #include "Client/Desktop/Sources/MainWindow/HVActionsController.h"
 #include "Client/Desktop/Sources/MainWindow/HVCocoaMenuController.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
@@ -114,7 +115,7 @@ void HVMenubarItemController::setUnreadLabel(const YString* label)
 
 YSmartPtr<YString> HVMenubarItemController::toolTip() const
 {
-    YSmartPtr<YString> name = YStr("Halvane");
+    YSmartPtr<YString> name = YStr(kHVProductName);
     if (!m_unreadLabel || !m_unreadLabel->length()) return name;
     return YString::stringWithFormat(YLocalizedString("%@ (%@ unread)", "Tray icon - tool tip; product name, unread messages").get(),
                                      name.get(), m_unreadLabel.get());
@@ -133,7 +134,7 @@ void HVMenubarItemController::rebuildMenu()
     menu->addItem(HVMenuItem::separatorItem());
     YSmartPtr<HVMenuItem> quit = trayItem("Quit %@", "Tray Menu - menu item; product name", "terminateApp:", "q",
                                           m_cocoaController);
-    quit->setTitle(YString::stringWithFormat(quit->title(), YStr("Halvane 6").get()).get());
+    quit->setTitle(YString::stringWithFormat(quit->title(), YStr(kHVProductName).get()).get());
     menu->addItem(quit);
     m_lastMenu = menu;
     if (m_statusItem) m_statusItem->setMenu(menu);

@@ -62,6 +62,24 @@ bool HVSLCollectionView::validateUserInterfaceItem(std::string_view action)
     return action == "selectAll:";
 }
 
+bool HVSLCollectionView::validateAction(std::string_view selector, bool* enabled) const
+{
+    if (selector != "selectAll:") return HVCollectionView::validateAction(selector, enabled);
+    *enabled = numberOfItems() > 0;
+    return true;
+}
+
+bool HVSLCollectionView::performAction(std::string_view selector, YObject* sender)
+{
+    if (selector != "selectAll:") return HVCollectionView::performAction(selector, sender);
+    std::vector<int64_t> all;
+    for (int64_t index = 0; index < numberOfItems(); ++index) all.push_back(index);
+    if (all == selectionIndexes()) return true;
+    setSelectionIndexes(all);
+    if (delegate()) delegate()->collectionViewDidSelectItems(this, all);
+    return true;
+}
+
 YSmartPtr<HVMenu> HVSLCollectionView::menuForEvent(const HVEvent& event)
 {
     if (!m_serverDelegate) return nullptr;

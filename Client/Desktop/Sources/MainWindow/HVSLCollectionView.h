@@ -32,6 +32,9 @@ public:
     void deleteCommand();
     // Whether a menu command applies: "delete:" when the controller can delete, "selectAll:".
     bool validateUserInterfaceItem(std::string_view action);
+    // Select All (Ctrl+A, the menus' item) selects every tile, the controller hearing of it.
+    bool validateAction(std::string_view selector, bool* enabled) const override;
+    bool performAction(std::string_view selector, YObject* sender) override;
     // Selects the tile under the point (window points) alone, then the controller's menu.
     YSmartPtr<HVMenu> menuForEvent(const HVEvent& event);
     void rightMouseDown(const HVEvent& event) override;

@@ -5,7 +5,8 @@
 
 const YClassName HVScannerListView::kClassName = "HVScannerListView";
 
-HVScannerListView::HVScannerListView(YRect frame) : HVOutlineView(frame) {}
+// Groups rename with F2 or the Edit menu; a click on the chosen one only chooses it.
+HVScannerListView::HVScannerListView(YRect frame) : HVOutlineView(frame) { setEditsOnClick(false); }
 
 void* HVScannerListView::cast(YClassName name) const
 {
@@ -54,6 +55,12 @@ void HVScannerListView::keyDown(const HVEvent& event)
     if (d && (event.keyCode == kDeleteKeyCode || event.keyCode == kForwardDeleteKeyCode) &&
         d->scannerListCanDelete(this)) {
         performAction("delete:", this);
+        return;
+    }
+    // F2 renames the chosen group, as the Edit menu's Rename Group does.
+    constexpr int32_t kF2KeyCode = 120;
+    if (d && event.keyCode == kF2KeyCode) {
+        if (d->scannerListCanRename(this)) performAction("rename:", this);
         return;
     }
     if (d && event.keyCode == kDownArrowKeyCode && !d->scannerListArrowDown()) return;

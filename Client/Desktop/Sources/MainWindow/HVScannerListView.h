@@ -19,6 +19,8 @@ public:
     virtual void scannerListRefreshAction(HVScannerListView* sender) = 0;
     virtual void scannerListLogoutAction(HVScannerListView* sender) = 0;
     virtual bool scannerListCanDelete(HVScannerListView* sender) = 0;
+    // Whether the chosen group can be renamed (F2).
+    virtual bool scannerListCanRename(HVScannerListView* sender) { return (void)sender, false; }
     virtual bool scannerListShouldLogoutFromCloud(HVScannerListView* sender) = 0;
     virtual YSmartPtr<HVMenu> scannerListContextMenu(HVScannerListView* sender) = 0;
     // True lets the outline handle the key itself.

@@ -214,19 +214,18 @@ void HVServerListViewController::menuItemAction(HVMenuItem* item)
 
 YSmartPtr<HVMenu> HVServerListViewController::contextMenu()
 {
+    // Every action the pane and the Actions menu offer for the selection, in their order, so that
+    // a right click reaches them all whether the pane is shown or not; then the new connections
+    // and Select All.
     const char* comment = "[Mac] Server List - context menuitem";
-    YSmartPtr<HVMenu> menu = YMake<HVMenu>(YStr("").get());
+    YSmartPtr<HVMenu> menu = actionsMenu();
+    if (!menu->items().empty()) menu->addItem(HVMenuItem::separatorItem());
     if (!isCurrentScannerNearby()) {
         YSmartPtr<HVMenuItem> item = YMake<HVMenuItem>(YLocalizedString("New Connection", comment).get(), "", "");
         item->setSubmenu(HVNewConnectionMenu::newConnectionMenu().get());
         menu->addItem(item);
+        menu->addItem(HVMenuItem::separatorItem());
     }
-    for (uint64_t i = 0; i < m_currentActionsModel->count(); ++i) {
-        HVServerAction* action = YCastPtr<HVServerAction>(m_currentActionsModel->objectAtIndex(i));
-        if (!HVServerListActionIsMenuOnly(action)) continue;
-        if (YSmartPtr<HVMenuItem> item = menuItemForAction(action)) menu->addItem(item);
-    }
-    if (!menu->items().empty()) menu->addItem(HVMenuItem::separatorItem());
     menu->addItem(YMake<HVMenuItem>(YLocalizedString("Select All", comment).get(), "selectAll:", "a").get());
     return menu;
 }

@@ -2,6 +2,8 @@
 
 #include "Client/Desktop/Sources/MainWindow/HVServerTableColumn.h"
 #include "Client/Desktop/Sources/UI/HVEvent.h"
+#include "Client/Desktop/Sources/UI/HVUIBackend.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 
 #include <algorithm>
 
@@ -12,9 +14,10 @@ constexpr int32_t kHVServerTableDeleteKey = 51;
 constexpr int32_t kHVServerTableForwardDeleteKey = 117;
 constexpr int32_t kHVServerTableReturnKey = 36;
 constexpr int32_t kHVServerTableEnterKey = 76;
+constexpr int32_t kHVServerTableF2Key = 120;
 }
 
-HVServerTableView::HVServerTableView(YRect frame) : HVTableView(frame) {}
+HVServerTableView::HVServerTableView(YRect frame) : HVTableView(frame) { setEditsOnClick(false); }
 
 void* HVServerTableView::cast(YClassName name) const
 {
@@ -32,6 +35,9 @@ void HVServerTableView::keyDown(const HVEvent& event)
             }
         } else if (event.keyCode == kHVServerTableReturnKey || event.keyCode == kHVServerTableEnterKey) {
             m_serverDelegate->tableViewDefaultAction(this);
+            return;
+        } else if (event.keyCode == kHVServerTableF2Key && !(event.modifierFlags & (kHVEventModifierShift | kHVEventModifierControl | kHVEventModifierOption | kHVEventModifierCommand))) {
+            m_serverDelegate->tableViewRenameAction(this);
             return;
         }
     }
@@ -54,6 +60,31 @@ YSmartPtr<HVMenu> HVServerTableView::menuForPoint(YPoint point)
     const int64_t row = rowAtPoint(point);
     if (row >= 0 && row < numberOfRows() && !isRowSelected(row)) selectRowIndexes({row}, false);
     return m_serverDelegate->tableViewContextMenu(this);
+}
+
+void HVServerTableView::rightMouseDown(const HVEvent& event)
+{
+    YSmartPtr<HVServerTableView> keep(this);
+    if (HVUIWindow* owner = window()) owner->makeFirstResponder(this);
+    const YPoint point = convertPointFromWindow(event.locationInWindow);
+    if (YSmartPtr<HVMenu> menu = menuForPoint(point)) HVUIBackend::shared()->popUpContextMenu(menu.get(), this, point);
+}
+
+bool HVServerTableView::validateAction(std::string_view selector, bool* enabled) const
+{
+    if (selector != "selectAll:") return HVTableView::validateAction(selector, enabled);
+    *enabled = allowsMultipleSelection() && numberOfRows() > 0;
+    return true;
+}
+
+bool HVServerTableView::performAction(std::string_view selector, YObject* sender)
+{
+    if (selector != "selectAll:") return HVTableView::performAction(selector, sender);
+    if (!allowsMultipleSelection()) return true;
+    std::vector<int64_t> rows;
+    for (int64_t row = 0; row < numberOfRows(); ++row) rows.push_back(row);
+    selectRowIndexes(rows, false);
+    return true;
 }
 
 void HVServerTableView::tile()

@@ -1,7 +1,8 @@
 #pragma once
 // The server table's own keys and menu: Delete and Forward Delete remove (when the delegate
 // offers removal, else the table's own handling), Return and keypad Enter run the default
-// action, and a right click selects the row under the pointer before asking for the menu.
+// action, a right click selects the row under the pointer before showing the menu, and Select All
+// (Ctrl+A, the menus' item) selects every row. F2 renames the selected row; a click only selects.
 
 #include "Client/Desktop/Sources/UI/HVMenu.h"
 #include "Client/Desktop/Sources/UI/HVTableView.h"
@@ -16,6 +17,8 @@ public:
     virtual bool tableViewCanDelete(HVServerTableView* tableView) = 0;
     virtual YSmartPtr<HVMenu> tableViewContextMenu(HVServerTableView* tableView) = 0;
     virtual void tableViewFinallyLaidOut() = 0;
+    // F2: rename the selected row in place.
+    virtual void tableViewRenameAction(HVServerTableView* tableView) { (void)tableView; }
 };
 
 class HVServerTableView : public HVTableView {
@@ -32,6 +35,10 @@ public:
     bool validateDelete() const;
     // The menu for a right click at the point (in the table's coordinates); null without a delegate.
     YSmartPtr<HVMenu> menuForPoint(YPoint point);
+    void rightMouseDown(const HVEvent& event) override;
+    // "selectAll:" while the table has rows and may select several.
+    bool validateAction(std::string_view selector, bool* enabled) const override;
+    bool performAction(std::string_view selector, YObject* sender) override;
     // The horizontal space between two shown columns.
     void setIntercellSpacing(double spacing) { m_intercellSpacing = spacing; }
     double intercellSpacing() const { return m_intercellSpacing; }

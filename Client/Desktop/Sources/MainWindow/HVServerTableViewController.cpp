@@ -574,6 +574,22 @@ YSmartPtr<YArray> HVServerTableViewController::selectedServersSettings() const
 
 // Clicks, keys and drags.
 
+void HVServerTableViewController::renameCurrentServer()
+{
+    if (!m_tableView || m_tableView->selectedRowIndexes().size() != 1) return;
+    const int64_t row = m_tableView->selectedRow();
+    m_tableView->scrollRowToVisible(row);
+    HVTextField* field = nullptr;
+    std::vector<HVServerTableColumn*> all = columns();
+    for (size_t i = 0; i < all.size(); ++i) {
+        HVView* cell = m_tableView->viewAtColumnRow(int64_t(i), row, true);
+        if (HVServerTableItemView* item = YCastPtr<HVServerTableItemView>(cell)) field = item->nameTextField();
+        else if (HVServerTableIdentifier(all[i]) == "normalname") field = YCastPtr<HVTextField>(cell);
+        if (field) break;
+    }
+    if (field && field->isEditable() && field->isEnabled()) m_tableView->editField(field);
+}
+
 void HVServerTableViewController::clickAction(int64_t row, int64_t column)
 {
     std::vector<HVServerTableColumn*> all = columns();
@@ -593,6 +609,11 @@ void HVServerTableViewController::doubleClickAction(int64_t row)
 void HVServerTableViewController::tableViewDefaultAction(HVServerTableView*)
 {
     if (m_parentController) m_parentController->defaultConnectionAction();
+}
+
+void HVServerTableViewController::tableViewRenameAction(HVServerTableView*)
+{
+    renameCurrentServer();
 }
 
 void HVServerTableViewController::tableViewDeleteAction(HVServerTableView*)

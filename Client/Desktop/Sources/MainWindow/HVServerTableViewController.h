@@ -58,7 +58,8 @@ public:
     void reloadSelectionAndScrollToFirstSelected(bool scroll);
     void resizeIfNeeded();
     void deselectAll();
-    void renameCurrentServer() {}
+    // Starts editing the name of the one selected row (Rename Computer, F2), where it may be renamed.
+    void renameCurrentServer();
     int64_t selectedServersCount() const;
     YSmartPtr<YArray> selectedServerUIDs() const;
     YSmartPtr<YArray> selectedServersSettings() const;
@@ -105,6 +106,7 @@ public:
     bool tableViewCanDelete(HVServerTableView* tableView) override;
     YSmartPtr<HVMenu> tableViewContextMenu(HVServerTableView* tableView) override;
     void tableViewFinallyLaidOut() override;
+    void tableViewRenameAction(HVServerTableView* tableView) override;
     void controlTextDidEndEditing(HVTextField* field) override;
     // List rows.
     void itemViewMatchedAction(HVServerTableItemView* view) override;

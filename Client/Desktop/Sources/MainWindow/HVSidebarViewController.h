@@ -113,6 +113,7 @@ public:
 
     // HVScannerListViewDelegate
     void scannerListRenameAction(HVScannerListView* sender) override;
+    bool scannerListCanRename(HVScannerListView*) override { return canRenameScanner(m_selectedScanner.get()); }
     void scannerListDeleteAction(HVScannerListView* sender) override;
     void scannerListRefreshAction(HVScannerListView* sender) override;
     void scannerListLogoutAction(HVScannerListView* sender) override;

@@ -82,7 +82,7 @@ void HVSidebarViewController::updateNearbyControl()
         YLocalizedString("Nearby", "[Mac] Sidebar Nearby Item - title").get());
     HVNetScanner* nearby = m_serverList ? m_serverList->nearbyScanner() : nullptr;
     m_nearbyItem->sublabel()->setStringValue(
-        YLocalizedString(HVSidebarUsesLAN(nearby) ? "Bonjour + LAN" : "Bonjour",
+        YLocalizedString(HVSidebarUsesLAN(nearby) ? "mDNS + LAN" : "mDNS",
                          "[Mac] Sidebar Nearby Item - subtitle")
             .get());
     m_nearbyItem->setNeedsLayout();

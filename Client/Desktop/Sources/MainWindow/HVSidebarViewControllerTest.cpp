@@ -453,7 +453,7 @@ TEST_F(SidebarTest, TheNearbyItemShowsItsScanModeAndCountAndItsMenuSwitchesTheLA
     HVSBNearbyItem* item = sidebar()->nearbyItem();
     sidebar()->updateNearbyControl();
     EXPECT_EQ(utf8(item->label()->stringValue()), "Nearby");
-    EXPECT_EQ(utf8(item->sublabel()->stringValue()), "Bonjour + LAN");
+    EXPECT_EQ(utf8(item->sublabel()->stringValue()), "mDNS + LAN");
     EXPECT_EQ(utf8(item->badge()->stringValue()), "");
     EXPECT_GE(item->badge()->frame().width, 25);
 
@@ -477,7 +477,7 @@ TEST_F(SidebarTest, TheNearbyItemShowsItsScanModeAndCountAndItsMenuSwitchesTheLA
     LogCapture log;
     ASSERT_TRUE(HVMenu::performItemAction(menu->items()[1], nullptr));
     EXPECT_FALSE(nearby->boolForKey(key));
-    EXPECT_EQ(utf8(item->sublabel()->stringValue()), "Bonjour");
+    EXPECT_EQ(utf8(item->sublabel()->stringValue()), "mDNS");
     EXPECT_EQ(described(sidebar()->contextMenuForItem(item).get()),
               (std::vector<std::string>{"Refresh (disabled)", "Use LAN Scanner"}));
     sidebar()->refreshStartAction();

@@ -42,7 +42,7 @@ TEST_F(TrayMenuTest, TheIconFollowsItsSettingAndItsMenuOffersConnectPreferencesT
     EXPECT_EQ(fake_->statusItems()[0]->menu.get(), menu);
     EXPECT_EQ(HVFakeBackend::describe(menu),
               (std::vector<std::string>{"Connect", "  History is empty (disabled)", "-", "Preferences\tCmd+,",
-                                        "Show Computer List", "-", "Quit Halvane 6\tCmd+Q"}));
+                                        "Show Computer List", "-", "Quit Halvane\tCmd+Q"}));
 
     LogCapture log;
     ASSERT_TRUE(window());

@@ -358,7 +358,7 @@ void HVTableView::mouseDown(const HVEvent& event)
         if (event.clickCount == 2 && doubleAction_) doubleAction_(this);
         return;
     }
-    if (wasSelected && event.clickCount == 1 &&
+    if (editsOnClick_ && wasSelected && event.clickCount == 1 &&
         !(event.modifierFlags & (kHVEventModifierCommand | kHVEventModifierShift)))
         pendingEdit_ = editableFieldAt(event);
     if (sourceShouldSelectRow(row)) {

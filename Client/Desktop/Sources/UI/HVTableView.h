@@ -89,6 +89,10 @@ public:
     // a double click has passed without a second click (which runs the double action instead).
     // The field takes the keyboard and the window's field editor hears the begin.
     void editField(HVTextField* field);
+    // Whether that single click edits (AppKit's habit); a table that renames with a key or a menu
+    // item only turns it off, and a click then only selects.
+    void setEditsOnClick(bool edits) { editsOnClick_ = edits; }
+    bool editsOnClick() const { return editsOnClick_; }
     // The field a click is waiting to edit, null when none.
     HVTextField* pendingEditField() const { return pendingEdit_.get(); }
 
@@ -158,6 +162,7 @@ private:
     double rowHeight_ = 17;
     bool allowsMultipleSelection_ = false;
     bool allowsEmptySelection_ = true;
+    bool editsOnClick_ = true;
     bool drawsBackground_ = false;
     std::function<void(HVTableView*)> doubleAction_;
     // rowTops_[i] is row i's top in the content; the last entry is the content's height.

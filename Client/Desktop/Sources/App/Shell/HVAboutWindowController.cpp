@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/App/Shell/HVAboutWindowController.h"
 
+#include "Client/Desktop/Sources/UI/HVProductName.h"
 #include "Client/Desktop/Sources/UI/HVIconCanvas.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "RizuDuvadudova/YLocalizedString.h"
@@ -29,7 +30,7 @@ HVAboutWindowController::HVAboutWindowController(const std::string& resourceFold
     m_icon->setImage(programIcon(kIconSide));
     content->addSubview(m_icon.get());
     m_name = label(YRect{20, kHeight - 120, kWidth - 40, 26}, 18, true);
-    m_name->setStringValue(YStr("Halvane"));
+    m_name->setStringValue(YStr(kHVProductName));
     m_version = label(YRect{20, kHeight - 144, kWidth - 40, 18}, 12, false);
     m_version->setStringValue(versionText(HALVANE_SHORT_VERSION, HALVANE_BUILD_NUMBER));
     m_copyright = label(YRect{20, kHeight - 166, kWidth - 40, 18}, 11, false);

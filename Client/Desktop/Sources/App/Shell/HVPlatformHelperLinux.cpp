@@ -22,6 +22,7 @@
 #include "ZoduDideruz/Bitmap/YBitmapPixelFormat.h"
 #include "ZoduDideruz/Image/YImageDecoder.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -65,6 +66,23 @@ const ModifierName kLocalModifiers[] = {{"modifier_shift", "Shift", nullptr}, {"
 YSmartPtr<YString> localKeyName(const char* word)
 {
     return YLocalizedString(word, "KeyMap modifier - a key of this computer's keyboard");
+}
+
+// A path as a file URL's path: every byte but the unreserved ones and "/" percent-encoded.
+std::string HVPlatformHelperLinuxFileURLPath(const std::string& path)
+{
+    static const char* const hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -232,6 +250,15 @@ YSmartPtr<YString> HVPlatformHelperLinux::systemVersion()
 
 void HVPlatformHelperLinux::openHelp(const YString* topic)
 {
+    // The program's own help page, in the desktop's browser; a topic is one of the web help's.
+    if (!topic) {
+        const std::string page = resourceFolder_ + "/help.html";
+        struct stat info {};
+        if (stat(page.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            openURL(YStr(("file://" + HVPlatformHelperLinuxFileURLPath(page)).c_str()).get());
+            return;
+        }
+    }
     // The topic is percent-encoded, so a blank, "&" or "#" cannot break the address or add
     // parameters to it.
     std::string address = std::string(kWebServer) + "/halvane-mac/help/";

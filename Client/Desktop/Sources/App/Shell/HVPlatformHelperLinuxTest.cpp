@@ -114,9 +114,25 @@ TEST_F(PlatformHelperTest, WebPagesAndHelpReachTheDesktopWithTheirTextEncoded)
     helper_->searchHelp(str("a+b&c=d").get());
     helper_->searchHelp(nullptr);
     std::string base = std::string(HVPlatformHelperLinux::kWebServer) + "/halvane-mac/help/";
+    // Help without a topic is the program's own page, a file of its resources.
+    const std::string page = "file://" + helper_->resourceFolder() + "/help.html";
     EXPECT_EQ(xdgOpen.calls(), "https://example.org/a b?c=1;$(touch x)\n" + base +
-                                   "dyn-index.html/dyn-index.html?keys%20%26%20shortcuts%23top\n" + base + "\n" +
+                                   "dyn-index.html/dyn-index.html?keys%20%26%20shortcuts%23top\n" + page + "\n" +
                                    base + "?search=a%2Bb%26c%3Dd\n" + base + "\n");
+    std::ifstream shown(helper_->resourceFolder() + "/help.html");
+    std::string text((std::istreambuf_iterator<char>(shown)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("<title>Halvane Help</title>"), std::string::npos);
+    // A folder's blank is encoded in the file address; without the page the web help opens.
+    const std::string spaced = testHome() + "/my resources";
+    ASSERT_EQ(mkdir(spaced.c_str(), 0700), 0);
+    std::ofstream(spaced + "/help.html") << "<title>Halvane Help</title>";
+    helper_->setResourceFolder(spaced);
+    helper_->openHelp(nullptr);
+    helper_->setResourceFolder(testHome() + "/none");
+    helper_->openHelp(nullptr);
+    const std::string calls = xdgOpen.calls();
+    EXPECT_NE(calls.find("\nfile://" + testHome() + "/my%20resources/help.html\n" + base + "\n"), std::string::npos)
+        << calls;
     // The address was one argument: no shell ran the command substitution.
     EXPECT_NE(access((testHome() + "/x").c_str(), F_OK), 0);
 }

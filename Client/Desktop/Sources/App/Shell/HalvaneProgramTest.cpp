@@ -2034,7 +2034,7 @@ TEST_F(HalvaneProgram, EscapeThatClosesAViewerMenuNeverReachesTheServer)
     // the pointer rests on its last row there: once the menu has gone, the pointer is over the
     // screen again and the session takes the keyboard back, before the Escape comes up.
     std::vector<ProgramMenu> menus;
-    ASSERT_TRUE(programOpenMenu(display_, run.pid(), "mousemove --window " + viewer + " 161 9 click 1", &menus))
+    ASSERT_TRUE(programOpenMenu(display_, run.pid(), "mousemove --window " + viewer + " 97 9 click 1", &menus))
         << run.output();
     const ProgramMenu& menu = menus.front();
     ASSERT_EQ(xdotool("mousemove " + std::to_string(menu.x + menu.width / 2) + " " +
@@ -2093,7 +2093,7 @@ TEST_F(HalvaneProgram, AnRDPViewersScaleSubmenuMarksTheProfileAndTakesItsItem)
     // holds the keyboard once mapped, while a pointer resting on the item is not always seen as a
     // hover by a menu just mapped. A menu that went away, or did not take the keys, is opened again.
     std::vector<ProgramMenu> menus;
-    const std::string viewTitle = "mousemove --window " + viewer + " 161 9 click 1";
+    const std::string viewTitle = "mousemove --window " + viewer + " 97 9 click 1";
     ASSERT_EQ(xdotool(viewTitle), 0);
     int polls = 0;
     bool keysGiven = false;
@@ -2216,7 +2216,7 @@ TEST_F(HalvaneProgram, ALoggedInRDPSessionTakesCtrlAltDelFromTheMenuAndFollowsTh
     // on its title, which programOpenMenu gives when a loaded program maps the first one late,
     // or by a rebuild of the session's menus) is opened again, and a rebuilt one is measured anew.
     ASSERT_EQ(xdotool("windowactivate --sync " + viewer), 0);
-    const std::string title = "mousemove --window " + viewer + " 212 9 click 1";
+    const std::string title = "mousemove --window " + viewer + " 148 9 click 1";
     std::vector<ProgramMenu> menus;
     ASSERT_TRUE(programOpenMenu(display_, run.pid(), title, &menus)) << run.output();
     programWriteScreenshot(programScreenPicture(display_), "program-rdp-actions-menu");

@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/Chat/Window/HVChatWindowController.h"
 
+#include "Client/Desktop/Sources/UI/HVProductName.h"
 #include "Client/Desktop/Sources/Chat/HVChat.h"
 #include "Client/Desktop/Sources/Chat/HVChatDialog.h"
 #include "Engine/NetScanner/MHVChatDelegate.h"
@@ -15,7 +16,6 @@ const YClassName HVChatWindowController::kClassName = "HVChatWindowController";
 namespace {
 
 constexpr const char* kTag = "ChatWindow";
-constexpr const char* kProductName = "Halvane";
 constexpr YSize kMinimumSize{600, 400};
 
 const char* chatUIDText(const HVChatDialog* dialog)
@@ -25,7 +25,7 @@ const char* chatUIDText(const HVChatDialog* dialog)
 
 YSmartPtr<YString> withProduct(const char* text, const char* comment)
 {
-    return YLocalizedString(text, comment)->stringByReplacingOccurrencesOfString(YStr("%@"), YStr(kProductName));
+    return YLocalizedString(text, comment)->stringByReplacingOccurrencesOfString(YStr("%@"), YStr(kHVProductName));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVWindowController.h"
 
+#include "Client/Desktop/Sources/UI/HVProductName.h"
 #include "Client/Desktop/Sources/MultiViewer/HVMVCocoaViewer.h"
 #include "Client/Desktop/Sources/MultiViewer/MHVMVRendererView.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
@@ -17,7 +18,6 @@ const YClassName HVMVWindowController::kClassName = "HVMVWindowController";
 namespace {
 
 const char* const kHVMVWindowControllerTag = "MVWindow";
-const char* const kProductName = "Halvane 6";
 
 std::string utf8(const YString* text) { return text ? text->UTF8String() : std::string(); }
 
@@ -129,8 +129,8 @@ void HVMVWindowController::updateWindowTitle()
     if (!window_) return;
     const std::string extra = utf8(windowTitleExtra_.get());
     YSmartPtr<YString> title =
-        extra.empty() ? YString::stringWithFormat("%s - Observing (%d)", kProductName, int(itemCount_))
-                      : YString::stringWithFormat("%s - Observing (%d) - %s", kProductName, int(itemCount_), extra.c_str());
+        extra.empty() ? YString::stringWithFormat("%s - Observing (%d)", kHVProductName, int(itemCount_))
+                      : YString::stringWithFormat("%s - Observing (%d) - %s", kHVProductName, int(itemCount_), extra.c_str());
     window_->setTitle(title.get());
 }
 

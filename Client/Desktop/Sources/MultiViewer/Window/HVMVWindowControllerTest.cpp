@@ -104,7 +104,7 @@ TEST_F(MVWindowTest, TheWindowShowsTheGridOfItsComputersAndItsClosingEndsTheMult
     EXPECT_TRUE(shown->isVisible());
     EXPECT_EQ(shown->frame().width, 800);
     EXPECT_EQ(shown->frame().height, 600);
-    EXPECT_EQ(utf8(shown->title()), "Halvane 6 - Observing (3)");
+    EXPECT_EQ(utf8(shown->title()), "Halvane - Observing (3)");
     EXPECT_EQ(shown->contentView(), static_cast<HVView*>(grid()));
     EXPECT_EQ(scene()->itemsCount(), 3);
     for (int32_t i = 0; i < 3; ++i) EXPECT_NE(scene()->rendererForItem(i), nullptr) << i;
@@ -127,9 +127,9 @@ TEST_F(MVWindowTest, TheTitleNamesTheComputerWhoseQuestionIsUp)
     request->setObjectForKey(YStr("Office").get(), YStr("name").get());
     window()->setItemCount(5);
     window()->requestSSHPassword(request.get());
-    EXPECT_EQ(utf8(window()->window()->title()), "Halvane 6 - Observing (5) - Office: SSH Password");
+    EXPECT_EQ(utf8(window()->window()->title()), "Halvane - Observing (5) - Office: SSH Password");
     window()->setWindowTitle(nullptr);
-    EXPECT_EQ(utf8(window()->window()->title()), "Halvane 6 - Observing (5)");
+    EXPECT_EQ(utf8(window()->window()->title()), "Halvane - Observing (5)");
     EXPECT_TRUE(window()->windowHidesToolbarInFullScreen(window()->window()));
 }
 
@@ -237,7 +237,7 @@ TEST_F(MVWindowTest, ThePasswordSheetAnswersEveryWaitingComputer)
     HVMVSheetController* sheet = window()->sheetController();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(window()->window()->attachedSheet(), sheet->window());
-    EXPECT_EQ(utf8(window()->window()->title()), "Halvane 6 - Observing (3) - Office: Authentication");
+    EXPECT_EQ(utf8(window()->window()->title()), "Halvane - Observing (3) - Office: Authentication");
     EXPECT_EQ(utf8(sheet->nameLabel()->stringValue()), "Office");
     EXPECT_TRUE(sheet->isAuthDialog());
     EXPECT_EQ(utf8(sheet->authLabel()->stringValue()), "Please select the authentication type and provide credentials to proceed.");
@@ -270,7 +270,7 @@ TEST_F(MVWindowTest, ThePasswordSheetAnswersEveryWaitingComputer)
             << i;
     }
     EXPECT_EQ(window()->window()->attachedSheet(), nullptr);
-    EXPECT_EQ(utf8(window()->window()->title()), "Halvane 6 - Observing (3)");
+    EXPECT_EQ(utf8(window()->window()->title()), "Halvane - Observing (3)");
 }
 
 // Cancel held with Alt at the sheet's opening cancels every waiting question.
@@ -319,7 +319,7 @@ TEST_F(MVWindowTest, TheSessionChoiceAndThePasswordQuestionShareTheSheet)
     window()->requestSSHPassword(password.get());
     EXPECT_TRUE(sheet->isAuthDialog());
     EXPECT_EQ(utf8(sheet->authLabel()->stringValue()), "Please enter SSH password to proceed.");
-    EXPECT_EQ(utf8(window()->window()->title()), "Halvane 6 - Observing (1) - Office: SSH Password");
+    EXPECT_EQ(utf8(window()->window()->title()), "Halvane - Observing (1) - Office: SSH Password");
     const YRect after = sheet->window()->frame();
     EXPECT_DOUBLE_EQ(after.y + after.height, before.y + before.height);
 
@@ -631,7 +631,7 @@ TEST_F(MVWindowTest, ReturnAnswersAndEscapeCancelsTheSheetsQuestion)
     settle();
     EXPECT_TRUE(session(0)->isCancelled());
     EXPECT_FALSE(session(1)->isCancelled());
-    EXPECT_EQ(utf8(window()->window()->title()), "Halvane 6 - Observing (2) - Lab: Authentication");
+    EXPECT_EQ(utf8(window()->window()->title()), "Halvane - Observing (2) - Lab: Authentication");
     ASSERT_TRUE(HVFakeUser::type(sheet->activeRequester()->passwordField(), "pw1"));
     EXPECT_TRUE(sheet->window()->performKeyEquivalent("\r"));
     settle();

@@ -164,7 +164,7 @@ TEST_F(PreferencesTest, TheAutostartSwitchAddsOneEntryAndFollowsItsRemovalFromOu
     prefs->setAutostartHelper(helper.get());
     prefs->updateAutostartButtonState();
     EXPECT_FALSE(prefs->m_autostartSwitch->state());
-    EXPECT_EQ(utf8(prefs->m_autostartSwitch->title()), "Start Halvane 6 at system startup");
+    EXPECT_EQ(utf8(prefs->m_autostartSwitch->title()), "Start Halvane at system startup");
     EXPECT_TRUE(prefs->m_autostartSwitch->performClick());
     EXPECT_TRUE(prefs->m_autostartSwitch->state());
     EXPECT_EQ(autostartEntries(), 1u);

@@ -4,6 +4,7 @@
 
 #include "Client/Desktop/Sources/Settings/Preferences/HVAppSettingsWindowControllerCocoa.h"
 
+#include "Client/Desktop/Sources/UI/HVProductName.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 
@@ -208,7 +209,7 @@ void HVAppSettingsWindowControllerCocoa::localizeGeneralAndViewer()
     // The menu bar's status item is an icon in the desktop's system tray here.
     HVPrefsSetSwitch(m_showIconInMenubarSwitch.get(), "Show icon in the system tray");
     YSmartPtr<YString> autostart = YLocalizedString("Start %@ at system startup", "[Mac] App Settings - switch; product name");
-    m_autostartSwitch->setTitle(YString::stringWithFormat(autostart->UTF8String(), YStr("Halvane 6").get()).get());
+    m_autostartSwitch->setTitle(YString::stringWithFormat(autostart->UTF8String(), YStr(kHVProductName).get()).get());
     HVPrefsSetLabel(m_serverListLabel.get(), "Computer List:");
     HVPrefsSetSwitch(m_showServerListAtStartSwitch.get(), "Show Computer List at startup");
     HVPrefsSetLabel(m_viewerLabel.get(), "Viewer:");

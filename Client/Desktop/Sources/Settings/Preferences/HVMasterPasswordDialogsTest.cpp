@@ -80,8 +80,8 @@ TEST_F(MasterPasswordTest, TheGateShowsTheRequesterAWrongPasswordShakesItAndTheR
     // Showing the requester brought the program forward.
     EXPECT_EQ(RecordingPreferencesShell::calls(), std::vector<std::string>{"activate"});
     RecordingPreferencesShell::calls().clear();
-    EXPECT_EQ(utf8(window->title()), "Halvane 6 Master Password");
-    EXPECT_EQ(text(shown->messageField()), "Halvane 6 is password protected. Please enter the master password:");
+    EXPECT_EQ(utf8(window->title()), "Halvane Master Password");
+    EXPECT_EQ(text(shown->messageField()), "Halvane is password protected. Please enter the master password:");
     EXPECT_EQ(buttonTitles({shown->enterButton(), shown->quitButton(), shown->forgotButton()}),
               (std::vector<std::string>{"Enter", "Quit", "Forgot?"}));
     // "Forgot?" answered with Cancel changes nothing.

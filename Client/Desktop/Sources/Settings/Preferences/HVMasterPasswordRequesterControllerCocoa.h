@@ -5,6 +5,7 @@
 // password; Quit ends the program. Log tag "MPassRequester".
 
 #include "Client/Desktop/Sources/Settings/HVMasterPasswordRequesterController.h"
+#include "Client/Desktop/Sources/UI/HVProductName.h"
 #include "Client/Desktop/Sources/UI/HVButton.h"
 #include "Client/Desktop/Sources/UI/HVKeyframeAnimation.h"
 #include "Client/Desktop/Sources/UI/HVTextField.h"
@@ -19,7 +20,7 @@ class HVMasterPasswordRequesterControllerCocoa : public HVMasterPasswordRequeste
     Y_DECLARE_CLASS_NAME()
 public:
     // The product name with its major version, put into the title and the message.
-    static constexpr const char* kProductName = "Halvane 6";
+    static constexpr const char* kProductName = kHVProductName;
     // Each way of the shake is this share of the window's width.
     static constexpr float kShakeAmplitude = 0.01f;
     static constexpr int kShakeCount = 4;

@@ -291,6 +291,16 @@ void HVQtMenuRenderer::rebuild()
     refresh();
 }
 
+void HVQtMenuRenderer::validate()
+{
+    HVResponder* chain = chain_();
+    YSmartPtr<HVMenu> keep(menu_);
+    menu_->update(chain);
+    if (!bar_ || !substitute_) return;
+    for (size_t i = 0; i < keep->items().size(); ++i)
+        if (HVMenu* own = substitute_(static_cast<int64_t>(i))) own->update(chain);
+}
+
 void HVQtMenuRenderer::refresh()
 {
     for (auto& [item, action] : actions_) {

@@ -4,7 +4,7 @@
 // and so does a menu made anew in the same shape (a viewer makes its menus afresh at each update):
 // its items take over the actions of those in their places. Added, removed or moved items (or
 // another picture) rebuild the rendering once the event loop is free, and the rebuild deletes the
-// menus it replaces. Before a menu opens,
+// menus it replaces. Before a menu opens, and before a key that may be a shortcut is matched,
 // its items are validated along the chain of the window they belong to; a chosen item sends its
 // action along that chain. Key equivalents are written as Qt writes a Mac shortcut: Command as
 // Ctrl, Control as Meta, Option as Alt.
@@ -39,6 +39,9 @@ public:
     static QKeySequence shortcutFor(const HVMenuItem* item);
     // The window's own menus changed: their items are watched from now on.
     void substitutesChanged();
+    // Validates every item along the chain now, as before a menu opens: a key that may be an
+    // item's shortcut finds it enabled exactly when it can act.
+    void validate();
     // Renderings made since construction: the first and each rebuild.
     int64_t rebuilds() const { return rebuilds_; }
 

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDrag>
 #include <QKeyEvent>
@@ -177,6 +178,15 @@ protected:
     {
         // The bar's height settles once it is polished and shown: the body keeps its place.
         if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest) place();
+        // Qt matches a key against the bar's shortcuts after this: their items are validated
+        // first, as a menu's are when it opens (Ctrl+A, Ctrl+E, ...). Keys without Ctrl, Alt or a
+        // function key are typing.
+        if (event->type() == QEvent::ShortcutOverride && renderer_) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const bool function = key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F35;
+            if (function || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+                renderer_->validate();
+        }
         return QWidget::event(event);
     }
 
@@ -418,6 +428,12 @@ void HVQtLineEdit::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!field_->acceptsClick()) return event->ignore();
     QLineEdit::mouseReleaseEvent(event);
+}
+
+void HVQtLineEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!field_->acceptsClick()) return event->ignore();
+    QLineEdit::contextMenuEvent(event);
 }
 
 void HVQtLineEdit::paintEvent(QPaintEvent* event)

@@ -58,6 +58,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Only a field being edited, or one that takes clicks, has the editor's own menu: the name of
+    // a row leaves a right click to its row's menu.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 public:
     // A click gives the keyboard only to a field that takes clicks now.

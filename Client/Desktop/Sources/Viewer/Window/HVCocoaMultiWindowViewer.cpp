@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/Viewer/Window/HVCocoaMultiWindowViewer.h"
 
+#include "Client/Desktop/Sources/UI/HVProductName.h"
 #include "Client/Desktop/Sources/UI/HVAlert.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVCursor.h"
@@ -212,7 +213,7 @@ void HVCocoaMultiWindowViewer::windowLoaded()
 void HVCocoaMultiWindowViewer::rendererViewFailed(const char* message)
 {
     YLog(kHVCocoaMultiWindowViewerTag, this, kYLogLevelWarn, "renderer view error: %s.", message);
-    HVAlert::runAlertPanel(YString::stringWithFormat("%s Viewer Error", "Halvane 6").get(), YStr(message).get(),
+    HVAlert::runAlertPanel(YString::stringWithFormat("%s Viewer Error", kHVProductName).get(), YStr(message).get(),
                            YStr("Close").get(), YStr("").get(), YStr("").get());
     close();
 }

@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/Viewer/Window/HVCocoaViewer.h"
 
+#include "Client/Desktop/Sources/UI/HVProductName.h"
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
 #include "Client/Desktop/Sources/UI/HVAlert.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
@@ -233,7 +234,7 @@ void HVCocoaViewer::createRendererView()
     if (!rendererError()) return;
     YLog(kHVCocoaViewerTag, this, kYLogLevelDebug, "OpenGL renderer init failed too, stopping.");
     rendererView_ = nullptr;
-    HVAlert::runAlertPanel(YStr("Halvane 6 Viewer Error").get(), rendererError(), YStr("Close").get(), YStr("").get(),
+    HVAlert::runAlertPanel(YString::stringWithFormat("%s Viewer Error", kHVProductName).get(), rendererError(), YStr("Close").get(), YStr("").get(),
                            YStr("").get());
     close();
 }

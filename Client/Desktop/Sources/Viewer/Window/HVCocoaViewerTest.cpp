@@ -185,7 +185,7 @@ TEST_F(CocoaViewerTest, MetalIsNotSupportedAndAnOpenGLFailureClosesTheViewer)
     viewer->initViewer(false);
     EXPECT_TRUE(log.contains("CocoaViewer", kYLogLevelDebug, "OpenGL renderer init failed too, stopping."));
     ASSERT_EQ(backend->alerts().size(), 1u);
-    EXPECT_EQ(backend->alerts()[0].message, "Halvane 6 Viewer Error");
+    EXPECT_EQ(backend->alerts()[0].message, "Halvane Viewer Error");
     EXPECT_EQ(backend->alerts()[0].informative, "Required OpenGL PF not found");
     EXPECT_EQ(backend->alerts()[0].buttons, (std::vector<std::string>{"Close"}));
     // The window never showed: the close reaches the session at once.

@@ -245,7 +245,7 @@ TEST_P(MainWindowScreenshot, ANameBeingEditedAndEscapeAndReturnInItsField)
     EXPECT_EQ(storedName(), "Design Mac Pro");
 }
 
-// The menu bar's File and Window menus and the tray's menu, each drawn as it opens.
+// The menu bar's File, Edit, View, Window and Help menus and the tray's menu, each drawn as it opens.
 TEST_P(MainWindowScreenshot, TheMenuBarsMenusAndTheTrayMenu)
 {
     entry("Design Mac", "10.0.0.15");
@@ -257,7 +257,7 @@ TEST_P(MainWindowScreenshot, TheMenuBarsMenusAndTheTrayMenu)
     ASSERT_TRUE(bar && bar->isVisible());
     std::vector<std::string> titles;
     for (QAction* action : bar->actions()) titles.push_back(action->text().toStdString());
-    EXPECT_EQ(titles, (std::vector<std::string>{"Halvane", "File", "Edit", "View", "Actions", "Window", "Account", "Help"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"File", "Edit", "View", "Actions", "Window", "Account", "Help"}));
     auto shootMenu = [&](QMenu* menu, const std::string& name) {
         ASSERT_TRUE(menu);
         menu->ensurePolished();
@@ -265,14 +265,35 @@ TEST_P(MainWindowScreenshot, TheMenuBarsMenusAndTheTrayMenu)
         QImage shot = halvane::test::writeScreenshot(menu, name + (dark ? "-dark" : "-light"));
         EXPECT_GT(shot.height(), 40);
     };
-    shootMenu(bar->actions()[1]->menu(), "menubar-file");
-    std::vector<std::string> file;
-    for (QAction* action : bar->actions()[1]->menu()->actions())
-        if (!action->isSeparator()) file.push_back(action->text().toStdString());
-    EXPECT_EQ(file, (std::vector<std::string>{"New Connection", "New Scanner", "New Group...", "Import",
-                                              "Export Halvane computers...", "Play recording...", "Recent Connections",
-                                              "Close", "Print..."}));
-    shootMenu(bar->actions()[5]->menu(), "menubar-window");
+    const auto shown = [&](int top) {
+        std::vector<std::string> items;
+        for (QAction* action : bar->actions()[top]->menu()->actions())
+            if (!action->isSeparator() && action->isVisible())
+                items.push_back(action->text().toStdString() +
+                                (action->shortcut().isEmpty() ? "" : "\t" + action->shortcut().toString().toStdString()));
+        return items;
+    };
+    // Quit ends File, Preferences Edit and About Help; the Window menu has no Zoom or Bring All to
+    // Front; the shortcuts use Ctrl and Alt, never the Super (Meta) key.
+    shootMenu(bar->actions()[0]->menu(), "menubar-file");
+    EXPECT_EQ(shown(0), (std::vector<std::string>{"New Connection", "New Scanner", "New Group...", "Import",
+                                                  "Export Halvane computers...", "Play recording...",
+                                                  "Recent Connections", "Close\tCtrl+W", "Print...\tCtrl+P",
+                                                  "Quit Halvane\tCtrl+Q"}));
+    shootMenu(bar->actions()[1]->menu(), "menubar-edit");
+    EXPECT_EQ(shown(1).back(), "Preferences...\tCtrl+,");
+    shootMenu(bar->actions()[2]->menu(), "menubar-view");
+    for (const std::string& item : shown(2)) {
+        if (item.rfind("Sort by", 0) == 0) EXPECT_NE(item.find("\tCtrl+Alt+"), std::string::npos) << item;
+        if (item.rfind("Enter Full Screen", 0) != 0) EXPECT_EQ(item.find("Meta"), std::string::npos) << item;
+    }
+    shootMenu(bar->actions()[4]->menu(), "menubar-window");
+    for (const std::string& item : shown(4)) {
+        EXPECT_EQ(item.find("Zoom"), std::string::npos);
+        EXPECT_EQ(item.find("Bring All to Front"), std::string::npos);
+    }
+    shootMenu(bar->actions()[6]->menu(), "menubar-help");
+    EXPECT_EQ(shown(6).back(), "About Halvane");
 
     YSmartPtr<HVTrayMenuController> tray = HVTrayMenuController::instance();
     ASSERT_TRUE(tray);
@@ -282,7 +303,7 @@ TEST_P(MainWindowScreenshot, TheMenuBarsMenusAndTheTrayMenu)
     std::vector<std::string> items;
     for (QAction* action : popup.actions())
         if (!action->isSeparator()) items.push_back(action->text().toStdString());
-    EXPECT_EQ(items, (std::vector<std::string>{"Connect", "Preferences", "Show Computer List", "Quit Halvane 6"}));
+    EXPECT_EQ(items, (std::vector<std::string>{"Connect", "Preferences", "Show Computer List", "Quit Halvane"}));
     shootMenu(&popup, "tray-menu");
 }
 

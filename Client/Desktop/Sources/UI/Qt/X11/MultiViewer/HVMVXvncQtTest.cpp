@@ -83,7 +83,7 @@ TEST_F(MVXvncQt, OnePasswordSheetAdmitsThreeServersWhoseTilesShowTheirColours)
                controller_->pendingRequests()->count() == 3;
     }, 40.0)) << displays_[0]->serverOutput();
     HVMVSheetController* sheet = window()->sheetController();
-    EXPECT_EQ(utf8(window()->window()->title()), "Halvane 6 - Observing (3) - Desk 1: Authentication");
+    EXPECT_EQ(utf8(window()->window()->title()), "Halvane - Observing (3) - Desk 1: Authentication");
     // The sheet as drawn: its light background with the dark text of its question.
     QImage asked;
     EXPECT_TRUE(processQtUntil([&] {
