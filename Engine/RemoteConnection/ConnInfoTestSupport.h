@@ -36,7 +36,10 @@ public:
     {
         if (!session_) return;
         session_->stop();
-        session_->setLogin(nullptr, nullptr);
+        // Signed out for good (stopped first, so nothing is sent): with the account's details
+        // kept, the shared session still looked signed in, and the sessions of later tests
+        // reported to this service after it was gone, leaving an exchange running at exit.
+        session_->logout();
         states_ = nullptr;
         YHTTPConnectionManager::sharedManager()->removeAllEntries();
     }
