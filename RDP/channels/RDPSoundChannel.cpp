@@ -131,10 +131,9 @@ void RDPSoundChannel::handlePDU(wStream* stream)
 void RDPSoundChannel::onClose()
 {
     YLog(kRDPSoundChannelTag, this, kYLogLevelDebug, "server closes.");
-    if (output_) {
-        output_->setState(YAudioOut::kStateStop);
-        output_->setState(YAudioOut::kStatePlay);
-    }
+    // The sound queued before the close plays out: a server closes right after its last block
+    // (xrdp as soon as the session's sound stops), and those blocks are confirmed as played. The
+    // output stops once the grace time has passed without new wave information.
     closeDeadline_ = nowMilliseconds() + kCloseDelayMilliseconds;
     askForTicks(true);
 }

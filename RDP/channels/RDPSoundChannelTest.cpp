@@ -455,9 +455,8 @@ TEST_F(RDPSoundChannelTest, CloseStopsTheOutputOnlyAfterTwoSecondsWithoutWaveInf
     clock.advanceMicroseconds(2000000);
     ASSERT_TRUE(rdpSoundChannelTestEventually([&] { return !channel->outputConfigured(); }));
     EXPECT_TRUE(log.contains("RDPSoundChannel", kYLogLevelDebug, "processed close"));
-    // Close: stop and start again; the processed close: stop.
-    const std::vector<int32_t> states{YAudioOut::kStatePlay, YAudioOut::kStateStop, YAudioOut::kStatePlay,
-                                      YAudioOut::kStateStop, YAudioOut::kStatePlay, YAudioOut::kStateStop};
+    // A close leaves what is queued playing: only the processed close stops the output.
+    const std::vector<int32_t> states{YAudioOut::kStatePlay, YAudioOut::kStateStop};
     EXPECT_EQ(output->states, states);
     // Nothing queued and the output stopped: the plugin no longer ticks.
     reads = clock.reads();

@@ -1,17 +1,26 @@
 // The audio output channel against xrdp with a real X session: the session registers "rdpsnd" for
 // an entry that plays sound here, xrdp's chansrv opens it and sends its formats, the channel
-// offers the ones the output plays and answers chansrv's training, whose round trip chansrv logs.
+// offers the ones the output plays and answers chansrv's training, whose round trip chansrv logs;
+// and the session's sound, written to chansrv as xrdp's PulseAudio sink writes it, reaches the
+// local output in every session.
 
 #include "RDP/client/RDPConnectionTestSupport.h"
 #include "RDP/client/RDPConnectionXorgTestSupport.h"
 #include "RDP/core/RdpTestPki.h"
 
 #include "RizuDuvadudova/YLog.h"
+#include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/SourcePath.h"
+#include "Tests/Support/TestDaemon.h"
+#include "Tests/Support/ToneMeasure.h"
 #include "Tests/Support/XrdpSessionServer.h"
+#include "ZoduDideruz/PulseAudio/Platform/Linux/PulseAudioTestServer.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -57,6 +66,128 @@ TEST(RDPConnectionSoundXorgTest, ChansrvsFormatsAndTrainingAreAnsweredOnRdpsnd)
     EXPECT_NE(offer, "");
     EXPECT_EQ(offer.rfind("wNumberOfFormats 0 ", 0), std::string::npos) << offer;
     session.reset();
+}
+
+constexpr double kRDPConnectionSoundXorgBound = 90.0;
+
+// chansrv sends PCM in blocks of 8192 bytes (46 ms at 44100 Hz stereo), each confirmed by the
+// client once played: the two seconds of the tone are this many.
+constexpr size_t kRDPConnectionSoundXorgToneBlocks = 2 * 44100 * 4 / 8192;
+
+// How often chansrv's log has the text: a training answered ("sound_process_training"), a wave
+// block confirmed ("sound_process_wave_confirm").
+size_t rdpSoundXorgCount(const std::string& log, const std::string& text)
+{
+    size_t count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+        ++count;
+    return count;
+}
+
+// Session after session of one program against one xrdp server, each later session taking the
+// account's X session back: once the session has answered chansrv's training, two seconds of an
+// 880 Hz tone at half of full scale are written to chansrv as the session's sound, and they reach
+// the local output (a PulseAudio null sink of the test's own, recorded from its monitor) whole,
+// at their pitch and level.
+void expectEveryXrdpSessionsTone(int sessions)
+{
+    const std::vector<std::string> missing = halvane::test::XrdpSessionServer::missing();
+    HALVANE_REQUIRE(missing.empty(), missing.front());
+    HALVANE_REQUIRE(!halvane::test::rdp::rdpPkiFolder().empty(), "no test certificates");
+    for (const char* tool : {"python3", "parec"})
+        HALVANE_REQUIRE_TOOL(tool);
+    halvane::test::PulseTestServer pulse({{"speakers", "Speakers", 44100}});
+    HALVANE_REQUIRE(pulse.failure().empty(), pulse.failure());
+    halvane::test::rdp::TrustTestCa trust;
+    halvane::test::LogCapture log;
+    halvane::test::XrdpSessionServer server;
+    ASSERT_EQ(server.start(halvane::test::rdp::xrdpTlsGlobals(
+                               "cliprdr=false\nrdpdr=false\nrdpsnd=true\ndrdynvc=false\nrail=false\n"),
+                           "exec sleep 3600\n"),
+              "");
+    for (int i = 0; i < sessions; ++i) {
+        SCOPED_TRACE(testing::Message() << "session " << i + 1);
+        auto session = std::make_unique<RDPTestSession>("rdp://127.0.0.1:" + std::to_string(server.port()),
+                                                        [](RDPSettings* entry) {
+            halvane::test::rdp::xrdpLogin(entry);
+            entry->setValueForKey(YStr("rdp.redirectSoundQualityHigh").get(), YStr("rdp.redirectSound").get());
+        });
+        ASSERT_TRUE(session->rdp);
+        YSmartPtr<RDPFirstFrameAnswer> firstFrame = YMake<RDPFirstFrameAnswer>();
+        ASSERT_TRUE(halvane::test::rdp::startAnsweringFirstFrame(*session, firstFrame.get()))
+            << session->recorder->all();
+        // chansrv writes its log in the account's home, named after the session's display.
+        const std::string chansrvLog =
+            "home/.local/share/xrdp/xrdp-chansrv." + server.sessionDisplay().substr(1) + ".log";
+        ASSERT_TRUE(server.daemon().waitForContent(chansrvLog, [&](const std::string& log) {
+            return rdpSoundXorgCount(log, "sound_process_training") > size_t(i);
+        }, kRDPConnectionSoundXorgBound))
+            << server.daemon().readFile(chansrvLog);
+        // The tone is played up to three times and must come whole once: a machine busy enough to
+        // starve the sound server for a moment breaks one play, a fault of the session every one.
+        std::string difference = "no play";
+        for (int play = 0; play < 3 && !difference.empty(); ++play) {
+            halvane::test::PulseMonitorRecording recording("speakers");
+            ASSERT_EQ(recording.start(), "");
+            const size_t confirmed =
+                rdpSoundXorgCount(server.daemon().readFile(chansrvLog), "sound_process_wave_confirm");
+            halvane::test::TestDaemon sink("xrdp-sound-sink");
+            ASSERT_EQ(sink.start({"python3", halvane::test::sourcePath("Tests/RDPPeer/xrdp_sound_sink.py").string(),
+                                  server.soundOutputSocket(), "880", "2"},
+                                 0),
+                      "");
+            // On a busy machine the sound can pause on its way for longer than the recording's
+            // wait past a tone's end: the tone is looked at once every block of it was confirmed.
+            EXPECT_TRUE(server.daemon().waitForContent(chansrvLog, [&](const std::string& log) {
+                return rdpSoundXorgCount(log, "sound_process_wave_confirm") >=
+                       confirmed + kRDPConnectionSoundXorgToneBlocks;
+            }, kRDPConnectionSoundXorgBound))
+                << sink.readFile("results.txt") << log.messagesOf("RDPSoundChannel");
+            std::vector<int16_t> recorded;
+            halvane::test::LoudSpan span;
+            difference = recording.waitForTone(8000, kRDPConnectionSoundXorgBound, &recorded, &span)
+                             ? halvane::test::toneDifference(recorded, 44100, 2, span, 880, 2.0, 0.5)
+                             : std::to_string(recorded.size() / 2) + " frames recorded, none of the tone";
+            EXPECT_TRUE(sink.waitForText("results.txt", "played\n", kRDPConnectionSoundXorgBound))
+                << sink.readFile("results.txt");
+        }
+        EXPECT_EQ(difference, "") << log.messagesOf("RDPSoundChannel") << server.daemon().readFile(chansrvLog);
+        session.reset();
+        if (!difference.empty()) break;
+    }
+}
+
+// Sound plays in every session of a running program.
+TEST(RDPConnectionSoundXorgTest, EverySessionsToneReachesTheLocalOutput)
+{
+    expectEveryXrdpSessionsTone(10);
+}
+
+// The one session of a program (the test's own, when it runs alone).
+TEST(RDPConnectionSoundXorgTest, OneSessionsToneReachesTheLocalOutput)
+{
+    expectEveryXrdpSessionsTone(1);
+}
+
+// The first session of a freshly started program plays its sound: the test above, each time in a
+// program of its own, ten times.
+TEST(RDPConnectionSoundXorgTest, TheFirstSessionOfAFreshProgramPlaysItsTone)
+{
+    const std::vector<std::string> missing = halvane::test::XrdpSessionServer::missing();
+    HALVANE_REQUIRE(missing.empty(), missing.front());
+    for (const char* tool : {"python3", "parec", "pulseaudio"})
+        HALVANE_REQUIRE_TOOL(tool);
+    char self[4096] = {};
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(length, 0);
+    for (int start = 0; start < 10; ++start) {
+        // The test program runs as a whole, not as the shard of it that ctest gave this run.
+        const std::string output = halvane::test::commandOutput(
+            "env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX '" + std::string(self, size_t(length)) +
+            "' --gtest_filter=RDPConnectionSoundXorgTest.OneSessionsToneReachesTheLocalOutput 2>&1");
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << "start " << start + 1 << "\n" << output;
+        if (output.find("[  PASSED  ] 1 test") == std::string::npos) break;
+    }
 }
 
 } // namespace

@@ -51,6 +51,8 @@ public:
     // a connection cut under a client looks (no goodbye on the wire).
     void kill();
     bool running() const { return pid_ > 0; }
+    // The program's process id while it runs (a way into its namespaces through /proc), else -1.
+    int pid() const { return pid_; }
     int port() const { return port_; }
 
     // The captured output, and a file of the folder (for example the program's own log), waited

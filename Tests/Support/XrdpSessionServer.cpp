@@ -287,6 +287,14 @@ RGBImage XrdpSessionServer::screenshot() const
     return image;
 }
 
+std::string XrdpSessionServer::soundOutputSocket() const
+{
+    // chansrv's sockets lie in the namespace's own /run/xrdp, reached through the root of its
+    // first process.
+    return "/proc/" + std::to_string(daemon_.pid()) + "/root/run/xrdp/sockdir/xrdp_chansrv_audio_out_socket_" +
+           sessionDisplay().substr(1);
+}
+
 void XrdpSessionServer::removeDisplayFiles() const
 {
     // A display whose server was killed with its namespace leaves its lock and socket. Another X

@@ -50,6 +50,9 @@ public:
     // The session's display (":N"); the account's home folder (the start script's $HOME); a file
     // of the server's folder the account may append to, "session.log" for waitForText.
     const std::string& display() const { return display_; }
+    // The display the session runs on (":N"), once its start script has said so (waited for, with
+    // a bound); the one chosen when it has not.
+    std::string sessionDisplay() const;
     std::string home() const { return daemon_.path("home"); }
     std::string sessionLog() const { return daemon_.path("session.log"); }
 
@@ -66,6 +69,9 @@ public:
     std::string onDisplay(const std::string& command) const;
     // The display's root window as xwd has it; empty when it cannot be read.
     RGBImage screenshot() const;
+    // The socket on which the session's chansrv takes the sound it sends on "rdpsnd" (what
+    // xrdp's PulseAudio sink writes to), as the machine outside the namespace reaches it.
+    std::string soundOutputSocket() const;
 
 private:
     std::string writeAccount(const std::string& home) const;
@@ -74,9 +80,8 @@ private:
     std::string fuseDeviceCommand() const;
     void removeDisplayFiles() const;
     // The display the start script announced, or also the one xrdp logged at the login (empty
-    // before either); and, waiting for the script's word, that or else the one chosen.
+    // before either).
     std::string announcedDisplay(bool loggedInIsEnough) const;
-    std::string sessionDisplay() const;
 
     TestDaemon daemon_;
     std::string display_;

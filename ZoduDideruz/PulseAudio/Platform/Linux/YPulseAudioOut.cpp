@@ -21,6 +21,8 @@ namespace {
 constexpr const char* kYPulseAudioOutTag = "YPulseAudioOut";
 // How often the server is asked how far it has played.
 constexpr pa_usec_t kYPulseAudioOutTick = 10000;
+// The sound one buffer holds.
+constexpr pa_usec_t kYPulseAudioOutBufferTime = 20000;
 
 YObject* createYPulseAudioOut()
 {
@@ -236,14 +238,18 @@ bool YPulseAudioOut::openStream()
     stream_ = pa_stream_new(connection_.context(), "Halvane playback", &spec, nullptr);
     if (!stream_) return false;
     failed_ = false;
+    prebuffering_ = true;
+    waitingSince_ = 0;
     streamState_ = PA_STREAM_UNCONNECTED;
     pa_stream_set_state_callback(stream_, streamStateChanged, this);
+    pa_stream_set_started_callback(stream_, playbackStarted, this);
+    pa_stream_set_underflow_callback(stream_, ranDry, this);
     pa_buffer_attr attributes;
     attributes.maxlength = uint32_t(-1);
     attributes.tlength = uint32_t(kBufferCount * bufferSize_);
-    // One frame starts playback; after an underrun the server waits for new sound instead of
-    // running ahead of it.
-    attributes.prebuf = uint32_t(bytesPerFrame_);
+    // The start's worth of sound starts playback; after an underrun the server waits for it
+    // again instead of running ahead of the sound (startWaitingSound starts less that waited).
+    attributes.prebuf = uint32_t(kStartBuffers * bufferSize_);
     attributes.minreq = uint32_t(-1);
     attributes.fragsize = uint32_t(-1);
     const YSmartPtr<YString> uid = device_ ? device_->uid() : nullptr;
@@ -261,6 +267,8 @@ void YPulseAudioOut::closeStream()
 {
     if (!stream_) return;
     pa_stream_set_state_callback(stream_, nullptr, nullptr);
+    pa_stream_set_started_callback(stream_, nullptr, nullptr);
+    pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
     pa_stream_disconnect(stream_);
     pa_stream_unref(stream_);
     stream_ = nullptr;
@@ -285,8 +293,39 @@ void YPulseAudioOut::timerFired(pa_mainloop_api*, pa_time_event* event, const st
     if (self->streamReady() && !self->enqueuedBuffers_.empty()) {
         pa_operation* operation = pa_stream_update_timing_info(self->stream_, timingUpdated, self);
         if (operation) pa_operation_unref(operation);
+        self->startWaitingSound();
     }
     if (self->connection_.context()) pa_context_rttime_restart(self->connection_.context(), event, pa_rtclock_now() + kYPulseAudioOutTick);
+}
+
+void YPulseAudioOut::startWaitingSound()
+{
+    // Sound that has waited as long as the start's worth would play starts with what there is:
+    // a short sound, or the last of a longer one. The wait counts from the first write that found
+    // the server holding playback, or else from the first look at sound held (the server can hold
+    // some again when it ran dry).
+    if (!prebuffering_ || state_ != kStatePlay) return;
+    const pa_usec_t now = pa_rtclock_now();
+    if (waitingSince_ == 0) waitingSince_ = now;
+    if (now - waitingSince_ < pa_usec_t(kStartBuffers) * kYPulseAudioOutBufferTime) return;
+    waitingSince_ = 0;
+    pa_operation* operation = pa_stream_trigger(stream_, nullptr, nullptr);
+    if (operation) pa_operation_unref(operation);
+}
+
+void YPulseAudioOut::playbackStarted(pa_stream*, void* user)
+{
+    auto* self = static_cast<YPulseAudioOut*>(user);
+    self->prebuffering_ = false;
+    self->waitingSince_ = 0;
+}
+
+void YPulseAudioOut::ranDry(pa_stream*, void* user)
+{
+    // The server holds playback again until the start's worth is queued.
+    auto* self = static_cast<YPulseAudioOut*>(user);
+    self->prebuffering_ = true;
+    self->waitingSince_ = 0;
 }
 
 void YPulseAudioOut::timingUpdated(pa_stream* stream, int success, void* user)
@@ -338,6 +377,7 @@ void YPulseAudioOut::enqueueFirstFree()
     writeIndex_ += int64_t(buffer.used);
     buffer.end = writeIndex_;
     enqueuedCount_ = int32_t(enqueuedBuffers_.size());
+    if (prebuffering_ && waitingSince_ == 0) waitingSince_ = pa_rtclock_now();
     if (pa_stream_write(stream_, buffer.bytes.data(), buffer.used, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
         const int error = pa_context_errno(connection_.context());
         YLog(kYPulseAudioOutTag, this, kYLogLevelDebug, "enqueueBuffer() err %d %s", error, pa_strerror(error));

@@ -2,9 +2,13 @@
 // Sound playback through one PulseAudio playback stream. A writer's sound goes into 25 buffers
 // of 20 ms each: a buffer is written to the stream as soon as it holds whole frames and comes
 // back once the server has played past it, so at most half a second is queued and a writer
-// waits for a free buffer. Pause corks the stream; when everything queued has played while
-// playing, the stream is corked until the next write (an underrun). Stop hands every queued
-// buffer back, and a writer that finds no free buffer while stopped gets -3 instead of waiting.
+// waits for a free buffer. Playback starts once 100 ms are queued, at the start and after the
+// stream ran dry, or when sound has waited that long: sound that arrives in blocks at the pace it
+// plays (a remote computer's, 46 ms blocks from xrdp now and then 100 ms apart) then plays
+// without running dry between blocks, and a short sound still plays. Pause corks the stream; when
+// everything queued has played while playing, the stream is corked until the next write (an
+// underrun). Stop hands every queued buffer back, and a writer that finds no free buffer while
+// stopped gets -3 instead of waiting.
 //
 // One lock guards all state: the main loop's, which is held in every libpulse callback.
 
@@ -24,6 +28,8 @@ class YPulseAudioOut : public YAudioOut {
     Y_DECLARE_CLASS_NAME()
 public:
     static constexpr int kBufferCount = 25;
+    // The buffers' worth of sound that starts playback.
+    static constexpr int kStartBuffers = 5;
 
     YPulseAudioOut();
     ~YPulseAudioOut() override;
@@ -70,6 +76,9 @@ private:
     static void streamStateChanged(pa_stream* stream, void* user);
     static void timerFired(struct pa_mainloop_api* api, pa_time_event* event, const struct timeval* tv, void* user);
     static void timingUpdated(pa_stream* stream, int success, void* user);
+    static void playbackStarted(pa_stream* stream, void* user);
+    static void ranDry(pa_stream* stream, void* user);
+    void startWaitingSound();
 
     bool openStream();
     void closeStream();
@@ -100,6 +109,9 @@ private:
     std::deque<int> enqueuedBuffers_;
     int64_t writeIndex_ = 0;
     int64_t readIndex_ = 0; // bytes played, as far as the last timing update tells
+    // The server holds playback until the start's worth is queued; since when sound waits so.
+    bool prebuffering_ = true;
+    uint64_t waitingSince_ = 0;
     std::atomic<int32_t> waitingWriters_{0};
     std::atomic<int32_t> enqueuedCount_{0};
     std::atomic<int> streamState_{0};

@@ -193,6 +193,46 @@ TEST(YPulseAudioOut, ToneReachesTheSink)
     EXPECT_NEAR(measured.levelDB, halvane::test::sineLevelDB(0.5), 1);
 }
 
+// Sound written in 46 ms blocks, each when the one before it would have played, as a remote
+// computer's sound arrives (xrdp sends such blocks): it reaches the sink whole, never running dry
+// between blocks; a sound shorter than the start's worth plays too.
+TEST(YPulseAudioOut, SoundArrivingAtThePaceItPlaysReachesTheSinkWhole)
+{
+    PulseTestServer server({{"speakers", "Speakers", 44100}});
+    HALVANE_REQUIRE(server.failure().empty(), server.failure());
+    HALVANE_REQUIRE_TOOL("parec");
+    halvane::test::PulseMonitorRecording recording("speakers");
+    ASSERT_EQ(recording.start(), "");
+    auto out = YMake<YPulseAudioOut>();
+    ASSERT_EQ(out->setInputType(YMediaType::pcmType(2, 44100, 16).get()), 0);
+    out->setState(YAudioOut::kStatePlay);
+    const std::vector<int16_t> tone = halvane::test::sineTone(880, 44100, 2, 2 * 44100, 0.5);
+    constexpr size_t kFrames = 2048;
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t at = 0, block = 0; at < tone.size(); at += 2 * kFrames, ++block) {
+        // The writer stands in for the remote computer, which sends sound as it plays it.
+        std::this_thread::sleep_until(start + std::chrono::microseconds(int64_t(block * kFrames * 1000000 / 44100)));
+        const size_t samples = std::min(2 * kFrames, tone.size() - at);
+        ASSERT_EQ(out->putSample(
+                      YMediaSample::sampleWithBytes(nullptr, tone.data() + at, samples * 2, 0, nullptr, -1).get()),
+                  0);
+    }
+    std::vector<int16_t> recorded;
+    halvane::test::LoudSpan span;
+    ASSERT_TRUE(recording.waitForTone(8000, 30, &recorded, &span));
+    EXPECT_EQ(halvane::test::toneDifference(recorded, 44100, 2, span, 880, 2.0, 0.5), "");
+
+    // 30 ms, less than what starts playback, and nothing after it: it plays (the monitor may miss
+    // its start, which the sink takes back from what it mixed ahead).
+    ASSERT_TRUE(out->drain(10));
+    halvane::test::PulseMonitorRecording second("speakers");
+    ASSERT_EQ(second.start(), "");
+    const std::vector<int16_t> click = halvane::test::sineTone(880, 44100, 2, 1323, 0.5);
+    ASSERT_EQ(out->putSample(YMediaSample::sampleWithBytes(nullptr, click.data(), click.size() * 2, 0, nullptr, -1).get()),
+              0);
+    EXPECT_TRUE(second.waitForTone(8000, 30, &recorded, &span)) << recorded.size() / 2 << " frames recorded";
+}
+
 TEST(YPulseAudioOut, ServerGoneFailsInsteadOfHanging)
 {
     {
