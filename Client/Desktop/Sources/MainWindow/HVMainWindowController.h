@@ -84,7 +84,11 @@ public:
     YSmartPtr<HVCommonSettings> newServerSettings(const YString* connectionType);
     void editServer(HVCommonSettings* settings);
     void editSelectedServer();
-    void openSettingsEditor(HVCommonSettings* settings, bool isNew);
+    // Shows the settings sheet on the main window; with a session, the sheet edits that session's
+    // own settings and its end continues or drops the session. False when no sheet was opened.
+    bool openSettingsEditor(HVCommonSettings* settings, bool isNew, HVConnection* connection = nullptr);
+    // The dispatcher's request for a session whose settings do not validate.
+    bool editSettingsForConnection(HVCommonSettings* settings, HVConnection* connection) override;
     void serverSettingsControllerDidFinish(HVServerSettingsController* editor, bool saved) override;
     // The settings editors shown and not yet finished, oldest first.
     const YMutableArray* settingsEditors() const { return m_editors; }

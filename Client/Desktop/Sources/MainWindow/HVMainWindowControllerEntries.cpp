@@ -129,16 +129,26 @@ void HVMainWindowController::editSelectedServer()
         openSettingsEditor(settings, false);
 }
 
-void HVMainWindowController::openSettingsEditor(HVCommonSettings* settings, bool isNew)
+bool HVMainWindowController::openSettingsEditor(HVCommonSettings* settings, bool isNew, HVConnection* connection)
 {
-    if (!settings) return;
+    if (!settings) return false;
     HVUIWindow* window = m_bridge ? m_bridge->window() : nullptr;
     // One sheet at a time over the window.
-    if (!window || window->attachedSheet()) return;
-    YSmartPtr<HVServerSettingsController> editor = YMake<HVServerSettingsController>(settings, isNew, false, nullptr);
+    if (!window || window->attachedSheet()) return false;
+    YSmartPtr<HVServerSettingsController> editor = YMake<HVServerSettingsController>(settings, isNew, false, connection);
     editor->setDelegate(this);
     m_editors->addObject(editor.get());
     editor->showSheet(window);
+    return true;
+}
+
+bool HVMainWindowController::editSettingsForConnection(HVCommonSettings* settings, HVConnection* connection)
+{
+    if (!connection) return false;
+    YLog(kHVMainWindowControllerEntriesTag, this, kYLogLevelDebug, "settings for a connection.");
+    // The sheet hangs on the main window, which may not be shown yet.
+    activate();
+    return openSettingsEditor(settings, false, connection);
 }
 
 void HVMainWindowController::serverSettingsControllerDidFinish(HVServerSettingsController* editor, bool saved)

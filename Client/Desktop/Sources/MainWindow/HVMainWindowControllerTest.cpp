@@ -4,6 +4,7 @@
 #include "Client/Desktop/Sources/App/Shell/HVConnection.h"
 #include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
 #include "Client/Desktop/Sources/Chat/Window/HVChatWindowController.h"
+#include "Client/Desktop/Sources/Controls/HVTextFieldWithErrorSign.h"
 #include "Client/Desktop/Sources/MainWindow/HVTrayMenuController.h"
 #include "Client/Desktop/Sources/MainWindow/MainWindowTestSupport.h"
 #include "Client/Desktop/Sources/Settings/HVMasterPasswordRequesterController.h"
@@ -58,6 +59,30 @@ protected:
     }
     // The alert sheet now open, answered with the button's index.
     const HVFakeAlertRecord& openAlert() const { return fake_->alerts().back(); }
+    // The text field of the item with this key in the sheet now over the window (its section
+    // shown first), or null.
+    HVTextField* sheetField(const char* key)
+    {
+        HVServerSettingsSheet* sheet = YCastPtr<HVServerSettingsSheet>(window()->attachedSheet());
+        if (!sheet) return nullptr;
+        sheet->focusControlWithItemID(YStr(key).get());
+        YMutableArray* model = sheet->m_expandedModel.get();
+        for (uint64_t i = 0; i < model->count(); ++i) {
+            YMutableDictionary* item = YCastPtr<YMutableDictionary>(model->objectAtIndex(i));
+            YSmartPtr<YString> id = item->objectForKeyAs<YString>(YStr("id").get());
+            if (!id || utf8(id.get()) != key) continue;
+            const int64_t tag = item->numberForKey(YStr("__itemIndex__").get())->longValue();
+            for (const YSmartPtr<HVView>& view : sheet->m_controlsView->subviews())
+                if (auto* field = YCastPtr<HVTextFieldWithErrorSign>(view.get()); field && view->tag() == tag)
+                    return field->textField();
+        }
+        return nullptr;
+    }
+    static void type(HVTextField* field, const char* text)
+    {
+        YSmartPtr<YString> filtered = field->filterProposedText(YStr(text).get());
+        if (filtered) field->userDidEdit(filtered.get());
+    }
     std::vector<std::string> storedNames() const
     {
         std::vector<std::string> names;
@@ -259,6 +284,65 @@ TEST_F(MainWindowControllerTest, AnEditorOfAWaitingSessionContinuesOrDropsIt)
     finish(true);
     EXPECT_EQ(dispatcher_->connections()->count(), 0u);
     EXPECT_EQ(utf8(list()->storedServerWithUID(entry->serverUid())->name().get()), "Desk");
+}
+
+// An entry whose settings do not validate (here: no address) is not connected as it is: the
+// settings sheet opens over the main window on the session's own settings and nothing reaches
+// a server until the user saves them; a second open brings the sheet forward instead of making
+// a second session; cancelled, the session goes; with another sheet already up the session is
+// dropped instead of waiting for a sheet that cannot come. The stored entry is never written.
+TEST_F(MainWindowControllerTest, ASessionWithInvalidSettingsWaitsOnTheSettingsSheet)
+{
+    YSmartPtr<HVCommonSettings> entry = storedEntry("Bare");
+    entry->setValueForKey(YStr("").get(), YStr("address").get());
+    list()->saveServer(entry);
+    ASSERT_TRUE(window());
+    LogCapture log;
+    dispatcher_->connectToServer(entry, false, false);
+    ASSERT_EQ(dispatcher_->connections()->count(), 1u);
+    YSmartPtr<HVConnection> session(dispatcher_->connectionAtIndex(0));
+    EXPECT_TRUE(log.contains("Dispatcher", kYLogLevelDebug, "settings are not valid (1 errors), opening the settings editor."));
+    EXPECT_FALSE(session->serverConnection()->remoteConnection());
+    HVServerSettingsController* editor = openEditor();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->activeConnection(), session.get());
+    EXPECT_EQ(editor->settings(), session->serverConnection()->settings());
+    HVServerSettingsSheet* sheet = YCastPtr<HVServerSettingsSheet>(window()->attachedSheet());
+    ASSERT_TRUE(sheet);
+    EXPECT_FALSE(sheet->m_saveButton->isEnabled());
+
+    dispatcher_->connectToServer(entry, false, false);
+    EXPECT_TRUE(log.contains("Dispatcher", kYLogLevelDebug, "waiting for settings."));
+    EXPECT_EQ(dispatcher_->connections()->count(), 1u);
+    EXPECT_EQ(openEditorCount(), 1u);
+
+    HVTextField* address = sheetField("address");
+    ASSERT_TRUE(address);
+    type(address, "127.0.0.1");
+    EXPECT_TRUE(sheet->m_saveButton->isEnabled());
+    finishEditor(true);
+    EXPECT_TRUE(log.contains("MainWndCtrl", kYLogLevelDebug, "continue connection."));
+    ASSERT_EQ(dispatcher_->connections()->count(), 1u);
+    EXPECT_EQ(dispatcher_->connectionAtIndex(0), session.get());
+    EXPECT_FALSE(session->flags() & HVConnection::kFlagAwaitingSettings);
+    ASSERT_TRUE(session->serverConnection()->remoteConnection());
+    EXPECT_EQ(utf8(session->serverConnection()->remoteConnection()->settingsCopy()->address().get()), "127.0.0.1");
+    dispatcher_->dropConnection(session.get(), nullptr);
+    EXPECT_EQ(utf8(YCastPtr<RFBServerSettings>(list()->storedServerWithUID(entry->serverUid()).get())->address().get()), "");
+
+    dispatcher_->connectToServer(entry, false, false);
+    ASSERT_TRUE(openEditor());
+    finishEditor(false);
+    EXPECT_TRUE(log.contains("Dispatcher", kYLogLevelDebug, "settings editor: cancelled connection."));
+    EXPECT_EQ(dispatcher_->connections()->count(), 0u);
+
+    controller_->editServer(storedEntry("Other"));
+    ASSERT_EQ(openEditorCount(), 1u);
+    dispatcher_->connectToServer(entry, false, false);
+    EXPECT_TRUE(log.contains("Dispatcher", kYLogLevelInfo, "settings editor not available, dropping connection."));
+    EXPECT_EQ(dispatcher_->connections()->count(), 0u);
+    EXPECT_EQ(openEditorCount(), 1u);
+    finishEditor(false);
 }
 
 TEST_F(MainWindowControllerTest, ADuplicateTakesANewUIDAndTheSmallestFreeNumber)

@@ -17,6 +17,8 @@ class HVToolbar;
 
 // The identifier of the space that takes what the row leaves.
 inline constexpr const char* kHVToolbarFlexibleSpaceItemIdentifier = "NSToolbarFlexibleSpaceItem";
+// The identifier of a fixed gap between items.
+inline constexpr const char* kHVToolbarSpaceItemIdentifier = "NSToolbarSpaceItem";
 
 class HVToolbarItem : public YObject {
     Y_DECLARE_CLASS_NAME()
@@ -26,6 +28,7 @@ public:
 
     const std::string& identifier() const { return identifier_; }
     bool isFlexibleSpace() const { return identifier_ == kHVToolbarFlexibleSpaceItemIdentifier; }
+    bool isSpace() const { return identifier_ == kHVToolbarSpaceItemIdentifier; }
     YString* label() const { return label_.get(); }
     void setLabel(const YString* label);
     YString* toolTip() const { return toolTip_.get(); }
@@ -60,6 +63,11 @@ public:
     // Null leaves the identifier out.
     virtual YSmartPtr<HVToolbarItem> toolbarItemForItemIdentifier(HVToolbar* toolbar, const std::string& identifier,
                                                                   bool willBeInsertedIntoToolbar) = 0;
+    // The user's customisation took the item out of the toolbar.
+    virtual void toolbarDidRemoveItem(HVToolbar*, HVToolbarItem*) {}
+    // The user asked to customise the toolbar (only one that allows it): the delegate shows its
+    // palette.
+    virtual void toolbarRunCustomizationPalette(HVToolbar*) {}
 };
 
 class HVToolbar : public YObject {
@@ -80,14 +88,38 @@ public:
     bool isVisible() const { return visible_; }
     void setVisible(bool visible);
 
-    // The items, made by the delegate on first need; the flexible space needs no delegate.
+    // The items, made by the delegate on first need; the spaces need no delegate. A toolbar that
+    // autosaves starts from the identifiers it saved, when there are any, else from the defaults.
     const std::vector<YSmartPtr<HVToolbarItem>>& items();
+    std::vector<std::string> itemIdentifiers();
+
+    // Customisation, for a toolbar that allows it. Identifiers the delegate does not allow (or
+    // cannot make) are left out, an index past the end appends, an index of no item changes
+    // nothing; every change shows at once and, when the toolbar autosaves, is saved.
+    void insertItemWithIdentifier(const std::string& identifier, size_t index);
+    void removeItemAtIndex(size_t index);
+    void moveItem(size_t from, size_t to);
+    // The whole row at once: the delegate's default set, or a saved one.
+    void setItemIdentifiers(const std::vector<std::string>& identifiers);
+    void resetToDefaultItems();
+    // Asks the delegate for its palette (a context-menu entry of the toolkit's tool bar).
+    void runCustomizationPalette();
+    // The settings key the configuration is saved under, and the key of its identifier list.
+    std::string configurationKey() const { return "NSToolbar Configuration " + identifier_; }
+    static constexpr const char* kItemIdentifiersKey = "TB Item Identifiers";
     // Has the window show the items again (after an item changed its view or tool tip).
     void setNeedsDisplay();
     // Set by the window that shows the toolbar: called when the items should show again.
     void setWindowObserver(std::function<void()> changed) { changed_ = std::move(changed); }
 
 private:
+    YSmartPtr<HVToolbarItem> makeItem(const std::string& identifier, const std::vector<std::string>& allowed);
+    void build(const std::vector<std::string>& identifiers);
+    bool holds(const std::string& identifier) const;
+    // The saved identifiers; empty when none (or none that can be read) are saved.
+    std::vector<std::string> savedIdentifiers() const;
+    void changed();
+
     std::string identifier_;
     HVToolbarDelegate* delegate_ = nullptr;
     bool allowsUserCustomization_ = false;

@@ -24,6 +24,9 @@ public:
     static constexpr uint32_t kFlagFileTransferOnly = 0x40;
     // The dialog asks for the RDP login before the session starts (the entry lacks part of it).
     static constexpr uint32_t kFlagAwaitingCredentials = 0x80;
+    // The entry's settings are not valid: the settings sheet is open for them and the session
+    // starts once they are saved.
+    static constexpr uint32_t kFlagAwaitingSettings = 0x100;
 
     HVConnection(HVServerConnection* serverConnection, HVInitDialogController* dialog, uint32_t flags);
     ~HVConnection() override;

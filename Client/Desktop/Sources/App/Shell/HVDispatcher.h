@@ -261,6 +261,10 @@ private:
     // An RDP entry without its user name or password: the dialog asks for them and the session
     // waits for the answer (true); else false.
     bool askRDPCredentialsFirst(HVConnection* connection);
+    // Settings that do not validate (no address, no name, a bad port): the main window's settings
+    // sheet is opened for the session, which waits for it (true); with no sheet to be had the
+    // session is dropped (true as well). Valid settings: false.
+    bool askSettingsFirst(HVConnection* connection);
     // The login the dialog gave for a session that waits for it, into its entry; the session
     // starts.
     void startWithRDPCredentials(HVConnection* connection, YString* userName, YString* password, YString* domain,

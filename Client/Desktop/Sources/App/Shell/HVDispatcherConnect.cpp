@@ -17,6 +17,7 @@
 #include "Engine/ServerList/RDPSettings.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
@@ -222,6 +223,12 @@ bool HVDispatcher::reactivateConnection(HVCommonSettings* settings)
         if (!sameText(current ? current->serverUid() : uidOf(serverConnection->settings()), uid)) continue;
         // A file-transfer-only session lives beside a normal one of the same server.
         if (current && (record->flags() & HVConnection::kFlagFileTransferOnly)) continue;
+        // A session that waits for its settings shows nothing but the sheet on the main window.
+        if (record->flags() & HVConnection::kFlagAwaitingSettings) {
+            YLog(kHVDispatcherConnectTag, this, kYLogLevelDebug, "waiting for settings.");
+            if (YSmartPtr<MHVMainWindow> mainWindow = MHVMainWindow::shared()) mainWindow->activate();
+            return true;
+        }
         // Until its viewer exists the session is still connecting: its dialog is what shows.
         if (!record->viewer()) {
             YLog(kHVDispatcherConnectTag, this, kYLogLevelDebug, "already connecting.");
@@ -243,9 +250,26 @@ void HVDispatcher::establish(HVConnection* connection, uint32_t flags)
         YLog(kHVDispatcherConnectTag, this, kYLogLevelDebug, "dropping observe flag.");
         flags &= ~HVConnection::kFlagObserve;
     }
-    connection->setFlags(flags & ~HVConnection::kFlagAwaitingCredentials);
+    connection->setFlags(flags & ~(HVConnection::kFlagAwaitingCredentials | HVConnection::kFlagAwaitingSettings));
+    if (askSettingsFirst(connection)) return;
     if (askRDPCredentialsFirst(connection)) return;
     startSession(connection);
+}
+
+bool HVDispatcher::askSettingsFirst(HVConnection* connection)
+{
+    HVCommonSettings* entry = connection->serverConnection()->settings();
+    YSmartPtr<YMutableArray> errors = entry ? entry->validate() : nullptr;
+    if (!errors || errors->count() == 0) return false;
+    YLog(kHVDispatcherConnectTag, this, kYLogLevelDebug, "settings are not valid (%llu errors), opening the settings editor.",
+         static_cast<unsigned long long>(errors->count()));
+    YSmartPtr<HVConnection> hold(connection);
+    connection->setFlags(connection->flags() | HVConnection::kFlagAwaitingSettings);
+    YSmartPtr<MHVMainWindow> mainWindow = MHVMainWindow::shared();
+    if (mainWindow && mainWindow->editSettingsForConnection(entry, connection)) return true;
+    YLog(kHVDispatcherConnectTag, this, kYLogLevelInfo, "settings editor not available, dropping connection.");
+    dropConnection(connection, nullptr);
+    return true;
 }
 
 bool HVDispatcher::askRDPCredentialsFirst(HVConnection* connection)
@@ -304,6 +328,8 @@ void HVDispatcher::settingsEditorReady(HVConnection* connection)
     if (!connection || !connections_ || !connections_->containsObject(connection)) return;
     YSmartPtr<HVConnection> hold(connection);
     establish(connection, connection->flags());
+    // Settings still not valid: the sheet is up again (or the session went) instead.
+    if (!connections_->containsObject(connection) || (connection->flags() & HVConnection::kFlagAwaitingSettings)) return;
     if (HVInitDialogController* dialog = connection->initDialog()) dialog->show();
 }
 

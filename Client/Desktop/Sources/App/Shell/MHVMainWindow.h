@@ -6,6 +6,8 @@
 #include "RizuDuvadudova/MObject.h"
 #include "RizuDuvadudova/YSmartPtr.h"
 
+class HVCommonSettings;
+class HVConnection;
 class YString;
 
 class MHVMainWindow : public MObject {
@@ -26,6 +28,11 @@ public:
     // program then opens the first unread chat instead of the main window.
     virtual bool hasUnreadChats() { return false; }
     virtual void showFirstUnreadChat() { activate(); }
+    // Opens the per-server settings sheet over the main window for a session that waits for
+    // valid settings; the sheet edits the session's own settings and its end goes back to the
+    // dispatcher (settingsEditorReady or settingsEditorCancelled). False when no sheet could be
+    // opened (no window, another sheet already up), so that the session does not wait forever.
+    virtual bool editSettingsForConnection(HVCommonSettings*, HVConnection*) { return false; }
 
 protected:
     ~MHVMainWindow() = default;

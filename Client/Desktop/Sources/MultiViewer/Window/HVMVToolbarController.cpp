@@ -2,7 +2,9 @@
 
 #include "Client/Desktop/Sources/MultiViewer/HVMVCocoaViewer.h"
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVImages.h"
+#include "Client/Desktop/Sources/MultiViewer/Window/HVMVToolbarPalette.h"
 #include "Client/Desktop/Sources/UI/HVAppearance.h"
+#include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNotificationCenter.h"
@@ -52,7 +54,11 @@ HVMVToolbarController::HVMVToolbarController(HVMVCocoaViewer* viewer) : viewer_(
     YLog(kHVMVToolbarTag, this, kYLogLevelDebug, "inited.");
 }
 
-HVMVToolbarController::~HVMVToolbarController() { HVAppearance::removeObserver(appearanceObserver_); }
+HVMVToolbarController::~HVMVToolbarController()
+{
+    HVAppearance::removeObserver(appearanceObserver_);
+    if (palette_) palette_->close();
+}
 
 void* HVMVToolbarController::cast(YClassName name) const
 {
@@ -185,6 +191,21 @@ HVToolbarItem* HVMVToolbarController::prototype(const std::string& identifier) c
 std::vector<std::string> HVMVToolbarController::toolbarDefaultItemIdentifiers(HVToolbar*)
 {
     return {kNavigation, kConnect, kRemove, kHVToolbarFlexibleSpaceItemIdentifier, kItemWidth, kQuality, kOptions};
+}
+
+std::vector<std::string> HVMVToolbarController::paletteItemIdentifiers()
+{
+    return {kHVToolbarSpaceItemIdentifier, kHVToolbarFlexibleSpaceItemIdentifier, kNavigation, kItemWidth, kQuality, kOptions};
+}
+
+void HVMVToolbarController::toolbarRunCustomizationPalette(HVToolbar* toolbar)
+{
+    HVUIWindow* shown = nullptr;
+    for (HVUIWindow* window : HVApplication::shared()->windows())
+        if (window->toolbar() == toolbar) shown = window;
+    if (!shown) return;
+    if (!palette_) palette_ = YMake<HVMVToolbarPalette>(this);
+    palette_->showOver(shown);
 }
 
 std::vector<std::string> HVMVToolbarController::toolbarAllowedItemIdentifiers(HVToolbar*)

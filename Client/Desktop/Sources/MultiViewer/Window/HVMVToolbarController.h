@@ -20,6 +20,7 @@
 #include <vector>
 
 class HVMVCocoaViewer;
+class HVMVToolbarPalette;
 
 // The toolbar of the multi-viewer window: the controller manages the enabling of every control,
 // so validating the visible items only tells the viewers' views that the toolbar changed.
@@ -57,6 +58,14 @@ public:
     // The item is in the toolbar now (its control shows the current state) or no longer.
     void toolbarWillAddItem(HVToolbarItem* item);
     void toolbarDidRemoveItem(HVToolbarItem* item);
+    void toolbarDidRemoveItem(HVToolbar*, HVToolbarItem* item) override { toolbarDidRemoveItem(item); }
+    // The customisation palette, as a sheet over the window that shows the toolbar.
+    void toolbarRunCustomizationPalette(HVToolbar* toolbar) override;
+    // What the palette offers: the spaces and the items other than connect and remove, which
+    // come back with the default set only.
+    static std::vector<std::string> paletteItemIdentifiers();
+    // Made on first use; null before.
+    HVMVToolbarPalette* palette() const { return palette_.get(); }
 
     // --- State from the window controller; an unchanged value changes nothing.
     void setSlideshowEnabled(bool enabled);
@@ -116,6 +125,7 @@ private:
     YSmartPtr<HVSlider> itemWidthSlider_;
     YSmartPtr<HVPictureView> itemWidthSmallIcon_;
     YSmartPtr<HVPictureView> itemWidthLargeIcon_;
+    YSmartPtr<HVMVToolbarPalette> palette_;
     int64_t appearanceObserver_ = 0;
     bool slideshowEnabled_ = false;
     bool slideshowPlaying_ = false;

@@ -5,6 +5,7 @@
 #include "Client/Desktop/Sources/UI/HVTextCommands.h"
 #include "Client/Desktop/Sources/UI/HVTextField.h"
 #include "Client/Desktop/Sources/UI/HVToolbar.h"
+#include "RizuDuvadudova/YLocalizedString.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtDragData.h"
@@ -24,6 +25,7 @@
 #include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QMenuBar>
+#include <QMenu>
 #include <QToolBar>
 #include <QPainter>
 #include <QValidator>
@@ -86,6 +88,15 @@ public:
         tools_->hide();
         tools_->setMovable(false);
         tools_->setFloatable(false);
+        // A toolbar the user may customise offers its palette where the user right-clicks it.
+        tools_->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(tools_, &QWidget::customContextMenuRequested, tools_, [this](const QPoint& at) {
+            if (!toolbar_ || !toolbar_->allowsUserCustomization()) return;
+            QMenu menu(tools_);
+            QAction* customise = menu.addAction(QString::fromUtf8(
+                YLocalizedString("Customize Toolbar...", "Toolbar - context menu item")->UTF8String()));
+            if (menu.exec(tools_->mapToGlobal(at)) == customise && toolbar_) toolbar_->runCustomizationPalette();
+        });
     }
     QMenuBar* menuBar() const { return bar_; }
     QToolBar* toolBar() const { return tools_; }
@@ -98,6 +109,7 @@ public:
             if (placed) placed->setParent(nullptr);
         placed_.clear();
         tools_->clear();
+        toolbar_ = toolbar;
         bool shown = toolbar && toolbar->isVisible();
         if (shown) {
             for (const YSmartPtr<HVToolbarItem>& item : toolbar->items()) {
@@ -105,6 +117,12 @@ public:
                     auto* space = new QWidget;
                     space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
                     tools_->addWidget(space);
+                    continue;
+                }
+                if (item->isSpace()) {
+                    auto* gap = new QWidget;
+                    gap->setFixedWidth(16);
+                    tools_->addWidget(gap);
                     continue;
                 }
                 HVView* view = item->view();
@@ -267,6 +285,8 @@ private:
     HVUIWindow* window_;
     QMenuBar* bar_;
     QToolBar* tools_;
+    // The toolbar shown (the window holds it).
+    YSmartPtr<HVToolbar> toolbar_;
     std::vector<QPointer<QWidget>> placed_;
     QWidget* body_;
     // The bars' height that the window's frame leaves above the body, and the height laid out
