@@ -180,9 +180,14 @@ TEST_F(InitDialogWindow, EveryMessageShowsItsViewButtonCloseActionShadeAndTitle)
         EXPECT_EQ(view->superview(), window->contentView());
         EXPECT_EQ(window->actionButton()->isHidden(), !row.buttonShown);
         if (row.buttonTitle) EXPECT_EQ(windowTestUTF8(window->actionButton()->title()), row.buttonTitle);
-        // Every request for credentials can be cancelled by a button, not only by Escape.
-        const bool asksCredentials = row.buttonTitle && std::string(row.buttonTitle) == "Connect";
-        EXPECT_EQ(window->cancelButton()->isHidden(), !asksCredentials);
+        // Every request for credentials can be cancelled by a button, not only by Escape, and every
+        // message whose action tries again has a Close beside it.
+        const std::string action = row.buttonTitle ? row.buttonTitle : "";
+        const bool asksCredentials = action == "Connect";
+        const bool triesAgain = action == "Reconnect" || action == "Retry";
+        EXPECT_EQ(window->cancelButton()->isHidden(), !asksCredentials && !triesAgain);
+        if (asksCredentials || triesAgain)
+            EXPECT_EQ(windowTestUTF8(window->cancelButton()->title()), asksCredentials ? "Cancel" : "Close");
         EXPECT_EQ(window->closeAction(), row.closeAction);
         EXPECT_EQ(window->dialogView()->shadeType(), row.shade);
         EXPECT_EQ(title(), row.title);
@@ -339,6 +344,12 @@ TEST_F(InitDialogWindow, EscapeAndTheCloseBoxCancelWhileConnectingAndCloseAfterA
          [&] { HVFakeUser::pressKey(dialogContent(), HVInitDialog::kEscapeKeyCode, 0, 0); }, "close"},
         {"close box after an error", [&] { dialog->showError(windowTestText("gone").get(), false); },
          [&] { HVFakeUser::clickCloseBox(window->window()); }, "close"},
+        {"close box after an error with reconnect", [&] { dialog->showError(windowTestText("gone").get(), true); },
+         [&] { HVFakeUser::clickCloseBox(window->window()); }, "close"},
+        {"close box after a failed login", [&] { dialog->showAuthError(-1, windowTestText("Authentication failure").get()); },
+         [&] { HVFakeUser::clickCloseBox(window->window()); }, "close"},
+        {"close button after a failed login", [&] { dialog->showAuthError(-1, windowTestText("Authentication failure").get()); },
+         [&] { ASSERT_TRUE(HVFakeUser::click(window->cancelButton())); }, "close"},
         {"escape in a requester's field", [&] { dialog->requestSSHPassword(); },
          [&] { HVFakeUser::command(window->activeRequester()->passwordField(), "cancelOperation:"); }, "cancel"},
         {"cancel button of the password request", [&] { dialog->requestSecurityType(windowTestNumbers({2}).get()); },
