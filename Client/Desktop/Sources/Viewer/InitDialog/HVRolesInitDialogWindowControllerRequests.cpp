@@ -191,7 +191,7 @@ void HVRolesInitDialogWindowController::requestSecurityType(YArray* types)
     YSmartPtr<YMutableDictionary> properties = typedRequesterProperties("availableTypes", types);
     if (m_settings) properties->setObjectForKey(m_settings.get(), HVInitDlgWndRequestsKey("settings").get());
     YSmartPtr<HVPasswordRequesterViewController> requester = YMake<HVPasswordRequesterViewController>(properties.get());
-    showRequester(requester.get(), true, "Please select the authentication type and provide credentials to proceed.");
+    showRequester(requester.get(), true, requester->promptText());
 }
 
 void HVRolesInitDialogWindowController::requestHVPAuth(YArray* types)
@@ -201,7 +201,7 @@ void HVRolesInitDialogWindowController::requestHVPAuth(YArray* types)
     setWindowTitle(HVInitDlgWndText("Authentication", kHVInitDlgWndLabelComment).get());
     YSmartPtr<YMutableDictionary> properties = typedRequesterProperties("authTypes", types);
     YSmartPtr<HVHVPPasswordRequesterViewController> requester = YMake<HVHVPPasswordRequesterViewController>(properties.get());
-    showRequester(requester.get(), true, "Please select the authentication type and provide credentials to proceed.");
+    showRequester(requester.get(), true, requester->promptText());
 }
 
 void HVRolesInitDialogWindowController::requestSSH(bool keyPassphrase)

@@ -148,7 +148,7 @@ TEST_F(InitDialogWindow, EveryMessageShowsItsViewButtonCloseActionShadeAndTitle)
          "Office Mac: Authentication failed", nullptr, "reconnect"},
         {"security type", [&] { dialog->requestSecurityType(windowTestNumbers({1}).get()); },
          [&] { return window->activeRequester()->view(); }, true, "Connect", 0, 2, "Office Mac: Authentication",
-         "Please select the authentication type and provide credentials to proceed.", "security 1   store"},
+         "Please click Connect to proceed.", "security 1   store"},
         {"ssh passphrase", [&] { dialog->requestSSHKeyPassphrase(); }, [&] { return window->activeRequester()->view(); }, true,
          "Connect", 0, 2, "Office Mac: SSH Authentication", "Please enter SSH key passphrase to proceed.", ""},
         {"ssh password", [&] { dialog->requestSSHPassword(); }, [&] { return window->activeRequester()->view(); }, true, "Connect",
@@ -162,7 +162,7 @@ TEST_F(InitDialogWindow, EveryMessageShowsItsViewButtonCloseActionShadeAndTitle)
          "Please provide RDP Gateway credentials to proceed.", "gateway bob   store"},
         {"hvp auth", [&] { dialog->requestHVPAuth(windowTestNumbers({0}).get()); },
          [&] { return window->activeRequester()->view(); }, true, "Connect", 0, 2, "Office Mac: Authentication",
-         "Please select the authentication type and provide credentials to proceed.", "hvp 0   store"},
+         "Please click Connect to proceed.", "hvp 0   store"},
         {"apple session select", [&] { dialog->requestSessionSelect(windowTestText("anna").get(), nullptr, true, true); },
          [&] { return window->sessionSelectView(); }, false, nullptr, 0, 0, "Office Mac: Session Select", nullptr, ""},
         {"declined", [&] { dialog->showSessionSelectError(); }, [&] { return window->activeView(); }, true, "Retry", 1, 1,
@@ -203,6 +203,27 @@ TEST_F(InitDialogWindow, EveryMessageShowsItsViewButtonCloseActionShadeAndTitle)
             window->requesterEnterPressed();
         ASSERT_FALSE(recorder->events.empty());
         EXPECT_EQ(recorder->events.back(), row.click);
+    }
+}
+
+// The line above the credentials asks for a choice only where there is one to make.
+TEST_F(InitDialogWindow, TheCredentialRequestSaysWhatItAsks)
+{
+    struct Case {
+        std::function<void()> request;
+        const char* text;
+    } cases[] = {
+        {[&] { dialog->requestSecurityType(windowTestNumbers({2}).get()); }, "Please enter the password to proceed."},
+        {[&] { dialog->requestSecurityType(windowTestNumbers({30}).get()); }, "Please enter your user name and password to proceed."},
+        {[&] { dialog->requestSecurityType(windowTestNumbers({2, 30}).get()); },
+         "Please select the authentication type and provide credentials to proceed."},
+        {[&] { dialog->requestHVPAuth(windowTestNumbers({6}).get()); }, "Please enter your user name and password to proceed."},
+        {[&] { dialog->requestHVPAuth(windowTestNumbers({5, 6}).get()); },
+         "Please select the authentication type and provide credentials to proceed."},
+    };
+    for (const Case& item : cases) {
+        item.request();
+        EXPECT_EQ(windowTestUTF8(window->authLabel()->stringValue()), item.text);
     }
 }
 
