@@ -246,8 +246,10 @@ HVButton* buttonWithKey(HVView* view, std::string_view key)
 
 bool HVUIWindow::performKeyEquivalent(std::string_view key)
 {
-    HVButton* button = buttonWithKey(contentView_.get(), key);
-    return button && button->performClick();
+    if (HVButton* button = buttonWithKey(contentView_.get(), key)) return button->performClick();
+    if (key != "\x1b" || !closesOnEscape_ || !visible_ || sheet_) return false;
+    performClose();
+    return true;
 }
 
 void HVUIWindow::recalculateKeyViewLoop()
@@ -395,8 +397,8 @@ void HVUIWindow::userMouseMoved(YPoint point)
 void HVUIWindow::followPointerInFullScreen(YPoint point)
 {
     // The toolbar hidden in full screen comes down while the pointer touches the screen's top
-    // edge and goes once the pointer has left it well below the bar.
-    constexpr double kRevealEdge = 2, kHideDistance = 72;
+    // edge and goes once the pointer has left it well below the bar (and the menu bar above it).
+    constexpr double kRevealEdge = 2, kHideDistance = 112;
     if (!fullScreen_ || !toolbarHiddenInFullScreen_ || !toolbar_) return;
     const double fromTop = frame_.height - point.y;
     const bool revealed = toolbarRevealed_ ? fromTop <= kHideDistance : fromTop <= kRevealEdge;
