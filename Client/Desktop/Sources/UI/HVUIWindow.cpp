@@ -7,6 +7,9 @@
 #include "Client/Desktop/Sources/UI/HVTextField.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 
+#include <algorithm>
+#include <cmath>
+
 const YClassName HVUIWindow::kClassName = "HVUIWindow";
 
 HVUIWindow::HVUIWindow(YRect frame)
@@ -82,6 +85,24 @@ void HVUIWindow::setFrame(YRect frame)
     frame_ = HVUIBackend::shared()->screens().constrainFrame(frame);
     if (peer_) peer_->setGeometry(contentToolkitRect());
     layoutContent();
+}
+
+void HVUIWindow::center()
+{
+    HVScreenGeometry screens = HVUIBackend::shared()->screens();
+    if (screens.screens().empty()) return;
+    HVUIWindow* main = HVApplication::shared()->mainWindow();
+    const int index = main && main != this ? screens.screenIndexForFrame(main->frame()) : -1;
+    const YRect visible = screens.screenVisibleFrame(index < 0 ? 0 : size_t(index));
+    const double titleBar = peer()->heightAboveContent();
+    // The window manager's borders beside and below the window take a few points too.
+    constexpr double kBorderRoom = 12;
+    const double width = std::min(frame_.width, visible.width - 2 * kBorderRoom);
+    const double height = std::min(frame_.height, visible.height - titleBar - kBorderRoom);
+    const double x = visible.x + (visible.width - width) / 2;
+    // A third of the room left above the window, two thirds below (bottom-left points).
+    const double room = visible.height - titleBar - height;
+    setFrame(YRect{std::floor(x), std::floor(visible.y + room * 2 / 3), width, height});
 }
 
 void HVUIWindow::layoutContent()

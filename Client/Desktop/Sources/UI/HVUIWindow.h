@@ -30,6 +30,10 @@ public:
     int64_t windowNumber() const { return windowNumber_; }
     // Moves a frame that meets no screen onto the main screen's visible frame.
     void setFrame(YRect frame);
+    // Places the window wholly on the visible frame of the screen that holds the application's
+    // main window (the first screen without one), centred across and a little above the middle,
+    // its title bar included; a window larger than that frame shrinks to it.
+    void center();
     // Pixels per point of the screen that holds most of the window (the main screen's when it
     // meets none).
     double backingScaleFactor() const;

@@ -120,3 +120,32 @@ TEST_F(QtWindowManagerX11, SheetsAreTransientForTheirWindowAndFullScreenIsTheMan
     EXPECT_TRUE(placedAt(widget, 0, 0, 800, 600));
     window->close();
 }
+
+// A window placed by center() lies wholly on the screen, its title bar included, and one larger
+// than the screen shrinks to it (the 800 x 600 screen of the display).
+TEST_F(QtWindowManagerX11, CentredWindowsLieWhollyOnTheScreen)
+{
+    YSmartPtr<HVUIWindow> main = YMake<HVUIWindow>(YRect{40, 40, 300, 200});
+    main->makeKeyAndOrderFront();
+    ASSERT_TRUE(halvane::test::processQtUntil([&] { return HVQtBackend::widgetOf(main.get())->isVisible(); }, 10.0));
+    for (YSize size : {YSize{700, 520}, YSize{900, 700}}) {
+        YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{0, 0, size.width, size.height});
+        window->center();
+        window->makeKeyAndOrderFront();
+        QWidget* widget = HVQtBackend::widgetOf(window.get());
+        // Framed by the window manager: the frame holds a title bar above the window.
+        ASSERT_TRUE(halvane::test::processQtUntil([&] {
+            return widget->isVisible() && widget->frameGeometry().height() > widget->height();
+        }, 10.0)) << size.width;
+        const QRect frame = widget->frameGeometry();
+        EXPECT_GE(frame.left(), 0) << size.width;
+        EXPECT_GE(frame.top(), 0) << size.width;
+        EXPECT_LE(frame.right(), 799) << size.width;
+        EXPECT_LE(frame.bottom(), 599) << size.width;
+        std::string out;
+        halvane::test::qtX11Display()->run("import -window root png:'" + halvane::test::screenshotFolder() +
+                                               "/window-manager-centred-" + std::to_string(int(size.width)) + ".png'", 20, &out);
+        window->close();
+    }
+    main->close();
+}
