@@ -66,9 +66,11 @@ void HVGLConnectionInfoPanel::setDefaultsFromRenderManager(YGLRenderManager* man
     if (manager && manager->shaderRepo() && manager->shaderRepo()->effectForKey(kIconEffect))
         icon_->setEffectByKey(kIconEffect);
     YSmartPtr<YColor> white = YColor::colorWithRGBA(255, 255, 255, 255);
-    title_ = makeLabel(manager, 12, white.get());
-    subtitle_ = makeLabel(manager, 9, white.get());
-    details_ = makeLabel(manager, 9, YColor::colorWithRGBA(127, 127, 127, 255).get());
+    // Readable at the desktop's default text size: the details as large as the subtitle, in a
+    // light grey that stands out from the dark panel (a mid grey barely did).
+    title_ = makeLabel(manager, 14, white.get());
+    subtitle_ = makeLabel(manager, 12, white.get());
+    details_ = makeLabel(manager, 12, YColor::colorWithRGBA(210, 210, 210, 255).get());
     details_->applyTextAlignment(0);
     copyButton_ = YGLButton::create(manager);
     for (YGLSceneObject* child :

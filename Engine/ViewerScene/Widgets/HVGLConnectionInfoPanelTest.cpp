@@ -75,7 +75,7 @@ TEST_F(HVGLConnectionInfoPanelTest, WithoutTitleSubtitleOrIconTheDetailsAndButto
     EXPECT_EQ(subtitle.x, title.x);
     EXPECT_EQ(subtitle.y, icon.y);
     EXPECT_EQ(title.y + title.height, icon.y + icon.height);
-    EXPECT_GT(title.height, subtitle.height) << "12 points over 9";
+    EXPECT_GT(title.height, subtitle.height) << "14 points over 12";
     EXPECT_EQ(panel->appliedFrame().height, 20 + 20 + details.height + 10);
 }
 

@@ -32,6 +32,8 @@ namespace {
 
 const char* const kHVMenuTag = "Menu";
 constexpr int64_t kHVMenuFullScreenItem = 5555;
+// The function key F11 as a key equivalent (AppKit's NSF11FunctionKey, U+F70E, in UTF-8).
+const char* const kHVMenuF11Key = "\xEF\x9C\x8E";
 constexpr uint64_t kHVWindowStyleMaskFullScreen = 1u << 14;
 // The viewer window's toolbar carries this identifier; the main window's another.
 const char* const kHVViewerToolbarIdentifier = "HVToolbar";
@@ -197,9 +199,10 @@ void HVCocoaMenuController::buildMenu()
          {-1, nullptr, nullptr, nullptr, nullptr},
          {103, "Preferences...", kAppComment, kAction, ","}}, this);
     YSmartPtr<HVMenu> view = YMake<HVMenu>(YLocalizedString("View", kTopComment).get());
-    YSmartPtr<HVMenuItem> fullScreen = YMake<HVMenuItem>(YStr("Enter Full Screen").get(), "toggleFullScreen:", "f");
+    // F11 alone, as the Linux desktop's programs enter and leave full screen.
+    YSmartPtr<HVMenuItem> fullScreen = YMake<HVMenuItem>(YStr("Enter Full Screen").get(), "toggleFullScreen:", kHVMenuF11Key);
     fullScreen->setTag(kHVMenuFullScreenItem);
-    fullScreen->setKeyEquivalentModifierMask(kHVEventModifierControl | command);
+    fullScreen->setKeyEquivalentModifierMask(0);
     view->addItem(fullScreen);
     YSmartPtr<HVMenu> actions = YMake<HVMenu>(YLocalizedString("Actions", kTopComment).get());
     YSmartPtr<HVMenu> window = menuOfRows("Window", kTopComment,
@@ -368,9 +371,9 @@ void HVCocoaMenuController::setViewMenu(HVMenu* menu, HVUIWindow* window)
     if (!menu || !m_menu) return;
     menu->setTitle(YLocalizedString("View", "[Mac] Main Menu - view menu title").get());
     menu->addItem(HVMenuItem::separatorItem());
-    YSmartPtr<HVMenuItem> fullScreen = YMake<HVMenuItem>(YStr("Enter Full Screen").get(), "toggleFullScreen:", "f");
+    YSmartPtr<HVMenuItem> fullScreen = YMake<HVMenuItem>(YStr("Enter Full Screen").get(), "toggleFullScreen:", kHVMenuF11Key);
     fullScreen->setTag(kHVMenuFullScreenItem);
-    fullScreen->setKeyEquivalentModifierMask(kHVEventModifierControl | kHVEventModifierCommand);
+    fullScreen->setKeyEquivalentModifierMask(0);
     menu->addItem(fullScreen);
     if (window) window->setMenuBarSubmenu(kView, menu);
     else m_menu->items()[kView]->setSubmenu(menu);

@@ -224,8 +224,9 @@ TEST_F(MenuControllerTest, TheViewMenuGetsFullScreenAndTheAccountMenuShowsTheClo
     EXPECT_EQ(utf8(view->title()), "View");
     HVMenuItem* fullScreen = view->items().back().get();
     EXPECT_EQ(utf8(fullScreen->title()), "Enter Full Screen");
-    EXPECT_EQ(fullScreen->keyEquivalent(), "f");
-    EXPECT_EQ(fullScreen->keyEquivalentModifierMask(), 0x140000u);
+    // F11 alone (the function key's character), no modifiers.
+    EXPECT_EQ(fullScreen->keyEquivalent(), "\xEF\x9C\x8E");
+    EXPECT_EQ(fullScreen->keyEquivalentModifierMask(), 0u);
     EXPECT_TRUE(view->items()[1]->isSeparatorItem());
     menu->updateFullscreenMenuItemTitle(1u << 14);
     EXPECT_EQ(utf8(fullScreen->title()), "Exit Full Screen");

@@ -152,7 +152,7 @@ TEST_F(MainWindowWindowTest, TheViewMenuFollowsTheSettingsAndTheRows)
                               "Grid\tCmd+3 (disabled)", "-", "Sort by Name\tOpt+Cmd+1", "Sort by Address\tOpt+Cmd+2",
                               "Sort by Online Status\tOpt+Cmd+3 [on]", "Sort by OS\tOpt+Cmd+4",
                               "Sort by Protocols\tOpt+Cmd+5", "-", "Hide Sidebar\tOpt+Cmd+S", "-", "Columns", "  OS [on]",
-                              "  Username [on]", "  Protocols [on]", "-", "Enter Full Screen\tCtrl+Cmd+F"}));
+                              "  Username [on]", "  Protocols [on]", "-", "Enter Full Screen\t\xEF\x9C\x8E"}));
     std::vector<int64_t> tags;
     for (const auto& item : window()->viewMenu()->items()) tags.push_back(item->tag());
     EXPECT_EQ(tags, (std::vector<int64_t>{408, 0, 413, 401, 402, 0, 403, 404, 405, 414, 415, 0, 407, 0, 0, 0, 5555}));

@@ -115,7 +115,8 @@ void HVMultiViewerController::itemDoubleClicked(int32_t index)
     auto* action = YCastPtr<YNumber>(connection->userInfo()->objectForKey(itemText("action")));
     const int32_t state = action ? action->intValue() : kActionBusy;
     if (state == kActionFailed) return reconnectItem(index);
-    if (state == kActionConnected && viewer_) viewer_->zoomSelectedItem();
+    // A connected tile opens in a viewer of its own, as the toolbar's Connect in Control Mode.
+    if (state == kActionConnected) itemControl(index);
 }
 
 YSmartPtr<RFBServerSettings> HVMultiViewerController::droppedSettings(const YString* uid) const

@@ -188,7 +188,8 @@ TEST_F(ControllerTest, AnAuthenticationErrorReconnectsTheItem)
     EXPECT_TRUE(recording().calls.empty());
 }
 
-// A double-click reconnects a failed item, zooms a connected one and leaves a busy one alone.
+// A double-click reconnects a failed item, opens a connected one in its own viewer in control
+// mode (as the toolbar's Connect in Control Mode) and leaves a busy one alone.
 TEST_F(ControllerTest, DoubleClick)
 {
     open({vnc("Desk"), vnc("Lab"), vnc("Lib")});
@@ -202,8 +203,10 @@ TEST_F(ControllerTest, DoubleClick)
     EXPECT_EQ(connection(2), busy);
     EXPECT_TRUE(recording().calls.empty());
     controller_->itemDoubleClicked(1);
-    EXPECT_EQ(recording().calls, std::vector<std::string>{"zoom"});
+    EXPECT_TRUE(recording().calls.empty());
+    EXPECT_EQ(dispatcher_.connects, (std::vector<std::string>{"Lab 00"}));
     controller_->itemDoubleClicked(0);
+    EXPECT_EQ(dispatcher_.connects.size(), 1u);
     EXPECT_NE(connection(0), failed);
     EXPECT_EQ(status(0), "Reconnecting... 1 0");
     EXPECT_TRUE(session(0));

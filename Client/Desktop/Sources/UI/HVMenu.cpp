@@ -4,7 +4,10 @@
 #include "Client/Desktop/Sources/UI/HVResponder.h"
 #include "Client/Desktop/Sources/UI/HVStringCopy.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/HVView.h"
+
+#include "RizuDuvadudova/YLocalizedString.h"
 
 #include "RizuDuvadudova/YNotificationCenter.h"
 #include "RizuDuvadudova/YNull.h"
@@ -172,6 +175,23 @@ int64_t HVMenu::indexOfItemWithTag(int64_t tag) const
     return -1;
 }
 
+namespace {
+
+// The window's full-screen item says what it will do for the window the chain reaches.
+void hvMenuTitleFullScreenItem(HVMenuItem* item, const HVResponder* chain)
+{
+    for (const HVResponder* responder = chain; responder; responder = responder->nextResponder()) {
+        const HVUIWindow* window = YCastPtr<HVUIWindow>(responder);
+        if (!window) continue;
+        const char* title = window->isFullScreen() ? "Exit Full Screen" : "Enter Full Screen";
+        YSmartPtr<YString> text = YLocalizedString(title, "[Mac] Main Menu - view menuitem");
+        if (!item->title() || !item->title()->isEqualToString(text.get())) item->setTitle(text.get());
+        return;
+    }
+}
+
+} // namespace
+
 void HVMenu::update(const HVResponder* firstResponder)
 {
     for (const YSmartPtr<HVMenuItem>& item : items_) {
@@ -179,6 +199,7 @@ void HVMenu::update(const HVResponder* firstResponder)
         if (!autoenables_ || item->separator_ || item->action_.empty()) continue;
         const HVResponder* chain = item->target_ ? item->target_ : firstResponder;
         item->setEnabled(chain && chain->validateAlongChain(item->action_));
+        if (item->action_ == "toggleFullScreen:") hvMenuTitleFullScreenItem(item.get(), chain);
     }
 }
 

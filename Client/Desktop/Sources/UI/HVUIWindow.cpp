@@ -7,6 +7,9 @@
 #include "Client/Desktop/Sources/UI/HVTextField.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 
+#include <algorithm>
+#include <cmath>
+
 const YClassName HVUIWindow::kClassName = "HVUIWindow";
 
 HVUIWindow::HVUIWindow(YRect frame)
@@ -82,6 +85,24 @@ void HVUIWindow::setFrame(YRect frame)
     frame_ = HVUIBackend::shared()->screens().constrainFrame(frame);
     if (peer_) peer_->setGeometry(contentToolkitRect());
     layoutContent();
+}
+
+void HVUIWindow::center()
+{
+    HVScreenGeometry screens = HVUIBackend::shared()->screens();
+    if (screens.screens().empty()) return;
+    HVUIWindow* main = HVApplication::shared()->mainWindow();
+    const int index = main && main != this ? screens.screenIndexForFrame(main->frame()) : -1;
+    const YRect visible = screens.screenVisibleFrame(index < 0 ? 0 : size_t(index));
+    const double titleBar = peer()->heightAboveContent();
+    // The window manager's borders beside and below the window take a few points too.
+    constexpr double kBorderRoom = 12;
+    const double width = std::min(frame_.width, visible.width - 2 * kBorderRoom);
+    const double height = std::min(frame_.height, visible.height - titleBar - kBorderRoom);
+    const double x = visible.x + (visible.width - width) / 2;
+    // A third of the room left above the window, two thirds below (bottom-left points).
+    const double room = visible.height - titleBar - height;
+    setFrame(YRect{std::floor(x), std::floor(visible.y + room * 2 / 3), width, height});
 }
 
 void HVUIWindow::layoutContent()
@@ -246,8 +267,10 @@ HVButton* buttonWithKey(HVView* view, std::string_view key)
 
 bool HVUIWindow::performKeyEquivalent(std::string_view key)
 {
-    HVButton* button = buttonWithKey(contentView_.get(), key);
-    return button && button->performClick();
+    if (HVButton* button = buttonWithKey(contentView_.get(), key)) return button->performClick();
+    if (key != "\x1b" || !closesOnEscape_ || !visible_ || sheet_) return false;
+    performClose();
+    return true;
 }
 
 void HVUIWindow::recalculateKeyViewLoop()
@@ -395,8 +418,8 @@ void HVUIWindow::userMouseMoved(YPoint point)
 void HVUIWindow::followPointerInFullScreen(YPoint point)
 {
     // The toolbar hidden in full screen comes down while the pointer touches the screen's top
-    // edge and goes once the pointer has left it well below the bar.
-    constexpr double kRevealEdge = 2, kHideDistance = 72;
+    // edge and goes once the pointer has left it well below the bar (and the menu bar above it).
+    constexpr double kRevealEdge = 2, kHideDistance = 112;
     if (!fullScreen_ || !toolbarHiddenInFullScreen_ || !toolbar_) return;
     const double fromTop = frame_.height - point.y;
     const bool revealed = toolbarRevealed_ ? fromTop <= kHideDistance : fromTop <= kRevealEdge;

@@ -30,6 +30,10 @@ public:
     int64_t windowNumber() const { return windowNumber_; }
     // Moves a frame that meets no screen onto the main screen's visible frame.
     void setFrame(YRect frame);
+    // Places the window wholly on the visible frame of the screen that holds the application's
+    // main window (the first screen without one), centred across and a little above the middle,
+    // its title bar included; a window larger than that frame shrinks to it.
+    void center();
     // Pixels per point of the screen that holds most of the window (the main screen's when it
     // meets none).
     double backingScaleFactor() const;
@@ -85,6 +89,10 @@ public:
     // default button, "\x1b" the cancel button); true when there was one.
     // A window of its own kind may take the keys first.
     virtual bool performKeyEquivalent(std::string_view key);
+    // A window without a cancel button that Escape closes as its close button does (a settings
+    // window); Escape is the cancel button's where there is one.
+    void setClosesOnEscape(bool closes) { closesOnEscape_ = closes; }
+    bool closesOnEscape() const { return closesOnEscape_; }
     // A window of its own kind may take a key pressed in one of its fields before the field (or
     // its delegate, or the window's buttons) sees it, as an AppKit window that overrides
     // sendEvent: does; true when it took the key.
@@ -199,4 +207,5 @@ private:
     bool showsMainMenu_ = true;
     std::vector<YSmartPtr<HVView>> keyViewLoop_;
     bool autorecalculatesKeyViewLoop_ = false;
+    bool closesOnEscape_ = false;
 };

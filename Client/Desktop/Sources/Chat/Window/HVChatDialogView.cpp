@@ -94,7 +94,7 @@ void HVChatDialogView::showSelectChatPlaceholder()
 
 void HVChatDialogView::showNotLoggedInPlaceholder()
 {
-    showPlaceholder(YLocalizedString("Please login to Halvane Cloud to start messaging", "[Mac] Chat Window - not logged in label"));
+    showPlaceholder(YLocalizedString("Chat needs a Halvane Cloud account. Log in to start messaging.", "[Mac] Chat Window - not logged in label"));
 }
 
 double HVChatDialogView::inputTextWidth() const

@@ -66,6 +66,9 @@ HVChatWindowController::HVChatWindowController(HVChatWindowControllerDelegate* d
         content->addSubview(view);
     setupConstraints();
     if (m_notifier) m_notifier->onActionInvoked.addSynchronous(this, &HVChatWindowController::notificationActionInvoked);
+    // The chat's state before the bindings (signed out: the text that says chat needs the cloud
+    // account) shows from the start.
+    chatDidUpdateState(m_chat.get());
 }
 
 HVChatWindowController::~HVChatWindowController()
@@ -109,6 +112,9 @@ YSmartPtr<YString> HVChatWindowController::unreadLabel() const
 
 void HVChatWindowController::showWindow()
 {
+    // The first time on the main window's screen, wholly; later where the user left it.
+    if (!m_placed) m_window->center();
+    m_placed = true;
     m_window->makeKeyAndOrderFront();
 }
 

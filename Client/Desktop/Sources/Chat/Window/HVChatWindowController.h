@@ -75,6 +75,7 @@ private:
     YSmartPtr<MHVChatDelegate> m_chatDelegate;
     YSmartPtr<YString> m_alertTitle;
     YSmartPtr<HVChat> m_chat;
+    bool m_placed = false;
     YSmartPtr<HVUIWindow> m_window;
     YSmartPtr<HVChatDialogTitleView> m_titleView;
     YSmartPtr<HVChatDialogListSearchView> m_searchView;

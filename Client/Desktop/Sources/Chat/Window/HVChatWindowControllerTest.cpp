@@ -136,9 +136,11 @@ TEST_F(HVChatWindowControllerTest, WindowFrameAndItsStates)
     EXPECT_EQ(frame(controller->dialogListViewController()->view()), "0,0 250x557");
     EXPECT_EQ(frame(pane()), "251,0 549x557");
 
-    // No dialog: the select-chat text and the typing row alone.
+    // Signed out from the start: the text says chat needs the cloud account, and the typing row alone.
     EXPECT_FALSE(pane()->placeholderLabel()->isHidden());
-    EXPECT_EQ(utf8(pane()->placeholderLabel()->stringValue()), "Select a chat to start messaging");
+    EXPECT_EQ(utf8(pane()->placeholderLabel()->stringValue()),
+              "Chat needs a Halvane Cloud account. Log in to start messaging.");
+    EXPECT_FALSE(controller->searchView()->searchField()->isEnabled());
     EXPECT_TRUE(pane()->textView()->isHidden());
     EXPECT_EQ(pane()->tableView()->numberOfRows(), 1);
     EXPECT_EQ(controller->dialogViewController()->heightOfRow(0), 38);
@@ -150,7 +152,7 @@ TEST_F(HVChatWindowControllerTest, WindowFrameAndItsStates)
     HVTextField* field = controller->searchView()->searchField();
     EXPECT_FALSE(field->isEnabled());
     EXPECT_EQ(utf8(field->stringValue()), "");
-    EXPECT_EQ(utf8(pane()->placeholderLabel()->stringValue()), "Please login to Halvane Cloud to start messaging");
+    EXPECT_EQ(utf8(pane()->placeholderLabel()->stringValue()), "Chat needs a Halvane Cloud account. Log in to start messaging.");
     EXPECT_EQ(listed(), "");
 
     // Back: the field comes on again, the selection is cleared, all dialogs are listed.

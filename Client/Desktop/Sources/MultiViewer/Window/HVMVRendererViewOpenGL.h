@@ -124,6 +124,8 @@ private:
     YSmartPtr<YMutableDictionary> currentBitmaps_;
     int32_t panState_ = 0;
     YPoint startPanPosition_{0, 0};
+    // The click count of the press the next release ends.
+    int32_t pressClickCount_ = 0;
     double scrollPosition_ = 0;
     bool hidpiAvailable_ = true;
     bool drawingEnabled_ = false;

@@ -18,6 +18,8 @@
 #include "ZoduDideruz/GLToolkit/YGLPanEvent.h"
 #include "ZoduDideruz/GLToolkit/YGLTapEvent.h"
 
+#include <algorithm>
+
 namespace {
 
 const char* const kHVMVRendererViewInputTag = "MVRendererOpenGL";
@@ -60,6 +62,8 @@ void HVMVRendererViewOpenGL::mouseDown(const HVEvent& event)
     const YPoint p = viewPoint(event);
     sceneEvent(YGLMouseEvent::createLeftDown(p.x, p.y).get());
     panState_ = kPressed;
+    // The toolkit counts clicks at the press (a double-click's second press); its release says one.
+    pressClickCount_ = event.clickCount;
 }
 
 void HVMVRendererViewOpenGL::mouseDragged(const HVEvent& event)
@@ -79,7 +83,8 @@ void HVMVRendererViewOpenGL::mouseDragged(const HVEvent& event)
 void HVMVRendererViewOpenGL::mouseUp(const HVEvent& event)
 {
     const YPoint p = viewPoint(event);
-    sceneEvent(YGLTapEvent::create(1, event.clickCount, p.x, p.y).get());
+    sceneEvent(YGLTapEvent::create(1, std::max(event.clickCount, pressClickCount_), p.x, p.y).get());
+    pressClickCount_ = 0;
     sceneEvent(YGLMouseEvent::createLeftUp(p.x, p.y).get());
     if (panState_ == kPanning) pan(kPanEnded, p, YPoint{p.x - startPanPosition_.x, startPanPosition_.y - p.y});
     panState_ = kIdle;

@@ -103,6 +103,8 @@ void HVAppSettingsWindowControllerCocoa::buildWindow()
     m_window = YMake<HVUIWindow>(YRect{0, 0, 500, 300});
     m_window->setContentView(YMake<HVView>(YRect{0, 0, 500, 300}).get());
     m_window->setDelegate(this);
+    // Escape closes it as Ctrl+W and the close button do (a host under edit asks first).
+    m_window->setClosesOnEscape(true);
     for (int pane = 0; pane < kPaneCount; ++pane) {
         m_panes[size_t(pane)] = YMake<HVView>(YRect{0, 0, 500, 200});
         YSmartPtr<HVButton> item = YMake<HVButton>(YRect{0, 0, 90, 28});

@@ -66,6 +66,13 @@ HVServerSettingsSheet::HVServerSettingsSheet(HVCommonSettings* settings, bool is
     YNotificationCenter::defaultCenter()->addObserver(YMakeSelectorMethod(this, &HVServerSettingsSheet::tunnelListChanged),
                                                       HVTunnelListChangedName().get(), nullptr);
     buildWindow();
+    // The title bar (the window manager shows a sheet as a dialog) names what the sheet edits.
+    YSmartPtr<YString> name = settings ? settings->name() : nullptr;
+    if (isNew || !name || name->length() == 0)
+        setTitle(YLocalizedString(isNew ? "New Computer" : "Computer Settings", "[Mac] Server Settings - title").get());
+    else
+        setTitle(YLocalizedString("Settings of %@", "[Mac] Server Settings - title")->stringByReplacingOccurrencesOfString(
+                     YStr("%@").get(), name.get()).get());
     reloadModel();
     m_leftView->selectRowIndexes({0}, false);
     if (isNew) focusControlWithItemID(YStr("name").get());

@@ -60,12 +60,20 @@ TEST_F(SheetFormTest, TheExpandedModelOfAVNCEntryCarriesIndexesSubmodelsRowsAndS
     EXPECT_EQ(number(item("ssh.tunnelUID"), "__sectionRow__"), 3);
     EXPECT_EQ(number(item("generic.preferredEncodings"), "__sectionRow__"), 4);
     EXPECT_EQ(sectionTitles(), (std::vector<std::string>{"Connection", "VNC", "Authentication", "SSH Tunnel", "Settings"}));
-    // A new entry opens on the first section with its name field focused.
+    // A new entry opens on the first section with its name field focused, under its title.
+    EXPECT_EQ(utf8(shown->title()), "New Computer");
     EXPECT_EQ(shown->m_leftView->selectedRow(), 0);
     ASSERT_TRUE(field("name"));
     EXPECT_EQ(shown->firstResponder(), static_cast<HVResponder*>(field("name")));
     // The plain key took its item from the model's formItemForKey.
     EXPECT_TRUE(item("securityType")->objectForKey(YStr("values").get()));
+}
+
+TEST_F(SheetFormTest, TheSheetsTitleNamesTheComputerItEdits)
+{
+    HVServerSettingsSheet* shown = open(entry("connectionTypeVNC", "Office Mac"), false);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(utf8(shown->title()), "Settings of Office Mac");
 }
 
 TEST_F(SheetFormTest, SubmodelsCarryOnDeeperSectionsShowNowhereAndOddItemsAreLoggedAndSkipped)

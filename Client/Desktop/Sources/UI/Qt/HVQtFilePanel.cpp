@@ -9,8 +9,14 @@
 #include "ZoduDideruz/AppServices/YOpenPanel.h"
 #include "ZoduDideruz/AppServices/YSavePanel.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStandardPaths>
+
+#include <algorithm>
 #include <QGridLayout>
 #include <QLabel>
 
@@ -51,6 +57,18 @@ YObject* makeSavePanel()
     return new YSavePanel(platform.get());
 }
 
+// Where a panel starts without a folder of its own that exists: the user's pictures folder (XDG)
+// when there is one, else home (never the program's working folder).
+QString hvQtFilePanelStartFolder()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return pictures;
+    return QDir::homePath();
+}
+
+// Wide enough for the name, size, type and date columns of the list side by side.
+constexpr int kHVQtFilePanelWidth = 860, kHVQtFilePanelHeight = 520;
+
 } // namespace
 
 void HVQtFilePanel::registerClasses()
@@ -64,6 +82,12 @@ HVQtFilePanel::HVQtFilePanel(Kind kind) : kind_(kind), dialog_(new FileDialog)
 {
     dialog_->setOption(QFileDialog::DontUseNativeDialog);
     dialog_->setAcceptMode(kind == Kind::save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog_->setViewMode(QFileDialog::Detail);
+    dialog_->setDirectory(hvQtFilePanelStartFolder());
+    // Within the screen, its frame included.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableGeometry().size() - QSize(40, 80) : QSize(kHVQtFilePanelWidth, kHVQtFilePanelHeight);
+    dialog_->resize(std::min(kHVQtFilePanelWidth, room.width()), std::min(kHVQtFilePanelHeight, room.height()));
     QObject::connect(dialog_, &QDialog::finished, [this](int result) { finished(result); });
     applyMode();
 }
@@ -95,7 +119,12 @@ void HVQtFilePanel::setMessage(const YString* message)
 
 void HVQtFilePanel::setPrompt(const YString* prompt) { dialog_->setLabelText(QFileDialog::Accept, qString(prompt)); }
 
-void HVQtFilePanel::setDirectory(const YString* path) { dialog_->setDirectory(qString(path)); }
+void HVQtFilePanel::setDirectory(const YString* path)
+{
+    // A folder that is not there (a desktop folder the session lacks) leaves the start folder.
+    const QString folder = qString(path);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) dialog_->setDirectory(folder);
+}
 
 void HVQtFilePanel::setNameFieldValue(const YString* name) { dialog_->selectFile(qString(name)); }
 

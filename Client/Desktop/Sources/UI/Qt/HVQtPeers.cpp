@@ -160,13 +160,16 @@ public:
     void setToolbarRevealedInFullScreen(bool revealed)
     {
         toolsRevealed_ = revealed && toolsHiddenInFullScreen_;
-        // Over the content the bar paints its own background, as it stands on the window's otherwise.
-        tools_->setAutoFillBackground(toolsRevealed_);
-        // A view of the body with a native window of its own (an OpenGL view) would lie over a
-        // bar drawn in the window's picture: over the content the bar has a window too, raised.
-        if (toolsRevealed_ && !tools_->testAttribute(Qt::WA_NativeWindow)) {
-            tools_->setAttribute(Qt::WA_DontCreateNativeAncestors);
-            tools_->setAttribute(Qt::WA_NativeWindow);
+        // The menu bar comes down with the toolbar, above it.
+        for (QWidget* over : {static_cast<QWidget*>(tools_), static_cast<QWidget*>(bar_)}) {
+            // Over the content a bar paints its own background, as it stands on the window's otherwise.
+            over->setAutoFillBackground(toolsRevealed_);
+            // A view of the body with a native window of its own (an OpenGL view) would lie over a
+            // bar drawn in the window's picture: over the content the bar has a window too, raised.
+            if (toolsRevealed_ && !over->testAttribute(Qt::WA_NativeWindow)) {
+                over->setAttribute(Qt::WA_DontCreateNativeAncestors);
+                over->setAttribute(Qt::WA_NativeWindow);
+            }
         }
         showTools();
     }
@@ -179,16 +182,16 @@ public:
     {
         delete renderer_.data();
         bar_->clear();
-        bar_->setVisible(menu != nullptr);
         if (menu)
             renderer_ = new HVQtMenuRenderer(
                 menu, bar_, [this]() -> HVResponder* { return window_->firstResponder(); },
                 [this](int64_t index) { return window_ ? window_->menuBarSubmenu(index) : nullptr; });
-        place();
+        showTools();
     }
     void menuBarSubmenusChanged()
     {
         if (renderer_) renderer_->substitutesChanged();
+        showTools();
     }
 
 protected:
@@ -256,16 +259,23 @@ protected:
 private:
     void showTools()
     {
-        tools_->setVisible(toolsWanted_ && (!toolsHiddenInFullScreen_ || toolsRevealed_));
+        const bool barsShown = !toolsHiddenInFullScreen_ || toolsRevealed_;
+        tools_->setVisible(toolsWanted_ && barsShown);
+        // In full screen the menu bar hides with the toolbar and comes back with it. Qt takes no
+        // shortcut of a hidden bar's menus: meanwhile the window holds them (F11 leaves full screen).
+        bar_->setVisible(renderer_ && barsShown);
+        for (QAction* held : actions()) removeAction(held);
+        if (renderer_ && !barsShown) addActions(bar_->actions());
         place();
     }
     // The bar across the top, the body below it.
     // True when the bar's height changed and the window was moved for it.
     bool place()
     {
-        int menuHeight = renderer_ ? bar_->sizeHint().height() : 0;
+        int menuHeight = renderer_ && bar_->isVisibleTo(this) ? bar_->sizeHint().height() : 0;
         int toolsHeight = tools_->isVisibleTo(this) ? tools_->sizeHint().height() : 0;
-        int bar = menuHeight + (toolsRevealed_ ? 0 : toolsHeight);
+        // Revealed in full screen, both bars lie over the body.
+        int bar = toolsRevealed_ ? 0 : menuHeight + toolsHeight;
         laidBar_ = bar;
         bool moved = bar != placedBar_ && !toolsHiddenInFullScreen_;
         if (moved) {
@@ -273,7 +283,10 @@ private:
             placedBar_ = bar;
             setBodyGeometry(body);
         }
-        if (menuHeight) bar_->setGeometry(0, 0, width(), menuHeight);
+        if (menuHeight) {
+            bar_->setGeometry(0, 0, width(), menuHeight);
+            bar_->raise();
+        }
         body_->setGeometry(0, bar, width(), height() - bar);
         if (toolsHeight) {
             tools_->setGeometry(0, menuHeight, width(), toolsHeight);
@@ -713,6 +726,9 @@ void HVQtWindowPeer::setGeometry(YRect rect)
     geometry_ = roundedQRect(rect);
     QRect placed = geometry_;
     if (offscreen_) placed.moveTo(kOffscreenOrigin);
+    // A sheet that changes its size stays centred at the top of its window, where that window is
+    // now (the user may have moved it): only the size is the role's.
+    else if (sheetParent_ && widget_->parentWidget() == sheetParent_) placed.moveTo(sheetOrigin(placed.size()));
     widget_->setBodyGeometry(placed);
 }
 
@@ -831,15 +847,22 @@ void HVQtWindowPeer::showAsSheetOf(HVWindowPeer* parent)
 {
     auto* parentPeer = dynamic_cast<HVQtWindowPeer*>(parent);
     QRect geometry = widget_->geometry();
+    sheetParent_ = nullptr;
     if (parentPeer && parentPeer->widget_) {
         widget_->setParent(parentPeer->widget_, Qt::Sheet | Qt::Dialog);
-        // Centred at the top of its parent, as a sheet hangs from the title bar.
-        QRect parentRect = parentPeer->widget_->geometry();
-        geometry.moveTo(parentRect.x() + (parentRect.width() - geometry.width()) / 2, parentRect.y());
+        sheetParent_ = parentPeer->widget_.data();
+        geometry.moveTo(sheetOrigin(geometry.size()));
     }
     widget_->setWindowModality(Qt::WindowModal);
     widget_->setGeometry(geometry);
     show();
+}
+
+QPoint HVQtWindowPeer::sheetOrigin(QSize size) const
+{
+    // Centred at the top of its parent, as a sheet hangs from the title bar.
+    const QRect parentRect = sheetParent_->geometry();
+    return QPoint(parentRect.x() + (parentRect.width() - size.width()) / 2, parentRect.y());
 }
 
 void HVQtWindowPeer::setFullScreen(bool fullScreen)

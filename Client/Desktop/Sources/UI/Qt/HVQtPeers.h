@@ -176,8 +176,11 @@ public:
 
 private:
     static constexpr QPoint kOffscreenOrigin{-30000, -30000};
+    QPoint sheetOrigin(QSize size) const;
     QPointer<HVQtWindowWidget> widget_;
     QPointer<QWidget> content_;
     QRect geometry_;
     bool offscreen_ = false;
+    // The window a sheet hangs from while it is shown as one.
+    QPointer<QWidget> sheetParent_;
 };

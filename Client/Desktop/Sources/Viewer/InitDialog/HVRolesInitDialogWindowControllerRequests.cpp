@@ -66,6 +66,8 @@ void HVRolesInitDialogWindowController::present(bool buttonShown, const char* bu
 {
     m_actionButton->setHidden(!buttonShown);
     m_cancelButton->setHidden(!cancelShown);
+    // Beside a message's action the second button closes; beside a request it cancels.
+    m_cancelButton->setTitle(HVInitDlgWndText(closeAction == 1 ? "Close" : "Cancel", kHVInitDlgWndButtonComment).get());
     if (buttonTitle) m_actionButton->setTitle(HVInitDlgWndText(buttonTitle, kHVInitDlgWndButtonComment).get());
     m_actionButton->setAction(action ? [action](HVControl*) { action(); } : HVControl::Action());
     m_closeAction = closeAction;
@@ -128,7 +130,7 @@ void HVRolesInitDialogWindowController::showError(YString* text, bool allowRecon
 {
     YLog(kHVInitDlgWndRequestsTag, nullptr, kYLogLevelDebug, "showing Error.");
     if (allowReconnect)
-        present(true, "Reconnect", [this] { reconnectAction(); }, 1, 0);
+        present(true, "Reconnect", [this] { reconnectAction(); }, 1, 0, true);
     else
         present(true, "Close", [this] { rightButtonAction(); }, 1, 0);
     m_actionButton->setEnabled(true);
@@ -139,10 +141,18 @@ void HVRolesInitDialogWindowController::showError(YString* text, bool allowRecon
 void HVRolesInitDialogWindowController::showAuthError(YResult code, YString* extendedSecurityError)
 {
     YLog(kHVInitDlgWndRequestsTag, nullptr, kYLogLevelDebug, "showing Auth Error.");
-    present(true, "Reconnect", [this] { reconnectAction(); }, 1, 0);
+    present(true, "Reconnect", [this] { reconnectAction(); }, 1, 0, true);
     m_actionButton->setEnabled(true);
     setWindowTitle(HVInitDlgWndText("Authentication failed", kHVInitDlgWndLabelComment).get());
-    showErrorText(HVKeyStrings::errorDescription(static_cast<int32_t>(code), extendedSecurityError).get());
+    // The server's own reason ("Authentication failure") says little: the text says what failed
+    // and what Reconnect does (it asks for the credentials again).
+    YSmartPtr<YString> reason = HVKeyStrings::errorDescription(static_cast<int32_t>(code), extendedSecurityError);
+    YSmartPtr<YString> text = HVInitDlgWndText("The server did not accept the user name or password.", kHVInitDlgWndLabelComment);
+    if (reason && reason->length() > 0) text = text->stringByAppendingFormat(" (%s)", reason->UTF8String());
+    text = text->stringByAppendingFormat("\n");
+    text = text->stringByAppendingString(
+        HVInitDlgWndText("Click Reconnect to enter them again, or Close to stop.", kHVInitDlgWndLabelComment).get());
+    showErrorText(text.get());
 }
 
 void HVRolesInitDialogWindowController::showRequester(HVInitDialogRequesterViewController* requester, bool isAuthDialog,
@@ -181,7 +191,7 @@ void HVRolesInitDialogWindowController::requestSecurityType(YArray* types)
     YSmartPtr<YMutableDictionary> properties = typedRequesterProperties("availableTypes", types);
     if (m_settings) properties->setObjectForKey(m_settings.get(), HVInitDlgWndRequestsKey("settings").get());
     YSmartPtr<HVPasswordRequesterViewController> requester = YMake<HVPasswordRequesterViewController>(properties.get());
-    showRequester(requester.get(), true, "Please select the authentication type and provide credentials to proceed.");
+    showRequester(requester.get(), true, requester->promptText());
 }
 
 void HVRolesInitDialogWindowController::requestHVPAuth(YArray* types)
@@ -191,7 +201,7 @@ void HVRolesInitDialogWindowController::requestHVPAuth(YArray* types)
     setWindowTitle(HVInitDlgWndText("Authentication", kHVInitDlgWndLabelComment).get());
     YSmartPtr<YMutableDictionary> properties = typedRequesterProperties("authTypes", types);
     YSmartPtr<HVHVPPasswordRequesterViewController> requester = YMake<HVHVPPasswordRequesterViewController>(properties.get());
-    showRequester(requester.get(), true, "Please select the authentication type and provide credentials to proceed.");
+    showRequester(requester.get(), true, requester->promptText());
 }
 
 void HVRolesInitDialogWindowController::requestSSH(bool keyPassphrase)
@@ -300,7 +310,7 @@ void HVRolesInitDialogWindowController::requestSessionSelect(YString* consoleUse
 
 void HVRolesInitDialogWindowController::showSessionSelectError()
 {
-    present(true, "Retry", [this] { sessionSelectRetryAction(); }, 1, 1);
+    present(true, "Retry", [this] { sessionSelectRetryAction(); }, 1, 1, true);
     m_actionButton->setEnabled(true);
     setWindowTitle(HVInitDlgWndText("Error", kHVInitDlgWndLabelComment).get());
     YSmartPtr<HVTextField> declined = YMake<HVTextField>(YRect{0, 0, 440, 22});

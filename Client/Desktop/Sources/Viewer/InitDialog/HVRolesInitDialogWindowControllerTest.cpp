@@ -148,7 +148,7 @@ TEST_F(InitDialogWindow, EveryMessageShowsItsViewButtonCloseActionShadeAndTitle)
          "Office Mac: Authentication failed", nullptr, "reconnect"},
         {"security type", [&] { dialog->requestSecurityType(windowTestNumbers({1}).get()); },
          [&] { return window->activeRequester()->view(); }, true, "Connect", 0, 2, "Office Mac: Authentication",
-         "Please select the authentication type and provide credentials to proceed.", "security 1   store"},
+         "Please click Connect to proceed.", "security 1   store"},
         {"ssh passphrase", [&] { dialog->requestSSHKeyPassphrase(); }, [&] { return window->activeRequester()->view(); }, true,
          "Connect", 0, 2, "Office Mac: SSH Authentication", "Please enter SSH key passphrase to proceed.", ""},
         {"ssh password", [&] { dialog->requestSSHPassword(); }, [&] { return window->activeRequester()->view(); }, true, "Connect",
@@ -162,7 +162,7 @@ TEST_F(InitDialogWindow, EveryMessageShowsItsViewButtonCloseActionShadeAndTitle)
          "Please provide RDP Gateway credentials to proceed.", "gateway bob   store"},
         {"hvp auth", [&] { dialog->requestHVPAuth(windowTestNumbers({0}).get()); },
          [&] { return window->activeRequester()->view(); }, true, "Connect", 0, 2, "Office Mac: Authentication",
-         "Please select the authentication type and provide credentials to proceed.", "hvp 0   store"},
+         "Please click Connect to proceed.", "hvp 0   store"},
         {"apple session select", [&] { dialog->requestSessionSelect(windowTestText("anna").get(), nullptr, true, true); },
          [&] { return window->sessionSelectView(); }, false, nullptr, 0, 0, "Office Mac: Session Select", nullptr, ""},
         {"declined", [&] { dialog->showSessionSelectError(); }, [&] { return window->activeView(); }, true, "Retry", 1, 1,
@@ -180,9 +180,14 @@ TEST_F(InitDialogWindow, EveryMessageShowsItsViewButtonCloseActionShadeAndTitle)
         EXPECT_EQ(view->superview(), window->contentView());
         EXPECT_EQ(window->actionButton()->isHidden(), !row.buttonShown);
         if (row.buttonTitle) EXPECT_EQ(windowTestUTF8(window->actionButton()->title()), row.buttonTitle);
-        // Every request for credentials can be cancelled by a button, not only by Escape.
-        const bool asksCredentials = row.buttonTitle && std::string(row.buttonTitle) == "Connect";
-        EXPECT_EQ(window->cancelButton()->isHidden(), !asksCredentials);
+        // Every request for credentials can be cancelled by a button, not only by Escape, and every
+        // message whose action tries again has a Close beside it.
+        const std::string action = row.buttonTitle ? row.buttonTitle : "";
+        const bool asksCredentials = action == "Connect";
+        const bool triesAgain = action == "Reconnect" || action == "Retry";
+        EXPECT_EQ(window->cancelButton()->isHidden(), !asksCredentials && !triesAgain);
+        if (asksCredentials || triesAgain)
+            EXPECT_EQ(windowTestUTF8(window->cancelButton()->title()), asksCredentials ? "Cancel" : "Close");
         EXPECT_EQ(window->closeAction(), row.closeAction);
         EXPECT_EQ(window->dialogView()->shadeType(), row.shade);
         EXPECT_EQ(title(), row.title);
@@ -198,6 +203,27 @@ TEST_F(InitDialogWindow, EveryMessageShowsItsViewButtonCloseActionShadeAndTitle)
             window->requesterEnterPressed();
         ASSERT_FALSE(recorder->events.empty());
         EXPECT_EQ(recorder->events.back(), row.click);
+    }
+}
+
+// The line above the credentials asks for a choice only where there is one to make.
+TEST_F(InitDialogWindow, TheCredentialRequestSaysWhatItAsks)
+{
+    struct Case {
+        std::function<void()> request;
+        const char* text;
+    } cases[] = {
+        {[&] { dialog->requestSecurityType(windowTestNumbers({2}).get()); }, "Please enter the password to proceed."},
+        {[&] { dialog->requestSecurityType(windowTestNumbers({30}).get()); }, "Please enter your user name and password to proceed."},
+        {[&] { dialog->requestSecurityType(windowTestNumbers({2, 30}).get()); },
+         "Please select the authentication type and provide credentials to proceed."},
+        {[&] { dialog->requestHVPAuth(windowTestNumbers({6}).get()); }, "Please enter your user name and password to proceed."},
+        {[&] { dialog->requestHVPAuth(windowTestNumbers({5, 6}).get()); },
+         "Please select the authentication type and provide credentials to proceed."},
+    };
+    for (const Case& item : cases) {
+        item.request();
+        EXPECT_EQ(windowTestUTF8(window->authLabel()->stringValue()), item.text);
     }
 }
 
@@ -339,6 +365,12 @@ TEST_F(InitDialogWindow, EscapeAndTheCloseBoxCancelWhileConnectingAndCloseAfterA
          [&] { HVFakeUser::pressKey(dialogContent(), HVInitDialog::kEscapeKeyCode, 0, 0); }, "close"},
         {"close box after an error", [&] { dialog->showError(windowTestText("gone").get(), false); },
          [&] { HVFakeUser::clickCloseBox(window->window()); }, "close"},
+        {"close box after an error with reconnect", [&] { dialog->showError(windowTestText("gone").get(), true); },
+         [&] { HVFakeUser::clickCloseBox(window->window()); }, "close"},
+        {"close box after a failed login", [&] { dialog->showAuthError(-1, windowTestText("Authentication failure").get()); },
+         [&] { HVFakeUser::clickCloseBox(window->window()); }, "close"},
+        {"close button after a failed login", [&] { dialog->showAuthError(-1, windowTestText("Authentication failure").get()); },
+         [&] { ASSERT_TRUE(HVFakeUser::click(window->cancelButton())); }, "close"},
         {"escape in a requester's field", [&] { dialog->requestSSHPassword(); },
          [&] { HVFakeUser::command(window->activeRequester()->passwordField(), "cancelOperation:"); }, "cancel"},
         {"cancel button of the password request", [&] { dialog->requestSecurityType(windowTestNumbers({2}).get()); },

@@ -223,3 +223,14 @@ HVTypedPasswordRequesterViewController::Stored HVTypedPasswordRequesterViewContr
 {
     return {};
 }
+
+const char* HVTypedPasswordRequesterViewController::promptText() const
+{
+    if (m_types->count() > 1) return "Please select the authentication type and provide credentials to proceed.";
+    switch (fieldsForType(selectedType())) {
+    case Fields::usernameAndPassword: return "Please enter your user name and password to proceed.";
+    case Fields::password: return "Please enter the password to proceed.";
+    case Fields::none: break;
+    }
+    return "Please click Connect to proceed.";
+}

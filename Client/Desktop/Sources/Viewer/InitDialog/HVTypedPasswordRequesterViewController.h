@@ -21,6 +21,9 @@ public:
     void updateControls();
     void updateLayout();
     void typeSelectorAction();
+    // The dialog's line above the requester: a choice of type where there is one, else what the
+    // only type asks for.
+    const char* promptText() const;
 
     HVTextField* hintLabel() const { return m_hintLabel.get(); }
     HVTextField* singleTypeLabel() const { return m_singleSecurityTypeLabel.get(); }

@@ -96,7 +96,9 @@ protected:
         processQtPending();
         QImage image = writeScreenshot(widget, "chat-" + state + (dark ? "-dark" : "-light"));
         ASSERT_FALSE(image.isNull()) << state;
-        EXPECT_EQ(image.width(), 800) << state;
+        // The window's own width: opened wholly on the 800-pixel screen, its borders included.
+        EXPECT_EQ(image.width(), int(controller->window()->frame().width)) << state;
+        EXPECT_LE(image.width(), 800) << state;
     }
 
     std::unique_ptr<HVRoleDriver> driver;

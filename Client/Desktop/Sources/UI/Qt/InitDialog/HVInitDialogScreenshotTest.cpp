@@ -75,9 +75,9 @@ public:
     static inline const char kClassNameText[] = "InitDialogScreenshotRecorder";
     static inline const YClassName kClassName = kClassNameText;
     YClassName className() const override { return kClassName; }
-    void dialogClose(HVInitDialogController*) override {}
+    void dialogClose(HVInitDialogController*) override { events.push_back("close"); }
     void dialogCancel(HVInitDialogController*) override { events.push_back("cancel"); }
-    void dialogReconnect(HVInitDialogController*) override {}
+    void dialogReconnect(HVInitDialogController*) override { events.push_back("reconnect"); }
     void dialogSecurityDataReady(HVInitDialogController*, int32_t, YString*, YString*, bool) override {}
     void dialogSSHKeyPassphraseReady(HVInitDialogController*, YString*, bool) override {}
     void dialogSSHPasswordReady(HVInitDialogController*, YString*, bool) override {}
@@ -185,6 +185,53 @@ TEST_P(InitDialogScreenshot, EveryStateOfTheDialog)
             EXPECT_EQ(header & 0xFFFFFF, HVColor::initDialogAuthHeaderColor().rgb()) << std::hex << header;
         }
     }
+}
+
+// A failed login and a lost connection are closed without a second attempt by the Close button
+// beside Reconnect, by the title bar's close button (the close event the window manager sends) and
+// by Escape; only Reconnect (and Return, its default) tries again.
+TEST_P(InitDialogScreenshot, ErrorsCloseWithoutReconnectingExceptByReconnect)
+{
+    ASSERT_NE(window, nullptr);
+    struct Case {
+        const char* name;
+        std::function<void()> show;
+        std::function<void(QWidget*)> answer;
+        const char* expected;
+    } cases[] = {
+        {"close-button", [&] { dialog->showAuthError(-1, shotText("Authentication failure").get()); },
+         [&](QWidget*) {
+             auto* button = qobject_cast<QAbstractButton*>(HVQtBackend::widgetOf(window->cancelButton()));
+             ASSERT_NE(button, nullptr);
+             QTest::mouseClick(button, Qt::LeftButton);
+         },
+         "close"},
+        {"title-bar", [&] { dialog->showAuthError(-1, shotText("Authentication failure").get()); },
+         [&](QWidget* widget) { widget->close(); }, "close"},
+        {"escape", [&] { dialog->showError(shotText("The connection to the server was lost.").get(), true); },
+         [&](QWidget* widget) { QTest::keyClick(widget, Qt::Key_Escape); }, "close"},
+        {"return", [&] { dialog->showAuthError(-1, shotText("Authentication failure").get()); },
+         [&](QWidget* widget) { QTest::keyClick(widget, Qt::Key_Return); }, "reconnect"},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        recorder->events.clear();
+        item.show();
+        QImage image = shot(window->window(), (std::string("error-answer-") + item.name).c_str());
+        ASSERT_FALSE(image.isNull());
+        EXPECT_FALSE(window->cancelButton()->isHidden());
+        EXPECT_EQ(std::string(window->cancelButton()->title()->UTF8String()), "Close");
+        EXPECT_EQ(std::string(window->actionButton()->title()->UTF8String()), "Reconnect");
+        QWidget* widget = HVQtBackend::widgetOf(window->window());
+        item.answer(widget);
+        halvane::test::processQtUntil([&] { return !recorder->events.empty(); });
+        EXPECT_EQ(recorder->events, (std::vector<std::string>{item.expected}));
+        if (std::string(item.expected) == "close") EXPECT_FALSE(window->window()->isVisible());
+    }
+    dialog->showAuthError(-1, shotText("Authentication failure").get());
+    std::string text = window->errorLabel()->stringValue()->UTF8String();
+    EXPECT_NE(text.find("did not accept the user name or password"), std::string::npos) << text;
+    EXPECT_NE(text.find("(Authentication failure)"), std::string::npos) << text;
 }
 
 TEST_P(InitDialogScreenshot, CertificateWindowForANewAndAChangedCertificate)

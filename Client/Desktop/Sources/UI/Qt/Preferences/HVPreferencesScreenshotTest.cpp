@@ -201,4 +201,30 @@ TEST_P(PreferencesScreenshot, EveryPanesTextsFit)
     EXPECT_NE(output.find("exit 0"), std::string::npos) << output;
 }
 
+// Escape closes the window, from a pane's controls and from a field being edited, as Ctrl+W does.
+TEST_P(PreferencesScreenshot, EscapeClosesTheWindowAsCtrlWDoes)
+{
+    QWidget* widget = HVQtBackend::widgetOf(prefs->window());
+    ASSERT_NE(widget, nullptr);
+    struct Case {
+        const char* name;
+        HVAppSettingsWindowControllerCocoa::Pane pane;
+    } cases[] = {
+        {"escape-general", HVAppSettingsWindowControllerCocoa::kGeneral},
+        {"escape-network", HVAppSettingsWindowControllerCocoa::kNetwork},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        prefs->showWithKeyMapperProfile(nullptr);
+        driver->click(prefs->toolbarItemButton(item.pane));
+        ASSERT_FALSE(shot(prefs->window(), std::string("before-") + item.name).isNull());
+        ASSERT_TRUE(prefs->window()->isVisible());
+        // The key goes where the keyboard is: the pane's focused control or field, else the window.
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused && focused->window() == widget ? focused : widget, Qt::Key_Escape);
+        EXPECT_TRUE(halvane::test::processQtUntil([&] { return !widget->isVisible(); })) << "the window stayed open";
+        EXPECT_FALSE(prefs->window()->isVisible());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Appearances, PreferencesScreenshot, testing::Values(false, true), prefsAppearance);

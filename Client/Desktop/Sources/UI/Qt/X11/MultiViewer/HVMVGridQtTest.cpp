@@ -8,6 +8,7 @@
 #include "Client/Desktop/Sources/UI/HVAppearance.h"
 #include "Client/Desktop/Sources/UI/HVColor.h"
 #include "Client/Desktop/Sources/UI/HVEvent.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
 #include "Client/Desktop/Sources/UI/Qt/X11/MultiViewer/HVMVQtFixture.h"
 #include "Engine/RFB/RFBFramebuffer.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
@@ -130,6 +131,45 @@ TEST_F(MVGridQt, TheTilesOfThreeComputersShowInTheirColoursWithTheirTitles)
     for (uint32_t colour : kDesktopColours) EXPECT_FALSE(qtPixelNear(image.pixel(4, image.height() / 2), colour, 6));
 }
 
+
+// A double-click on a tile, pressed through the X server, opens that computer in its own viewer
+// in control mode, as the toolbar's Connect in Control Mode does; a single click only selects.
+TEST_F(MVGridQt, ADoubleClickOnATileOpensItsComputerInControlMode)
+{
+    start({vnc("Office"), vnc("Lab"), vnc("Home")});
+    for (int32_t i = 0; i < 3; ++i) showDesktop(i, kDesktopColours[i]);
+    // Their first pictures came: the sessions are connected.
+    for (int32_t i = 0; i < 3; ++i) session(i)->raiseValidated();
+    processQtPending();
+    // The middle of the green tile (Lab) in the window's picture.
+    QImage image;
+    QPoint middle;
+    ASSERT_TRUE(processQtUntil([&] {
+        image = shot("multiviewer-qt-double-click");
+        int64_t count = 0, x = 0, y = 0;
+        for (int row = 0; !image.isNull() && row < image.height(); ++row)
+            for (int column = 0; column < image.width(); ++column)
+                if (qtPixelNear(image.pixel(column, row), kDesktopColours[1], 6)) {
+                    ++count;
+                    x += column;
+                    y += row;
+                }
+        if (count < 20000) return false;
+        middle = QPoint(int(x / count), int(y / count));
+        return true;
+    }, 40.0)) << "the green tile never showed";
+    QWidget* top = HVQtBackend::widgetOf(window()->window());
+    const QPoint at = top->mapToGlobal(middle / top->devicePixelRatioF());
+    const std::string place = std::to_string(at.x()) + " " + std::to_string(at.y());
+    std::string out;
+    ASSERT_EQ(qtX11Display()->run("xdotool mousemove --sync " + place + " click 1", 10, &out), 0) << out;
+    ASSERT_TRUE(processQtUntil([&] { return grid()->indexOfSelectedItem() == 1; }, 10.0)) << grid()->indexOfSelectedItem();
+    processQtUntil([] { return false; }, 0.5);
+    EXPECT_TRUE(dispatcher_.connects.empty());
+    ASSERT_EQ(qtX11Display()->run("xdotool click --repeat 2 --delay 80 1", 10, &out), 0) << out;
+    EXPECT_TRUE(processQtUntil([&] { return !dispatcher_.connects.empty(); }, 10.0)) << "the double-click opened nothing";
+    EXPECT_EQ(dispatcher_.connects, (std::vector<std::string>{"Lab 00"}));
+}
 
 // A touchpad's two-finger swipe comes to the grid's widget as Qt's wheel events with scroll
 // phases: the swipe pans the pages (the slideshow stops when it begins), a swipe to the left far

@@ -9,13 +9,16 @@
 
 #include "Client/Desktop/Sources/UI/Qt/X11/Viewer/HVViewerWindowQtFixture.h"
 
+#include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVImage.h"
+#include "Client/Desktop/Sources/UI/HVMenu.h"
 #include "Client/Desktop/Sources/UI/HVSegmentedControl.h"
 #include "Client/Desktop/Sources/UI/HVToolbar.h"
 #include "Engine/ViewerScene/Widgets/HVGLConnectionInfoPanel.h"
 #include "Engine/ViewerScene/Widgets/HVGLReconnectScreen.h"
 #include "ZoduDideruz/GLToolkit/YGLTextLabel.h"
 
+#include <QMenuBar>
 #include <QScreen>
 #include <QToolBar>
 #include <QWidget>
@@ -372,4 +375,70 @@ TEST_F(ViewerWindowQt, MinimisingWithTheWindowManagerPausesTheSessionAndRestorin
     ASSERT_TRUE(processQtUntil([&] { return !window()->isMiniaturized(); }, 20.0));
     EXPECT_EQ(delegate->session->calls, (std::vector<std::string>{"pause", "resume"}));
     EXPECT_TRUE(untilShown([&](const QImage& shot) { return shows(shot, desktop.red()); }, "viewer-restored"));
+}
+
+// F11 pressed through the window manager enters and leaves full screen; the View menu's item says
+// which it will do; in full screen the menu bar hides with the toolbar and both come down over the
+// remote screen while the pointer touches the screen's top edge.
+TEST_F(ViewerWindowQt, F11AndTheViewMenuEnterAndLeaveFullScreenAndTheBarsHideThere)
+{
+    ASSERT_NO_FATAL_FAILURE(open(kViewerQtWidth, kViewerQtHeight));
+    if (IsSkipped()) return;
+    YSmartPtr<HVMenu> main = YMake<HVMenu>(YStr("Main").get());
+    YSmartPtr<HVMenuItem> title = YMake<HVMenuItem>(YStr("View").get(), "", "");
+    YSmartPtr<HVMenu> viewMenu = YMake<HVMenu>(YStr("View").get());
+    YSmartPtr<HVMenuItem> fullScreen = YMake<HVMenuItem>(YStr("Enter Full Screen").get(), "toggleFullScreen:", "\xEF\x9C\x8E");
+    fullScreen->setKeyEquivalentModifierMask(0);
+    viewMenu->addItem(fullScreen.get());
+    title->setSubmenu(viewMenu.get());
+    main->addItem(title.get());
+    HVApplication::shared()->setMainMenu(main.get());
+    struct MainMenuReset {
+        ~MainMenuReset() { HVApplication::shared()->setMainMenu(nullptr); }
+    } reset;
+    QWidget* top = viewWidget()->window();
+    QMenuBar* menuBar = top->findChild<QMenuBar*>();
+    QToolBar* bar = viewerQtToolBar(top);
+    ASSERT_TRUE(menuBar && bar);
+    ASSERT_TRUE(processQtUntil([&] { return menuBar->isVisible() && bar->isVisible(); }, 20.0));
+    std::string out;
+    const auto xdotool = [&](const std::string& arguments) {
+        return qtX11Display()->run("xdotool " + arguments, 10, &out) == 0;
+    };
+    const std::string id = std::to_string(windowId());
+    const auto titleNow = [&] {
+        viewMenu->update(window()->firstResponder());
+        return std::string(fullScreen->title()->UTF8String());
+    };
+    EXPECT_EQ(titleNow(), "Enter Full Screen");
+
+    ASSERT_TRUE(xdotool("windowactivate --sync " + id + " key F11")) << out;
+    ASSERT_TRUE(processQtUntil([&] { return viewWidget()->width() == kScreenWidth && viewWidget()->height() == kScreenHeight; }, 20.0))
+        << "F11 did not enter full screen: " << viewWidget()->width() << " x " << viewWidget()->height();
+    EXPECT_TRUE(window()->isFullScreen());
+    EXPECT_FALSE(menuBar->isVisible());
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(titleNow(), "Exit Full Screen");
+
+    // At the top edge both bars come down over the remote screen, which keeps its size.
+    ASSERT_TRUE(xdotool("mousemove " + std::to_string(kScreenWidth / 2) + " " + std::to_string(kScreenHeight / 2))) << out;
+    ASSERT_TRUE(xdotool("mousemove " + std::to_string(kScreenWidth / 2) + " 0")) << out;
+    EXPECT_TRUE(processQtUntil([&] { return menuBar->isVisible() && bar->isVisible(); }, 20.0)) << "the bars did not come down";
+    EXPECT_EQ(viewWidget()->size(), QSize(kScreenWidth, kScreenHeight));
+    EXPECT_EQ(menuBar->mapTo(top, QPoint(0, 0)).y(), 0);
+    EXPECT_EQ(bar->mapTo(top, QPoint(0, 0)).y(), menuBar->height());
+    EXPECT_TRUE(untilShown([&](const QImage& shot) {
+        const QRgb pixel = shot.pixel(kScreenWidth - 4, menuBar->height() / 2);
+        return qRed(pixel) > 150 && qGreen(pixel) > 150 && qBlue(pixel) > 150;
+    }, "viewer-full-screen-menu-bar")) << viewerQtHex(last.pixel(kScreenWidth - 4, menuBar->height() / 2));
+    ASSERT_TRUE(xdotool("mousemove " + std::to_string(kScreenWidth / 2) + " " + std::to_string(kScreenHeight / 2))) << out;
+    EXPECT_TRUE(processQtUntil([&] { return !menuBar->isVisible() && !bar->isVisible(); }, 20.0)) << "the bars stayed";
+
+    ASSERT_TRUE(xdotool("windowactivate --sync " + id + " key F11")) << out;
+    EXPECT_TRUE(processQtUntil([&] { return viewWidget()->width() < kScreenWidth; }, 20.0)) << "F11 did not leave full screen";
+    EXPECT_FALSE(window()->isFullScreen());
+    EXPECT_TRUE(processQtUntil([&] { return menuBar->isVisible() && bar->isVisible(); }, 20.0));
+    EXPECT_EQ(titleNow(), "Enter Full Screen");
+    EXPECT_GE(viewRect().y(), bar->geometry().bottom());
+    EXPECT_TRUE(untilShown([&](const QImage& shot) { return shows(shot, desktop.red()); }, "viewer-full-screen-left"));
 }
