@@ -69,11 +69,11 @@ bool HVToolbar::holds(const std::string& identifier) const
                        [&](const YSmartPtr<HVToolbarItem>& item) { return item->identifier() == identifier; });
 }
 
-void HVToolbar::build(const std::vector<std::string>& identifiers)
+void HVToolbar::build(const std::vector<std::string>& identifiers, bool eachControlOnce)
 {
     std::vector<std::string> allowed = delegate_->toolbarAllowedItemIdentifiers(this);
     for (const std::string& identifier : identifiers)
-        if (!holds(identifier))
+        if (!eachControlOnce || !holds(identifier))
             if (YSmartPtr<HVToolbarItem> item = makeItem(identifier, allowed)) items_.push_back(item);
 }
 
@@ -82,7 +82,10 @@ const std::vector<YSmartPtr<HVToolbarItem>>& HVToolbar::items()
     if (built_ || !delegate_) return items_;
     built_ = true;
     std::vector<std::string> saved = autosavesConfiguration_ ? savedIdentifiers() : std::vector<std::string>();
-    build(saved.empty() ? delegate_->toolbarDefaultItemIdentifiers(this) : saved);
+    if (saved.empty())
+        build(delegate_->toolbarDefaultItemIdentifiers(this), false);
+    else
+        build(saved, true);
     return items_;
 }
 
@@ -135,7 +138,7 @@ void HVToolbar::setItemIdentifiers(const std::vector<std::string>& identifiers)
         item->setToolbar(nullptr);
         delegate_->toolbarDidRemoveItem(this, item.get());
     }
-    build(identifiers);
+    build(identifiers, true);
     changed();
 }
 

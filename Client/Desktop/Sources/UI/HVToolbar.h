@@ -114,7 +114,8 @@ public:
 
 private:
     YSmartPtr<HVToolbarItem> makeItem(const std::string& identifier, const std::vector<std::string>& allowed);
-    void build(const std::vector<std::string>& identifiers);
+    // A row the delegate gives is taken as it is; a saved or customised one shows each control once.
+    void build(const std::vector<std::string>& identifiers, bool eachControlOnce);
     bool holds(const std::string& identifier) const;
     // The saved identifiers; empty when none (or none that can be read) are saved.
     std::vector<std::string> savedIdentifiers() const;
