@@ -121,24 +121,48 @@ void YClassFactory::registerClass(YClassName name, YClassCreator creator)
 void YClassFactory::registerImplementation(YClassName implementationName, YClassName keyName,
                                            YClassCreator creator, int32_t priority)
 {
+    if (!keyName || keyName == implementationName) {
+        registerOwnImplementation(implementationName, creator, priority);
+        return;
+    }
     registerClass(implementationName, creator);
-    // A class registered under its own name is already complete.
-    if (!keyName || keyName == implementationName) return;
     YClassFactoryEntry entry{keyName, implementationName, creator, priority};
     for (KeyEntry& key : table_) {
         if (key.keyName != keyName) continue;
-        std::vector<YClassFactoryEntry>& chain = key.chain;
-        if (priority < chain.front().priority) {
-            chain.insert(chain.begin(), entry);
-            return;
-        }
-        size_t at = 0;
-        while (chain[at].priority < priority && at + 1 < chain.size())
-            ++at;
-        chain.insert(chain.begin() + ptrdiff_t(at + 1), entry);
+        insertByPriority(key.chain, entry);
         return;
     }
     table_.push_back(KeyEntry{keyName, {entry}});
+}
+
+void YClassFactory::registerOwnImplementation(YClassName name, YClassCreator creator, int32_t priority)
+{
+    if (!name) return;
+    // One entry for a class that implements its own name: the chain takes it once, with the
+    // priority given, also when other implementations of the name came first.
+    for (KeyEntry& key : table_) {
+        if (key.keyName != name) continue;
+        for (const YClassFactoryEntry& present : key.chain) {
+            if (present.implementationName != name) continue;
+            YConsolePrint("Module %s ALREADY REGISTERED!", name);
+            return;
+        }
+        insertByPriority(key.chain, YClassFactoryEntry{name, name, creator, priority});
+        return;
+    }
+    table_.push_back(KeyEntry{name, {YClassFactoryEntry{name, name, creator, priority}}});
+}
+
+void YClassFactory::insertByPriority(std::vector<YClassFactoryEntry>& chain, const YClassFactoryEntry& entry)
+{
+    if (entry.priority < chain.front().priority) {
+        chain.insert(chain.begin(), entry);
+        return;
+    }
+    size_t at = 0;
+    while (chain[at].priority < entry.priority && at + 1 < chain.size())
+        ++at;
+    chain.insert(chain.begin() + ptrdiff_t(at + 1), entry);
 }
 
 const YClassFactory::KeyEntry* YClassFactory::findKey(bool byPointer, YClassName name) const

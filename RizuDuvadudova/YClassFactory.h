@@ -58,7 +58,8 @@ public:
     void registerClass(YClassName name, YClassCreator creator);
     // Registers the class under its own name and as an implementation of `keyName`. Lower
     // priorities come first; among equal priorities the first registered stays first and each
-    // later one goes directly after it (A, B, C give A, C, B).
+    // later one goes directly after it (A, B, C give A, C, B). A class that implements its own
+    // name (key and name one pointer) is one entry of that chain, with the priority given.
     void registerImplementation(YClassName implementationName, YClassName keyName, YClassCreator creator,
                                 int32_t priority);
 
@@ -118,6 +119,8 @@ private:
     };
 
     const KeyEntry* findKey(bool byPointer, YClassName name) const;
+    void registerOwnImplementation(YClassName name, YClassCreator creator, int32_t priority);
+    static void insertByPriority(std::vector<YClassFactoryEntry>& chain, const YClassFactoryEntry& entry);
     YSmartPtr<YObject> moduleSharedInstance(bool byPointer, YClassName name);
     YSmartPtr<YObject> recordedInstance(uint64_t index) const;
     void stopTrackedThreads(std::unique_lock<std::recursive_mutex>& lock);

@@ -232,6 +232,31 @@ TEST_F(ClassFactoryTest, PrioritiesOrderTheChain)
     EXPECT_EQ(lines[7].substr(13, 10), "mod[0] P0 ");
 }
 
+TEST_F(ClassFactoryTest, ClassImplementingItsOwnNameKeepsItsPriority)
+{
+    // Key and implementation one pointer, as an optimizing linker also makes of two constants
+    // with one text: the class is one entry of its own name's chain, at the priority given.
+    static const YClassName kOwn = "Own";
+    factory->registerImplementation(kOwn, kOwn, makeA, 5);
+    factory->registerImplementation(kB, kOwn, makeB, 1); // the lower priority becomes the head
+    std::vector<std::string> order;
+    for (int64_t i = 0; i < factory->implementationCount(true, kOwn); ++i)
+        order.push_back(makerOf(factory->createInstance(true, kOwn, i)));
+    EXPECT_EQ(order, (std::vector<std::string>{"B", "A"}));
+
+    // Registered after another implementation of its name, it joins that chain, once.
+    static const YClassName kLate = "Late";
+    factory->registerImplementation(kC, kLate, makeC, 1);
+    factory->registerImplementation(kLate, kLate, makeHelper, 0);
+    ConsoleCapture console;
+    factory->registerImplementation(kLate, kLate, makeA, 0);
+    EXPECT_EQ(console.lines().size(), 1u) << console.text();
+    order.clear();
+    for (int64_t i = 0; i < factory->implementationCount(true, kLate); ++i)
+        order.push_back(makerOf(factory->createInstance(true, kLate, i)));
+    EXPECT_EQ(order, (std::vector<std::string>{"helper", "C"}));
+}
+
 TEST_F(ClassFactoryTest, DuplicateRegistrationKeepsTheFirstAndSaysSo)
 {
     ConsoleCapture console;

@@ -51,7 +51,7 @@ public:
     std::vector<uint8_t> wire;
     YResult failWith = kYResultOK;
 };
-const YClassName RecordingStream::kClassName = "RecordingStream";
+const YClassName RecordingStream::kClassName = "RFBNetworkDestTest.RecordingStream";
 
 // Hex with optional spaces, as the layouts are written below.
 std::vector<uint8_t> bytesOf(const std::string& text)

@@ -12,7 +12,7 @@
 #include "RizuDuvadudova/YClassFactory.h"
 
 const YClassName MRDPVideoDecoder::kClassName = "MRDPVideoDecoder";
-const YClassName kRDPGFXVideoManagerName = "RDPGFXVideoManager";
+const YClassName kRDPGFXVideoManagerName = "RDPGFXVideoManager.VideoDecoder";
 
 namespace {
 

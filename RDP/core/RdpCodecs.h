@@ -26,7 +26,9 @@ protected:
     ~MRDPVideoDecoder() = default;
 };
 
-extern const YClassName kRDPGFXVideoManagerName; // "RDPGFXVideoManager"
+// Its own text: a key and an implementation that share one are folded into one pointer by an
+// optimizing linker, which then takes the registration for one of the class under its own name.
+extern const YClassName kRDPGFXVideoManagerName; // "RDPGFXVideoManager.VideoDecoder"
 
 enum : uint32_t {
     kRdpCodecPlanar = 0x002,

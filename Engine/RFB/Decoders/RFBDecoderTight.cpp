@@ -66,7 +66,6 @@ YResult RFBDecoderTight::setup(RFBNetworkSource* source, YObject* layer)
 YResult RFBDecoderTight::decode(const RFBPixelFormat& format, YIntRect rect)
 {
     if (YResult ready = checkReady(rect); ready < 0) return ready;
-    if (rect.width > kMaximumWidth) return fail(kRFBDecoderTightFile, __LINE__, kYResultFBInvalidMessageFormat);
     if (format.depth == 24 && format.redMax == 255 && format.greenMax == 255 && format.blueMax == 255)
         tpixelBytes_ = 3;
     else
@@ -151,7 +150,10 @@ YResult RFBDecoderTight::decodeJPEG(YIntRect rect)
     uint32_t length = 0;
     RFB_DECODER_TRY(kRFBDecoderTightFile, readCompactLength(&length));
     RFB_DECODER_TRY(kRFBDecoderTightFile, source()->readIntoBuffer(length, true));
-    RFB_DECODER_TRY(kRFBDecoderTightFile, source()->ensureZlibBufferCapacity(static_cast<uint64_t>(kMaximumWidth) * 4));
+    // The line buffer of the JPEG path holds one row of the rectangle, which may be wider than
+    // the rows of basic compression: servers send any size.
+    const uint64_t rowWidth = static_cast<uint64_t>(std::max<int64_t>(rect.width, kMaximumWidth));
+    RFB_DECODER_TRY(kRFBDecoderTightFile, source()->ensureZlibBufferCapacity(rowWidth * 4));
     return RFBTightJPEG::decode(source()->buffer(), length, rect, framebuffer(), source()->zlibBuffer());
 }
 
@@ -199,6 +201,9 @@ YResult RFBDecoderTight::readFilter(uint8_t control, int64_t width, int32_t* bit
 
 YResult RFBDecoderTight::decodeBasic(uint8_t control, YIntRect rect)
 {
+    // Only basic compression is limited in width (its row stores hold 2048 pixels); fill and
+    // JPEG rectangles come in any size, a solid screen as one rectangle of its full width.
+    if (rect.width > kMaximumWidth) return fail(kRFBDecoderTightFile, __LINE__, kYResultFBInvalidMessageFormat);
     // 32-bit bitmaps get the rows converted straight into them (in their own byte order).
     RFBFramebuffer* target = framebuffer();
     direct_ = YBitmapIs32Bit(target->pixelFormat()) && RFBRectInside(target, rect);

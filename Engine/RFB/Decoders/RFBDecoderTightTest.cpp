@@ -315,10 +315,27 @@ TEST(RFBDecoderTight, BadRectanglesFail)
         DecoderFixture f(7, kYBitmapFormatRGBA32, 16, 16, c.stream);
         EXPECT_EQ(f.decoder->decode(format32(), c.rect), c.expected);
     }
-    // Too wide: refused before a byte is read.
-    DecoderFixture wide(7, kYBitmapFormatRGBA32, 16, 16, {0x80, 1, 2, 3});
+    // Basic compression wider than its row stores: refused right after the control byte.
+    DecoderFixture wide(7, kYBitmapFormatRGBA32, 16, 16, {0x00, 1, 2, 3});
     EXPECT_EQ(wide.decoder->decode(format32(), {0, 0, 2049, 1}), kYResultFBInvalidMessageFormat);
-    EXPECT_EQ(wide.remaining(), 4u);
+    EXPECT_EQ(wide.remaining(), 3u);
+}
+
+TEST(RFBDecoderTight, FillAndJPEGWiderThanBasicRows)
+{
+    HALVANE_REQUIRE_TOOL("cjpeg");
+    // A plain-coloured 8K screen comes as one fill rectangle of its whole width.
+    DecoderFixture fill(7, kYBitmapFormatRGBA32, 7680, 3, {0x80, 0x10, 0x20, 0x30});
+    ASSERT_EQ(fill.decoder->decode(format32(), {0, 0, 7680, 3}), kYResultOK);
+    EXPECT_EQ(fill.pixel(0, 0), 0xFF302010u);
+    EXPECT_EQ(fill.pixel(7679, 2), 0xFF302010u);
+    EXPECT_EQ(fill.remaining(), 0u);
+    // A wide JPEG on a 16-bit picture goes line by line through the row buffer.
+    const int64_t width = 3000, height = 8;
+    DecoderFixture jpeg(7, kYBitmapFormatRGB565, width, height, tightJPEG(jpegOf(picturePPM(width, height))));
+    ASSERT_EQ(jpeg.decoder->decode(format32(), {0, 0, width, height}), kYResultOK);
+    EXPECT_NE(jpeg.pixel(width - 1, height - 1), jpeg.pixel(0, 0));
+    EXPECT_EQ(jpeg.remaining(), 0u);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "Engine/NetScanner/HVServerInfoConnection.h"
 #include "Engine/NetScanner/Sidebar/HVNetScannerLocal.h"
 #include "Engine/ServerList/HVCloudSettings.h"
+#include "Engine/ServerList/HVPSettings.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ServerList/RFBSettings.h"
