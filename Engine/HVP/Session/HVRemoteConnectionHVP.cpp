@@ -26,6 +26,7 @@
 #include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
 #include "ZoduDideruz/Image/YImageDecoder.h"
 #include "ZoduDideruz/ProxyClients/YSocketConnector.h"
+#include "ZoduDideruz/Sockets/YHostEndpoint.h"
 #include "ZoduDideruz/Sockets/YSocket.h"
 #include "ZoduDideruz/Sockets/YSocketInputStream.h"
 #include "ZoduDideruz/Sockets/YSocketOutputStream.h"
@@ -187,10 +188,31 @@ YResult HVRemoteConnectionHVP::runLive()
     return result;
 }
 
+// A refused, unreachable or silent address: no agent answered there, which usually means it is
+// not running (or a firewall stands in the way).
+bool HVRemoteConnectionHVP::nothingAnswered(YResult result)
+{
+    return result == kYResultSocketConnectionRefused || result == kYResultSocketHostUnreachable ||
+           result == kYResultSocketHostDown || result == kYResultNetworkUnreachable || result == kYResultTimeout;
+}
+
+// "'Agent D' did not answer on 127.0.0.1:34001": the computer by its name (its address when it
+// has none) and the address and port that were tried.
+YSmartPtr<YString> HVRemoteConnectionHVP::unansweredText(const YHostEndpoint* endpoint) const
+{
+    if (!endpoint || !endpoint->host()) return nullptr;
+    YSmartPtr<YString> name = settings()->name();
+    if (!name || name->length() == 0) name = endpoint->host();
+    return YString::stringWithFormat("'%s' did not answer on %s:%lld", YUTF8OrEmpty(name.get()),
+                                     YUTF8OrEmpty(endpoint->host().get()), static_cast<long long>(endpoint->port()));
+}
+
 YResult HVRemoteConnectionHVP::connectTransport(YSmartPtr<HVPClient>* client)
 {
     YSmartPtr<HVRemoteConnector> connector(this->connector());
     if (!connector) return kYResultFail;
+    // A text left from an earlier attempt would speak for a failure it did not see.
+    lastErrorInfo_ = nullptr;
     YSmartPtr<YString> kind = settings()->agentKind();
     const bool cloud = kind && YUTF8OrEmpty(kind.get()) == std::string("agent.useCloud");
     YResult result;
@@ -205,6 +227,7 @@ YResult HVRemoteConnectionHVP::connectTransport(YSmartPtr<HVPClient>* client)
     if (result < 0) {
         YLog(kHVPSessionTag, this, kYLogLevelWarn,
              cloud ? "connector failed to connectHVP with %d result" : "connector failed to connect with %d result", result);
+        if (!cloud && nothingAnswered(result)) lastErrorInfo_ = unansweredText(connector->endpoint().get());
         return result;
     }
     if (cloud) {

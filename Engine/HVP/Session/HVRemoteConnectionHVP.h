@@ -49,6 +49,7 @@ class HVRemoteDisplay;
 class MHVPClipboardClient;
 class MHVPFileClient;
 class YArray;
+class YHostEndpoint;
 class YData;
 class YDictionary;
 class YInputStream;
@@ -198,6 +199,10 @@ public:
     // "kRemoteConnectionHVPVideoDisplay0" to "...9" for 0 to 9, else null.
     static YSmartPtr<YString> videoDisplayKey(int64_t index);
 
+    // A connect result that means no agent answered at the address (refused, unreachable, silent);
+    // the session's error message then names the computer and the address.
+    static bool nothingAnswered(YResult result);
+
     // For tests and the viewer.
     int32_t state() const;
     int64_t reconnectCount() const;
@@ -244,6 +249,7 @@ private:
     YResult runPlayback();
     YResult runLive();
     YResult connectTransport(YSmartPtr<HVPClient>* client);
+    YSmartPtr<YString> unansweredText(const YHostEndpoint* endpoint) const;
     void bindClient(HVPClient* client);
     void checkChannelsReady();
     void onChannelsReady();

@@ -1,6 +1,7 @@
 #include "HVScreenshotCommand.h"
 #include "HVTerminal.h"
 
+#include "Engine/HVP/Session/HVRemoteConnectionHVP.h"
 #include "Engine/RFB/RFBFramebuffer.h"
 #include "Engine/RFB/Session/MHVRemoteConnectionRFB.h"
 #include "Engine/RFB/Session/RFBConnection.h"
@@ -224,8 +225,10 @@ void HVScreenshotCommand::sessionError(HVRemoteConnection* session, int32_t code
         return;
     }
     std::string line = failureText(code);
-    // An HVP session keeps what the agent or the failing channel said about the failure.
-    YSmartPtr<YString> detail = isHVP_ && session ? session->errorMessage() : nullptr;
+    // An HVP session keeps what the agent or the failing channel said about the failure; of an
+    // agent that did not answer, the line above already says all.
+    YSmartPtr<YString> detail =
+        isHVP_ && session && !HVRemoteConnectionHVP::nothingAnswered(code) ? session->errorMessage() : nullptr;
     if (detail && detail->length() > 0) line += std::string(": ") + detail->UTF8String();
     fail(line);
 }

@@ -9,6 +9,7 @@
 #include "Client/Desktop/Sources/Settings/HVKeyStrings.h"
 #include "Client/Desktop/Sources/Viewer/HVInitDialogController.h"
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
+#include "Engine/HVP/Session/HVRemoteConnectionHVP.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/RemoteConnection/HVRemoteConnector.h"
 #include "Engine/RemoteConnection/Windows/MHVWindowOperations.h"
@@ -105,6 +106,11 @@ void HVDispatcher::connectionError(HVServerConnection* serverConnection, YResult
     HVRemoteConnection* session = serverConnection->remoteConnection();
     YSmartPtr<YString> detail = session ? session->errorMessage() : nullptr;
     YSmartPtr<YString> text = HVKeyStrings::errorDescription(code, detail);
+    // An agent that did not answer is named with the address it was looked for at, which says
+    // more than the socket's "Connection refused".
+    if (YCastPtr<HVRemoteConnectionHVP>(session) && HVRemoteConnectionHVP::nothingAnswered(code) && detail &&
+        detail->length() > 0)
+        text = detail;
     // A refused SSH host key is told with the host and its fingerprints, a host that offers only
     // outdated algorithms with their names.
     HVRemoteConnector* connector = session ? session->connector() : nullptr;

@@ -2,7 +2,8 @@
 // credentials is answered through the connection dialog and reaches its first framebuffer; a
 // recording of a live session plays through the dispatcher to the same picture, as a record
 // without flags, and a file that is no recording ends in an error without reconnect; a
-// file-transfer session gets the registered file manager for its file client.
+// file-transfer session gets the registered file manager for its file client; a computer whose
+// agent does not answer is named with its address in the error, for a viewer and for files.
 
 #include "Client/Desktop/Sources/App/Shell/HVConnection.h"
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
@@ -25,6 +26,7 @@
 #include "RizuDuvadudova/YOutputStream.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/LoopbackPort.h"
 #include "Tests/Support/RunLoopPump.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 
@@ -32,6 +34,8 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <utility>
 
 using namespace halvane::test;
 
@@ -323,4 +327,33 @@ TEST_F(DispatcherHVPTest, AFileTransferSessionGetsTheRegisteredFileManager)
     dispatcher_->dropConnection(record, nullptr);
     EXPECT_EQ(manager->cleanups, 1);
     DispatcherHVPFileManager::all().clear();
+}
+
+// A computer whose agent is not running: nothing listens on its port, the connection is refused,
+// and the dialog names the computer and where it was looked for, with Reconnect (and so Close
+// beside it), for the viewer's session and the file-transfer-only one alike.
+TEST_F(DispatcherHVPTest, AnAgentThatIsNotRunningIsNamedWithItsAddress)
+{
+    const int port = freeLoopbackPort();
+    const std::string url = "halvane://127.0.0.1:" + std::to_string(port) + "?type=hvp";
+    YSmartPtr<YError> error;
+    YSmartPtr<HVCommonSettings> entry =
+        HVSettingsFromURL::settingsFromURL(YURL::URLWithString(YStr(url.c_str()).get()).get(), &error, nullptr, nullptr);
+    ASSERT_TRUE(YCastPtr<HVPSettings>(entry.get()));
+    entry->setName(YStr("Agent D"));
+    const std::string expected = "showError 'Agent D' did not answer on 127.0.0.1:" + std::to_string(port) + " 1";
+    const std::pair<const char*, std::function<void()>> starts[] = {
+        {"viewer", [&] { dispatcher_->connectToServer(entry, false, false); }},
+        {"file transfer", [&] { dispatcher_->connectFileTransfer(entry); }},
+    };
+    for (const auto& [kind, start] : starts) {
+        SCOPED_TRACE(kind);
+        start();
+        ASSERT_EQ(dispatcher_->connections()->count(), 1u);
+        HVConnection* record = dispatcher_->connectionAtIndex(0);
+        ASSERT_TRUE(pumpUntil([&] { return lastDialogMessage(record).rfind("showError ", 0) == 0; }, hvp_session_test::kBound))
+            << lastDialogMessage(record);
+        EXPECT_EQ(lastDialogMessage(record), expected);
+        dispatcher_->dropConnection(record, nullptr);
+    }
 }

@@ -2517,3 +2517,27 @@ TEST_F(HalvaneProgram, AVNCURLsPasswordIsUsedAndAWrongOneShowsTheErrorAndAsks)
     run.signal(SIGTERM);
     ASSERT_NE(run.wait(120.0), -1) << run.output();
 }
+
+// A VESK computer opened by URL whose agent is not running (nothing listens on its port): the
+// connection dialog says so with the computer and the address, offers Reconnect and Close, and
+// Close, clicked with xdotool, ends the connection.
+TEST_F(HalvaneProgram, AnAgentThatIsNotRunningIsNamedAndTheDialogCloses)
+{
+    for (const char* tool : {"xdotool", "xwd", "convert"})
+        HALVANE_REQUIRE_TOOL(tool);
+    const std::string address = "127.0.0.1:" + std::to_string(halvane::test::freeLoopbackPort());
+    ProgramRun run({program_, "--yloglevel=debug", "halvane://" + address + "?type=hvp"}, output("agent-not-running"));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitForText("error Socket: connection refused (-104).", 60)) << run.output();
+    std::string window;
+    ASSERT_TRUE(findWindow("127.0.0.1: Error", &window)) << run.output();
+    // The picture, for a reader: "'127.0.0.1' did not answer on 127.0.0.1:<port>", Close and Reconnect.
+    const std::string picture = testHome() + "/agent-not-running.xwd";
+    EXPECT_EQ(display_.run("xwd -silent -id " + window + " -out '" + picture + "'", 10), 0);
+    std::system(("convert 'xwd:" + picture + "' '" + screenshotFolder() + "/program-agent-not-running.png'").c_str());
+    ASSERT_EQ(activate("127.0.0.1: Error"), 0);
+    // Close stands left of Reconnect in the dialog's button row.
+    ASSERT_EQ(xdotool("mousemove --window " + window + " 283 97 click 1"), 0);
+    EXPECT_TRUE(run.waitForText("0 connections now active.", 60)) << run.output();
+    EXPECT_EQ(run.output().find("reconnect"), std::string::npos) << run.output();
+}
