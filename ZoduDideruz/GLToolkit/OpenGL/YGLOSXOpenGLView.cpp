@@ -9,7 +9,6 @@
 
 #include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
 
-#include "RizuDuvadudova/YConsole.h"
 #include "RizuDuvadudova/YPerform.h"
 #include "RizuDuvadudova/YSelectorMethod.h"
 #include "RizuDuvadudova/YTimer.h"
@@ -48,8 +47,7 @@ bool YGLOSXOpenGLView::setUp(MGLHostSurface* surface, const YGLContextParams& pa
         return false;
     };
     if (params.graphicsAPI == kYGLGraphicsAPIMetal) {
-        // Callers fall back to their OpenGL branch.
-        YConsolePrint("Metal is not supported");
+        // Only the error: the program's output is the user's, not a renderer's diagnostics.
         return fail("Metal is not supported");
     }
     if (!surface) return fail("no surface to host");

@@ -46,7 +46,7 @@ public:
     // The full set-up with these parameters: the context from the surface (its contents scale
     // replaced by the surface's backing scale), the render manager bound to it, then
     // prepareOpenGL. None, with the reason in *error, without a surface, when the surface makes no
-    // context, or for graphics interface 3 (which also prints "Metal is not supported").
+    // context, or for graphics interface 3 ("Metal is not supported", printed nowhere).
     static YSmartPtr<YGLOSXOpenGLView> createWithParams(MGLHostSurface* surface, const YGLContextParams& params,
                                                         std::string* error = nullptr);
     // Default parameters with the depth wish.

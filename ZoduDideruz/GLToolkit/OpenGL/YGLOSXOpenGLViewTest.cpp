@@ -311,10 +311,8 @@ TEST_F(YGLOSXOpenGLViewTest, WhatCannotBeHostedGivesAClearErrorAndNoHost)
         metal.graphicsAPI = kYGLGraphicsAPIMetal;
         surface = YGLOffscreenSurface::create({0, 0, 20, 10}, 1.0f, &error);
         EXPECT_FALSE(YGLOSXOpenGLView::createWithParams(surface.get(), metal, &error));
-        std::vector<std::string> lines = console.lines();
-        ASSERT_EQ(lines.size(), 1u);
-        // After the time stamp.
-        EXPECT_EQ(lines[0].substr(lines[0].find(' ') + 1), "Metal is not supported");
+        // The error is the caller's to report: nothing reaches the console.
+        EXPECT_EQ(console.lines(), std::vector<std::string>{});
     }
     EXPECT_EQ(error, "Metal is not supported");
     EXPECT_EQ(surface->eglContext(), nullptr);

@@ -1,6 +1,5 @@
 #include "Client/Desktop/Sources/MultiViewer/HVMVCocoaViewer.h"
 
-#include "Client/Desktop/Sources/MultiViewer/HVMVRendererViewMetal.h"
 #include "Client/Desktop/Sources/MultiViewer/HVMultiViewerController.h"
 #include "Client/Desktop/Sources/MultiViewer/MHVMVRendererView.h"
 #include "Client/Desktop/Sources/MultiViewer/MHVMVWindowController.h"
@@ -56,9 +55,7 @@ HVMVCocoaViewer::~HVMVCocoaViewer()
 bool HVMVCocoaViewer::makeGridView(YClassName name, YRect frame, YDictionary* properties)
 {
     YSmartPtr<YObject> object;
-    if (name == HVMVRendererViewMetal::kClassName)
-        object = YMake<HVMVRendererViewMetal>();
-    else if (YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory())
+    if (YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory())
         object = factory->createInstance(true, name);
     auto* view = YCastPtr<MHVMVRendererView>(object.get());
     if (!view) {
@@ -92,15 +89,12 @@ bool HVMVCocoaViewer::activate(YDictionary* properties)
         viewerLog(kYLogLevelWarn, "no window controller.");
         windowObject_ = nullptr;
     }
-    if (!makeGridView(HVMVRendererViewMetal::kClassName, frame, properties)) {
-        viewerLog(kYLogLevelDebug, "Metal renderer init failed, trying OpenGL.");
-        viewError_ = nullptr;
+    // There is no Metal on this platform: the OpenGL grid is the view, with no Metal attempt whose
+    // error would be logged at every wall.
+    if (!makeGridView(MHVMVRendererView::kOpenGLClassName, frame, properties)) {
+        viewerLog(kYLogLevelDebug, "OpenGL renderer init failed too, stopping.");
         dropGridView();
-        if (!makeGridView(MHVMVRendererView::kOpenGLClassName, frame, properties)) {
-            viewerLog(kYLogLevelDebug, "OpenGL renderer init failed too, stopping.");
-            dropGridView();
-            return false;
-        }
+        return false;
     }
     if (!windowController_) return false;
     windowController_->setItemWidth(numberProperty(properties, "multiViewerGridItemWidth"));

@@ -1,6 +1,6 @@
 #pragma once
 // The bridge between the multi-viewer controller and its window: it makes the window controller
-// and the grid view (Metal first, OpenGL when Metal cannot be used), forwards the controller's
+// and the OpenGL grid view (there is no Metal here), forwards the controller's
 // item updates and prompts to them, and forwards the user's actions, sheet answers and grid
 // events back to the controller. It keeps the slideshow's play state and the grid's page count,
 // and routes every change of a multi-viewer setting through the controller, which stores it.

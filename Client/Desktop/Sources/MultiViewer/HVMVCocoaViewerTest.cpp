@@ -1,7 +1,8 @@
-// The bridge against the recording window and grid: the Metal view's failure and the OpenGL
-// fallback, the toolbar codes, the slideshow, setting changes, the connect controls and closing.
+// The bridge against the recording window and grid: the OpenGL grid made without a Metal attempt,
+// the toolbar codes, the slideshow, setting changes, the connect controls and closing.
 
 #include "Client/Desktop/Sources/MultiViewer/HVMVCocoaViewer.h"
+#include "Client/Desktop/Sources/MultiViewer/HVMVRendererViewMetal.h"
 #include "Client/Desktop/Sources/MultiViewer/MultiViewerFixture.h"
 #include "RizuDuvadudova/YLog.h"
 #include "Tests/Support/LogCapture.h"
@@ -18,15 +19,19 @@ protected:
 
 } // namespace
 
-// Metal is not there: its view reports so, the OpenGL view takes its place and the window shows
-// it with the stored item size and quality.
-TEST_F(CocoaViewerTest, MetalFailsAndTheOpenGLGridIsShown)
+// There is no Metal here: the OpenGL grid is made at once, nothing about Metal is logged or
+// printed, and the window shows the grid with the stored item size and quality.
+TEST_F(CocoaViewerTest, TheOpenGLGridIsShownWithoutAMetalAttempt)
 {
     LogCapture log;
-    open({vnc("Desk"), vnc("Lab")});
+    {
+        ConsoleCapture console;
+        open({vnc("Desk"), vnc("Lab")});
+        EXPECT_EQ(console.text(), "");
+    }
     ASSERT_TRUE(controller_->isStarted());
-    EXPECT_TRUE(log.contains("MVCocoaViewer", kYLogLevelWarn, "renderer: view init error: Metal is not supported."));
-    EXPECT_TRUE(log.contains("MVCocoaViewer", kYLogLevelDebug, "Metal renderer init failed, trying OpenGL."));
+    for (const LogRecord& record : log.records())
+        EXPECT_EQ(record.message.find("Metal"), std::string::npos) << record.tag << ": " << record.message;
     EXPECT_FALSE(log.contains("MVCocoaViewer", kYLogLevelDebug, "OpenGL renderer init failed too"));
     const std::vector<std::string> expected = {"window init", "grid init 960x640 items 2", "item width 0.300000",
                                                "quality 1", "autoresize 18", "content view RecordingMVGridView",
@@ -34,10 +39,13 @@ TEST_F(CocoaViewerTest, MetalFailsAndTheOpenGLGridIsShown)
     std::vector<std::string> first(recording().calls.begin(),
                                    recording().calls.begin() + std::min(recording().calls.size(), expected.size()));
     EXPECT_EQ(first, expected);
+    // A Metal grid view made all the same still tells the bridge why it cannot be one.
+    YMake<HVMVRendererViewMetal>()->initWithFrame(YRect{}, nullptr, viewer());
+    EXPECT_TRUE(log.contains("MVCocoaViewer", kYLogLevelWarn, "renderer: view init error: Metal is not supported."));
 }
 
-// Both views failing: start answers false and the window is closed; no window has an empty frame.
-TEST_F(CocoaViewerTest, BothGridViewsFailingStopsTheStart)
+// The OpenGL grid failing: start answers false and the window is closed; no window has an empty frame.
+TEST_F(CocoaViewerTest, TheGridViewFailingStopsTheStart)
 {
     recording().openGLFails = true;
     recording().noWindow = true;

@@ -1,6 +1,7 @@
 #pragma once
-// The Metal grid view. There is no Metal on this platform: its initialiser reports that to the
-// bridge, which then falls back to the OpenGL grid view. Every other operation does nothing.
+// The Metal grid view. There is no Metal on this platform, so the bridge makes the OpenGL grid
+// view without trying this one; initialising one anyway reports that to the bridge. Every other
+// operation does nothing.
 
 #include "Client/Desktop/Sources/MultiViewer/MHVMVRendererView.h"
 #include "RizuDuvadudova/YObject.h"

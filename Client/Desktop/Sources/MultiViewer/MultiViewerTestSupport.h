@@ -48,7 +48,7 @@ inline std::string utf8(const YString* value)
 // The calls of the recordings, in order, across the window and the grid.
 struct Recording {
     std::vector<std::string> calls;
-    // Items whose grid view init fails: "metal" is the bridge's own; these for the OpenGL view.
+    // Whether the OpenGL grid view's init fails, and whether there is no window.
     bool openGLFails = false;
     bool noWindow = false;
     int32_t selected = -1;

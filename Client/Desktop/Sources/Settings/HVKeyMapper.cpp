@@ -275,6 +275,8 @@ YSmartPtr<HVShortcutMapping> HVKeyMapper::findShortcutMapping(const YString* nam
     return nullptr;
 }
 
+YSmartPtr<YString> HVKeyMapper::defaultProfileName() { return YStr("winVESK"); }
+
 YSmartPtr<YMutableDictionary> HVKeyMapper::defaultProfile(const YString* name)
 {
     const Standard* standard = standardProfile(name);

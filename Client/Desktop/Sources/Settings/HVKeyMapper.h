@@ -47,6 +47,9 @@ public:
     // The first enabled mapping whose from-side equals the mask and keysym; null when none.
     YSmartPtr<HVShortcutMapping> findShortcutMapping(const YString* profile, uint16_t modifiers, uint16_t keysym);
 
+    // The profile shown where no session names one: this client runs on a PC keyboard, so a
+    // Windows profile ("winVESK"), whose shortcuts read in PC key names on both sides.
+    static YSmartPtr<YString> defaultProfileName();
     // A new default profile; an empty one (logged) for a name that is not standard.
     static YSmartPtr<YMutableDictionary> defaultProfile(const YString* profile);
     static YSmartPtr<YArray> defaultShortcuts(const YString* profile);

@@ -57,7 +57,8 @@ HVAppSettingsWindowControllerCocoa::HVAppSettingsWindowControllerCocoa()
                         YStr(YAutostartHelperMac::kItemsChangedNotification), nullptr);
     observeCloudKeychain();
     m_lastCheckedRow = 100500;
-    m_initialKeyMapperProfileIndex = 0;
+    // A fresh window opens the keyboard pane at the default profile, a PC one on this client.
+    m_initialKeyMapperProfileIndex = mappingProfileIndexForProfileName(nullptr);
 }
 
 HVAppSettingsWindowControllerCocoa::~HVAppSettingsWindowControllerCocoa()
@@ -133,7 +134,7 @@ void HVAppSettingsWindowControllerCocoa::awakeFromNib()
     localizeThis();
     updateControlsState();
     updateAutostartButtonState();
-    setMappingProfile(0);
+    setMappingProfile(mappingProfileIndexForProfileName(nullptr));
     m_keyboardModeSmart->setTag(0);
     m_keyboardModeKeysym->setTag(1);
     m_keyboardModeRaw->setTag(2);

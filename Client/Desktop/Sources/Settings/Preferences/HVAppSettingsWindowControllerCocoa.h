@@ -113,7 +113,7 @@ public:
     void backgroundColorAction();
     void enableAutoreconnectAction();
 
-    // Keyboard pane.
+    // Keyboard pane. A name no profile has (and null) gives the key mapper's default profile.
     static int32_t mappingProfileIndexForProfileName(const YString* name);
     // The localised title of a settings key followed by ":", the field labels of the host panes.
     static YSmartPtr<YString> translatedLabel(const YString* key);

@@ -43,13 +43,21 @@ YSmartPtr<YString> HVPrefsShortcutText(const HVShortcutMapping* mapping, bool fr
     return text && text->length() ? text : YStr("???");
 }
 
+int32_t HVPrefsProfileIndex(const YString* name)
+{
+    for (int32_t index = 0; index < 5; ++index)
+        if (name && name->isEqualToString(YStr(kHVPrefsProfiles[index]).get())) return index;
+    return -1;
+}
+
 } // namespace
 
 int32_t HVAppSettingsWindowControllerCocoa::mappingProfileIndexForProfileName(const YString* name)
 {
-    for (int32_t index = 0; index < 5; ++index)
-        if (name && name->isEqualToString(YStr(kHVPrefsProfiles[index]).get())) return index;
-    return 0;
+    int32_t index = HVPrefsProfileIndex(name);
+    if (index >= 0) return index;
+    index = HVPrefsProfileIndex(HVKeyMapper::defaultProfileName().get());
+    return index >= 0 ? index : 0;
 }
 
 void HVAppSettingsWindowControllerCocoa::setMappingProfile(int32_t index)

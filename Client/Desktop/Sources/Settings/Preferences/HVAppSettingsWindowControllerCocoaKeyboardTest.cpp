@@ -19,6 +19,8 @@ protected:
     {
         PreferencesTest::SetUp();
         prefs->toolbarAction(3);
+        // The cases start on the Mac profile, chosen as a user would (a fresh window shows a PC one).
+        chooseProfile(0);
     }
     void chooseProfile(int64_t index)
     {

@@ -90,25 +90,49 @@ TEST_F(PreferencesTest, ALongViewerLabelWidensEveryPaneAndTheColumnsStayAligned)
     EXPECT_EQ(prefs->window()->frame().width, w);
 }
 
+TEST_F(PreferencesTest, AFreshWindowShowsThePCProfileInPCKeyNamesAndKeepsTheMacOne)
+{
+    prefs->toolbarAction(3);
+    EXPECT_EQ(utf8(prefs->keyboardProfile()), "winVESK");
+    EXPECT_EQ(prefs->m_keyboardProfileSelector->indexOfSelectedItem(), 2);
+    EXPECT_EQ(utf8(prefs->m_keyboardProfileSelector->titleOfSelectedItem()), "Windows (VESK)");
+    // Both columns of every row in the keys' names, no Command or Option signs.
+    ASSERT_EQ(prefs->m_keyMapTableView->numberOfRows(), 6);
+    for (int64_t row = 0; row < 6; ++row)
+        for (const char* column : {"ClientString", "ServerString"}) {
+            std::string text = utf8(YCastPtr<YString>(
+                prefs->tableViewObjectValue(prefs->m_keyMapTableView.get(), YStr(column).get(), row).get()));
+            EXPECT_EQ(text.find("\u2318"), std::string::npos) << column << " " << row << ": " << text;
+            EXPECT_EQ(text.find("\u2325"), std::string::npos) << column << " " << row << ": " << text;
+        }
+    EXPECT_EQ(utf8(YCastPtr<YString>(
+                  prefs->tableViewObjectValue(prefs->m_keyMapTableView.get(), YStr("ServerString").get(), 0).get())),
+              "Ctrl A");
+    // The Mac profile is still there to choose.
+    ASSERT_TRUE(prefs->m_keyboardProfileSelector->performSelectItem(0));
+    EXPECT_EQ(utf8(prefs->keyboardProfile()), "macVESK");
+    EXPECT_EQ(utf8(prefs->m_keyboardProfileSelector->titleOfSelectedItem()), "Mac (VESK)");
+}
+
 TEST_F(PreferencesTest, AProfileAskedForWaitsForTheKeyboardPane)
 {
-    EXPECT_EQ(utf8(prefs->keyboardProfile()), "macVESK");
+    EXPECT_EQ(utf8(prefs->keyboardProfile()), "winVESK");
     prefs->showWithKeyMapperProfile(YStr("winRDP").get());
     EXPECT_EQ(prefs->currentPane(), prefs->pane(HVAppSettingsWindowControllerCocoa::kGeneral));
-    EXPECT_EQ(utf8(prefs->keyboardProfile()), "macVESK");
+    EXPECT_EQ(utf8(prefs->keyboardProfile()), "winVESK");
     EXPECT_EQ(prefs->initialKeyMapperProfileIndex(), 3);
     prefs->toolbarAction(2);
-    EXPECT_EQ(utf8(prefs->keyboardProfile()), "macVESK");
+    EXPECT_EQ(utf8(prefs->keyboardProfile()), "winVESK");
     prefs->toolbarAction(3);
     EXPECT_EQ(utf8(prefs->keyboardProfile()), "winRDP");
     EXPECT_EQ(prefs->m_keyboardProfileSelector->indexOfSelectedItem(), 3);
     EXPECT_EQ(prefs->initialKeyMapperProfileIndex(), -1);
-    // Shown at once while the keyboard pane is up; a name no profile has is the first profile.
+    // Shown at once while the keyboard pane is up; a name no profile has is the default profile.
     prefs->showWithKeyMapperProfile(YStr("macSS").get());
     EXPECT_EQ(utf8(prefs->keyboardProfile()), "macSS");
     prefs->showWithKeyMapperProfile(YStr("amiga").get());
-    EXPECT_EQ(utf8(prefs->keyboardProfile()), "macVESK");
-    EXPECT_EQ(HVAppSettingsWindowControllerCocoa::mappingProfileIndexForProfileName(nullptr), 0);
+    EXPECT_EQ(utf8(prefs->keyboardProfile()), "winVESK");
+    EXPECT_EQ(HVAppSettingsWindowControllerCocoa::mappingProfileIndexForProfileName(nullptr), 2);
 }
 
 TEST_F(PreferencesTest, EachNotifyingWriteRefreshesTheWindowOnce)

@@ -11,7 +11,6 @@
 #include "Client/Desktop/Sources/Viewer/Window/HVPlayerPanel.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerDragImages.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerMenus.h"
-#include "Client/Desktop/Sources/Viewer/Window/HVViewerRendererViewMetal.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerRendererViewOpenGL.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerWindowController.h"
 #include "Engine/RFB/Session/HVAppleDrag.h"
@@ -222,15 +221,13 @@ void HVCocoaViewer::updatePlayer(bool force)
 
 void HVCocoaViewer::createRendererView()
 {
-    YSmartPtr<HVViewerRendererViewMetal> metal = YMake<HVViewerRendererViewMetal>(YRect{0, 0, 0, 0}, this);
-    if (rendererError()) {
-        YLog(kHVCocoaViewerTag, this, kYLogLevelDebug, "Metal renderer init failed, trying OpenGL.");
-        setRendererError(nullptr);
-        rendererView_ = YMake<HVViewerRendererViewOpenGL>(windowController_->window()->contentView()->bounds(), this,
-                                                           sessionRenderer());
-        if (!gHVCocoaViewerOpenGLFailure.empty()) setRendererError(YStr(gHVCocoaViewerOpenGLFailure.c_str()).get());
-        if (!sessionRenderer() && !rendererError()) setRendererError(YStr("the session has no viewer renderer").get());
-    }
+    // There is no Metal on this platform: the OpenGL view is the renderer, with no Metal attempt
+    // whose error would be logged at every viewer.
+    setRendererError(nullptr);
+    rendererView_ = YMake<HVViewerRendererViewOpenGL>(windowController_->window()->contentView()->bounds(), this,
+                                                       sessionRenderer());
+    if (!gHVCocoaViewerOpenGLFailure.empty()) setRendererError(YStr(gHVCocoaViewerOpenGLFailure.c_str()).get());
+    if (!sessionRenderer() && !rendererError()) setRendererError(YStr("the session has no viewer renderer").get());
     if (!rendererError()) return;
     YLog(kHVCocoaViewerTag, this, kYLogLevelDebug, "OpenGL renderer init failed too, stopping.");
     rendererView_ = nullptr;

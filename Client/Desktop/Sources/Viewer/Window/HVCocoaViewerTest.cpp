@@ -15,6 +15,7 @@
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/Viewer/HVViewerActionsModel.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerMenus.h"
+#include "Client/Desktop/Sources/Viewer/Window/HVViewerRendererViewMetal.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerRendererViewOpenGL.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerToolbarController.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerWindowController.h"
@@ -168,16 +169,23 @@ TEST_F(CocoaViewerTest, TheInitialScaleFitsTheContentAndAnEmptyDisplayGetsNone)
     EXPECT_TRUE(delegate->scales.empty());
 }
 
-TEST_F(CocoaViewerTest, MetalIsNotSupportedAndAnOpenGLFailureClosesTheViewer)
+TEST_F(CocoaViewerTest, TheOpenGLViewComesWithoutAMetalAttemptAndItsFailureClosesTheViewer)
 {
     halvane::test::LogCapture log;
-    viewer = HVCocoaViewer::create(delegate.get());
-    viewer->initViewer(false);
-    EXPECT_TRUE(log.contains("ViewerA", kYLogLevelWarn, "renderer view error: Metal is not supported."));
-    EXPECT_TRUE(log.contains("CocoaViewer", kYLogLevelDebug, "Metal renderer init failed, trying OpenGL."));
+    {
+        halvane::test::ConsoleCapture console;
+        viewer = HVCocoaViewer::create(delegate.get());
+        viewer->initViewer(false);
+        EXPECT_EQ(console.text(), "");
+    }
+    for (const halvane::test::LogRecord& record : log.records())
+        EXPECT_EQ(record.message.find("Metal"), std::string::npos) << record.tag << ": " << record.message;
     EXPECT_TRUE(view());
     EXPECT_EQ(viewer->rendererError(), nullptr);
     EXPECT_TRUE(backend->alerts().empty());
+    // A Metal view made all the same still says why it cannot be one.
+    YMake<HVViewerRendererViewMetal>(YRect{0, 0, 0, 0}, viewer.get());
+    EXPECT_STREQ(viewer->rendererError() ? viewer->rendererError()->UTF8String() : "", "Metal is not supported");
     viewer->cleanup();
 
     HVCocoaViewer::setOpenGLFailureForTesting("Required OpenGL PF not found");

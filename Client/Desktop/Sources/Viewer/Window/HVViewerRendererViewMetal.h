@@ -1,6 +1,6 @@
 #pragma once
-// The Metal renderer view. There is no Metal on this platform: constructing one only reports
-// that to the viewer, which then takes the OpenGL view.
+// The Metal renderer view. There is no Metal on this platform, so the viewer makes the OpenGL
+// view without trying this one; constructing one anyway only reports that to the viewer.
 
 #include "Client/Desktop/Sources/UI/HVView.h"
 

@@ -1,5 +1,5 @@
 // The preferences window on Qt offscreen, light and dark: the general, viewer and keyboard panes
-// (a Mac profile and Screen Sharing), the shortcut editor new and filled, the modifier editor of a
+// (the PC profile a fresh window shows, and Screen Sharing), the shortcut editor new and filled, the modifier editor of a
 // Mac and a Windows profile and the advanced settings window, each written into the build's
 // screenshot folder and checked where the pixels prove its state; and the same controls worked
 // with QTest through the toolkit: a pane chosen on the toolbar, a pop-up choice, keys pressed in a
@@ -103,12 +103,14 @@ TEST_P(PreferencesScreenshot, TheGeneralViewerAndKeyboardPanes)
     EXPECT_GT(viewer.height(), general.height());
     EXPECT_EQ(viewer.width(), general.width());
     driver->click(prefs->toolbarItemButton(HVAppSettingsWindowControllerCocoa::kKeyboard));
-    QImage keyboard = shot(prefs->window(), "keyboard-macVESK");
+    QImage keyboard = shot(prefs->window(), "keyboard-winVESK");
     expectBackground(keyboard);
-    // Screen Sharing chosen in the profile pop-up through Qt.
     auto* selector = qobject_cast<QComboBox*>(HVQtBackend::widgetOf(prefs->m_keyboardProfileSelector.get()));
     ASSERT_NE(selector, nullptr);
     EXPECT_EQ(selector->count(), 5);
+    EXPECT_EQ(selector->currentText().toStdString(), "Windows (VESK)");
+    EXPECT_EQ(prefsShotText(prefs->keyboardProfile()), "winVESK");
+    // Screen Sharing chosen in the profile pop-up through Qt.
     selector->setCurrentIndex(1);
     emit selector->activated(1);
     driver->settle();
@@ -141,7 +143,8 @@ TEST_P(PreferencesScreenshot, TheShortcutEditorNewAndFilledByKeysPressedInItsBox
     EXPECT_EQ(prefs->keyMapEditor(), editor);
     driver->pressKey(editor->toKeySelector(), 48);
     EXPECT_EQ(prefsShotText(editor->fromLabel()->stringValue()), "From: Alt Super Tab");
-    EXPECT_EQ(prefsShotText(editor->toLabel()->stringValue()), "To: Cmd Tab");
+    // The fresh window's profile is a Windows one: the remote's fourth modifier is its Windows key.
+    EXPECT_EQ(prefsShotText(editor->toLabel()->stringValue()), "To: Win Tab");
     QImage filled = shot(editor->window(), "shortcut-editor-filled");
     expectBackground(filled);
     EXPECT_NE(filled, fresh);
