@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <pwd.h>
 #include <string>
@@ -95,15 +96,21 @@ TEST(YSystemDirectories, ReadsTheUserDirsFile)
     EXPECT_EQ(text(folders->desktopDirectory()), home + "/Desktop");
     EXPECT_EQ(text(folders->downloadsDirectory()), home);
     EXPECT_EQ(text(folders->documentsDirectoryWithSeparator()), home + "/");
+    // Pictures: none until ~/Pictures exists, then that folder.
+    EXPECT_EQ(text(folders->picturesDirectory()), "<null>");
+    std::filesystem::create_directories(home + "/Pictures");
+    EXPECT_EQ(text(folders->picturesDirectory()), home + "/Pictures");
 
     std::ofstream(home + "/.config/user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
                                                        "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
                                                        "XDG_DOWNLOAD_DIR=\"/srv/down loads/\"\n"
-                                                       "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
+                                                       "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"
+                                                       "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
     EXPECT_EQ(text(folders->desktopDirectory()), home + "/Schreibtisch");
     EXPECT_EQ(text(folders->downloadsDirectory()), "/srv/down loads");
     EXPECT_EQ(text(folders->documentsDirectory()), home + "/Dokumente");
     EXPECT_EQ(text(folders->documentsDirectoryWithSeparator()), home + "/Dokumente/");
+    EXPECT_EQ(text(folders->picturesDirectory()), home + "/Bilder");
 }
 
 TEST(YSystemDirectories, ParsesUserDirsLines)

@@ -7,6 +7,7 @@
 #include "RizuDuvadudova/YString.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <pwd.h>
 #include <unistd.h>
@@ -249,4 +250,12 @@ YSmartPtr<YString> YSystemDirectoriesLinux::downloadsDirectory() const
 YSmartPtr<YString> YSystemDirectoriesLinux::documentsDirectory() const
 {
     return stringOf(userDirectory("DOCUMENTS", home()));
+}
+
+YSmartPtr<YString> YSystemDirectoriesLinux::picturesDirectory() const
+{
+    const std::string homeFolder = home();
+    std::error_code error;
+    const bool hasPictures = !homeFolder.empty() && std::filesystem::is_directory(homeFolder + "/Pictures", error);
+    return stringOf(userDirectory("PICTURES", hasPictures ? homeFolder + "/Pictures" : std::string()));
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The folders of a Linux desktop: the XDG base directories, the user's xdg-user-dirs file for
-// desktop, documents and downloads, /proc/self/exe for the program.
+// desktop, documents, downloads and pictures, /proc/self/exe for the program.
 
 #include "RizuDuvadudova/YSystemDirectories.h"
 
@@ -34,6 +34,9 @@ public:
     YSmartPtr<YString> desktopDirectory() const override;
     YSmartPtr<YString> downloadsDirectory() const override;
     YSmartPtr<YString> documentsDirectory() const override;
+    // The user-dirs file's pictures folder; without one ~/Pictures where it exists, else null
+    // (callers fall back to home, the file manager shows no Pictures share).
+    YSmartPtr<YString> picturesDirectory() const override;
 
 private:
     std::string home() const;

@@ -140,8 +140,8 @@ void HVServerConnection::takeScreenshot()
     YLog(kHVServerConnectionRecordingTag, this, kYLogLevelDebug, "taking screenshot.");
     YSmartPtr<YString> name = datedName(entryNameOr("Screenshot", "Screenshot - default filename"), true);
     YSmartPtr<YSystemDirectories> folders = YSystemDirectories::instance();
-    YSmartPtr<YString> desktop = folders ? folders->desktopDirectory() : nullptr;
-    runSavePanel("Save Screenshot", "Viewer Toolbar - screenshot save dialog", desktop.get(), name.get(),
+    YSmartPtr<YString> pictures = folders ? folders->picturesDirectory() : nullptr;
+    runSavePanel("Save Screenshot", "Viewer Toolbar - screenshot save dialog", pictures.get(), name.get(),
                  kScreenshotExtension, &HVServerConnection::screenshotPanelCompleted);
 }
 

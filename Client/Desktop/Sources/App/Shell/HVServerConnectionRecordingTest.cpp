@@ -60,12 +60,15 @@ protected:
         // The user's folders as the XDG user-dirs file names them.
         const std::string home = testHome();
         desktop_ = home + "/Schreibtisch";
+        pictures_ = home + "/Bilder";
         documents_ = home + "/Dokumente";
         std::filesystem::create_directories(home + "/.config");
         std::filesystem::create_directories(desktop_);
+        std::filesystem::create_directories(pictures_);
         std::filesystem::create_directories(documents_);
         std::ofstream(home + "/.config/user-dirs.dirs")
-            << "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
+            << "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n"
+               "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
     }
     FeaturesSession* connectVNC(const char* name = "Office")
     {
@@ -74,12 +77,12 @@ protected:
         return connect(live.get(), name);
     }
 
-    std::string desktop_, documents_;
+    std::string desktop_, pictures_, documents_;
 };
 
 } // namespace
 
-// The screenshot's panel: title, the Desktop folder, the entry's name with the date and time,
+// The screenshot's panel: title, the Pictures folder (not the desktop), the entry's name with the date and time,
 // the one type and a sheet. A chosen path gets ".png" unless it ends in it in any case; the file
 // is a PNG of the picture's size.
 TEST_F(ServerConnectionRecordingTest, AScreenshotIsOfferedByNameAndDateAndWrittenAsPNG)
@@ -90,7 +93,7 @@ TEST_F(ServerConnectionRecordingTest, AScreenshotIsOfferedByNameAndDateAndWritte
     connection_->takeScreenshot();
     ASSERT_TRUE(FeaturesSavePanel::last);
     EXPECT_EQ(FeaturesSavePanel::last->calls,
-              (std::vector<std::string>{"title=Save Screenshot", "directory=" + desktop_,
+              (std::vector<std::string>{"title=Save Screenshot", "directory=" + pictures_,
                                         "name=Office 2024-03-05 09.07.02.png", "types=png", "begin=sheet"}));
     EXPECT_TRUE(log.contains("ServerConnection", kYLogLevelDebug, "taking screenshot."));
 

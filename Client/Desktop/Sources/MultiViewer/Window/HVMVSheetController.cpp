@@ -171,8 +171,8 @@ void HVMVSheetController::requestSecurityType(RFBServerSettings* settings, YArra
     properties->setBoolForKey(useTheseCredentials, YStr("useTheseCredentials").get());
     properties->setBoolForKey(false, YStr("showSaveCredentialsSwitch").get());
     properties->setBoolForKey(settings && settings->needStoreAuth(), YStr("shouldSaveCredentials").get());
-    showRequester(YMake<HVPasswordRequesterViewController>(properties.get()),
-                  "Please select the authentication type and provide credentials to proceed.");
+    YSmartPtr<HVPasswordRequesterViewController> requester = YMake<HVPasswordRequesterViewController>(properties.get());
+    showRequester(requester, requester->promptText());
 }
 
 void HVMVSheetController::requestSSHKeyPassphrase(bool needStoreAuth, bool useTheseCredentials)
@@ -209,8 +209,8 @@ void HVMVSheetController::requestHVPAuthType(YArray* authTypes, bool useTheseCre
     properties->setBoolForKey(useTheseCredentials, YStr("useTheseCredentials").get());
     properties->setBoolForKey(false, YStr("showSaveCredentialsSwitch").get());
     properties->setBoolForKey(false, YStr("shouldSaveCredentials").get());
-    showRequester(YMake<HVHVPPasswordRequesterViewController>(properties.get()),
-                  "Please select the authentication type and provide credentials to proceed.");
+    YSmartPtr<HVHVPPasswordRequesterViewController> requester = YMake<HVHVPPasswordRequesterViewController>(properties.get());
+    showRequester(requester, requester->promptText());
 }
 
 void HVMVSheetController::requestHVPSessionSelect(YArray* sessions)

@@ -240,7 +240,7 @@ TEST_F(MVWindowTest, ThePasswordSheetAnswersEveryWaitingComputer)
     EXPECT_EQ(utf8(window()->window()->title()), "Halvane - Observing (3) - Office: Authentication");
     EXPECT_EQ(utf8(sheet->nameLabel()->stringValue()), "Office");
     EXPECT_TRUE(sheet->isAuthDialog());
-    EXPECT_EQ(utf8(sheet->authLabel()->stringValue()), "Please select the authentication type and provide credentials to proceed.");
+    EXPECT_EQ(utf8(sheet->authLabel()->stringValue()), "Please enter the password to proceed.");
     EXPECT_EQ(utf8(sheet->actionButton()->title()), "Connect");
     EXPECT_FALSE(sheet->actionButton()->isHidden());
     EXPECT_FALSE(sheet->skipButton()->isHidden());
@@ -616,6 +616,37 @@ TEST_F(MVWindowTest, TheOptionsSheetEditsTheSettings)
     EXPECT_FALSE(log.contains("MVWindow", kYLogLevelInfo, "action:"));
 }
 
+
+// The sheet's line above the credentials asks for a choice only where there is one to make, as the
+// connection dialog does; Escape moves on to the next waiting computer's question.
+TEST_F(MVWindowTest, ThePasswordSheetSaysWhatItAsks)
+{
+    open({vnc("One"), vnc("Plain"), vnc("Both"), hvp("Account"), hvp("Choice")});
+    ASSERT_NE(window(), nullptr);
+    session(0)->raiseSecurityTypes({2});
+    session(1)->raiseSecurityTypes({30});
+    session(2)->raiseSecurityTypes({2, 30});
+    session(3)->raiseHVPAuthTypes({6});
+    session(4)->raiseHVPAuthTypes({5, 6});
+    settle();
+    const char* names[] = {"One", "Plain", "Both", "Account", "Choice"};
+    const char* expected[] = {
+        "Please enter the password to proceed.",
+        "Please enter your user name and password to proceed.",
+        "Please select the authentication type and provide credentials to proceed.",
+        "Please enter your user name and password to proceed.",
+        "Please select the authentication type and provide credentials to proceed.",
+    };
+    HVMVSheetController* sheet = window()->sheetController();
+    ASSERT_NE(sheet, nullptr);
+    for (int32_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(utf8(sheet->nameLabel()->stringValue()), names[i]) << i;
+        EXPECT_EQ(utf8(sheet->authLabel()->stringValue()), expected[i]) << i;
+        EXPECT_TRUE(sheet->window()->performKeyEquivalent("\x1b"));
+        settle();
+    }
+    EXPECT_EQ(window()->window()->attachedSheet(), nullptr);
+}
 
 // Return answers with the requester's input as Connect does; Escape cancels the one question and
 // the next waiting one comes up.

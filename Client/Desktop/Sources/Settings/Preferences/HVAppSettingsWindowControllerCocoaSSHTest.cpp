@@ -106,9 +106,13 @@ TEST_F(SSHPaneTest, AnInvalidEditHoldsAddBackUntilItIsDiscarded)
     EXPECT_EQ(openAlert()->message, "Incomplete settings");
     EXPECT_EQ(alertFields(), "Check fields:\nHost\nUsername\n");
     EXPECT_EQ(openAlert()->buttons, (std::vector<std::string>{"Continue Edit", "Discard Changes"}));
-    answer(1);
+    // Escape (and the title bar's close) gives the answer that keeps the edit, as Continue Edit does.
+    fake->answerAlertSheet(openAlert()->escapeIndex);
     ASSERT_TRUE(prefs->sshSettings());
     EXPECT_FALSE(prefs->sshHaveNewSettings());
+    add();
+    answer(1);
+    ASSERT_TRUE(prefs->sshSettings());
     add();
     answer(0);
     EXPECT_FALSE(prefs->sshSettings());

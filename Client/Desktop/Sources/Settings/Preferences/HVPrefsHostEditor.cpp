@@ -146,10 +146,16 @@ void HVPrefsHostEditor::showIncompleteAlert(YMutableArray* errors, std::function
     }
     const char* comment = "[Mac] App Settings - alert";
     YSmartPtr<YString> message = YLocalizedString("Check fields:\n%@", comment);
-    HVAlert::beginAlertSheet(YLocalizedString("Incomplete settings", comment).get(),
-                             YString::stringWithFormat(message->UTF8String(), fields.get()).get(),
-                             YLocalizedString("Continue Edit", comment).get(),
-                             YLocalizedString("Discard Changes", comment).get(), nullptr, window_, std::move(completion));
+    YSmartPtr<HVAlert> alert = YMake<HVAlert>();
+    alert->setMessageText(YLocalizedString("Incomplete settings", comment).get());
+    alert->setInformativeText(YString::stringWithFormat(message->UTF8String(), fields.get()).get());
+    alert->addButtonWithTitle(YLocalizedString("Continue Edit", comment).get());
+    alert->addButtonWithTitle(YLocalizedString("Discard Changes", comment).get());
+    // Escape and the title bar's close keep the edit: only the button throws the user's changes away.
+    alert->setEscapeButtonIndex(0);
+    alert->beginSheetModalForWindow(window_, [completion = std::move(completion)](int64_t answer) {
+        if (completion) completion(answer == kHVAlertFirstButtonReturn ? kHVAlertDefaultReturn : kHVAlertAlternateReturn);
+    });
 }
 
 void HVPrefsHostEditor::stopEdit()

@@ -38,6 +38,8 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
 #include <QWidget>
 
 #include <arpa/inet.h>
@@ -184,6 +186,17 @@ TEST_P(HostPanesScreenshot, TheSSHTunnelsPaneIdleEditingAPasswordAndAKeyHostAndI
     EXPECT_EQ(box->informativeText().toStdString(), "Check fields:\nHost\nUsername\n");
     QImage alert = halvane::test::writeScreenshot(box, std::string("preferences-ssh-alert") + (dark ? "-dark" : "-light"));
     ASSERT_FALSE(alert.isNull());
+    // Escape closes the alert and keeps the edit; the alert comes back at the next try.
+    QPointer<QMessageBox> escaped = box;
+    QTest::keyClick(box, Qt::Key_Escape);
+    ASSERT_TRUE(halvane::test::processQtUntil([&] { return !escaped || !escaped->isVisible(); }, 20));
+    EXPECT_TRUE(prefs->sshSettings());
+    halvane::test::processQtPending();
+    driver->clickSegment(prefs->m_sshAddRemoveControl.get(), 0);
+    ASSERT_TRUE(halvane::test::processQtUntil([&] {
+        box = HVQtBackend::widgetOf(prefs->window())->findChild<QMessageBox*>();
+        return box && box != escaped && box->isVisible();
+    }, 20));
     for (QAbstractButton* button : box->buttons())
         if (button->text() == "Discard Changes") button->click();
     ASSERT_TRUE(halvane::test::processQtUntil([&] { return !prefs->sshSettings(); }, 20));
