@@ -363,13 +363,25 @@ RGBImage programCropped(const RGBImage& image, int64_t left)
 }
 
 // Where the server's picture and the window's bottom-left-aligned content differ (5-6-5): the
-// bounding box of the differing pixels, empty when none differ.
+// bounding box of the differing pixels, empty when none differ; a count of -1 when the window is
+// smaller than the server's screen. The two sizes compared, for a failure's message.
 struct ProgramDifference {
     int64_t count = 0, left = 0, top = 0, right = -1, bottom = -1;
+    int64_t serverWidth = 0, serverHeight = 0, windowWidth = 0, windowHeight = 0;
 };
+std::ostream& operator<<(std::ostream& out, const ProgramDifference& d)
+{
+    return out << d.count << " pixels differ in " << d.left << "," << d.top << " to " << d.right << "," << d.bottom
+               << " (server " << d.serverWidth << "x" << d.serverHeight << ", window " << d.windowWidth << "x"
+               << d.windowHeight << ")";
+}
 ProgramDifference programCompare(const RGBImage& server, const RGBImage& window)
 {
     ProgramDifference d;
+    d.serverWidth = server.width;
+    d.serverHeight = server.height;
+    d.windowWidth = window.width;
+    d.windowHeight = window.height;
     if (window.width < server.width || window.height < server.height) {
         d.count = -1;
         return d;
@@ -447,8 +459,7 @@ void HalvaneProgram::openX11vncViewer(VNCTestDisplay& server, const char* log, s
     if (const char* keep = std::getenv("HALVANE_KEEP_PICTURES"))
         std::system(("cp '" + testHome() + "/viewer-window.xwd' '" + testHome() + "/server.xwd' '" + keep + "'").c_str());
     ASSERT_TRUE(shown)
-        << difference.count << " pixels differ in " << difference.left << "," << difference.top << " to "
-        << difference.right << "," << difference.bottom << "\n" << (*run)->output();
+        << difference << "\n" << (*run)->output();
 }
 
 
@@ -668,7 +679,7 @@ TEST_F(HalvaneProgram, AVNCComputerOpenedByURLShowsLiveInItsViewerWindow)
         red.rgb = {0xD0, 0x40, 0x10};
         return !shown.empty() && programPixel565(shown, shown.width / 4, shown.height - 100) == programPixel565(red, 0, 0);
     })) << run.output();
-    EXPECT_TRUE(until([&] { return showsServer(&difference); })) << difference.count << " pixels differ";
+    EXPECT_TRUE(until([&] { return showsServer(&difference); })) << difference;
 }
 
 // A computer opened for the first time whose screen (Xvnc's 1280 x 800) is larger than the
@@ -691,9 +702,7 @@ TEST_F(HalvaneProgram, ANewComputerShowsItsScreenOneToOneWhereItFits)
     ProgramDifference difference;
     EXPECT_TRUE(
         programWaitUntil([&] { return programShowsServer(display_, server, window, &difference); }, 90))
-        << difference.count << " pixels differ in " << difference.left << "," << difference.top << " to "
-        << difference.right << "," << difference.bottom << "\n"
-        << run.output();
+        << difference << "\n" << run.output();
 }
 
 // The server goes away under the session: with "enableAutoreconnect" on (its default) the viewer
@@ -736,7 +745,7 @@ TEST_F(HalvaneProgram, AKilledServerDimsTheViewerUntilTheSessionReconnects)
     ASSERT_TRUE(run.waitForText("autoreconnect: finished.", 90)) << run.output();
     ProgramDifference difference;
     EXPECT_TRUE(programWaitUntil([&] { return programShowsServer(display_, again, window, &difference); }, 90))
-        << difference.count << " pixels differ\n" << run.output();
+        << difference << "\n" << run.output();
 }
 
 namespace {
@@ -1033,7 +1042,7 @@ TEST_F(HalvaneProgram, AStoredComputerOpenedFromTheComputerListRunsItsWholeSessi
     EXPECT_NE(run.output().find("showing Connecting message."), std::string::npos);
     ProgramDifference difference;
     ASSERT_TRUE(programWaitUntil([&] { return programShowsServer(display_, server, viewer, &difference); }, 90))
-        << difference.count << " pixels differ\n" << run.output();
+        << difference << "\n" << run.output();
 
     // A key and a click in the viewer reach the server's display; the pointer entering the
     // viewer gives its session the keyboard.

@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -77,6 +79,37 @@ TEST_F(QtBackend, IsTheFactorysBackendAndPlacesWindowsOnTheScreen)
     EXPECT_EQ(widget->geometry().top(), screen.height() - 200 - 250);
     EXPECT_EQ(widget->geometry().height(), 250);
     window->close();
+}
+
+// A window manager that answers a window's map late reports the size the window had before the
+// program resized it: that report is not the user's resize and the program's size stays (asked
+// for again), while a report of another size, or the same report once more (the manager's
+// refusal), is taken as the window's size.
+TEST_F(QtBackend, ALateReportOfTheSizeBeforeAResizeKeepsTheProgramsSize)
+{
+    // Each case: a shown window of 300 x 250 resized by the program to 500 x 300, then the window
+    // system's reports of the sizes given (the bar's height added); the window's size after them.
+    struct Case {
+        std::vector<QSize> reports;
+        YSize expected;
+    };
+    const QSize before(300, 250);
+    for (const Case& c : {Case{{before}, {500, 300}}, Case{{before, before}, {300, 250}},
+                          Case{{QSize(420, 280)}, {420, 280}}, Case{{QSize(500, 300), before}, {500, 300}}}) {
+        YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{0, 200, 300, 250});
+        window->makeKeyAndOrderFront();
+        halvane::test::processQtPending();
+        QWidget* widget = HVQtBackend::widgetOf(window.get());
+        const int bar = widget->height() - 250;
+        window->setFrame(YRect{0, 200, 500, 300});
+        for (QSize size : c.reports) {
+            QResizeEvent event(size + QSize(0, bar), widget->size());
+            QCoreApplication::sendEvent(widget, &event);
+        }
+        EXPECT_EQ(window->frame().width, c.expected.width) << c.reports.size() << " reports";
+        EXPECT_EQ(window->frame().height, c.expected.height) << c.reports.size() << " reports";
+        window->close();
+    }
 }
 
 TEST_F(QtBackend, ModalAlertsAnswerTheirCodes)

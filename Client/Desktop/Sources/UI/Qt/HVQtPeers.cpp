@@ -22,6 +22,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDrag>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QMenuBar>
@@ -34,6 +35,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -177,7 +179,16 @@ public:
     // The height of the bars above the body as they are laid out.
     int barHeight() const { return laidBar_; }
     // The frame is the body's: the bar goes above it.
-    void setBodyGeometry(const QRect& body) { setGeometry(body.adjusted(0, -placedBar_, 0, 0)); }
+    void setBodyGeometry(const QRect& body)
+    {
+        const QRect frame = body.adjusted(0, -placedBar_, 0, 0);
+        if (isVisible() && frame.size() != size()) {
+            asked_ = frame;
+            askedFrom_ = size();
+            askedAt_.start();
+        }
+        setGeometry(frame);
+    }
     void setMenu(HVMenu* menu)
     {
         delete renderer_.data();
@@ -223,6 +234,7 @@ protected:
         QWidget::resizeEvent(event);
         // A new bar height moves the window itself; that resize comes next.
         if (place()) return;
+        if (askedAgainAfterStaleReport(event->size())) return;
         YSize size{double(event->size().width()), double(event->size().height() - barHeight())};
         YRect frame = window_->frame();
         if (size.width == frame.width && size.height == frame.height) return;
@@ -257,6 +269,18 @@ protected:
     }
 
 private:
+    // Whether the window system reported the size the window had before the program's last
+    // resize, after that resize was asked for: a window manager's late answer to an earlier map or
+    // configure (seen on a busy machine), not the user's resize; the program's size is then asked
+    // for again. Once only: a second such report is the window manager's refusal, and stands.
+    bool askedAgainAfterStaleReport(QSize reported)
+    {
+        if (asked_.isNull() || reported == asked_.size()) return false;
+        const QRect asked = std::exchange(asked_, QRect());
+        if (reported != askedFrom_ || askedAt_.elapsed() >= kStaleReportMilliseconds) return false;
+        setGeometry(asked);
+        return true;
+    }
     void showTools()
     {
         const bool barsShown = !toolsHiddenInFullScreen_ || toolsRevealed_;
@@ -306,6 +330,12 @@ private:
     // now (less while full screen hides the toolbar).
     int placedBar_ = 0;
     int laidBar_ = 0;
+    // The program's last resize of the shown window, the size before it and when it was asked
+    // for, until the window system reports another size.
+    static constexpr qint64 kStaleReportMilliseconds = 10000;
+    QRect asked_;
+    QSize askedFrom_;
+    QElapsedTimer askedAt_;
     bool toolsWanted_ = false;
     bool toolsHiddenInFullScreen_ = false;
     bool toolsRevealed_ = false;
