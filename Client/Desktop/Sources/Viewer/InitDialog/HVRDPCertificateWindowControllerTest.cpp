@@ -60,24 +60,9 @@ std::string certTestMake(const std::string& name)
     return std::system(command.c_str()) == 0 ? der : std::string();
 }
 
-using halvane::test::initdialog::RecordingDialogDelegate;
-
-class CertificateWindow : public testing::Test {
+class CertificateWindow : public halvane::test::initdialog::CertificateDialogTest {
 protected:
-    void SetUp() override
-    {
-        fake = HVFakeBackend::install();
-        settings->setValueForKey(certTestText("Build Server").get(), certTestText("name").get());
-        dialog = YMake<HVInitDialogController>(settings.get(), recorder.get());
-        window = YCastPtr<HVRolesInitDialogWindowController>(dialog->window());
-        ASSERT_NE(window, nullptr);
-        dialog->showConnectingMessage();
-    }
-    void TearDown() override
-    {
-        dialog = nullptr;
-        HVUIBackend::setShared(nullptr);
-    }
+    void SetUp() override { openDialog("Build Server"); }
     YSmartPtr<YSSLCertificate> certificate(const std::string& path)
     {
         std::vector<uint8_t> bytes = certTestRead(path);
@@ -91,12 +76,6 @@ protected:
             if (record.tag == "RDPCertWnd" && record.message == message) ++count;
         return count;
     }
-
-    YSmartPtr<HVFakeBackend> fake;
-    YSmartPtr<RFBSettings> settings = YMake<RFBSettings>();
-    YSmartPtr<RecordingDialogDelegate> recorder = YMake<RecordingDialogDelegate>();
-    YSmartPtr<HVInitDialogController> dialog;
-    HVRolesInitDialogWindowController* window = nullptr;
 };
 
 } // namespace

@@ -59,24 +59,9 @@ YSmartPtr<YData> vncCertBytes(const std::string& path)
     return YData::dataWithBytes(bytes.data(), bytes.size());
 }
 
-using halvane::test::initdialog::RecordingDialogDelegate;
-
-class VNCCertificateWindow : public testing::Test {
+class VNCCertificateWindow : public halvane::test::initdialog::CertificateDialogTest {
 protected:
-    void SetUp() override
-    {
-        fake = HVFakeBackend::install();
-        settings->setValueForKey(vncCertText("Box").get(), vncCertText("name").get());
-        dialog = YMake<HVInitDialogController>(settings.get(), recorder.get());
-        window = YCastPtr<HVRolesInitDialogWindowController>(dialog->window());
-        ASSERT_NE(window, nullptr);
-        dialog->showConnectingMessage();
-    }
-    void TearDown() override
-    {
-        dialog = nullptr;
-        HVUIBackend::setShared(nullptr);
-    }
+    void SetUp() override { openDialog("Box"); }
     // Asks about the certificate (null: anonymous TLS); the answers go to `answers`.
     HVVNCCertificateWindowController* ask(YData* certificate)
     {
@@ -85,11 +70,6 @@ protected:
         return window->vncCertificateWindowController();
     }
 
-    YSmartPtr<HVFakeBackend> fake;
-    YSmartPtr<RFBSettings> settings = YMake<RFBSettings>();
-    YSmartPtr<RecordingDialogDelegate> recorder = YMake<RecordingDialogDelegate>();
-    YSmartPtr<HVInitDialogController> dialog;
-    HVRolesInitDialogWindowController* window = nullptr;
     std::vector<Approval> answers;
 };
 

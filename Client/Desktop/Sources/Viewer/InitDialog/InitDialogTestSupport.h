@@ -1,10 +1,17 @@
 #pragma once
 // What the connection dialog's tests share: a delegate that records the answers a user gives in
 // the dialog (close, cancel, reconnect, a server certificate accepted) in the order given, and
-// ignores the rest.
+// ignores the rest; and, for the certificate windows' tests, the dialog of a named computer open
+// on the recording toolkit with its connecting message shown.
 
+#include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
+#include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Client/Desktop/Sources/Viewer/HVInitDialogController.h"
+#include "Client/Desktop/Sources/Viewer/InitDialog/HVRolesInitDialogWindowController.h"
 #include "Client/Desktop/Sources/Viewer/MHVInitDialogDelegate.h"
+#include "Engine/ServerList/RFBSettings.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -32,6 +39,30 @@ public:
     void dialogHVPAuthDataReady(HVInitDialogController*, int32_t, YString*, YString*, bool) override {}
     void dialogHVPSessionSelected(HVInitDialogController*, YString*) override {}
     std::vector<std::string> events;
+};
+
+class CertificateDialogTest : public testing::Test {
+protected:
+    void openDialog(const char* name)
+    {
+        fake = HVFakeBackend::install();
+        settings->setValueForKey(YString::stringWithUTF8String(name).get(), YString::stringWithUTF8String("name").get());
+        dialog = YMake<HVInitDialogController>(settings.get(), recorder.get());
+        window = YCastPtr<HVRolesInitDialogWindowController>(dialog->window());
+        ASSERT_NE(window, nullptr);
+        dialog->showConnectingMessage();
+    }
+    void TearDown() override
+    {
+        dialog = nullptr;
+        HVUIBackend::setShared(nullptr);
+    }
+
+    YSmartPtr<HVFakeBackend> fake;
+    YSmartPtr<RFBSettings> settings = YMake<RFBSettings>();
+    YSmartPtr<RecordingDialogDelegate> recorder = YMake<RecordingDialogDelegate>();
+    YSmartPtr<HVInitDialogController> dialog;
+    HVRolesInitDialogWindowController* window = nullptr;
 };
 
 } // namespace halvane::test::initdialog
