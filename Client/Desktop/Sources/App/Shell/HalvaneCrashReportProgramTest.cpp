@@ -3,6 +3,7 @@
 // posts the report, without the device's identifier or the home folder, to the tests' HTTPS
 // crash-report receiver; the start after that finds nothing to ask about.
 
+#include "Client/Desktop/Sources/App/Shell/ProgramRunTestSupport.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LoopbackPort.h"
 #include "Tests/Support/RecordingXdgOpen.h"
@@ -35,71 +36,7 @@ using namespace halvane::test;
 
 namespace {
 
-// One run of the program with its output in a file; killed when the object goes.
-class CrashProgramRun {
-public:
-    CrashProgramRun(const std::vector<std::string>& arguments, const std::string& output) : output_(output)
-    {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        std::vector<char*> argv;
-        for (const std::string& word : arguments) argv.push_back(const_cast<char*>(word.c_str()));
-        argv.push_back(nullptr);
-        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        if (pid_ > 0) pidfd_ = int(syscall(SYS_pidfd_open, pid_, 0));
-    }
-    ~CrashProgramRun()
-    {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGKILL);
-        wait(10.0);
-    }
-    bool started() const { return pid_ > 0 && pidfd_ >= 0; }
-    void signal(int number) const { kill(pid_, number); }
-    // The exit status once it ended within the time-out, else -1.
-    int wait(double seconds)
-    {
-        if (pid_ <= 0) return status_;
-        pollfd entry{pidfd_, POLLIN, 0};
-        if (poll(&entry, 1, int(seconds * 1000)) != 1) return -1;
-        int raw = 0;
-        waitpid(pid_, &raw, 0);
-        close(pidfd_);
-        pid_ = -1;
-        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-        return status_;
-    }
-    std::string output() const { return readWholeFile(output_); }
-    // Woken by each change of the output file.
-    bool waitForText(const std::string& text, double seconds = 60.0) const
-    {
-        const int watch = inotify_init1(IN_CLOEXEC);
-        inotify_add_watch(watch, output_.c_str(), IN_MODIFY);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        bool found = false;
-        while (!(found = output().find(text) != std::string::npos)) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) break;
-            pollfd entry{watch, POLLIN, 0};
-            if (poll(&entry, 1, int(left.count())) == 1) {
-                char events[4096];
-                (void)!read(watch, events, sizeof events);
-            }
-        }
-        close(watch);
-        return found;
-    }
-
-private:
-    std::string output_;
-    pid_t pid_ = -1;
-    int pidfd_ = -1;
-    int status_ = -1;
-};
+using halvane::test::shell::ProgramRun;
 
 class HalvaneCrashReportProgram : public testing::Test {
 protected:
@@ -180,7 +117,7 @@ TEST_F(HalvaneCrashReportProgram, ACrashIsWrittenToDiskAndSentOnlyAfterTheNextSt
     ASSERT_NO_FATAL_FAILURE(writeSettings("https://localhost:" + std::to_string(port) + "/crash/submit"));
 
     {
-        CrashProgramRun run({program_, "--yloglevel=debug"}, output("crashing"));
+        ProgramRun run({program_, "--yloglevel=debug"}, output("crashing"));
         ASSERT_TRUE(run.started());
         // Logged once start-up is done, the crash handler set up before it.
         ASSERT_TRUE(run.waitForText("processing delayed command line arguments.")) << run.output();
@@ -198,7 +135,7 @@ TEST_F(HalvaneCrashReportProgram, ACrashIsWrittenToDiskAndSentOnlyAfterTheNextSt
     EXPECT_FALSE(std::filesystem::exists(receiver.path("request-1.done")));
 
     {
-        CrashProgramRun run({program_, "--yloglevel=info"}, output("next"));
+        ProgramRun run({program_, "--yloglevel=info"}, output("next"));
         ASSERT_TRUE(run.started());
         std::string window;
         ASSERT_TRUE(findWindow("Halvane quit unexpectedly", &window)) << run.output();
@@ -221,7 +158,7 @@ TEST_F(HalvaneCrashReportProgram, ACrashIsWrittenToDiskAndSentOnlyAfterTheNextSt
         EXPECT_EQ(run.wait(120.0), 0) << run.output();
     }
     {
-        CrashProgramRun run({program_, "--yloglevel=info"}, output("after"));
+        ProgramRun run({program_, "--yloglevel=info"}, output("after"));
         ASSERT_TRUE(run.started());
         ASSERT_TRUE(run.waitForText("applicationDidFinishLaunching.")) << run.output();
         run.signal(SIGTERM);

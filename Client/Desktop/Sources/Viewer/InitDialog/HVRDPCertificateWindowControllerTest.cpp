@@ -9,6 +9,7 @@
 #include "Client/Desktop/Sources/Viewer/InitDialog/HVInitDialogImages.h"
 #include "Client/Desktop/Sources/Viewer/InitDialog/HVInitDialogTwoLineButton.h"
 #include "Client/Desktop/Sources/Viewer/InitDialog/HVRolesInitDialogWindowController.h"
+#include "Client/Desktop/Sources/Viewer/InitDialog/InitDialogTestSupport.h"
 #include "Engine/ServerList/RFBSettings.h"
 #include "RizuDuvadudova/YData.h"
 #include "Tests/Support/ExternalCommand.h"
@@ -59,45 +60,9 @@ std::string certTestMake(const std::string& name)
     return std::system(command.c_str()) == 0 ? der : std::string();
 }
 
-class RecordingCertificateDelegate : public YObject, public MHVInitDialogDelegate {
-    Y_IMPLEMENTS_INTERFACES()
-public:
-    static inline const char kClassNameText[] = "CertificateTestDialogRecorder";
-    static inline const YClassName kClassName = kClassNameText;
-    YClassName className() const override { return kClassName; }
-    void dialogClose(HVInitDialogController*) override { events.push_back("close"); }
-    void dialogCancel(HVInitDialogController*) override { events.push_back("cancel"); }
-    void dialogReconnect(HVInitDialogController*) override {}
-    void dialogSecurityDataReady(HVInitDialogController*, int32_t, YString*, YString*, bool) override {}
-    void dialogSSHKeyPassphraseReady(HVInitDialogController*, YString*, bool) override {}
-    void dialogSSHPasswordReady(HVInitDialogController*, YString*, bool) override {}
-    void dialogSessionSelectGuest(HVInitDialogController*) override {}
-    void dialogSessionSelectVirtual(HVInitDialogController*) override {}
-    void dialogSessionSelectRetry(HVInitDialogController*) override {}
-    void dialogRDPAuthDataReady(HVInitDialogController*, YString*, YString*, YString*, bool) override {}
-    void dialogRDPCertificateAccepted(HVInitDialogController*) override { events.push_back("accepted"); }
-    void dialogRDPGatewayAuthDataReady(HVInitDialogController*, YString*, YString*, YString*, bool) override {}
-    void dialogHVPAuthDataReady(HVInitDialogController*, int32_t, YString*, YString*, bool) override {}
-    void dialogHVPSessionSelected(HVInitDialogController*, YString*) override {}
-    std::vector<std::string> events;
-};
-
-class CertificateWindow : public testing::Test {
+class CertificateWindow : public halvane::test::initdialog::CertificateDialogTest {
 protected:
-    void SetUp() override
-    {
-        fake = HVFakeBackend::install();
-        settings->setValueForKey(certTestText("Build Server").get(), certTestText("name").get());
-        dialog = YMake<HVInitDialogController>(settings.get(), recorder.get());
-        window = YCastPtr<HVRolesInitDialogWindowController>(dialog->window());
-        ASSERT_NE(window, nullptr);
-        dialog->showConnectingMessage();
-    }
-    void TearDown() override
-    {
-        dialog = nullptr;
-        HVUIBackend::setShared(nullptr);
-    }
+    void SetUp() override { openDialog("Build Server"); }
     YSmartPtr<YSSLCertificate> certificate(const std::string& path)
     {
         std::vector<uint8_t> bytes = certTestRead(path);
@@ -111,12 +76,6 @@ protected:
             if (record.tag == "RDPCertWnd" && record.message == message) ++count;
         return count;
     }
-
-    YSmartPtr<HVFakeBackend> fake;
-    YSmartPtr<RFBSettings> settings = YMake<RFBSettings>();
-    YSmartPtr<RecordingCertificateDelegate> recorder = YMake<RecordingCertificateDelegate>();
-    YSmartPtr<HVInitDialogController> dialog;
-    HVRolesInitDialogWindowController* window = nullptr;
 };
 
 } // namespace

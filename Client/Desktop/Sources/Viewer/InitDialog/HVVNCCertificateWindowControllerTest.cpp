@@ -9,6 +9,7 @@
 #include "Client/Desktop/Sources/UI/HVAlert.h"
 #include "Client/Desktop/Sources/Viewer/HVInitDialogController.h"
 #include "Client/Desktop/Sources/Viewer/InitDialog/HVRolesInitDialogWindowController.h"
+#include "Client/Desktop/Sources/Viewer/InitDialog/InitDialogTestSupport.h"
 #include "Engine/ServerList/RFBSettings.h"
 #include "RizuDuvadudova/YData.h"
 #include "Tests/Support/ExternalCommand.h"
@@ -58,45 +59,9 @@ YSmartPtr<YData> vncCertBytes(const std::string& path)
     return YData::dataWithBytes(bytes.data(), bytes.size());
 }
 
-class VNCCertificateDialogRecorder : public YObject, public MHVInitDialogDelegate {
-    Y_IMPLEMENTS_INTERFACES()
-public:
-    static inline const char kClassNameText[] = "VNCCertificateTestDialogRecorder";
-    static inline const YClassName kClassName = kClassNameText;
-    YClassName className() const override { return kClassName; }
-    void dialogClose(HVInitDialogController*) override { events.push_back("close"); }
-    void dialogCancel(HVInitDialogController*) override { events.push_back("cancel"); }
-    void dialogReconnect(HVInitDialogController*) override {}
-    void dialogSecurityDataReady(HVInitDialogController*, int32_t, YString*, YString*, bool) override {}
-    void dialogSSHKeyPassphraseReady(HVInitDialogController*, YString*, bool) override {}
-    void dialogSSHPasswordReady(HVInitDialogController*, YString*, bool) override {}
-    void dialogSessionSelectGuest(HVInitDialogController*) override {}
-    void dialogSessionSelectVirtual(HVInitDialogController*) override {}
-    void dialogSessionSelectRetry(HVInitDialogController*) override {}
-    void dialogRDPAuthDataReady(HVInitDialogController*, YString*, YString*, YString*, bool) override {}
-    void dialogRDPCertificateAccepted(HVInitDialogController*) override {}
-    void dialogRDPGatewayAuthDataReady(HVInitDialogController*, YString*, YString*, YString*, bool) override {}
-    void dialogHVPAuthDataReady(HVInitDialogController*, int32_t, YString*, YString*, bool) override {}
-    void dialogHVPSessionSelected(HVInitDialogController*, YString*) override {}
-    std::vector<std::string> events;
-};
-
-class VNCCertificateWindow : public testing::Test {
+class VNCCertificateWindow : public halvane::test::initdialog::CertificateDialogTest {
 protected:
-    void SetUp() override
-    {
-        fake = HVFakeBackend::install();
-        settings->setValueForKey(vncCertText("Box").get(), vncCertText("name").get());
-        dialog = YMake<HVInitDialogController>(settings.get(), recorder.get());
-        window = YCastPtr<HVRolesInitDialogWindowController>(dialog->window());
-        ASSERT_NE(window, nullptr);
-        dialog->showConnectingMessage();
-    }
-    void TearDown() override
-    {
-        dialog = nullptr;
-        HVUIBackend::setShared(nullptr);
-    }
+    void SetUp() override { openDialog("Box"); }
     // Asks about the certificate (null: anonymous TLS); the answers go to `answers`.
     HVVNCCertificateWindowController* ask(YData* certificate)
     {
@@ -105,11 +70,6 @@ protected:
         return window->vncCertificateWindowController();
     }
 
-    YSmartPtr<HVFakeBackend> fake;
-    YSmartPtr<RFBSettings> settings = YMake<RFBSettings>();
-    YSmartPtr<VNCCertificateDialogRecorder> recorder = YMake<VNCCertificateDialogRecorder>();
-    YSmartPtr<HVInitDialogController> dialog;
-    HVRolesInitDialogWindowController* window = nullptr;
     std::vector<Approval> answers;
 };
 

@@ -12,6 +12,7 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
 #include "Client/Desktop/Sources/Viewer/HVInitDialogController.h"
 #include "Client/Desktop/Sources/Viewer/InitDialog/HVRolesInitDialogWindowController.h"
+#include "Client/Desktop/Sources/Viewer/InitDialog/InitDialogTestSupport.h"
 #include "Engine/ServerList/RFBSettings.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YMutableArray.h"
@@ -69,28 +70,7 @@ YSmartPtr<YSSLCertificate> shotCertificate(const std::string& name)
     return YOpenSSLCertificate::certificateWithDER(YData::dataWithBytes(bytes.data(), bytes.size()).get());
 }
 
-class ShotRecorder : public YObject, public MHVInitDialogDelegate {
-    Y_IMPLEMENTS_INTERFACES()
-public:
-    static inline const char kClassNameText[] = "InitDialogScreenshotRecorder";
-    static inline const YClassName kClassName = kClassNameText;
-    YClassName className() const override { return kClassName; }
-    void dialogClose(HVInitDialogController*) override { events.push_back("close"); }
-    void dialogCancel(HVInitDialogController*) override { events.push_back("cancel"); }
-    void dialogReconnect(HVInitDialogController*) override { events.push_back("reconnect"); }
-    void dialogSecurityDataReady(HVInitDialogController*, int32_t, YString*, YString*, bool) override {}
-    void dialogSSHKeyPassphraseReady(HVInitDialogController*, YString*, bool) override {}
-    void dialogSSHPasswordReady(HVInitDialogController*, YString*, bool) override {}
-    void dialogSessionSelectGuest(HVInitDialogController*) override {}
-    void dialogSessionSelectVirtual(HVInitDialogController*) override {}
-    void dialogSessionSelectRetry(HVInitDialogController*) override {}
-    void dialogRDPAuthDataReady(HVInitDialogController*, YString*, YString*, YString*, bool) override {}
-    void dialogRDPCertificateAccepted(HVInitDialogController*) override { events.push_back("accepted"); }
-    void dialogRDPGatewayAuthDataReady(HVInitDialogController*, YString*, YString*, YString*, bool) override {}
-    void dialogHVPAuthDataReady(HVInitDialogController*, int32_t, YString*, YString*, bool) override {}
-    void dialogHVPSessionSelected(HVInitDialogController*, YString*) override {}
-    std::vector<std::string> events;
-};
+using halvane::test::initdialog::RecordingDialogDelegate;
 
 class InitDialogScreenshot : public testing::TestWithParam<bool> {
 protected:
@@ -127,7 +107,7 @@ protected:
     std::unique_ptr<HVRoleDriver> driver;
     bool dark = false;
     YSmartPtr<RFBSettings> settings = YMake<RFBSettings>();
-    YSmartPtr<ShotRecorder> recorder = YMake<ShotRecorder>();
+    YSmartPtr<RecordingDialogDelegate> recorder = YMake<RecordingDialogDelegate>();
     YSmartPtr<HVInitDialogController> dialog;
     HVRolesInitDialogWindowController* window = nullptr;
 };

@@ -22,6 +22,7 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
 #include "Client/Desktop/Sources/UI/Qt/X11/HVQtX11WindowManager.h"
+#include "Client/Desktop/Sources/UI/Qt/X11/MainWindow/MainWindowX11TestSupport.h"
 #include "Engine/NetScanner/Sidebar/NetScannerSidebarTestSupport.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RFBServerSettings.h"
@@ -66,33 +67,18 @@ std::vector<ShownItem> shownItems(const QMenu* menu)
     return items;
 }
 
-class MainWindowActionsX11 : public testing::Test {
+class MainWindowActionsX11 : public halvane::test::mainwindow_x11::MainWindowX11Test {
 protected:
     void SetUp() override
     {
         HALVANE_REQUIRE_QT_X11_WINDOW_MANAGER("xdotool", "import");
-        halvane::test::shell::SwitchablePolicy::install();
-        driver_ = makeQtRoleDriver();
-        driver_->install();
-        HVAppSettingsController::registerDefaults(YAppSettings::sharedSettings());
-        sidebar_test::RecordingCloudScanner::install();
-        dispatcher_ = HVDispatcher::instance();
-        dispatcher_->setKeychain(keychain_);
-        const char* argv[] = {"halvane"};
-        dispatcher_->init(1, argv);
-        dispatcher_->setDelayedArgumentsProcessed(true);
-        controller_ = HVMainWindowController::sharedController();
-        controller_->reopen();
-        started_ = true;
+        startMainWindow();
     }
     void TearDown() override
     {
         if (!started_) return;
         if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-        controller_->terminate();
-        dispatcher_->terminate();
-        for (HVUIWindow* window : std::vector<HVUIWindow*>(HVApplication::shared()->windows())) window->close();
-        HVUIBackend::setShared(nullptr);
+        stopMainWindow();
     }
     YSmartPtr<HVCommonSettings> entry(const char* name)
     {
@@ -139,12 +125,6 @@ protected:
         halvane::test::qtX11Display()->run(
             "import -window root png:'" + halvane::test::screenshotFolder() + "/" + name + ".png'", 20, &out);
     }
-
-    bool started_ = false;
-    std::unique_ptr<HVRoleDriver> driver_;
-    YSmartPtr<server_list_test::RecordingKeychain> keychain_ = YMake<server_list_test::RecordingKeychain>();
-    YSmartPtr<HVDispatcher> dispatcher_;
-    YSmartPtr<HVMainWindowController> controller_;
 };
 
 } // namespace

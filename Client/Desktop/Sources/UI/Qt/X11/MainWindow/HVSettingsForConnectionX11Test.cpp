@@ -19,6 +19,7 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
 #include "Client/Desktop/Sources/UI/Qt/X11/HVQtX11WindowManager.h"
+#include "Client/Desktop/Sources/UI/Qt/X11/MainWindow/MainWindowX11TestSupport.h"
 #include "Engine/NetScanner/Sidebar/NetScannerSidebarTestSupport.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/ServerList/HVServerList.h"
@@ -55,34 +56,18 @@ QPoint middleOf(QWidget* widget)
     return widget->mapToGlobal(QPoint(widget->width() / 2, widget->height() / 2));
 }
 
-class SettingsForConnectionX11 : public testing::Test {
+class SettingsForConnectionX11 : public halvane::test::mainwindow_x11::MainWindowX11Test {
 protected:
     void SetUp() override
     {
         HALVANE_REQUIRE_QT_X11_WINDOW_MANAGER("xdotool");
-        halvane::test::shell::SwitchablePolicy::install();
-        driver_ = makeQtRoleDriver();
-        driver_->install();
-        HVAppSettingsController::registerDefaults(YAppSettings::sharedSettings());
-        sidebar_test::RecordingCloudScanner::install();
-        dispatcher_ = HVDispatcher::instance();
-        dispatcher_->setKeychain(keychain_);
-        const char* argv[] = {"halvane"};
-        dispatcher_->init(1, argv);
-        dispatcher_->setDelayedArgumentsProcessed(true);
-        controller_ = HVMainWindowController::sharedController();
-        controller_->reopen();
-        started_ = true;
+        startMainWindow();
     }
     void TearDown() override
     {
         if (!started_) return;
         YAppSettings::sharedSettings()->removeObjectForKey(YStr("lastScannerUID").get());
-        controller_->terminate();
-        dispatcher_->terminate();
-        for (HVUIWindow* window : std::vector<HVUIWindow*>(HVApplication::shared()->windows()))
-            window->close();
-        HVUIBackend::setShared(nullptr);
+        stopMainWindow();
     }
     HVMainWindow* window()
     {
@@ -112,12 +97,6 @@ protected:
         EXPECT_EQ(code, 0) << command << ": " << out;
         return code == 0;
     }
-
-    bool started_ = false;
-    std::unique_ptr<HVRoleDriver> driver_;
-    YSmartPtr<server_list_test::RecordingKeychain> keychain_ = YMake<server_list_test::RecordingKeychain>();
-    YSmartPtr<HVDispatcher> dispatcher_;
-    YSmartPtr<HVMainWindowController> controller_;
 };
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
 #include "Client/Desktop/Sources/UI/Qt/X11/HVQtX11WindowManager.h"
+#include "Client/Desktop/Sources/UI/Qt/X11/MainWindow/MainWindowX11TestSupport.h"
 #include "Engine/NetScanner/Sidebar/HVNetScanner.h"
 #include "Engine/NetScanner/Sidebar/NetScannerSidebarTestSupport.h"
 #include "Engine/ServerList/HVServerList.h"
@@ -54,34 +55,18 @@ std::string at(QPoint point)
     return std::to_string(point.x()) + " " + std::to_string(point.y());
 }
 
-class SidebarDragX11 : public testing::Test {
+class SidebarDragX11 : public halvane::test::mainwindow_x11::MainWindowX11Test {
 protected:
     void SetUp() override
     {
         HALVANE_REQUIRE_QT_X11_WINDOW_MANAGER("xdotool");
-        halvane::test::shell::SwitchablePolicy::install();
-        driver_ = makeQtRoleDriver();
-        driver_->install();
-        HVAppSettingsController::registerDefaults(YAppSettings::sharedSettings());
-        sidebar_test::RecordingCloudScanner::install();
-        dispatcher_ = HVDispatcher::instance();
-        dispatcher_->setKeychain(keychain_);
-        const char* argv[] = {"halvane"};
-        dispatcher_->init(1, argv);
-        dispatcher_->setDelayedArgumentsProcessed(true);
-        controller_ = HVMainWindowController::sharedController();
-        controller_->reopen();
-        started_ = true;
+        startMainWindow();
     }
     void TearDown() override
     {
         if (!started_) return;
         YAppSettings::sharedSettings()->removeObjectForKey(YStr("lastScannerUID").get());
-        controller_->terminate();
-        dispatcher_->terminate();
-        for (HVUIWindow* window : std::vector<HVUIWindow*>(HVApplication::shared()->windows()))
-            window->close();
-        HVUIBackend::setShared(nullptr);
+        stopMainWindow();
     }
     HVServerList* list() const { return dispatcher_->serverList(); }
     YSmartPtr<HVNetScanner> group(const std::string& name)
@@ -182,12 +167,6 @@ protected:
                 YCastPtr<HVNetScanner>(list()->scanners()->objectAtIndex(i))->name()->UTF8String());
         return names;
     }
-
-    bool started_ = false;
-    std::unique_ptr<HVRoleDriver> driver_;
-    YSmartPtr<server_list_test::RecordingKeychain> keychain_ = YMake<server_list_test::RecordingKeychain>();
-    YSmartPtr<HVDispatcher> dispatcher_;
-    YSmartPtr<HVMainWindowController> controller_;
 };
 
 } // namespace

@@ -1,0 +1,100 @@
+#pragma once
+// One run of the program under test, as the program tests start it: its output and errors in a
+// file, its end awaited through a pidfd, and its output watched with inotify for the line a test
+// waits for.
+
+#include "Tests/Support/RecordingXdgOpen.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace halvane::test::shell {
+
+// One run of a program with its output in a file; ended by SIGKILL when the object goes.
+class ProgramRun {
+public:
+    ProgramRun(const std::vector<std::string>& arguments, const std::string& output) : output_(output)
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        std::vector<char*> argv;
+        for (const std::string& word : arguments)
+            argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(nullptr);
+        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        if (pid_ > 0) pidfd_ = int(syscall(SYS_pidfd_open, pid_, 0));
+    }
+    ~ProgramRun()
+    {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        wait(10.0);
+    }
+    bool started() const { return pid_ > 0 && pidfd_ >= 0; }
+    pid_t pid() const { return pid_; }
+    void signal(int number) const { kill(pid_, number); }
+    // The exit status once the program ended within the time-out, else -1.
+    int wait(double seconds)
+    {
+        if (pid_ <= 0) return status_;
+        pollfd entry{pidfd_, POLLIN, 0};
+        if (poll(&entry, 1, int(seconds * 1000)) != 1) return -1;
+        int raw = 0;
+        waitpid(pid_, &raw, 0);
+        close(pidfd_);
+        pid_ = -1;
+        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        return status_;
+    }
+    std::string output() const { return readWholeFile(output_); }
+    // The bounds are for steps that should succeed: on a loaded two-core machine with sanitizers
+    // a window showing or a key taken can take tens of seconds, and the program's exit with its
+    // leak check as long.
+    bool waitForText(const std::string& text, double seconds = 60.0) const
+    {
+        return waitUntil([&](const std::string& output) { return output.find(text) != std::string::npos; },
+                         seconds);
+    }
+    // Waits, woken by each change of the output file, until the output passes the test.
+    bool waitUntil(const std::function<bool(const std::string&)>& done, double seconds = 60.0) const
+    {
+        const int watch = inotify_init1(IN_CLOEXEC);
+        inotify_add_watch(watch, output_.c_str(), IN_MODIFY);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        bool found = false;
+        while (!(found = done(output()))) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            pollfd entry{watch, POLLIN, 0};
+            if (poll(&entry, 1, int(left.count())) == 1) {
+                char events[4096];
+                (void)!read(watch, events, sizeof events);
+            }
+        }
+        close(watch);
+        return found;
+    }
+
+private:
+    std::string output_;
+    pid_t pid_ = -1;
+    int pidfd_ = -1;
+    int status_ = -1;
+};
+
+} // namespace halvane::test::shell
