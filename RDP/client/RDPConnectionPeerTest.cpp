@@ -476,15 +476,5 @@ TEST_F(RDPConnectionPeerTest, TheFirstSessionOfAFreshProgramPlaysItsTone)
 {
     HALVANE_REQUIRE_TOOL("parec");
     HALVANE_REQUIRE_TOOL("pulseaudio");
-    char self[4096] = {};
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(length, 0);
-    for (int start = 0; start < 10; ++start) {
-        // The test program runs as a whole, not as the shard of it that ctest gave this run.
-        const std::string output = halvane::test::commandOutput(
-            "env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX '" + std::string(self, size_t(length)) +
-            "' --gtest_filter=RDPConnectionPeerTest.OneSessionsToneReachesTheLocalOutput 2>&1");
-        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << "start " << start + 1 << "\n" << output;
-        if (output.find("[  PASSED  ] 1 test") == std::string::npos) break;
-    }
+    EXPECT_EQ(halvane::test::freshRunsFailure("RDPConnectionPeerTest.OneSessionsToneReachesTheLocalOutput", 10), "");
 }

@@ -31,6 +31,21 @@ std::string runOnBytes(const std::string& command, const std::vector<uint8_t>& b
     return output;
 }
 
+std::string freshRunsFailure(const std::string& testCase, int runs)
+{
+    char self[4096] = {};
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return "this test program's path could not be read";
+    for (int start = 0; start < runs; ++start) {
+        const std::string output = commandOutput("env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX '" +
+                                                 std::string(self, size_t(length)) + "' --gtest_filter=" + testCase +
+                                                 " 2>&1");
+        if (output.find("[  PASSED  ] 1 test") == std::string::npos)
+            return "start " + std::to_string(start + 1) + "\n" + output;
+    }
+    return std::string();
+}
+
 std::string runPython(const std::string& script, const std::vector<uint8_t>& bytes)
 {
     return runOnBytes("/usr/bin/python3 -c '" + script + "'", bytes);

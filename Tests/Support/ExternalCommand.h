@@ -12,6 +12,11 @@ namespace halvane::test {
 // The standard output of a shell command (empty when it could not run).
 std::string commandOutput(const std::string& command);
 
+// Runs one test case of this very test program in a process of its own, as a whole program
+// (not as the shard that ctest gave this run), up to `runs` times: empty when every run passed,
+// otherwise which run failed and what it printed.
+std::string freshRunsFailure(const std::string& testCase, int runs);
+
 // Writes the bytes to a temporary file, runs the command with the file's path appended and
 // returns its standard output (empty when it could not run).
 std::string runOnBytes(const std::string& command, const std::vector<uint8_t>& bytes);
