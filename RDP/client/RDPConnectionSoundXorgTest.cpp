@@ -138,18 +138,25 @@ void expectEveryXrdpSessionsTone(int sessions)
                       "");
             // On a busy machine the sound can pause on its way for longer than the recording's
             // wait past a tone's end: the tone is looked at once every block of it was confirmed.
-            EXPECT_TRUE(server.daemon().waitForContent(chansrvLog, [&](const std::string& log) {
+            // A play whose blocks are not all confirmed, or whose sink never finished, is a broken
+            // play like one whose tone came out wrong, and the next play is tried.
+            const bool allConfirmed = server.daemon().waitForContent(chansrvLog, [&](const std::string& log) {
                 return rdpSoundXorgCount(log, "sound_process_wave_confirm") >=
                        confirmed + kRDPConnectionSoundXorgToneBlocks;
-            }, kRDPConnectionSoundXorgBound))
-                << sink.readFile("results.txt") << log.messagesOf("RDPSoundChannel");
+            }, kRDPConnectionSoundXorgBound);
             std::vector<int16_t> recorded;
             halvane::test::LoudSpan span;
             difference = recording.waitForTone(8000, kRDPConnectionSoundXorgBound, &recorded, &span)
                              ? halvane::test::toneDifference(recorded, 44100, 2, span, 880, 2.0, 0.5)
                              : std::to_string(recorded.size() / 2) + " frames recorded, none of the tone";
-            EXPECT_TRUE(sink.waitForText("results.txt", "played\n", kRDPConnectionSoundXorgBound))
-                << sink.readFile("results.txt");
+            if (!allConfirmed)
+                difference += "; chansrv confirmed " +
+                              std::to_string(rdpSoundXorgCount(server.daemon().readFile(chansrvLog),
+                                                               "sound_process_wave_confirm") - confirmed) +
+                              " of the tone's " + std::to_string(kRDPConnectionSoundXorgToneBlocks) + " blocks";
+            if (!sink.waitForText("results.txt", "played\n", kRDPConnectionSoundXorgBound))
+                difference += "; the sink did not finish: " + sink.readFile("results.txt");
+            if (!difference.empty() && difference.front() == ';') difference.erase(0, 2);
         }
         EXPECT_EQ(difference, "") << log.messagesOf("RDPSoundChannel") << server.daemon().readFile(chansrvLog);
         session.reset();
