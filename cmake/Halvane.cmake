@@ -405,6 +405,15 @@ set(HALVANE_WAITING_TESTS ${HALVANE_X11_TESTS} SSHTests CloudKeychainTests Remot
 set(HALVANE_SLOW_TESTS YUDPTests AppShellTests RDPCoreTests RDPGdiTests RDPClientTests RDPGatewayTests
   ViewerWindowTests UIQtX11ViewerTests RFBSessionTests RemoteConnectionTests CloudKeychainTests)
 
+# Tests that measure sound at a PulseAudio sink as it plays: the sound server, the recorder and the
+# session's sound path all keep time, and on a machine whose every processor is taken by other test
+# programs each of them starves now and then, so a tone comes with gaps or a server drops what it
+# queued at its stream's end. They run as a test of their own (NAME/alone) that CTest runs with no
+# other beside it, first, while the builds beside the tests only take the time it leaves; the
+# program's other runs leave them out. A program and the gtest filter of those tests.
+set(HALVANE_ALONE_TESTS
+  "RDPClientTests|RDPConnectionSoundXorgTest.*:RDPConnectionPeerTest.*Tone*")
+
 # The CTest properties of a test of the program: its environment, labels, processors and cost.
 function(_halvane_test_properties test program environment)
   set(labels "")
@@ -483,6 +492,25 @@ function(_halvane_optimized_tests)
   endforeach()
 endfunction()
 
+# Adds PROGRAM/alone for the program's entry in HALVANE_ALONE_TESTS; OUT gets the filter argument
+# that leaves those tests out of the program's other runs (empty when it has none).
+function(_halvane_alone_tests program environment out)
+  set(${out} "" PARENT_SCOPE)
+  foreach(entry IN LISTS HALVANE_ALONE_TESTS)
+    string(FIND "${entry}" "|" bar)
+    string(SUBSTRING "${entry}" 0 ${bar} name)
+    if(NOT name STREQUAL program)
+      continue()
+    endif()
+    math(EXPR from "${bar} + 1")
+    string(SUBSTRING "${entry}" ${from} -1 filter)
+    add_test(NAME ${program}/alone COMMAND ${program} --gtest_color=no "--gtest_filter=${filter}")
+    _halvane_test_properties(${program}/alone ${program} "${environment}")
+    set_tests_properties(${program}/alone PROPERTIES RUN_SERIAL TRUE COST 1000)
+    set(${out} "--gtest_filter=-${filter}" PARENT_SCOPE)
+  endforeach()
+endfunction()
+
 function(halvane_finish_tests)
   get_property(modules GLOBAL PROPERTY HALVANE_MODULES)
   halvane_test_pch(pch)
@@ -502,6 +530,7 @@ function(halvane_finish_tests)
     target_link_libraries(${mod}Tests PRIVATE ${mod} ${test_deps} HalvaneTestSupport HalvaneTestMain GTest::gmock)
     halvane_use_test_pch(${mod}Tests "${pch}" "${closure}")
     set(environment "${HALVANE_TEST_SANITIZER_ENVIRONMENT}")
+    _halvane_alone_tests(${mod}Tests "${environment}" others)
     set(shards 1)
     if(DEFINED HALVANE_TEST_SHARDS_${mod}Tests)
       set(shards ${HALVANE_TEST_SHARDS_${mod}Tests})
@@ -510,12 +539,12 @@ function(halvane_finish_tests)
       # The program's tests dealt out among several runs, so CTest runs them side by side.
       math(EXPR last "${shards} - 1")
       foreach(shard RANGE ${last})
-        add_test(NAME ${mod}Tests/${shard} COMMAND ${mod}Tests --gtest_color=no)
+        add_test(NAME ${mod}Tests/${shard} COMMAND ${mod}Tests --gtest_color=no ${others})
         _halvane_test_properties(${mod}Tests/${shard} ${mod}Tests
           "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
       endforeach()
     else()
-      add_test(NAME ${mod}Tests COMMAND ${mod}Tests --gtest_color=no)
+      add_test(NAME ${mod}Tests COMMAND ${mod}Tests --gtest_color=no ${others})
       _halvane_test_properties(${mod}Tests ${mod}Tests "${environment}")
     endif()
   endforeach()
