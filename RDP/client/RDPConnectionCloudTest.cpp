@@ -78,14 +78,18 @@ std::string rdpCloudScreen(RDPTestSession& session)
 
 // Runs the session up to its first whole picture: the certificate of the host accepted, the
 // login's end and the picture both let through, while the main loop is served (the cloud
-// gateway's outcome reaches the connector there). False with the events in *events.
+// gateway's outcome reaches the connector there). False with the events in *events, at once
+// after an error.
 bool rdpCloudShown(RDPTestSession& session, const std::string& host, std::string* events)
 {
     auto reached = [&](const std::string& event) {
-        const bool seen =
-            halvane::test::pumpUntil([&] { return session.recorder->seen(event); }, hub::kHubBound * 2);
-        if (!seen) *events = "no " + event + ": " + session.recorder->all();
-        return seen;
+        // An error ends the wait: the session will not get further.
+        halvane::test::pumpUntil(
+            [&] { return session.recorder->seen(event) || session.recorder->countOf("error "); },
+            hub::kHubBound * 2);
+        if (session.recorder->seen(event)) return true;
+        *events = "no " + event + ": " + session.recorder->all();
+        return false;
     };
     if (session.connection->start() != 0 || !reached("certificate " + host + " new")) return false;
     session.rdp->acceptCertificate();
