@@ -303,8 +303,14 @@ YSmartPtr<YDictionary> RDPConnection::connectionInfo() const
     // HTTP keeps its tunnel with the transport, one over RPC its tunnel object.
     const uint32_t layer = core->transport ? core->transport->layer : kRdpLayerClosed;
     const bool gateway = layer == kRdpLayerGateway || layer == kRdpLayerTlsOverGateway;
-    put("kRemoteConnectionRDPTransportLayer",
-        YStr(!gateway ? "TCP" : core->transport->rdg ? "RDG HTTP" : "RDG RPC").get());
+    // Through the cloud the hub's way of carrying the relay stands for the transport layer.
+    RFBServerSettings* entry = settings();
+    if (entry && entry->useCloud()) {
+        if (YSmartPtr<YString> kind = transportKindName()) put("kRemoteConnectionCloudConnectionType", kind.get());
+    } else {
+        put("kRemoteConnectionRDPTransportLayer",
+            YStr(!gateway ? "TCP" : core->transport->rdg ? "RDG HTTP" : "RDG RPC").get());
+    }
     const char* encryption = nullptr;
     if (gateway || s->chosenProtocol != 0) encryption = "TLS";
     else if (!core->encryptionOn) encryption = "None";

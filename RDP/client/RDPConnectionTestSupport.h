@@ -167,10 +167,13 @@ struct RDPTestSession {
         rdp->onCurrentSizeRequest.addSynchronous(r, &RDPConnectionRecorder::currentSize);
         rdp->onFullscreenSizeRequest.addSynchronous(r, &RDPConnectionRecorder::fullscreenSize);
     }
+    // As a closed viewer does, the renderer drops its scene: the transactions its layers left
+    // with the render manager would otherwise keep both, once a later test serves the main loop.
     ~RDPTestSession()
     {
         if (connection) connection->cancel();
         if (YSmartPtr<YThread> thread = rdp ? rdp->thread() : nullptr) thread->join();
+        if (renderer) renderer->cleanup();
     }
 
     YSmartPtr<RFBServerSettings> settings;

@@ -1,9 +1,9 @@
 #include "RDP/core/RdpTcp.h"
 
-#include "RDP/core/MHVPRelayClient.h"
 #include "RDP/core/RdpSettings.h"
 
 #include "Engine/RemoteConnection/HVRemoteConnector.h"
+#include "Engine/RemoteConnection/MHVCloudTunnelClient.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YString.h"
@@ -46,8 +46,6 @@ void setClientAddress(rdpClientSettings* settings, bool v6, const char* text)
     settings->clientAddressText = strdup(text);
 }
 
-// The relay of an HVP session: the connector's earlier session when it has one (a reconnect),
-// else a new cloud connect and its hello.
 // The address text in its usual short form (RFC 5952), which the server shows.
 std::string canonicalIPv6(const YString* text)
 {
@@ -59,8 +57,16 @@ std::string canonicalIPv6(const YString* text)
     return shortForm;
 }
 
+// The relay of an HVP session: the connector's earlier session when it has one (a reconnect),
+// else a new cloud connect and its hello. The relay is a separate one (not in place): over a
+// relayed or peer-to-peer hub connection it runs on the agent connection's virtual sockets.
 YResult openThroughCloud(rdpTcp* tcp, HVRemoteConnector* connector, const RFBServerSettings* settings)
 {
+    const int64_t port = settings && settings->port() > 0 ? settings->port() : kDefaultRdpPort;
+    if (port > 65535) {
+        YLog(kRdpTcpTag, tcp, kYLogLevelWarn, "no relay to port %lld: not a TCP port", static_cast<long long>(port));
+        return kYResultFail;
+    }
     const bool reuse = connector->isConnectedThroughCloud();
     if (reuse) {
         YLog(kRdpTcpTag, tcp, kYLogLevelDebug, "we already have HVP connected, starting relay");
@@ -68,21 +74,19 @@ YResult openThroughCloud(rdpTcp* tcp, HVRemoteConnector* connector, const RFBSer
         return connected;
     }
     YSmartPtr<YObject> session = connector->cloudTunnelClient();
-    MHVPRelayClient* relay = YCastPtr<MHVPRelayClient>(session.get());
+    MHVCloudTunnelClient* relay = session ? YCastPtr<MHVCloudTunnelClient>(session.get()) : nullptr;
     if (!relay) return kYResultFail;
     if (!reuse) {
         // Encryption asked for: with the hub's stream key the agent connection, and so the
         // relay's virtual sockets over it, is enciphered on a relayed or peer-to-peer path.
         if (const YResult hello = relay->handshake(true); hello < 0) return hello;
     }
-    const int64_t port = settings ? settings->port() : kDefaultRdpPort;
-    return relay->startRelay(int32_t(port), false, &tcp->input, &tcp->output);
+    return relay->startRelay(static_cast<uint16_t>(port), false, &tcp->input, &tcp->output);
 }
 
 } // namespace
 
 const YClassName rdpTcp::kClassName = "rdpTcp";
-const YClassName MHVPRelayClient::kClassName = "MHVPRelayClient";
 
 rdpTcp::~rdpTcp()
 {

@@ -5,7 +5,8 @@
 // settings for "rdp". Sockets it opens or receives get no-delay, a receive buffer of at least
 // 32 KB and keep-alive (idle 5 s, interval 2 s, 3 probes); relayed streams are left as they are.
 //
-// Every failure is the negative result of the service that failed; nothing is added here.
+// Every failure is the negative result of the service that failed; nothing is added here but
+// for an entry's port past 65535, which no relay is asked for.
 
 #include "RizuDuvadudova/YInputStream.h"
 #include "RizuDuvadudova/YObject.h"

@@ -6,12 +6,12 @@
 // transport to xrdp and to the Python peer of Tests/RDPPeer, whose confirm reaches the callback.
 
 #include "RDP/core/RdpTcp.h"
-#include "RDP/core/MHVPRelayClient.h"
 #include "RDP/core/RdpSettings.h"
 #include "RDP/core/RdpTransport.h"
 #include "RDP/core/Tpkt.h"
 
 #include "Engine/RemoteConnection/HVRemoteConnector.h"
+#include "Engine/RemoteConnection/MHVCloudTunnelClient.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "RizuDuvadudova/YLog.h"
 #include "Tests/Support/ExternalTool.h"
@@ -341,22 +341,25 @@ TEST(RdpTcp, ClientAddressForIPv6AndWithoutASocket)
 
 // The HVP session a cloud connect leaves behind: it records the hello and the relay and hands out
 // the streams of a socketpair.
-class RelayStandIn : public YObject, public MHVPRelayClient {
+class RelayStandIn : public YObject, public MHVCloudTunnelClient {
     Y_DECLARE_CLASS_NAME()
 public:
     YObject* object() const override { return const_cast<RelayStandIn*>(this); }
     void* cast(YClassName name) const override
     {
-        if (name == MHVPRelayClient::kClassName)
-            return static_cast<MHVPRelayClient*>(const_cast<RelayStandIn*>(this));
+        if (name == MHVCloudTunnelClient::kClassName)
+            return static_cast<MHVCloudTunnelClient*>(const_cast<RelayStandIn*>(this));
         return YObject::cast(name);
     }
+    void setStreams(YInputStream*, YOutputStream*, HVHyperConnection*) override {}
+    void cancel() override {}
+    YSmartPtr<HVHyperConnection> hubConnection() override { return nullptr; }
     YResult handshake(bool encrypt) override
     {
         calls.push_back(std::string("handshake ") + (encrypt ? "1" : "0"));
         return helloResult;
     }
-    YResult startRelay(int32_t port, bool inPlace, YSmartPtr<YInputStream>* input,
+    YResult startRelay(uint16_t port, bool inPlace, YSmartPtr<YInputStream>* input,
                        YSmartPtr<YOutputStream>* output) override
     {
         calls.push_back("startRelay " + std::to_string(port) + (inPlace ? " 1" : " 0"));
@@ -448,6 +451,13 @@ TEST(RdpTcpCloud, FailuresOfEachServiceAreReturned)
     YSmartPtr<CloudConnectorStandIn> relay = YMake<CloudConnectorStandIn>(entry.get());
     relay->relay->relayResult = -1234;
     EXPECT_EQ(rdp_tcp_open_via_connector(tcp.get(), relay.get()), -1234);
+    EXPECT_FALSE(tcp->input);
+
+    // A port past TCP's range is not cut down to another computer's port: nothing is asked.
+    YSmartPtr<RFBServerSettings> far = cloudEntry(65536 + 3389);
+    YSmartPtr<CloudConnectorStandIn> unreachable = YMake<CloudConnectorStandIn>(far.get());
+    EXPECT_LT(rdp_tcp_open_via_connector(tcp.get(), unreachable.get()), 0);
+    EXPECT_TRUE(unreachable->calls.empty());
     EXPECT_FALSE(tcp->input);
 }
 
