@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/UI/HVView.h"
 
+#include "Client/Desktop/Sources/UI/HVPromisedFiles.h"
 #include "Client/Desktop/Sources/UI/HVStringCopy.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
@@ -380,6 +381,20 @@ bool HVView::beginDraggingSession(HVDraggingSource* source, const HVImage* image
     YSmartPtr<HVView> self(this);
     peer()->beginDrag(pasteboard.get(), image, source->draggingSourceOperationMask(true),
                       [self](uint64_t operation) { self->userDragEnded(operation); });
+    return true;
+}
+
+bool HVView::beginPromisedFilesDrag(HVDraggingSource* source, const YString* suggestedName, const HVImage* image)
+{
+    if (!source || !suggestedName || suggestedName->length() == 0) return false;
+    dragSource_ = source;
+    YSmartPtr<HVView> self(this);
+    YSmartPtr<HVPromisedFiles> promise = YMake<HVPromisedFiles>(source, suggestedName);
+    peer()->beginPromisedFilesDrag(promise.get(), image, source->draggingSourceOperationMask(false),
+                                   [self, promise](uint64_t operation) {
+                                       promise->detach();
+                                       self->userDragEnded(operation);
+                                   });
     return true;
 }
 

@@ -156,6 +156,9 @@ public:
     // source hears the end. False when no drag could start (an empty pasteboard is dragged only
     // with an image).
     bool beginDraggingSession(HVDraggingSource* source, const HVImage* image = nullptr);
+    // Drags files that the source puts where the drop says (HVPromisedFiles), named for the
+    // drop target after `suggestedName`, under the image; the source hears the end.
+    bool beginPromisedFilesDrag(HVDraggingSource* source, const YString* suggestedName, const HVImage* image);
     HVDraggingSource* draggingSource() const { return dragSource_; }
     // The toolkit's report of the end of the view's drag.
     void userDragEnded(uint64_t operation);

@@ -2,7 +2,8 @@
 // and drop: text, URLs and files dropped onto the view go to the session as the drag's clipboard,
 // and the drag's moves and release as a held left button, so that the remote side drops where
 // the pointer is; remote content the session fetched is dragged out as a pasteboard drag, remote
-// files as a drag of nothing under the unavailable sign.
+// files as promised files that the Apple file transfer fetches into the drop's folder (a drag of
+// nothing under the unavailable sign when the server has no file transfer).
 
 #include "Client/Desktop/Sources/UI/HVDragPasteboard.h"
 #include "Client/Desktop/Sources/Viewer/MHVViewerDelegate.h"
@@ -11,6 +12,7 @@
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerRendererViewOpenGL.h"
 #include "Engine/RFB/Session/HVAppleDrag.h"
 #include "Engine/RFB/Session/MHVAppleRFBFeatures.h"
+#include "Engine/ServerList/RFBSettings.h"
 #include "Engine/RemoteConnection/HVClipboard.h"
 #include "Engine/RemoteConnection/HVPasteboardHelper.h"
 #include "Engine/RemoteConnection/HVPasteboardManager.h"
@@ -172,11 +174,27 @@ void HVViewerRendererViewOpenGL::dragOutFromPointer()
     mouseDragged(event);
 }
 
+bool HVViewerRendererViewOpenGL::isFileTransferAvailable() const
+{
+    auto* settings = delegate_ ? YCastPtr<RFBSettings>(delegate_->settings()) : nullptr;
+    return settings && settings->isFileTransferAvailable();
+}
+
 bool HVViewerRendererViewOpenGL::startDragOut()
 {
     if (remoteFilePaths_) {
+        YSmartPtr<YArray> paths = std::move(remoteFilePaths_);
+        YSmartPtr<HVImage> image = std::move(dragImage_);
+        YSmartPtr<HVRemoteFilesDrag> files = YMake<HVRemoteFilesDrag>(paths.get());
+        if (isFileTransferAvailable() && files->suggestedName()) {
+            YLog(kHVViewerRendererViewOpenGLDragTag, this, kYLogLevelDebug, "starting Cocoa file drag session.");
+            YLog(kHVViewerRendererViewOpenGLDragTag, this, kYLogLevelDebug, "promised types: %s.",
+                 describe(files->types().get()).c_str());
+            filesDrag_ = files;
+            if (!image) image = HVViewerDragImages::documentImage();
+            return beginPromisedFilesDrag(this, files->suggestedName(), image.get());
+        }
         YLog(kHVViewerRendererViewOpenGLDragTag, this, kYLogLevelDebug, "FT not supported by server, inform user.");
-        remoteFilePaths_ = nullptr;
         HVDragPasteboard::dragPasteboard()->declareTypes(YArray::array().get(), this);
         return beginDraggingSession(this, HVViewerDragImages::unavailableImage().get());
     }
@@ -185,6 +203,14 @@ bool HVViewerRendererViewOpenGL::startDragOut()
     YSmartPtr<HVImage> image = std::move(dragImage_);
     return beginDraggingSession(this, image.get());
 }
+
+YSmartPtr<YArray> HVViewerRendererViewOpenGL::namesOfPromisedFilesDroppedAtDestination(const YString* folder)
+{
+    if (!filesDrag_) return nullptr;
+    return filesDrag_->deliverTo(appleFeatures(), folder, window());
+}
+
+bool HVViewerRendererViewOpenGL::promisedFilesSettled() { return !filesDrag_ || filesDrag_->settled(); }
 
 uint64_t HVViewerRendererViewOpenGL::draggingSourceOperationMask(bool) { return kHVDragOperationCopy; }
 
