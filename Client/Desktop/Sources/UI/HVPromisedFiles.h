@@ -40,7 +40,7 @@ public:
     YSmartPtr<YData> uriList(const std::string& root, const Wait& wait);
     // The private folder of the list, empty before it was asked for.
     const std::string& privateFolder() const { return privateFolder_; }
-    // The drag ended: the source is not asked again.
+    // The source is going (or has started another drag): it is not asked again.
     void detach() { source_ = nullptr; }
 
     // The folder of a local file URI ("file:///a/b" or "file://<this host>/a/b"): true with the

@@ -11,6 +11,7 @@ const YClassName HVView::kClassName = "HVView";
 
 HVView::~HVView()
 {
+    if (promisedFiles_) promisedFiles_->detach();
     for (const YSmartPtr<HVView>& view : subviews_) view->superview_ = nullptr;
 }
 
@@ -389,12 +390,12 @@ bool HVView::beginPromisedFilesDrag(HVDraggingSource* source, const YString* sug
     if (!source || !suggestedName || suggestedName->length() == 0) return false;
     dragSource_ = source;
     YSmartPtr<HVView> self(this);
-    YSmartPtr<HVPromisedFiles> promise = YMake<HVPromisedFiles>(source, suggestedName);
-    peer()->beginPromisedFilesDrag(promise.get(), image, source->draggingSourceOperationMask(false),
-                                   [self, promise](uint64_t operation) {
-                                       promise->detach();
-                                       self->userDragEnded(operation);
-                                   });
+    // A drop target asks for the files after the drag has ended: the promise asks the source
+    // until the next drag of promised files or the view's end.
+    if (promisedFiles_) promisedFiles_->detach();
+    promisedFiles_ = YMake<HVPromisedFiles>(source, suggestedName);
+    peer()->beginPromisedFilesDrag(promisedFiles_.get(), image, source->draggingSourceOperationMask(false),
+                                   [self](uint64_t operation) { self->userDragEnded(operation); });
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "Client/Desktop/Sources/UI/HVEvent.h"
 #include "Client/Desktop/Sources/UI/HVGraphics.h"
 #include "Client/Desktop/Sources/UI/HVPeers.h"
+#include "Client/Desktop/Sources/UI/HVPromisedFiles.h"
 #include "Client/Desktop/Sources/UI/HVResponder.h"
 #include "RizuDuvadudova/YRect.h"
 #include "RizuDuvadudova/YString.h"
@@ -194,4 +195,5 @@ private:
     YSmartPtr<YArray> draggedTypes_;
     uint64_t dragOperation_ = 0; // what the last enter or update answered
     HVDraggingSource* dragSource_ = nullptr;
+    YSmartPtr<HVPromisedFiles> promisedFiles_;
 };

@@ -628,8 +628,9 @@ void HVQtWidgetPeer::beginPromisedFilesDrag(HVPromisedFiles* promise, const HVIm
     QTimer::singleShot(0, drag, [announced] {
         if (announced) announced->announce();
     });
+    // The target reads the name and asks for the files after the drop, when the drag's loop has
+    // ended: the property goes with the data, which Qt keeps until the target has finished.
     Qt::DropAction done = drag->exec(HVQtDragData::actionsFor(operationMask), HVQtDragData::actionFor(operationMask));
-    if (announced) announced->withdraw();
     ended(HVQtDragData::operationFor(done));
 }
 

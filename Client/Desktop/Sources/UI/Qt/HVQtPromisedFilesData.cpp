@@ -80,6 +80,7 @@ void HVQtPromisedFilesData::announce()
 {
     xcb_connection_t* connection = promisedConnection();
     window_ = selectionOwner();
+    YLog(kHVQtPromisedFilesDataTag, this, kYLogLevelDebug, "drag source window %u.", unsigned(window_));
     if (!connection || !window_ || !promise_ || !promise_->suggestedName()) return;
     const char* name = promise_->suggestedName()->UTF8String();
     if (!name) return;
