@@ -51,6 +51,11 @@ YResult MHVAppleRFBFeatures::downloadDraggedFiles(const YArray* remotePaths, con
             YLog(kAppleFeaturesTag, this, kYLogLevelInfo, "dragged remote path %d left out: it names no file.", int(i));
     }
     if (usable->count() == 0) return kYResultInvalidArguments;
+    if (usable->count() > kMaxDraggedItems) {
+        YLog(kAppleFeaturesTag, this, kYLogLevelInfo, "%d dragged items refused: at most %d are downloaded at once.",
+             int(usable->count()), int(kMaxDraggedItems));
+        return kYResultOverflow;
+    }
     YSmartPtr<YString> target = YString::stringWithUTF8String(folder);
     return retrieveFiles(usable.get(), target.get());
 }

@@ -35,8 +35,11 @@ public:
     // Fetches remote files dragged out of the screen into a local folder through retrieveFiles.
     // The paths come from the server: one whose last component is empty, "." or "..", or that
     // holds a NUL, is left out, so nothing lands outside the folder. -5 when no path is left,
-    // -501 when the folder is no folder the user can write into, else retrieveFiles' answer.
+    // -4 for more than kMaxDraggedItems of them (each is a transfer of its own, all started at
+    // once), -501 when the folder is no folder the user can write into, else retrieveFiles'
+    // answer.
     virtual YResult downloadDraggedFiles(const YArray* remotePaths, const YString* localFolder);
+    static constexpr uint64_t kMaxDraggedItems = 1000;
     // The last component of a remote path as a local file name, or null when it is none.
     static YSmartPtr<YString> localNameOfRemotePath(const YString* remotePath);
 

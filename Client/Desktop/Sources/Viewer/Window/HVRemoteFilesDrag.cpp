@@ -148,10 +148,16 @@ void HVRemoteFilesDrag::tellUserOfFailure()
     if (!failedFolder_) return;
     const char* context = "[Mac] Viewer - download of dragged files";
     YSmartPtr<YString> title = YLocalizedString("The files could not be downloaded.", context);
-    std::string message = failure_ == kYResultFileAccessDenied
-                              ? YLocalizedString("\"%@\" is no folder you can write to.", context)->UTF8String()
-                              : YLocalizedString("The connection cannot transfer files to \"%@\" now.", context)->UTF8String();
+    std::string message;
+    if (failure_ == kYResultFileAccessDenied)
+        message = YLocalizedString("\"%@\" is no folder you can write to.", context)->UTF8String();
+    else if (failure_ == kYResultOverflow)
+        message = YLocalizedString("%d items were dragged; at most %d can be downloaded from one drag.", context)->UTF8String();
+    else
+        message = YLocalizedString("The connection cannot transfer files to \"%@\" now.", context)->UTF8String();
     if (size_t at = message.find("%@"); at != std::string::npos) message.replace(at, 2, remoteFilesText(failedFolder_.get()));
+    for (uint64_t value : {uint64_t(names_->count()), uint64_t(MHVAppleRFBFeatures::kMaxDraggedItems)})
+        if (size_t at = message.find("%d"); at != std::string::npos) message.replace(at, 2, std::to_string(value));
     YSmartPtr<HVUIWindow> window = std::move(failureWindow_);
     failedFolder_ = nullptr;
     if (window)

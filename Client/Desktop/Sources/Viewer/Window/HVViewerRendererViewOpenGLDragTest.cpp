@@ -496,6 +496,23 @@ TEST_F(RendererViewDragTest, RemoteFilesAreDraggedAsPromisedFilesIntoTheDropsFol
     EXPECT_TRUE(backend_->alerts().back().sheet);
     HVFakeUser::finishDrag(window(), {});
     pumpPending();
+
+    // 10,000 files at once: refused whole, with nothing fetched and the user told.
+    dragOutOfTheView(window(), view());
+    YSmartPtr<YMutableArray> many = YMutableArray::array();
+    for (int i = 0; i < 10000; ++i) many->addObject(YString::stringWithFormat("/Users/a/file %d", i).get());
+    view()->setRemoteFilePaths(many.get());
+    pumpPending();
+    drag = backend_->pendingDrag();
+    ASSERT_TRUE(drag && drag->promise);
+    session_->take();
+    EXPECT_EQ(drag->promise->directSave(HVPromisedFiles::fileURIOfPath((folder / "file 0").string())), 'E');
+    EXPECT_EQ(session_->take(), Lines{});
+    ASSERT_TRUE(pumpUntil([&] { return backend_->alerts().size() > alerts + 1; }));
+    EXPECT_EQ(backend_->alerts().back().informative, "10000 items were dragged; at most 1000 can be downloaded from one drag.");
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    HVFakeUser::finishDrag(window(), {});
+    pumpPending();
 }
 
 // A drop target that takes only files that are there gets them fetched into a private folder
