@@ -186,6 +186,8 @@ public:
     bool promisedFilesSettled() override;
     // The remote files of the last file drag out, kept after it ended; null before one.
     HVRemoteFilesDrag* remoteFilesDrag() const { return filesDrag_.get(); }
+    // Fetches them into the folder (the viewer's Download...).
+    void downloadRemoteFilesTo(const YString* folder);
 
     // --- Zoom and settings.
     void zoomFit();

@@ -12,7 +12,7 @@
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerRendererViewOpenGL.h"
 #include "Engine/RFB/Session/HVAppleDrag.h"
 #include "Engine/RFB/Session/MHVAppleRFBFeatures.h"
-#include "Engine/ServerList/RFBSettings.h"
+#include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/RemoteConnection/HVClipboard.h"
 #include "Engine/RemoteConnection/HVPasteboardHelper.h"
 #include "Engine/RemoteConnection/HVPasteboardManager.h"
@@ -157,6 +157,8 @@ void HVViewerRendererViewOpenGL::setRemoteFilePaths(const YArray* paths)
     YLog(kHVViewerRendererViewOpenGLDragTag, this, kYLogLevelDebug, "setting remote file paths to %s.", describe(paths).c_str());
     dragImage_ = nullptr;
     remoteFilePaths_ = YArray::arrayWithArray(paths);
+    // Kept after the drag, for a download into a folder the user picks.
+    filesDrag_ = YMake<HVRemoteFilesDrag>(paths);
     sendDummyDraggingEvent();
 }
 
@@ -176,8 +178,10 @@ void HVViewerRendererViewOpenGL::dragOutFromPointer()
 
 bool HVViewerRendererViewOpenGL::isFileTransferAvailable() const
 {
-    auto* settings = delegate_ ? YCastPtr<RFBSettings>(delegate_->settings()) : nullptr;
-    return settings && settings->isFileTransferAvailable();
+    // The session's own settings: the session marks there what the server offers.
+    HVRemoteConnection* session = delegate_ ? delegate_->remoteConnection() : nullptr;
+    YSmartPtr<RFBServerSettings> settings = session ? session->settingsCopy() : nullptr;
+    return settings && settings->boolForKey(YStr("fileTransfer.isFileTransferAvailable").get());
 }
 
 bool HVViewerRendererViewOpenGL::startDragOut()
@@ -185,7 +189,7 @@ bool HVViewerRendererViewOpenGL::startDragOut()
     if (remoteFilePaths_) {
         YSmartPtr<YArray> paths = std::move(remoteFilePaths_);
         YSmartPtr<HVImage> image = std::move(dragImage_);
-        YSmartPtr<HVRemoteFilesDrag> files = YMake<HVRemoteFilesDrag>(paths.get());
+        YSmartPtr<HVRemoteFilesDrag> files = filesDrag_ ? filesDrag_ : YMake<HVRemoteFilesDrag>(paths.get());
         if (isFileTransferAvailable() && files->suggestedName()) {
             YLog(kHVViewerRendererViewOpenGLDragTag, this, kYLogLevelDebug, "starting Cocoa file drag session.");
             YLog(kHVViewerRendererViewOpenGLDragTag, this, kYLogLevelDebug, "promised types: %s.",
@@ -208,6 +212,11 @@ YSmartPtr<YArray> HVViewerRendererViewOpenGL::namesOfPromisedFilesDroppedAtDesti
 {
     if (!filesDrag_) return nullptr;
     return filesDrag_->deliverTo(appleFeatures(), folder, window());
+}
+
+void HVViewerRendererViewOpenGL::downloadRemoteFilesTo(const YString* folder)
+{
+    if (filesDrag_) filesDrag_->deliverTo(appleFeatures(), folder, window());
 }
 
 bool HVViewerRendererViewOpenGL::promisedFilesSettled() { return !filesDrag_ || filesDrag_->settled(); }

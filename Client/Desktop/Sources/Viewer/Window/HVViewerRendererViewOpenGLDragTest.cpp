@@ -20,10 +20,10 @@
 #include "Client/Desktop/Sources/UI/HVPromisedFiles.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVCocoaViewer.h"
+#include "Client/Desktop/Sources/Viewer/Window/HVViewerMenus.h"
 #include "Engine/RFB/Session/HVAppleDrag.h"
 #include "Engine/RFB/Session/MHVAppleRFBFeatures.h"
 #include "Engine/RemoteConnection/HVClipboard.h"
-#include "Engine/ServerList/RFBSettings.h"
 #include "Engine/ViewerScene/Layers/HVGLRenderer.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YLog.h"
@@ -31,10 +31,13 @@
 #include "RizuDuvadudova/YNotificationCenter.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
+#include "RizuDuvadudova/YSystemDirectories.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/RunLoopPump.h"
 #include "Tests/Support/TestHome.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
+#include "ZoduDideruz/AppServices/YOpenPanel.h"
+#include "ZoduDideruz/AppServices/YPlatformFilePanel.h"
 #include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
 #include "ZoduDideruz/Image/YImageEncoder.h"
 #include "ZoduDideruz/GLToolkit/OpenGL/GLTestSupport.h"
@@ -42,6 +45,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -103,6 +107,11 @@ public:
         auto* into = YCastPtr<YString>(folder);
         lines.push_back(line + " to " + (into ? into->UTF8String() : "(null)"));
         return kYResultOK;
+    }
+    // What the session marks in its own settings once the server took the file transfer.
+    void offerFileTransfer(bool offered)
+    {
+        settings()->setValueForKey(YNumber::numberWithBool(offered).get(), YStr("fileTransfer.isFileTransferAvailable").get());
     }
     // The server's reply to a drag out, as the session takes it and reports it.
     void replyToDragOut(const HVClipboard* content)
@@ -204,6 +213,8 @@ protected:
         return operation;
     }
     HVClipboard* dragClipboard() const { return session_->drag->clipboard(); }
+    // The session marks in its own settings whether the server takes the Apple file transfer.
+    void offerFileTransfer(bool offered) { session_->offerFileTransfer(offered); }
 
     YSmartPtr<HVFakeBackend> backend_;
     YSmartPtr<RecordingConnectionDelegate> delegate_ = YMake<RecordingConnectionDelegate>();
@@ -427,9 +438,7 @@ YSmartPtr<YArray> remotePaths(std::initializer_list<const char*> paths)
 TEST_F(RendererViewDragTest, RemoteFilesAreDraggedAsPromisedFilesIntoTheDropsFolder)
 {
     HALVANE_OPEN_DRAG_VIEWER_OR_SKIP();
-    auto* settings = YCastPtr<RFBSettings>(connection_->settings());
-    ASSERT_TRUE(settings);
-    settings->setFileTransferAvailable(true);
+    offerFileTransfer(true);
     const std::filesystem::path folder = std::filesystem::path(testHome()) / "Drop \u00e9 here";
     std::filesystem::create_directories(folder);
 
@@ -522,9 +531,7 @@ TEST_F(RendererViewDragTest, RemoteFilesAreDraggedAsPromisedFilesIntoTheDropsFol
 TEST_F(RendererViewDragTest, TargetsWithoutDirectSaveGetTheFilesListedOnceTheyArrived)
 {
     HALVANE_OPEN_DRAG_VIEWER_OR_SKIP();
-    auto* settings = YCastPtr<RFBSettings>(connection_->settings());
-    ASSERT_TRUE(settings);
-    settings->setFileTransferAvailable(true);
+    offerFileTransfer(true);
     dragOutOfTheView(window(), view());
     view()->setRemoteFilePaths(remotePaths({"/Users/a/R\u00e9sum\u00e9 1.pdf", "/Users/a/gone", "/Users/a/tree"}).get());
     pumpPending();
@@ -566,7 +573,7 @@ TEST_F(RendererViewDragTest, TargetsWithoutDirectSaveGetTheFilesListedOnceTheyAr
     HVFakeUser::finishDrag(window(), {});
     pumpPending();
 
-    settings->setFileTransferAvailable(false);
+    offerFileTransfer(false);
     dragOutOfTheView(window(), view());
     view()->setRemoteFilePaths(remotePaths({"/Users/a/a.txt"}).get());
     pumpPending();
@@ -576,4 +583,89 @@ TEST_F(RendererViewDragTest, TargetsWithoutDirectSaveGetTheFilesListedOnceTheyAr
     EXPECT_EQ(std::string(drag->image->name()->UTF8String()), "NSStopProgressFreestandingTemplate");
     HVFakeUser::finishDrag(window(), {});
     pumpPending();
+}
+
+namespace {
+
+// Answers every run with the folder the test set (none: cancel), recording what it was set to.
+class DownloadRecordingPanel : public YPlatformFilePanel {
+public:
+    void setTitle(const YString* title) override { calls.push_back(std::string("title=") + title->UTF8String()); }
+    void setMessage(const YString*) override {}
+    void setPrompt(const YString*) override {}
+    void setDirectory(const YString* path) override { calls.push_back(std::string("directory=") + path->UTF8String()); }
+    void setNameFieldValue(const YString*) override {}
+    void setAllowedFileTypes(const YArray*) override {}
+    void setAllowsOtherFileTypes(bool) override {}
+    void setCanChooseFiles(bool can) override { calls.push_back(can ? "files=1" : "files=0"); }
+    void setCanChooseDirectories(bool can) override { calls.push_back(can ? "folders=1" : "folders=0"); }
+    void setAllowsMultipleSelection(bool) override {}
+    void setShowsHiddenFiles(bool) override {}
+    void setCanCreateDirectories(bool) override {}
+    void setTreatsPackagesAsDirectories(bool) override {}
+    int32_t runModal() override { return chosen ? kOKCode : kCancelCode; }
+    void begin(bool, Completion*) override { calls.push_back("begin"); }
+    YSmartPtr<YArray> chosenPaths() const override { return chosen; }
+
+    std::vector<std::string> calls;
+    YSmartPtr<YArray> chosen;
+};
+
+YSmartPtr<DownloadRecordingPanel> gDownloadPanel;
+YSmartPtr<YArray> gDownloadAnswer;
+
+YObject* makeDownloadPanel()
+{
+    gDownloadPanel = YMake<DownloadRecordingPanel>();
+    gDownloadPanel->chosen = gDownloadAnswer;
+    return new YOpenPanel(gDownloadPanel.get());
+}
+
+// The line of the viewer's Actions menu for the item, or "".
+std::string actionsMenuLine(HVViewerWithActions* viewer, const std::string& title)
+{
+    for (const std::string& line : HVFakeBackend::describe(HVViewerMenus::build(viewer).actions.get()))
+        if (line.rfind(title, 0) == 0) return line;
+    return "";
+}
+
+} // namespace
+
+// Files of a drag that found no target to take them stay with the viewer: its Actions menu's
+// Download... (only for sessions with the file transfer) asks for a folder, starting in the
+// downloads folder, and has them fetched there; cancelling the panel fetches nothing.
+TEST_F(RendererViewDragTest, DownloadFetchesTheLastDraggedFilesIntoTheFolderThePanelPicks)
+{
+    HALVANE_OPEN_DRAG_VIEWER_OR_SKIP();
+    YClassFactory::sharedFactory()->registerClass(YOpenPanel::kClassName, &makeDownloadPanel);
+    EXPECT_EQ(actionsMenuLine(viewer_.get(), "Download..."), "");
+    offerFileTransfer(true);
+    EXPECT_EQ(actionsMenuLine(viewer_.get(), "Download..."), "Download... (disabled)");
+    EXPECT_FALSE(viewer_->canDownloadDraggedFiles());
+
+    dragOutOfTheView(window(), view());
+    view()->setRemoteFilePaths(remotePaths({"/Users/a/My Report.pdf", "/Users/a/..", "/Users/a/tree"}).get());
+    pumpPending();
+    EXPECT_EQ(HVFakeUser::finishDrag(window(), {}), kHVDragOperationNone);
+    pumpPending();
+    session_->take();
+    EXPECT_TRUE(viewer_->canDownloadDraggedFiles());
+    EXPECT_EQ(actionsMenuLine(viewer_.get(), "Download..."), "Download...");
+
+    gDownloadAnswer = nullptr;
+    viewer_->performAction(YStr("draggedFilesDownload").get(), nullptr);
+    ASSERT_TRUE(gDownloadPanel);
+    EXPECT_TRUE(session_->take().empty());
+    const std::filesystem::path folder = std::filesystem::path(testHome()) / "picked folder";
+    std::filesystem::create_directories(folder);
+    gDownloadAnswer = YArray::arrayWithObject(YStr(folder.c_str()).get());
+    viewer_->performAction(YStr("draggedFilesDownload").get(), nullptr);
+    EXPECT_NE(std::find(gDownloadPanel->calls.begin(), gDownloadPanel->calls.end(), "folders=1"), gDownloadPanel->calls.end());
+    YSmartPtr<YString> downloads = YSystemDirectories::instance()->downloadsDirectory();
+    EXPECT_NE(std::find(gDownloadPanel->calls.begin(), gDownloadPanel->calls.end(),
+                        std::string("directory=") + downloads->UTF8String()),
+              gDownloadPanel->calls.end());
+    EXPECT_EQ(session_->take(), (Lines{"retrieve /Users/a/My Report.pdf,/Users/a/tree to " + folder.string()}));
+    gDownloadPanel = nullptr;
+    gDownloadAnswer = nullptr;
 }
