@@ -197,6 +197,10 @@ TEST(FTWindowTransfers, DraggedRemoteFilesArriveWithTheirProgressInTheTransfersW
             entry->setValueForKey(YStr("Office Mac").get(), YStr("name").get());
         });
         ASSERT_TRUE(session.startAndShow()) << peer.lines.joined() << session.recorder->lines.joined();
+        // What the viewer reads to offer the files as a promise: the session's own settings.
+        YSmartPtr<RFBServerSettings> own = session.rfb->settingsCopy();
+        ASSERT_TRUE(own);
+        EXPECT_TRUE(own->boolForKey(YStr("fileTransfer.isFileTransferAvailable").get()));
 
         // Folders that cannot take the files: nothing is asked of the server.
         const fs::path file = fs::path(testHome()) / "dragged" / "a file";
