@@ -74,7 +74,9 @@ that client goes:
                                                          writes back up) until "release"; "HOLD"
                                                          once in effect
     release                                              reads the client again
-    download SESSION PATH [compressed]                   the local item as a download
+    download SESSION PATH [compressed]                   the local item as a download (Cancel
+                                                         when there is none)
+    download-hex SESSION PATHHEX [compressed]            the same for a path in hex (spaces)
     items SESSION JSONHEX                                the commands of a JSON list (FileCopy)
 """
 
@@ -347,6 +349,9 @@ class Peer:
             self.send(bytes.fromhex(rest[0]))
         elif kind == "download":
             self.files.send_tree(int(rest[0]), rest[1], compressed="compressed" in rest[2:])
+        elif kind == "download-hex":
+            path = bytes.fromhex(rest[1]).decode()
+            self.files.send_tree(int(rest[0]), path, compressed="compressed" in rest[2:])
         elif kind == "items":
             self.files.send_items(int(rest[0]), json.loads(bytes.fromhex(rest[1]).decode()))
 
@@ -588,7 +593,12 @@ class FileCopy:
             kind, level, name, size, mode, finder.hex(), dates[1], target)
 
     def send_tree(self, session, path, compressed=False):
-        """A download of the local item: SessionInfo, the items depth first, SessionEnd."""
+        """A download of the local item: SessionInfo, the items depth first, SessionEnd; an item
+        that is not there (gone since it was dragged, or one the server will not give) is
+        answered with Cancel alone."""
+        if not os.path.lexists(path):
+            self.send(CANCEL, session)
+            return
         files = folders = total = 0
         for folder, subfolders, names in os.walk(path):
             folders += 1

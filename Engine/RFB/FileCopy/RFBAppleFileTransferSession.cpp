@@ -407,6 +407,10 @@ void RFBAppleFileTransferSession::handleCommand(uint16_t command, const YData* p
         return;
     case kCancel:
         YLog(kAFTSessionTag, this, kYLogLevelDebug, "received: Cancel.");
+        // The server gave the download up (the item went, or it refuses to send it): nothing
+        // more comes, so the session stops rather than wait for ever. An upload waits on for its
+        // EndStatus, which carries the server's reason.
+        if (!transmitter_) fail(kYResultFail);
         return;
     case kSessionInfo:
     case kNewItem:

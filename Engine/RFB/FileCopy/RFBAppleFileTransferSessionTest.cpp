@@ -279,6 +279,26 @@ TEST(RFBAppleFileTransferDownload, RefusedCommands)
     }
 }
 
+// A server that gives a download up (the item went, or it will not send it) answers Cancel: the
+// session stops with code 5 at once, before its container or with half a file in it, and leaves
+// nothing behind instead of waiting for ever.
+TEST(RFBAppleFileTransferDownload, TheServersCancelStopsIt)
+{
+    for (const char* items : {R"([["raw", 5, ""]])", R"([["info", 8], ["item", 1, "x", 0, 420, ""], ["data", "half"],
+                                                         ["raw", 5, ""]])"}) {
+        SCOPED_TRACE(items);
+        Upload link;
+        REQUIRE_APPLE_PEER(link.peer);
+        link.link.manager->retrieveItems(pathsOf({"/srv/x"}).get(), text(link.folders.local.string()).get());
+        ASSERT_TRUE(link.peer.lines.waitFor("FILECOPY field=1 command=1 session=0")) << link.peer.lines.joined();
+        ASSERT_TRUE(link.peer.send("items 0 " + itemsHex(items)));
+        ASSERT_TRUE(link.noted("state 3 session 0 errorCode=5")) << link.notes->lines.joined();
+        EXPECT_EQ(link.link.manager->sessionCount(), 0u);
+        EXPECT_FALSE(fs::exists(link.folders.local / "x.hvdownload"));
+        EXPECT_FALSE(fs::exists(link.folders.local / "x"));
+    }
+}
+
 // Hostile downloads: nothing outside the container changes, no setuid or setgid lands, the
 // session aborts with code 5 and its container goes; a read-only folder with content arrives
 // whole with its mode.

@@ -8,9 +8,11 @@
 #include "RizuDuvadudova/MObject.h"
 #include "RizuDuvadudova/YCallback.h"
 #include "RizuDuvadudova/YResult.h"
+#include "RizuDuvadudova/YSmartPtr.h"
 
 class HVAppleDrag;
 class HVRemoteConnection;
+class YArray;
 class YBitmap;
 class YObject;
 class YString;
@@ -30,6 +32,16 @@ public:
     virtual YResult dropWithoutData() = 0;
     // Asks the file transfer to fetch the server items into the local folder: 0.
     virtual YResult retrieveFiles(YObject* serverItems, YObject* localFolder) = 0;
+    // Fetches remote files dragged out of the screen into a local folder through retrieveFiles.
+    // The paths come from the server: one whose last component is empty, "." or "..", or that
+    // holds a NUL, is left out, so nothing lands outside the folder. -5 when no path is left,
+    // -4 for more than kMaxDraggedItems of them (each is a transfer of its own, all started at
+    // once), -501 when the folder is no folder the user can write into, else retrieveFiles'
+    // answer.
+    virtual YResult downloadDraggedFiles(const YArray* remotePaths, const YString* localFolder);
+    static constexpr uint64_t kMaxDraggedItems = 1000;
+    // The last component of a remote path as a local file name, or null when it is none.
+    static YSmartPtr<YString> localNameOfRemotePath(const YString* remotePath);
 
     // (session, drag object): the server's drag reply filled the drag object's clipboard.
     YCallback<HVRemoteConnection*, HVAppleDrag*> dragDataReceived;

@@ -433,6 +433,9 @@ public:
     YResult drop() override;
     YResult dropWithoutData() override;
     YResult retrieveFiles(YObject* serverItems, YObject* localFolder) override;
+    // As the interface's, and -120 when the session has no file transfer or no dragging (the
+    // files would never come).
+    YResult downloadDraggedFiles(const YArray* remotePaths, const YString* localFolder) override;
     // MHVScreenLocking; setScreenLocked answers through lockScreen.
     bool isScreenLockingSupported() const override;
     bool isScreenLockStateKnown() const override;

@@ -318,6 +318,20 @@ YResult RFBConnection::retrieveFiles(YObject* serverItems, YObject* localFolder)
     return kYResultOK;
 }
 
+YResult RFBConnection::downloadDraggedFiles(const YArray* remotePaths, const YString* localFolder)
+{
+    {
+        std::lock_guard<YMutexInline> lock(sessionMutex());
+        YResult allowed = dragAllowed();
+        if (allowed == kResultReconnecting) return allowed;
+        if (allowed < 0 || !fileTransfer_) {
+            YLog(kRFBConnectionAppleTag, this, kYLogLevelInfo, "dragged files cannot be downloaded: no file transfer.");
+            return kYResultNotReady;
+        }
+    }
+    return MHVAppleRFBFeatures::downloadDraggedFiles(remotePaths, localFolder);
+}
+
 void RFBConnection::rfbClientDidReceiveDragEvent(RFBClient*, uint32_t pasteboardSessionId, YData* scrap)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());

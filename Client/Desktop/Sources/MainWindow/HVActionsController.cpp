@@ -314,6 +314,7 @@ bool HVActionsController::performViewerAction(int32_t identifier)
                    {564, "set RDP scale to 150.", "scaleSet", "rdp.desktopScaleProfile150"},
                    {565, "set RDP scale to 175.", "scaleSet", "rdp.desktopScaleProfile175"},
                    {566, "set RDP scale to 200.", "scaleSet", "rdp.desktopScaleProfile200"},
+                   {596, "download dragged files.", "draggedFilesDownload", nullptr},
                    {597, "take screenshot.", "screenshot", nullptr},
                    {598, "show connection info.", "connectionInfoShow", nullptr},
                    {599, "hide connection info.", "connectionInfoHide", nullptr}};

@@ -15,6 +15,7 @@
 #include <vector>
 
 class HVDragPasteboard;
+class HVPromisedFiles;
 class HVFormatter;
 class HVMenu;
 class HVImage;
@@ -41,6 +42,10 @@ public:
     // carried out (none when nobody took it), possibly only later.
     virtual void beginDrag(HVDragPasteboard* pasteboard, const HVImage* image, uint64_t operationMask,
                            std::function<void(uint64_t operation)> ended) = 0;
+    // Starts a drag of promised files: a drop target gets them through the promise (put into its
+    // folder, or fetched first and listed), the rest as beginDrag.
+    virtual void beginPromisedFilesDrag(HVPromisedFiles* promise, const HVImage* image, uint64_t operationMask,
+                                        std::function<void(uint64_t operation)> ended) = 0;
 };
 
 class HVTextFieldPeer : public virtual HVViewPeer {

@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/UI/HVView.h"
 
+#include "Client/Desktop/Sources/UI/HVPromisedFiles.h"
 #include "Client/Desktop/Sources/UI/HVStringCopy.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
@@ -10,6 +11,7 @@ const YClassName HVView::kClassName = "HVView";
 
 HVView::~HVView()
 {
+    if (promisedFiles_) promisedFiles_->detach();
     for (const YSmartPtr<HVView>& view : subviews_) view->superview_ = nullptr;
 }
 
@@ -380,6 +382,20 @@ bool HVView::beginDraggingSession(HVDraggingSource* source, const HVImage* image
     YSmartPtr<HVView> self(this);
     peer()->beginDrag(pasteboard.get(), image, source->draggingSourceOperationMask(true),
                       [self](uint64_t operation) { self->userDragEnded(operation); });
+    return true;
+}
+
+bool HVView::beginPromisedFilesDrag(HVDraggingSource* source, const YString* suggestedName, const HVImage* image)
+{
+    if (!source || !suggestedName || suggestedName->length() == 0) return false;
+    dragSource_ = source;
+    YSmartPtr<HVView> self(this);
+    // A drop target asks for the files after the drag has ended: the promise asks the source
+    // until the next drag of promised files or the view's end.
+    if (promisedFiles_) promisedFiles_->detach();
+    promisedFiles_ = YMake<HVPromisedFiles>(source, suggestedName);
+    peer()->beginPromisedFilesDrag(promisedFiles_.get(), image, source->draggingSourceOperationMask(false),
+                                   [self](uint64_t operation) { self->userDragEnded(operation); });
     return true;
 }
 

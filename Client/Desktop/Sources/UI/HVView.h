@@ -10,6 +10,7 @@
 #include "Client/Desktop/Sources/UI/HVEvent.h"
 #include "Client/Desktop/Sources/UI/HVGraphics.h"
 #include "Client/Desktop/Sources/UI/HVPeers.h"
+#include "Client/Desktop/Sources/UI/HVPromisedFiles.h"
 #include "Client/Desktop/Sources/UI/HVResponder.h"
 #include "RizuDuvadudova/YRect.h"
 #include "RizuDuvadudova/YString.h"
@@ -156,6 +157,9 @@ public:
     // source hears the end. False when no drag could start (an empty pasteboard is dragged only
     // with an image).
     bool beginDraggingSession(HVDraggingSource* source, const HVImage* image = nullptr);
+    // Drags files that the source puts where the drop says (HVPromisedFiles), named for the
+    // drop target after `suggestedName`, under the image; the source hears the end.
+    bool beginPromisedFilesDrag(HVDraggingSource* source, const YString* suggestedName, const HVImage* image);
     HVDraggingSource* draggingSource() const { return dragSource_; }
     // The toolkit's report of the end of the view's drag.
     void userDragEnded(uint64_t operation);
@@ -191,4 +195,5 @@ private:
     YSmartPtr<YArray> draggedTypes_;
     uint64_t dragOperation_ = 0; // what the last enter or update answered
     HVDraggingSource* dragSource_ = nullptr;
+    YSmartPtr<HVPromisedFiles> promisedFiles_;
 };

@@ -119,6 +119,9 @@ public:
     virtual void requestLockMessage() {}
     // Rebuilds the menu and toolbar models and hands them to the window.
     virtual void updateModels() {}
+    // Remote files of the last drag out of the screen are there to be downloaded into a folder
+    // the user picks (the action "draggedFilesDownload").
+    virtual bool canDownloadDraggedFiles() const { return false; }
     virtual void setRendererError(const YString* text);
 
     // --- Clipboard hooks of the delegate, in the order it calls them.

@@ -2,7 +2,10 @@
 
 #include "Client/Desktop/Sources/FileManager/HVFileTransferSupervisor.h"
 #include "Client/Desktop/Sources/FileManager/Window/HVFXWindowPlacement.h"
+#include "Client/Desktop/Sources/MainWindow/HVActionsController.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerListImages.h"
+#include "Client/Desktop/Sources/UI/HVAlert.h"
+#include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
 #include "Client/Desktop/Sources/UI/HVIconCanvas.h"
 #include "Client/Desktop/Sources/UI/HVPictureView.h"
 #include "RizuDuvadudova/YClassFactory.h"
@@ -127,6 +130,10 @@ void HVFTWindowController::loadWindow()
     clear_->setTitle(YLocalizedString("Clear", "[Mac] FT Window - button").get());
     clear_->setAction([this](HVControl*) { clearAction(); });
     content->addSubview(clear_.get());
+    download_ = YMake<HVButton>(YRect{kContentWidth - 90 - kFTMargin - 110 - kFTMargin, kFTMargin, 110, 24});
+    download_->setTitle(YLocalizedString("Download...", "[Mac] FT Window - button").get());
+    download_->setAction([this](HVControl*) { downloadAction(); });
+    content->addSubview(download_.get());
     statusLabel_ = line(content.get(), YRect{kFTMargin, kFTMargin + 2, 240, 20}, 12);
     emptyLabel_ = line(content.get(), YRect{4 * kFTMargin, kContentHeight / 2 - 30, kContentWidth - 8 * kFTMargin, 90}, 13);
     HVTextStyle style = emptyLabel_->textStyle();
@@ -347,6 +354,24 @@ void HVFTWindowController::clearAction()
 {
     YLogAction(kFTWindowTag, this, "clear.");
     if (supervisor_) supervisor_->clear();
+}
+
+void HVFTWindowController::downloadAction()
+{
+    YLogAction(kFTWindowTag, this, "download.");
+    YSmartPtr<HVViewerWithActions> viewer = HVActionsController::focusedViewer();
+    if (viewer && viewer->canDownloadDraggedFiles()) {
+        viewer->performAction(YStr("draggedFilesDownload").get(), nullptr);
+        return;
+    }
+    const char* context = "[Mac] FT Window - download";
+    HVAlert::beginAlertSheet(
+        YLocalizedString("There are no dragged files to download.", context).get(),
+        YLocalizedString("Drag files out of the screen of an Apple computer's viewer first; files that found no place to "
+                         "go can then be downloaded into a folder you choose.",
+                         context)
+            .get(),
+        YStr("OK").get(), nullptr, nullptr, window_.get(), [](int64_t) {});
 }
 
 void HVFTWindowController::stopAction(int64_t row)

@@ -2,7 +2,8 @@
 // The transfers window: one row per file copy the transfer supervisor knows, with the file's
 // icon, "<name> to <computer>" or "<name> from <computer>", a progress bar while it runs, its
 // status line, and Stop and Reveal buttons; Clear removes the ended copies and the label under
-// the list counts the rows. Rows follow the supervisor's list: they keep their places and new
+// the list counts the rows; Download... fetches the remote files last dragged out of the focused
+// viewer's Apple screen into a folder the user picks (those that found no place to go). Rows follow the supervisor's list: they keep their places and new
 // copies are appended. Main thread only.
 
 #include "Client/Desktop/Sources/FileManager/Window/HVFTProgressBar.h"
@@ -41,6 +42,7 @@ public:
     // Over the empty list: how copies come to be listed here.
     HVTextField* emptyLabel() const { return emptyLabel_.get(); }
     HVButton* clearButton() const { return clear_.get(); }
+    HVButton* downloadButton() const { return download_.get(); }
     YMutableArray* transfers() const { return transfers_.get(); }
 
     // What a row shows.
@@ -58,6 +60,7 @@ public:
     HVFTProgressBar* progressBarOfRow(int64_t row) const;
 
     void clearAction();
+    void downloadAction();
     void stopAction(int64_t row);
     void revealAction(int64_t row);
 
@@ -75,6 +78,7 @@ private:
     YSmartPtr<HVUIWindow> window_;
     YSmartPtr<HVTableView> table_;
     YSmartPtr<HVButton> clear_;
+    YSmartPtr<HVButton> download_;
     YSmartPtr<HVTextField> statusLabel_;
     YSmartPtr<HVTextField> emptyLabel_;
     YSmartPtr<YMutableArray> transfers_ = YMutableArray::array();

@@ -160,6 +160,19 @@ TEST_F(FTWindowTest, RowsFollowTheNotificationsOfTwoEngines)
     EXPECT_STREQ(window()->statusLabel()->stringValue()->UTF8String(), "Transfers: 1");
 }
 
+// Download... without a viewer that holds dragged remote files says how files come to be
+// downloaded there (the viewer's own download is tested with the viewer).
+TEST_F(FTWindowTest, DownloadWithoutDraggedFilesSaysHowToGetSome)
+{
+    ASSERT_TRUE(window()->downloadButton());
+    EXPECT_STREQ(window()->downloadButton()->title()->UTF8String(), "Download...");
+    const size_t alerts = backend_->alerts().size();
+    window()->downloadButton()->performClick();
+    ASSERT_EQ(backend_->alerts().size(), alerts + 1);
+    EXPECT_EQ(backend_->alerts().back().message, "There are no dragged files to download.");
+    EXPECT_TRUE(backend_->alerts().back().sheet);
+}
+
 TEST_F(FTWindowTest, TheStopButtonAsksTheEngine)
 {
     post(7, {{"sessionID", n(3)}, {"state", n(2)}, {"isTransmitter", YNumber::numberWithBool(true)},

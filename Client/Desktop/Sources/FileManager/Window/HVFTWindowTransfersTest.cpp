@@ -20,6 +20,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <unistd.h>
 
 using namespace halvane::test;
 using namespace halvane::test::applepeer;
@@ -38,6 +40,36 @@ long long stateOfRow(HVFTWindowController* window, uint64_t row)
 }
 
 std::string textOf(const YSmartPtr<YString>& text) { return text ? text->UTF8String() : "<null>"; }
+
+std::string contentsOf(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeContents(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The path a StartFileSend line names (it may hold spaces).
+std::string askedPath(const std::string& line)
+{
+    const size_t from = line.find(" path=");
+    const size_t to = line.rfind(" zero=");
+    return from == std::string::npos || to == std::string::npos || to < from + 6 ? "" : line.substr(from + 6, to - from - 6);
+}
+
+// The row of the transfer of that name, or -1.
+int64_t rowNamed(HVFTWindowController* window, const std::string& name)
+{
+    for (uint64_t row = 0; window && row < window->transfers()->count(); ++row) {
+        auto* entry = YCastPtr<YDictionary>(window->transfers()->objectAtIndex(row));
+        YSmartPtr<YString> text = entry ? entry->stringForKey(YStr("name").get()) : nullptr;
+        if (text && name == text->UTF8String()) return int64_t(row);
+    }
+    return -1;
+}
 
 // Lets the server read again as a stop request goes out, before the session's manager hears it:
 // the manager writes its abort on the calling thread, which would wait on the held connection.
@@ -135,6 +167,106 @@ TEST(FTWindowTransfers, UploadDownloadStopAndRevealAgainstTheFakeAppleServer)
         const std::string call = fileManager.nextCall();
         EXPECT_EQ(call.rfind("ShowItems file://", 0), 0u) << call;
         EXPECT_NE(call.find((local / "summary.pdf").string() + " startup="), std::string::npos) << call;
+        supervisor->shutDown();
+    }
+    HVUIBackend::setShared(nullptr);
+}
+
+// Remote files dragged out of the screen: a file and a tree whose names have spaces and letters
+// beyond ASCII arrive byte for byte in the folder the drop named, each a row of the transfers
+// window; an item the server no longer has (it answers Cancel) fails in its row; names that would
+// land elsewhere are never asked for; a folder that cannot take them refuses the whole drag.
+TEST(FTWindowTransfers, DraggedRemoteFilesArriveWithTheirProgressInTheTransfersWindow)
+{
+    YSmartPtr<HVFakeBackend> backend = HVFakeBackend::install();
+    backend->setScreens({HVScreen{{0, 0, 1440, 900}, {0, 25, 1440, 875}, 1}});
+    const fs::path server = fs::path(testHome()) / "dragged" / "server";
+    const fs::path local = fs::path(testHome()) / "dragged" / "Zielordner mit Leerzeichen";
+    fs::create_directories(server / "Fotos \u00e9t\u00e9" / "sub dir");
+    fs::create_directories(local);
+    const std::string report(70000, 'r');
+    writeContents(server / "My Report.pdf", report);
+    writeContents(server / "Fotos \u00e9t\u00e9" / "\u00d1and\u00fa 1.txt", "\u00f1");
+    writeContents(server / "Fotos \u00e9t\u00e9" / "sub dir" / "x", "");
+    {
+        YSmartPtr<HVCocoaFileTransferSupervisor> supervisor = YMake<HVCocoaFileTransferSupervisor>();
+        supervisor->initialize();
+        ApplePeer peer("--upload-root " + (fs::path(testHome()) / "dragged").string() + " --in-session");
+        REQUIRE_APPLE_PEER(peer);
+        AppleSession session(peer.port, kHVInitFlagAppleFileTransfer | kHVInitFlagDragAndDrop, [](RFBSettings* entry) {
+            entry->setValueForKey(YStr("Office Mac").get(), YStr("name").get());
+        });
+        ASSERT_TRUE(session.startAndShow()) << peer.lines.joined() << session.recorder->lines.joined();
+        // What the viewer reads to offer the files as a promise: the session's own settings.
+        YSmartPtr<RFBServerSettings> own = session.rfb->settingsCopy();
+        ASSERT_TRUE(own);
+        EXPECT_TRUE(own->boolForKey(YStr("fileTransfer.isFileTransferAvailable").get()));
+
+        // Folders that cannot take the files: nothing is asked of the server.
+        const fs::path file = fs::path(testHome()) / "dragged" / "a file";
+        writeContents(file, "");
+        std::vector<std::string> refusedFolders = {(local / "missing").string(), file.string(), ""};
+        if (geteuid() != 0) {
+            fs::create_directories(local.parent_path() / "read only");
+            fs::permissions(local.parent_path() / "read only", fs::perms::owner_read | fs::perms::owner_exec);
+            refusedFolders.push_back((local.parent_path() / "read only").string());
+        }
+        YSmartPtr<YArray> one = YArray::arrayWithObject(YStr((server / "My Report.pdf").c_str()).get());
+        for (const std::string& folder : refusedFolders)
+            EXPECT_EQ(session.rfb->downloadDraggedFiles(one.get(), YStr(folder.c_str()).get()), -501) << folder;
+        // Only names that are no file: nothing to fetch.
+        YSmartPtr<YMutableArray> hostile = YMutableArray::array();
+        for (const char* path : {"/Users/ann/..", "/Users/ann/.", "/", ""})
+            hostile->addObject(YStr(path).get());
+        const YUniChar withNul[] = {'/', 'a', 0, '/', '.', '.'};
+        hostile->addObject(YString::stringWithCharacters(withNul, 6).get());
+        EXPECT_EQ(session.rfb->downloadDraggedFiles(hostile.get(), YStr(local.c_str()).get()), -5);
+        EXPECT_FALSE(peer.lines.waitFor("FILECOPY field=1 command=1", nullptr, 0, nullptr, 0)) << peer.lines.joined();
+
+        YSmartPtr<YMutableArray> dragged = YMutableArray::arrayWithArray(hostile.get());
+        for (const char* name : {"My Report.pdf", "Fotos \u00e9t\u00e9", "gone.txt"})
+            dragged->addObject(YStr((server / name).c_str()).get());
+        ASSERT_EQ(session.rfb->downloadDraggedFiles(dragged.get(), YStr(local.c_str()).get()), 0);
+        // The server sends each item it is asked for, as it has it.
+        std::set<std::string> asked;
+        size_t from = 0;
+        for (int n = 0; n < 3; ++n) {
+            std::string line;
+            size_t at = 0;
+            ASSERT_TRUE(peer.lines.waitFor("FILECOPY field=1 command=1 session=", &line, from, &at)) << peer.lines.joined();
+            from = at + 1;
+            asked.insert(askedPath(line));
+            ASSERT_TRUE(peer.send("download-hex " + fieldOf(line, "session") + " " + hexOf(askedPath(line))));
+        }
+        EXPECT_EQ(asked, (std::set<std::string>{(server / "My Report.pdf").string(), (server / "Fotos \u00e9t\u00e9").string(),
+                                                (server / "gone.txt").string()}));
+        HVFTWindowController* window = nullptr;
+        ASSERT_TRUE(pumpUntil([&] {
+            window = supervisor->windowController();
+            return window && stateOfRow(window, rowNamed(window, "My Report.pdf")) == 4 &&
+                   stateOfRow(window, rowNamed(window, "Fotos \u00e9t\u00e9")) == 4 &&
+                   stateOfRow(window, rowNamed(window, "gone.txt")) == 3;
+        })) << peer.lines.joined();
+        EXPECT_TRUE(window->window()->isVisible());
+        EXPECT_EQ(window->transfers()->count(), 3u);
+        auto status = [&](const char* name) {
+            return textOf(HVFTWindowController::statusTextForSession(
+                YCastPtr<YDictionary>(window->transfers()->objectAtIndex(uint64_t(rowNamed(window, name))))));
+        };
+        EXPECT_EQ(status("My Report.pdf"), "Received");
+        EXPECT_EQ(status("gone.txt"), "File transfer failed");
+        EXPECT_EQ(contentsOf(local / "My Report.pdf"), report);
+        EXPECT_EQ(contentsOf(local / "Fotos \u00e9t\u00e9" / "\u00d1and\u00fa 1.txt"), "\u00f1");
+        EXPECT_TRUE(fs::is_regular_file(local / "Fotos \u00e9t\u00e9" / "sub dir" / "x"));
+        // Nothing else in the folder (no container left behind), nothing beside it.
+        std::set<std::string> inFolder, besideFolder;
+        for (const auto& entry : fs::directory_iterator(local))
+            inFolder.insert(entry.path().filename().string());
+        EXPECT_EQ(inFolder, (std::set<std::string>{"My Report.pdf", "Fotos \u00e9t\u00e9"}));
+        for (const auto& entry : fs::directory_iterator(local.parent_path()))
+            besideFolder.insert(entry.path().filename().string());
+        besideFolder.erase("read only");
+        EXPECT_EQ(besideFolder, (std::set<std::string>{"server", "Zielordner mit Leerzeichen", "a file"}));
         supervisor->shutDown();
     }
     HVUIBackend::setShared(nullptr);

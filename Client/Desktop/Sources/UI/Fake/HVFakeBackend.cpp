@@ -310,7 +310,14 @@ void HVFakeViewPeer::beginDrag(HVDragPasteboard* pasteboard, const HVImage* imag
                                std::function<void(uint64_t)> ended)
 {
     backend_->record("beginDrag " + std::to_string(mask));
-    backend_->startDrag(HVFakeDrag{pasteboard->flavors(), mask, view, std::move(ended), const_cast<HVImage*>(image)});
+    backend_->startDrag(HVFakeDrag{pasteboard->flavors(), mask, view, std::move(ended), const_cast<HVImage*>(image), nullptr});
+}
+
+void HVFakeViewPeer::beginPromisedFilesDrag(HVPromisedFiles* promise, const HVImage* image, uint64_t mask,
+                                            std::function<void(uint64_t)> ended)
+{
+    backend_->record("beginPromisedFilesDrag " + std::to_string(mask));
+    backend_->startDrag(HVFakeDrag{{}, mask, view, std::move(ended), const_cast<HVImage*>(image), promise});
 }
 
 std::unique_ptr<HVWindowPeer> HVFakeBackend::makeWindowPeer(HVUIWindow*) { return std::make_unique<HVFakeWindowPeer>(this); }

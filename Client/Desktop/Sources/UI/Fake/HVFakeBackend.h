@@ -11,6 +11,7 @@
 #include "Client/Desktop/Sources/UI/HVCursor.h"
 #include "Client/Desktop/Sources/UI/HVDragPasteboard.h"
 #include "Client/Desktop/Sources/UI/HVMenu.h"
+#include "Client/Desktop/Sources/UI/HVPromisedFiles.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 
 #include <deque>
@@ -44,6 +45,8 @@ struct HVFakeDrag {
     HVView* source = nullptr;
     std::function<void(uint64_t)> ended;
     YSmartPtr<HVImage> image;
+    // A drag of promised files: what a drop target asks of them.
+    YSmartPtr<HVPromisedFiles> promise;
 };
 
 // One recorded drawing call.

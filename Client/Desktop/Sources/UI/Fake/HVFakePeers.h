@@ -28,6 +28,8 @@ public:
     void focus() override { ++focusRequests; }
     void setAcceptsDrops(bool value) override { acceptsDrops = value; }
     void beginDrag(HVDragPasteboard* pasteboard, const HVImage* image, uint64_t mask, std::function<void(uint64_t)> ended) override;
+    void beginPromisedFilesDrag(HVPromisedFiles* promise, const HVImage* image, uint64_t mask,
+                                std::function<void(uint64_t)> ended) override;
     // The view's window showed: the peer and those below it hear it.
     virtual void windowShown();
 

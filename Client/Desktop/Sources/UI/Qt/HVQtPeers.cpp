@@ -9,6 +9,7 @@
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtDragData.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtPromisedFilesData.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtFontSize.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtGraphics.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtMenuBarStyle.h"
@@ -22,6 +23,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDrag>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QHBoxLayout>
@@ -605,6 +607,30 @@ void HVQtWidgetPeer::beginDrag(HVDragPasteboard* pasteboard, const HVImage* imag
     Qt::DropActions actions = HVQtDragData::actionsFor(operationMask);
     // Qt deletes the drag once it is over.
     Qt::DropAction done = drag->exec(actions, HVQtDragData::actionFor(operationMask));
+    ended(HVQtDragData::operationFor(done));
+}
+
+void HVQtWidgetPeer::beginPromisedFilesDrag(HVPromisedFiles* promise, const HVImage* image, uint64_t operationMask,
+                                            std::function<void(uint64_t)> ended)
+{
+    if (!widget_ || !promise) return ended(kHVDragOperationNone);
+    auto* drag = new QDrag(widget_);
+    auto* data = new HVQtPromisedFilesData(promise);
+    drag->setMimeData(data);
+    if (QPixmap pixmap = HVQtDragData::pixmapOf(image, widget_->devicePixelRatioF()); !pixmap.isNull()) {
+        drag->setPixmap(pixmap);
+        drag->setHotSpot(QPoint(int(pixmap.width() / pixmap.devicePixelRatio() / 2),
+                                int(pixmap.height() / pixmap.devicePixelRatio() / 2)));
+    }
+    // The source window owns the drag's selection only once the drag runs: the name goes there
+    // at the first turn of the drag's loop, before any target can have seen the drag.
+    QPointer<HVQtPromisedFilesData> announced(data);
+    QTimer::singleShot(0, drag, [announced] {
+        if (announced) announced->announce();
+    });
+    // The target reads the name and asks for the files after the drop, when the drag's loop has
+    // ended: the property goes with the data, which Qt keeps until the target has finished.
+    Qt::DropAction done = drag->exec(HVQtDragData::actionsFor(operationMask), HVQtDragData::actionFor(operationMask));
     ended(HVQtDragData::operationFor(done));
 }
 

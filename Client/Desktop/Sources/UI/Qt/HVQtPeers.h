@@ -92,6 +92,8 @@ public:
     void setAcceptsDrops(bool accepts) override;
     // Runs Qt's drag (its own nested event loop) and reports the end when the drop is done.
     void beginDrag(HVDragPasteboard* pasteboard, const HVImage* image, uint64_t operationMask, std::function<void(uint64_t)> ended) override;
+    void beginPromisedFilesDrag(HVPromisedFiles* promise, const HVImage* image, uint64_t operationMask,
+                                std::function<void(uint64_t)> ended) override;
 
 private:
     QPointer<QWidget> widget_;

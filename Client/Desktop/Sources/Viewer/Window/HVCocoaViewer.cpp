@@ -24,6 +24,10 @@
 #include "Engine/ViewerScene/Layers/HVGLRenderer.h"
 #include "Engine/ViewerScene/Widgets/HVGLPanel.h"
 #include "RizuDuvadudova/YDictionary.h"
+#include "RizuDuvadudova/YLocalizedString.h"
+#include "RizuDuvadudova/YMutableDictionary.h"
+#include "RizuDuvadudova/YSystemDirectories.h"
+#include "ZoduDideruz/AppServices/YOpenPanel.h"
 #include "ZoduDideruz/GLToolkit/OpenGL/YGLPlatformGLContext.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNumber.h"
@@ -342,10 +346,13 @@ void HVCocoaViewer::onDragDataReceived(HVRemoteConnection*, HVAppleDrag* drag)
     HVClipboard* clipboard = drag ? drag->clipboard() : nullptr;
     if (!delegate() || !rendererView_ || !clipboard) return;
     YSmartPtr<YMutableArray> remoteFiles = clipboard->peerFilePaths();
-    if (remoteFiles && remoteFiles->count() > 0)
+    if (remoteFiles && remoteFiles->count() > 0) {
         rendererView_->setRemoteFilePaths(remoteFiles.get());
-    else
+        // Download... now has them.
+        updateModels();
+    } else {
         rendererView_->setDragClipboard(clipboard, HVViewerDragImages::imageWithPNG(clipboard->dragImageData().get()).get());
+    }
     drag->finishSession();
 }
 
@@ -589,12 +596,47 @@ void HVCocoaViewer::performAction(const YString* action, YObject* param)
         updatePlayer(true);
         return;
     }
+    if (name == "draggedFilesDownload") {
+        YLogAction("ViewerA", this, "%s.", name.c_str());
+        downloadDraggedFiles();
+        return;
+    }
     HVViewerWithActions::performAction(action, param);
     if (!rendererView_) return;
     if (name == "zoomActual") rendererView_->zoomOneToOne();
     if (name == "zoomFit") rendererView_->zoomFit();
     if (name == "hideLocalCursorToggle" || name == "alwaysShowCursorToggle") applyCursorRule();
     if (name == "connectionInfoShow" || name == "connectionInfoHide") updateConnectionInfo();
+}
+
+bool HVCocoaViewer::canDownloadDraggedFiles() const
+{
+    HVRemoteFilesDrag* files = rendererView_ ? rendererView_->remoteFilesDrag() : nullptr;
+    return files && files->names()->count() > 0;
+}
+
+// The remote files of the last drag out, into a folder the user picks (the downloads folder
+// first): for a drag that found no target to take them.
+void HVCocoaViewer::downloadDraggedFiles()
+{
+    if (!canDownloadDraggedFiles()) return;
+    YSmartPtr<YOpenPanel> panel = YOpenPanel::openPanel();
+    if (!panel) {
+        YLog(kHVCocoaViewerTag, this, kYLogLevelDebug, "no open panel for the download.");
+        return;
+    }
+    panel->setTitle(YLocalizedString("Download to Folder", "[Mac] Viewer - download of dragged files").get());
+    panel->setChoosesDirectories(true);
+    YSmartPtr<YSystemDirectories> directories = YSystemDirectories::instance();
+    if (YSmartPtr<YString> downloads = directories ? directories->downloadsDirectory() : nullptr)
+        panel->setInitialDirectory(downloads.get());
+    YSmartPtr<YMutableDictionary> options = YMutableDictionary::dictionary();
+    options->setObjectForKey(YNumber::numberTrue().get(), YStr("showModal").get());
+    options->setObjectForKey(YNumber::numberFalse().get(), YStr("showAsSheet").get());
+    panel->setOptions(options.get());
+    YSmartPtr<YArray> chosen = panel->runModal();
+    YString* folder = chosen && chosen->count() > 0 ? YCastPtr<YString>(chosen->objectAtIndex(0)) : nullptr;
+    if (folder && rendererView_) rendererView_->downloadRemoteFilesTo(folder);
 }
 
 // --- Clipboard notifiers.

@@ -58,6 +58,7 @@ public:
     void autoreconnectStarted(const YString* text) override;
     void autoreconnectFinished() override;
     void performAction(const YString* action, YObject* param) override;
+    bool canDownloadDraggedFiles() const override;
     using HVViewerWithActions::performAction;
 
     void showClipboardSendingNotifier() override;
@@ -81,6 +82,7 @@ public:
     bool shouldShowSystemCursor() const;
 
 private:
+    void downloadDraggedFiles();
     explicit HVCocoaViewer(MHVViewerDelegate* delegate);
     HVGLRenderer* sessionRenderer() const;
     // The session's entry, as the dispatcher stores it.

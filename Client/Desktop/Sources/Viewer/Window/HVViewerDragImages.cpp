@@ -75,6 +75,21 @@ YSmartPtr<HVImage> HVViewerDragImages::unavailableImage()
                  [](double x, double y, uint8_t* pixel) { paint(pixel, isCross(x, y) ? kLightInk : kClear); });
 }
 
+YSmartPtr<HVImage> HVViewerDragImages::documentImage()
+{
+    return drawn("docu", [](double x, double y, uint8_t* pixel) {
+        static constexpr uint8_t kPaper[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+        static constexpr uint8_t kEdge[4] = {0x80, 0x80, 0x80, 0xFF};
+        constexpr double left = 6, right = 26, top = 2, bottom = 30, fold = 7;
+        if (x < left || x > right || y < top || y > bottom || x - (right - fold) > y - top + 0.5) return paint(pixel, kClear);
+        const bool edge = x < left + 1 || x > right - 1 || y < top + 1 || y > bottom - 1 ||
+                          std::fabs((x - (right - fold)) - (y - top)) <= 0.75 ||
+                          (x >= right - fold && std::fabs(y - (top + fold)) <= 0.5) ||
+                          (y <= top + fold && std::fabs(x - (right - fold)) <= 0.5);
+        paint(pixel, edge ? kEdge : kPaper);
+    });
+}
+
 YSmartPtr<HVImage> HVViewerDragImages::imageWithPNG(const YData* data)
 {
     if (!data || data->length() == 0) return nullptr;

@@ -152,6 +152,10 @@ HVViewerMenus::Menus HVViewerMenus::build(HVViewerWithActions* viewer)
         else
             addNumbered(menus.actions, "Send Ctrl+Alt+Del", kViewerMenuActions, 547, true);
     }
+    // Files dragged out of an Apple screen, fetched into a folder the user picks: for a drag
+    // that found no drop target to take them.
+    if (settingFlag(settings, "fileTransfer.isFileTransferAvailable"))
+        addNumbered(menus.actions, "Download...", kViewerMenuActions, 596, viewer->canDownloadDraggedFiles());
     if (viewer->isConnectionInfoShown()) addNumbered(menus.view, "Hide Connection Info", kViewerMenuView, 599, true);
     else addNumbered(menus.view, "Show Connection Info", kViewerMenuView, 598, true);
     YSmartPtr<YAppSettings> app = YAppSettings::sharedSettings();

@@ -177,6 +177,7 @@ void HVViewerRendererViewOpenGL::cleanup()
     lastRemoteCursor_ = nullptr;
     dragImage_ = nullptr;
     remoteFilePaths_ = nullptr;
+    filesDrag_ = nullptr;
     stopDrawing();
     setFrameCallback(nullptr);
     unbindInput();

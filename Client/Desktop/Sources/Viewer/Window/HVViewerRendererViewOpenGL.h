@@ -13,6 +13,7 @@
 #include "Client/Desktop/Sources/UI/HVImage.h"
 #include "Client/Desktop/Sources/UI/HVOpenGLView.h"
 #include "Client/Desktop/Sources/UI/HVTextField.h"
+#include "Client/Desktop/Sources/Viewer/Window/HVRemoteFilesDrag.h"
 #include "RizuDuvadudova/YIntPoint.h"
 #include "RizuDuvadudova/YIntSize.h"
 #include "RizuDuvadudova/YSize.h"
@@ -170,8 +171,10 @@ public:
     // pasteboard now and dragged from the pointer's place once the queued events have run, under
     // the image (without one, the information icon).
     void setDragClipboard(HVClipboard* clipboard, HVImage* image);
-    // Remote files the session reports for a drag out: they cannot be fetched into a folder known
-    // only at the drop, so the drag that follows carries nothing and shows the unavailable sign.
+    // Remote files the session reports for a drag out: with the server's file transfer they are
+    // dragged as promised files that the drop's folder receives through it (or a private folder,
+    // for targets that take only files that are there), else the drag carries nothing and shows
+    // the unavailable sign.
     void setRemoteFilePaths(const YArray* paths);
     // The image the pending clipboard drag out will show; null when none is pending.
     HVImage* dragImage() const { return dragImage_.get(); }
@@ -179,6 +182,12 @@ public:
     const YArray* remoteFilePaths() const { return remoteFilePaths_.get(); }
     uint64_t draggingSourceOperationMask(bool withinApplication) override;
     void draggingEnded(uint64_t operation) override;
+    YSmartPtr<YArray> namesOfPromisedFilesDroppedAtDestination(const YString* folder) override;
+    bool promisedFilesSettled() override;
+    // The remote files of the last file drag out, kept after it ended; null before one.
+    HVRemoteFilesDrag* remoteFilesDrag() const { return filesDrag_.get(); }
+    // Fetches them into the folder (the viewer's Download...).
+    void downloadRemoteFilesTo(const YString* folder);
 
     // --- Zoom and settings.
     void zoomFit();
@@ -196,6 +205,8 @@ public:
 
 private:
     HVViewerWindowController* windowController() const;
+    // The session's settings say that the server takes the Apple file transfer.
+    bool isFileTransferAvailable() const;
     // The event's point in the view, and whether it lies inside.
     YPoint viewPoint(const HVEvent& event) const;
     bool isInside(YPoint point) const;
@@ -276,6 +287,7 @@ private:
     // A clipboard drag out is pending while its image is set, a file drag while its paths are.
     YSmartPtr<HVImage> dragImage_;
     YSmartPtr<YArray> remoteFilePaths_;
+    YSmartPtr<HVRemoteFilesDrag> filesDrag_;
     // The last place of the pointer in the view, for focus requests without an event.
     YPoint lastViewPoint_{0, 0};
     YSmartPtr<HVTextField> textField_;

@@ -2,7 +2,8 @@
 // and drop: text, URLs and files dropped onto the view go to the session as the drag's clipboard,
 // and the drag's moves and release as a held left button, so that the remote side drops where
 // the pointer is; remote content the session fetched is dragged out as a pasteboard drag, remote
-// files as a drag of nothing under the unavailable sign.
+// files as promised files that the Apple file transfer fetches into the drop's folder (a drag of
+// nothing under the unavailable sign when the server has no file transfer).
 
 #include "Client/Desktop/Sources/UI/HVDragPasteboard.h"
 #include "Client/Desktop/Sources/Viewer/MHVViewerDelegate.h"
@@ -11,6 +12,7 @@
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerRendererViewOpenGL.h"
 #include "Engine/RFB/Session/HVAppleDrag.h"
 #include "Engine/RFB/Session/MHVAppleRFBFeatures.h"
+#include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/RemoteConnection/HVClipboard.h"
 #include "Engine/RemoteConnection/HVPasteboardHelper.h"
 #include "Engine/RemoteConnection/HVPasteboardManager.h"
@@ -155,6 +157,8 @@ void HVViewerRendererViewOpenGL::setRemoteFilePaths(const YArray* paths)
     YLog(kHVViewerRendererViewOpenGLDragTag, this, kYLogLevelDebug, "setting remote file paths to %s.", describe(paths).c_str());
     dragImage_ = nullptr;
     remoteFilePaths_ = YArray::arrayWithArray(paths);
+    // Kept after the drag, for a download into a folder the user picks.
+    filesDrag_ = YMake<HVRemoteFilesDrag>(paths);
     sendDummyDraggingEvent();
 }
 
@@ -172,11 +176,29 @@ void HVViewerRendererViewOpenGL::dragOutFromPointer()
     mouseDragged(event);
 }
 
+bool HVViewerRendererViewOpenGL::isFileTransferAvailable() const
+{
+    // The session's own settings: the session marks there what the server offers.
+    HVRemoteConnection* session = delegate_ ? delegate_->remoteConnection() : nullptr;
+    YSmartPtr<RFBServerSettings> settings = session ? session->settingsCopy() : nullptr;
+    return settings && settings->boolForKey(YStr("fileTransfer.isFileTransferAvailable").get());
+}
+
 bool HVViewerRendererViewOpenGL::startDragOut()
 {
     if (remoteFilePaths_) {
+        YSmartPtr<YArray> paths = std::move(remoteFilePaths_);
+        YSmartPtr<HVImage> image = std::move(dragImage_);
+        YSmartPtr<HVRemoteFilesDrag> files = filesDrag_ ? filesDrag_ : YMake<HVRemoteFilesDrag>(paths.get());
+        if (isFileTransferAvailable() && files->suggestedName()) {
+            YLog(kHVViewerRendererViewOpenGLDragTag, this, kYLogLevelDebug, "starting Cocoa file drag session.");
+            YLog(kHVViewerRendererViewOpenGLDragTag, this, kYLogLevelDebug, "promised types: %s.",
+                 describe(files->types().get()).c_str());
+            filesDrag_ = files;
+            if (!image) image = HVViewerDragImages::documentImage();
+            return beginPromisedFilesDrag(this, files->suggestedName(), image.get());
+        }
         YLog(kHVViewerRendererViewOpenGLDragTag, this, kYLogLevelDebug, "FT not supported by server, inform user.");
-        remoteFilePaths_ = nullptr;
         HVDragPasteboard::dragPasteboard()->declareTypes(YArray::array().get(), this);
         return beginDraggingSession(this, HVViewerDragImages::unavailableImage().get());
     }
@@ -185,6 +207,19 @@ bool HVViewerRendererViewOpenGL::startDragOut()
     YSmartPtr<HVImage> image = std::move(dragImage_);
     return beginDraggingSession(this, image.get());
 }
+
+YSmartPtr<YArray> HVViewerRendererViewOpenGL::namesOfPromisedFilesDroppedAtDestination(const YString* folder)
+{
+    if (!filesDrag_) return nullptr;
+    return filesDrag_->deliverTo(appleFeatures(), folder, window());
+}
+
+void HVViewerRendererViewOpenGL::downloadRemoteFilesTo(const YString* folder)
+{
+    if (filesDrag_) filesDrag_->deliverTo(appleFeatures(), folder, window());
+}
+
+bool HVViewerRendererViewOpenGL::promisedFilesSettled() { return !filesDrag_ || filesDrag_->settled(); }
 
 uint64_t HVViewerRendererViewOpenGL::draggingSourceOperationMask(bool) { return kHVDragOperationCopy; }
 
