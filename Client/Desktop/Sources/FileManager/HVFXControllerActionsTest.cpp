@@ -334,10 +334,7 @@ DeepFetch fetchDeepTree(int depth)
     std::string local;
     halvane::test::HeapWatch heap;
     {
-        const std::string script = R"(,"session_script":[{"type":"deep","depth":)" + std::to_string(depth) +
-                                   R"(,"name":"folder"},{"type":66,"kind":0,"name":"bottom","size":6},
-            {"type":67,"fill":6},{"type":"up","count":)" + std::to_string(depth) + R"(},{"type":62}])";
-        ControllerRig rig(true, true, nullptr, script);
+        ControllerRig rig(true, true, nullptr, hvfx_test::deepTreeScript(depth));
         local = rig.local;
         EXPECT_TRUE(rig.inBothFolders());
         halvane::test::DescriptorLimit limit(1024);
