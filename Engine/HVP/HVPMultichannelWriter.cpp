@@ -77,6 +77,7 @@ void HVPMultichannelWriter::cancel()
         failure_.compare_exchange_strong(expected, kYResultCancelled);
         thread = thread_;
         condition_.broadcast();
+        drained_.broadcast();
     }
     if (thread) thread->cancel();
 }
@@ -167,6 +168,20 @@ YNetworkRateInfo HVPMultichannelWriter::rateInfo()
     return info;
 }
 
+bool HVPMultichannelWriter::waitForBacklog(uint64_t limit, double seconds)
+{
+    std::unique_lock<YMutexInline> lock(mutex_);
+    const uint64_t deadline = YMonotonicMicroseconds() + static_cast<uint64_t>(seconds * 1e6);
+    for (;;) {
+        uint64_t waiting = 0;
+        for (const auto& stream : streams_) waiting += stream->bufferedBytes();
+        if (waiting <= limit) return true;
+        const uint64_t now = YMonotonicMicroseconds();
+        if (cancelled_ || failure_.load() != 0 || now >= deadline) return false;
+        drained_.wait(&mutex_, static_cast<double>(deadline - now) / 1e6);
+    }
+}
+
 void HVPMultichannelWriter::run()
 {
     std::unique_lock<YMutexInline> lock(mutex_);
@@ -190,6 +205,7 @@ void HVPMultichannelWriter::failLocked(YResult result, const char* line)
     YLog(kHVPMultichannelWriterTag, this, kYLogLevelDebug, "%s", line);
     YResult expected = 0;
     failure_.compare_exchange_strong(expected, result);
+    drained_.broadcast();
     errorEvent_.call(result);
 }
 
@@ -259,6 +275,8 @@ YResult HVPMultichannelWriter::writeDataPacketLocked(HVPMultichannelDest* stream
     packet_.resize(headerRoom + kPacketDataLimit);
     const uint64_t taken = stream->takeData(packet_.data() + headerRoom, kPacketDataLimit);
     if (taken == 0) return 0;
+    // The backlog shrank: a producer waiting for room refills while the packet goes out.
+    drained_.broadcast();
     uint64_t headerLength = 0;
     header[headerLength++] = 0;
     headerLength += YVarIntEncode(static_cast<int64_t>(stream->channel()), header + headerLength);

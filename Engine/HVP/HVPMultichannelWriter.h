@@ -50,6 +50,9 @@ public:
     void handleAck(const void* payload, uint64_t length);
     // Round trip 0, the rate, the bytes waiting in all streams and the current time.
     YNetworkRateInfo rateInfo() override;
+    // Waits until the streams hold at most `limit` bytes, the writer ends or `seconds` pass: a
+    // producer's flow control, woken as packets go out; whether they hold no more.
+    bool waitForBacklog(uint64_t limit, double seconds);
 
     // The failure that ended the thread (-3 once cancelled), or 0 while it runs.
     YResult failure() const { return failure_.load(); }
@@ -71,6 +74,8 @@ private:
 
     YMutexInline mutex_;
     YConditionInline condition_;
+    // Broadcast as packets go out and when the writer ends.
+    YConditionInline drained_;
     bool cancelled_ = false;
     YSmartPtr<YOutputStream> output_;
     YSmartPtr<YThread> thread_;

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -212,4 +213,43 @@ TEST(HVPMultichannelWriter, WritesAnswerTheWritersFailure)
     cancelled = nullptr;
     EXPECT_EQ(other->write("x", 1), kYResultCancelled); // the writer is gone
     EXPECT_EQ(writer->writeMessage(1, "x", 1, 0), -1);
+}
+
+// A producer's wait for room ends as packets go out, not at its time-out; it answers false while
+// the backlog stays above the limit, and at once when the writer is cancelled.
+TEST(HVPMultichannelWriter, AWaitForRoomEndsAsPacketsGoOut)
+{
+    const auto seconds = [](auto since) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+    };
+    YSmartPtr<HVPTestOutput> output = YMake<HVPTestOutput>(false);
+    YSmartPtr<HVPMultichannelWriter> writer = YMake<HVPMultichannelWriter>(output.get());
+    ASSERT_EQ(writer->start(), 0);
+    YSmartPtr<HVPMultichannelDest> stream = writer->outputStreamForChannel(2);
+    const std::vector<uint8_t> megabyte(1 << 20, 0x5A);
+    ASSERT_EQ(stream->write(megabyte.data(), megabyte.size()), 0);
+    // The first packet waits at the closed gate; the rest stays in the stream.
+    ASSERT_TRUE(output->waitFor([](int started, uint64_t) { return started >= 1; }));
+    EXPECT_FALSE(writer->waitForBacklog(512 * 1024, 0.05));
+    auto start = std::chrono::steady_clock::now();
+    bool roomCame = false;
+    std::thread producer([&] { roomCame = writer->waitForBacklog(512 * 1024, 60.0); });
+    output->open();
+    producer.join();
+    EXPECT_TRUE(roomCame);
+    EXPECT_LT(seconds(start), 30.0);
+    ASSERT_TRUE(output->waitFor([&](int, uint64_t total) { return total >= megabyte.size(); }));
+    writer->cancel();
+
+    YSmartPtr<HVPTestOutput> stuck = YMake<HVPTestOutput>(false);
+    YSmartPtr<HVPMultichannelWriter> ended = YMake<HVPMultichannelWriter>(stuck.get());
+    ASSERT_EQ(ended->start(), 0);
+    ASSERT_EQ(ended->outputStreamForChannel(2)->write(megabyte.data(), megabyte.size()), 0);
+    start = std::chrono::steady_clock::now();
+    std::thread waiting([&] { roomCame = ended->waitForBacklog(0, 60.0); });
+    ended->cancel();
+    stuck->cancel();
+    waiting.join();
+    EXPECT_FALSE(roomCame);
+    EXPECT_LT(seconds(start), 30.0);
 }

@@ -389,7 +389,7 @@ YResult HVPTransportSrc::transportStepLocked()
     }
     if (result == kYResultSocketEmpty || result == kYResultTimeout) return kYResultOK;
     if (result < 0) return result;
-    uint64_t capacity = kReadSize;
+    uint64_t capacity = kStreamReadSize;
     if (playbackRemaining_ >= 0) capacity = std::min<uint64_t>(capacity, uint64_t(playbackRemaining_));
     const uint64_t have = packetLength_;
     // The buffer only grows, so the room for a read is not cleared again each time.

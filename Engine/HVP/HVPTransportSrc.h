@@ -35,6 +35,9 @@ class HVPTransportSrc : public YObject {
 public:
     enum State : int32_t { kPaused = 0, kRunning = 1, kStopped = 2, kCancelled = 3 };
     static constexpr uint64_t kReadSize = 8192;
+    // A read of the session's stream takes up to this much of what has come (it never waits for
+    // more): a bulk transfer costs one call per 256 KiB rather than one per 8 KiB.
+    static constexpr uint64_t kStreamReadSize = 262144;
     static constexpr int64_t kPacketLimit = 16 * 1024 * 1024;
 
     // With the session's destination (null for playback): running, message mode, legacy framing.

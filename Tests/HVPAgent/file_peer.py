@@ -12,9 +12,11 @@ the named folder, safely, and its finish is answered with a status 0 (a fault of
 the fault's status); a start-receive-session (61) is answered with the whole tree at the paths,
 or, when `session_script` is given, with those records instead (each given the session's id; a
 dict of record lists is keyed by the first path asked for):
-hostile trees and cancels are written that way. `sessions` keeps what every session received.
+hostile trees, cancels and trees of any depth (made up as they are sent) are written that way.
+`sessions` keeps what every session received.
 
-handle(message) takes one message (type, id, body) and returns the list of reply messages.
+handle(message) takes one message (type, id, body) and returns its reply messages (a session's
+made one by one as they are sent).
 """
 
 import os
@@ -45,20 +47,35 @@ def wire_code(error):
     return FAIL
 
 
-def scripted_messages(message_id, records):
-    """The messages of a session's records. Two records are no message: {"type": 67, "fill": N}
-    is a data message of N bytes 0x5a, and {"type": "cut"} ends the list with None, which tells
-    the channel server to cut the connection there (as a network failure would)."""
-    out = []
+def expanded_records(records):
+    """The records with the generated ones in their place, one at a time: {"type": "deep",
+    "depth": N, "name": P} is N folders, each inside the one before, named P1 .. PN, and
+    {"type": "up", "count": N} is N level-ups; so a tree of any depth costs the agent no memory."""
     for record in records:
+        kind = record.get("type")
+        if kind == "deep":
+            for level in range(1, record["depth"] + 1):
+                yield {"type": 66, "kind": 2, "name": "%s%d" % (record.get("name", "d"), level)}
+        elif kind == "up":
+            for _ in range(record["count"]):
+                yield {"type": 68}
+        else:
+            yield record
+
+
+def scripted_messages(message_id, records):
+    """The messages of a session's records, made as they are sent. Besides the generated ones
+    (expanded_records), two records are no message: {"type": 67, "fill": N} is a data message of
+    N bytes 0x5a, and {"type": "cut"} ends the messages with None, which tells the channel server
+    to cut the connection there (as a network failure would)."""
+    for record in expanded_records(records):
         if record.get("type") == "cut":
-            out.append(None)
-            break
+            yield None
+            return
         if "fill" in record:
             record = dict(record, data=(b"\x5a" * record["fill"]).hex())
             del record["fill"]
-        out.append(encode_message(dict(record, id=message_id)))
-    return out
+        yield encode_message(dict(record, id=message_id))
 
 
 class FilePeer:

@@ -118,10 +118,18 @@ class FilePeerTest(unittest.TestCase):
         peer = FilePeer(self.root, session_script=[
             {"type": 66, "kind": 0, "name": "f", "size": 10}, {"type": 67, "fill": 4}, {"type": "cut"},
             {"type": 62}])
-        replies = peer.handle(encode_message({"type": 61, "id": 3, "paths": ["/x"]}))
+        replies = list(peer.handle(encode_message({"type": 61, "id": 3, "paths": ["/x"]})))
         self.assertIsNone(replies[-1])
         self.assertEqual(len(replies), 3)
         self.assertEqual(decode_message(replies[1]), {"type": 67, "id": 3, "data": "5a5a5a5a"})
+
+    def test_a_script_generates_deep_trees_as_it_sends_them(self):
+        peer = FilePeer(self.root, session_script=[
+            {"type": "deep", "depth": 100000, "name": "level"}, {"type": "up", "count": 100000}, {"type": 62}])
+        replies = peer.handle(encode_message({"type": 61, "id": 3, "paths": ["/x"]}))
+        self.assertEqual(decode_message(next(replies)), {"type": 66, "id": 3, "kind": 2, "name": "level1", "attributes": {}})
+        kinds = [decode_message(reply)["type"] for reply in replies]
+        self.assertEqual((kinds.count(66), kinds.count(68), kinds[-1]), (99999, 100000, 62))
 
 
 if __name__ == "__main__":

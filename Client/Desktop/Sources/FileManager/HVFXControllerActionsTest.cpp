@@ -9,7 +9,10 @@
 #include "Engine/HVP/FT/HVPFileClientShare.h"
 #include "Engine/HVP/FT/HVPFileDirEntry.h"
 #include "RizuDuvadudova/YLog.h"
+#include "Tests/Support/ExternalCommand.h"
+#include "Tests/Support/DescriptorLimit.h"
 #include "Tests/Support/ExternalTool.h"
+#include "Tests/Support/HeapWatch.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/PrivateSessionBus.h"
 
@@ -311,6 +314,67 @@ TEST(HVFXControllerActions, AFetchTheAgentEndsBadlyFailsWithTheCause)
         EXPECT_TRUE(fx->canClose());
         std::filesystem::remove(rig.local + "/whole");
     }
+}
+
+struct DeepFetch {
+    HVFXTaskState state = kHVFXTaskStateRunning;
+    HVPFileSessionStatistics statistics;
+    std::string bottom;
+    int64_t peak = 0;
+    int64_t after = 0;
+};
+
+// A tree `depth` folders deep with a file at its bottom, which the agent makes up as it sends it,
+// fetched into the local pane's folder under a desktop session's usual limit of 1024 open
+// descriptors: how it ended, the heap it took at its most, and what of that stayed once the file
+// manager was gone.
+DeepFetch fetchDeepTree(int depth)
+{
+    DeepFetch out;
+    std::string local;
+    halvane::test::HeapWatch heap;
+    {
+        ControllerRig rig(true, true, nullptr, hvfx_test::deepTreeScript(depth));
+        local = rig.local;
+        EXPECT_TRUE(rig.inBothFolders());
+        halvane::test::DescriptorLimit limit(1024);
+        EXPECT_TRUE(limit.set);
+        rig.controller->remoteSend({rig.remoteRow("a.txt")}, -1);
+        YSmartPtr<HVFXSessionTask> fetch = rig.last<HVFXSessionTask>();
+        if (!fetch) return out;
+        EXPECT_TRUE(pumpUntil([&] { heap.sample(); return fetch->isFinished; }, 120.0));
+        out.state = fetch->state();
+        out.statistics = fetch->statistics;
+    }
+    halvane::test::pumpPending();
+    out.peak = heap.peakGrowth();
+    out.after = heap.growth();
+    // Far past the longest path the system takes: find and rm walk it by descriptors.
+    out.bottom = halvane::test::commandOutput("find '" + local + "/folder1' -name bottom -size 6c | wc -l");
+    halvane::test::commandOutput("rm -rf '" + local + "/folder1'");
+    return out;
+}
+
+// A fetched tree 10,000 folders deep arrives whole in bounded time, and the memory it takes
+// grows with its folders, not with the square of its depth (as whole paths in every item's event
+// and log line did), and goes once the window is gone.
+TEST(HVFXControllerActions, ATreeTenThousandDeepArrivesInMemoryInLineWithItsFolders)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    const DeepFetch quarter = fetchDeepTree(2500);
+    const DeepFetch whole = fetchDeepTree(10000);
+    for (const DeepFetch* f : {&quarter, &whole}) {
+        EXPECT_EQ(f->state, kHVFXTaskStateSuccess);
+        EXPECT_EQ(f->statistics.filesDone, 1u);
+        EXPECT_EQ(f->bottom, "1\n");
+        EXPECT_LT(f->after, 2 << 20);
+    }
+    EXPECT_EQ(quarter.statistics.foldersDone, 2500u);
+    EXPECT_EQ(whole.statistics.foldersDone, 10000u);
+    // About 22 MB under the sanitizers for the whole tree; four times the folders take about
+    // four times the memory (sixteen times with paths that grow with the depth).
+    EXPECT_LT(whole.peak, 64 << 20);
+    EXPECT_LT(whole.peak, 6 * quarter.peak) << quarter.peak << " for a quarter of the depth";
 }
 
 // A controller let go of without a clean-up still cancels its work and removes its folder.

@@ -51,6 +51,16 @@ inline bool rowFlag(YArray* rows, int64_t row, const char* key)
                            ->boolForKey(hvpft_test::str(key).get());
 }
 
+// The agent's FILE channel configuration for a fetch of a tree `depth` folders deep ("folder1"
+// inside the destination, down to "folder<depth>") with a 6-byte file "bottom" at its bottom,
+// which the agent makes up as it sends it.
+inline std::string deepTreeScript(int depth)
+{
+    return R"(,"session_script":[{"type":"deep","depth":)" + std::to_string(depth) +
+           R"(,"name":"folder"},{"type":66,"kind":0,"name":"bottom","size":6},{"type":67,"fill":6},
+           {"type":"up","count":)" + std::to_string(depth) + R"(},{"type":62}])";
+}
+
 struct ControllerRig {
     // `windowObject` null: the recording window. `fileChannel`: more of the agent's FILE channel
     // configuration (",\"session_script\":...").

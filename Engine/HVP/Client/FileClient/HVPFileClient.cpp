@@ -16,12 +16,15 @@
 #include "Engine/HVP/Client/FileClient/HVPFileClientSessionJob.h"
 #include "Engine/HVP/Client/FileClient/HVPFileClientSessionSender.h"
 #include "Engine/HVP/FT/HVPFTUtils.h"
+#include "Engine/HVP/HVPMultichannelWriter.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YSelector.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/Sockets/MStreamPriority.h"
+
+#include <unistd.h>
 
 const YClassName HVPFileClient::kClassName = "HVPFileClient";
 
@@ -289,6 +292,23 @@ bool HVPFileClient::canSendMore()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     return !rateInfo_ || rateInfo_->rateInfo().bytesWaiting <= kSendBacklogLimit;
+}
+
+void HVPFileClient::waitToSendMore(double seconds)
+{
+    YSmartPtr<MNetworkRateInfo> rate;
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        rate = rateInfo_;
+    }
+    // Over a plain socket the measure is the session's multichannel writer, which tells when its
+    // packets go out; polling it would idle the link (a 10 ms pause per 512 KiB caps a send at
+    // 50 MB/s).
+    if (HVPMultichannelWriter* writer = rate ? YCastPtr<HVPMultichannelWriter>(rate->object()) : nullptr) {
+        writer->waitForBacklog(static_cast<uint64_t>(kSendBacklogLimit), seconds);
+        return;
+    }
+    ::usleep(static_cast<useconds_t>(seconds * 1e6));
 }
 
 void HVPFileClient::sendStatus(int64_t id, YResult result)

@@ -110,6 +110,9 @@ public:
     void startSendSession(HVPFileClientSessionJob* job);
     // The transport holds at most kSendBacklogLimit bytes not yet sent (always, without a measure).
     bool canSendMore();
+    // Waits until the transport may take more, at most `seconds` (the caller without the mutex):
+    // woken by the session's own writer as its packets go out, else the time passes.
+    void waitToSendMore(double seconds);
     // The result of a code of the file channel.
     static YResult resultForWireResult(int64_t code);
 

@@ -58,6 +58,20 @@ std::string sessionSizeText(int64_t bytes)
     return text;
 }
 
+// The folder's path with the name after it (the folder's alone without one), kept to the session's
+// limit: the end, cut at a separator so that no name is cut into, after "...".
+std::string boundedSessionPath(const std::string& folder, const std::string& name)
+{
+    const size_t length = folder.size() + (folder.empty() || name.empty() ? 0 : 1) + name.size();
+    if (length <= HVPFileClientSessionJob::kItemPathLimit)
+        return folder.empty() || name.empty() ? folder + name : folder + "/" + name;
+    const size_t limit = HVPFileClientSessionJob::kItemPathLimit;
+    const size_t room = limit > name.size() + 4 ? limit - name.size() - 4 : 0;
+    const size_t cut = folder.find('/', folder.size() > room ? folder.size() - room : 0);
+    const std::string tail = cut == std::string::npos ? std::string() : folder.substr(cut);
+    return "..." + tail + (name.empty() ? "" : "/" + name);
+}
+
 } // namespace
 
 YSmartPtr<HVPFileClientSessionJob> HVPFileClientSessionJob::sendSession(int64_t jobId, HVPFileClient* client,
@@ -242,11 +256,9 @@ bool HVPFileClientSessionJob::failIfFileShort()
 
 // Receiving ------------------------------------------------------------------------------------
 
-std::string HVPFileClientSessionJob::itemPathOf(const YString* name)
+std::string HVPFileClientSessionJob::itemPathOf(const YString* name) const
 {
-    const std::string folder = tree_.currentFolder();
-    const std::string component = textOf(name);
-    return folder.empty() ? component : folder + "/" + component;
+    return boundedSessionPath(tree_.currentFolder(), textOf(name));
 }
 
 YResult HVPFileClientSessionJob::receiveCreateItem(const HVPFileMsgSessionCreateItem& item)
@@ -339,7 +351,7 @@ YResult HVPFileClientSessionJob::receiveLevelUp()
         failSession(result, nullptr);
         return 0;
     }
-    const std::string folder = tree_.currentFolder();
+    const std::string folder = boundedSessionPath(tree_.currentFolder(), "");
     YLog(kHVPFileSessionTag, this, kYLogLevelDebug, "level up to %s",
          folder.empty() ? "(null)" : folder.c_str());
     return 0;

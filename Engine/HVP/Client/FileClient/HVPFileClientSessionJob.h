@@ -27,6 +27,10 @@ class HVPFileClientSessionJob : public HVPFileClientJob, public MHVPFileJobSessi
 public:
     // The speed is recomputed at most this often.
     static constexpr uint64_t kSpeedSampleMicroseconds = 2000000;
+    // A received item's path, as its event, the running figures and the log lines tell it, keeps
+    // at most this many bytes: its end, from a separator on, after "...". Each item of a deep tree
+    // is told, so whole paths would cost the session the square of the depth.
+    static constexpr size_t kItemPathLimit = 1024;
 
     // Send: the local paths as given and the remote folder. Receive: the remote paths and the
     // local folder, each rebuilt from its components.
@@ -77,7 +81,8 @@ public:
 private:
     HVPFileClientSessionJob(int64_t jobId, HVPFileClient* client, bool receive, YSmartPtr<YArray> items,
                             YSmartPtr<YArray> targets);
-    std::string itemPathOf(const YString* name);
+    // The path below the destination of an item of the folder being filled, kept to kItemPathLimit.
+    std::string itemPathOf(const YString* name) const;
     // The result fires unless the job is cancelled; an answer of the agent, which removed the job
     // already, delivers it even so.
     void endSession(YResult code, YString* text, bool evenIfCancelled = false);

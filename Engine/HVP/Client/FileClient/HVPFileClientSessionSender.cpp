@@ -120,7 +120,7 @@ YResult HVPFileClientSessionSender::readyToSend()
     while (!client_->canSendMore()) {
         if (stopped()) return kYResultCancelled;
         mutex_->unlock();
-        ::usleep(kFlowControlPollMicroseconds);
+        client_->waitToSendMore(kFlowControlPollMicroseconds / 1e6);
         mutex_->lock();
     }
     return stopped() ? kYResultCancelled : 0;

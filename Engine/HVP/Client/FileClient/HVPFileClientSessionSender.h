@@ -16,7 +16,8 @@ class YMutexInline;
 
 class HVPFileClientSessionSender : public HVPFileSendTree::Observer {
 public:
-    // The flow-control poll while the transport is full.
+    // The longest flow-control wait while the transport is full (it ends as soon as there is
+    // room where the transport tells), between checks for a cancel.
     static constexpr uint32_t kFlowControlPollMicroseconds = 10000;
 
     // `mutex` is the client's, held once by the caller.

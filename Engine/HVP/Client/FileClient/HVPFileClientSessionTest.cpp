@@ -3,6 +3,7 @@
 // files it leaves on disk, the statuses it answers and the events it fires.
 
 #include "Engine/HVP/Client/FileClient/HVPFileClientLoopback.h"
+#include "Engine/HVP/Client/FileClient/HVPFileClientSessionJob.h"
 
 #include "Engine/HVP/FT/HVPFTTestSupport.h"
 #include "Engine/HVP/FT/HVPFileJobRecorder.h"
@@ -379,6 +380,33 @@ TEST_F(HVPFileClientSessionTest, AReceiveSessionRebuildsTheTreeAndAnswersTheFini
     EXPECT_EQ(stats.totalFiles, 2u);
     EXPECT_EQ(stats.totalsKnown, 1);
     EXPECT_FALSE(client_->hasActiveJobs());
+}
+
+// Items deep in a tree are told by the end of their path: at most kItemPathLimit bytes, cut at a
+// separator after "...", in the item event and the running figures alike.
+TEST_F(HVPFileClientSessionTest, DeepItemsAreToldByTheEndOfTheirPath)
+{
+    YSmartPtr<MHVPFileJobSession> job = receive();
+    const int64_t id = idOf(job.get());
+    std::string path;
+    for (int level = 1; level <= 120; ++level) {
+        const std::string name = "folder-" + std::to_string(1000 + level);
+        feed(item(HVPFileMsgSessionCreateItem::kFolder, name.c_str()), id);
+        path += (level > 1 ? "/" : "") + name;
+    }
+    feed(item(HVPFileMsgSessionCreateItem::kFile, "bottom", 0), id);
+    path += "/bottom";
+    ASSERT_GT(path.size(), 1024u);
+    ASSERT_TRUE(recorder_->waitFor(121));
+    const std::string told = textOf(recorder_->events.back().text.get());
+    EXPECT_LE(told.size(), HVPFileClientSessionJob::kItemPathLimit);
+    EXPECT_GT(told.size(), HVPFileClientSessionJob::kItemPathLimit - 16);
+    EXPECT_EQ(told.rfind(".../folder-", 0), 0u) << told;
+    EXPECT_EQ(path.compare(path.size() - (told.size() - 3), std::string::npos, told.substr(3)), 0) << told;
+    EXPECT_EQ(textOf(statisticsOf(job.get()).currentItem.get()), told);
+    // Short paths are told whole.
+    EXPECT_EQ(textOf(recorder_->events[7].text.get()),
+              "folder-1001/folder-1002/folder-1003/folder-1004/folder-1005/folder-1006/folder-1007/folder-1008");
 }
 
 // Each fault fails its session: the status to the agent (its wire code), the result event, and

@@ -89,9 +89,22 @@ YResult HVPFileReceiveTree::createFolder(const YString* name, YDictionary* attri
     if (mkdirat(top(), component.c_str(), kOwnerWhileFilling) != 0) return creationResult();
     const int fd = openat(top(), component.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return YResultPosix::lastError();
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        const YResult failed = YResultPosix::lastError();
+        ::close(fd);
+        return failed;
+    }
     // The creation mask may have taken owner bits away.
     (void)fchmod(fd, kOwnerWhileFilling);
-    folders_.push_back(Folder{fd, component, attributes});
+    folders_.push_back(Folder{fd, component, attributes, info.st_dev, info.st_ino, folderPath_.size()});
+    folderPath_ += (folderPath_.empty() ? "" : "/") + component;
+    // The folder that left the nearest ones lets its descriptor go.
+    if (folders_.size() > kOpenFolders) {
+        Folder& far = folders_[folders_.size() - 1 - kOpenFolders];
+        if (far.fd >= 0) ::close(far.fd);
+        far.fd = -1;
+    }
     return 0;
 }
 
@@ -150,9 +163,26 @@ YResult HVPFileReceiveTree::levelUp()
     completeFile();
     Folder folder = folders_.back();
     folders_.pop_back();
+    folderPath_.resize(folder.pathLength);
     (void)fchmod(folder.fd, permissions(folder.attributes.get(), 0755));
     applyDates(folder.fd, folder.attributes.get());
-    ::close(folder.fd);
+    const YResult reopened = folders_.empty() || folders_.back().fd >= 0 ? 0 : reopenTop(folder.fd);
+    if (folder.fd >= 0) ::close(folder.fd);
+    return reopened;
+}
+
+YResult HVPFileReceiveTree::reopenTop(int below)
+{
+    Folder& parent = folders_.back();
+    const int fd = below < 0 ? -1 : openat(below, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return below < 0 ? kYResultFileNotFound : YResultPosix::lastError();
+    struct stat info {};
+    // The folder below was moved elsewhere: its ".." is not the folder made.
+    if (fstat(fd, &info) != 0 || info.st_dev != parent.device || info.st_ino != parent.inode) {
+        ::close(fd);
+        return kYResultFileNotFound;
+    }
+    parent.fd = fd;
     return 0;
 }
 
@@ -197,13 +227,6 @@ std::string HVPFileReceiveTree::currentFilePath() const
     return folder.empty() ? fileName_ : folder + "/" + fileName_;
 }
 
-std::string HVPFileReceiveTree::currentFolder() const
-{
-    std::string path;
-    for (const Folder& folder : folders_) path += (path.empty() ? "" : "/") + folder.name;
-    return path;
-}
-
 void HVPFileReceiveTree::completeFile()
 {
     if (file_ < 0) return;
@@ -217,8 +240,10 @@ void HVPFileReceiveTree::closeAll()
 {
     if (file_ >= 0) ::close(file_);
     file_ = -1;
-    for (Folder& folder : folders_) ::close(folder.fd);
+    for (Folder& folder : folders_)
+        if (folder.fd >= 0) ::close(folder.fd);
     folders_.clear();
+    folderPath_.clear();
     if (root_ >= 0) ::close(root_);
     root_ = -1;
 }

@@ -7,6 +7,12 @@
 // owner write while it is filled; its mode and dates land when it is left (level up or finish),
 // a file's dates when it is complete.
 //
+// Only the folders nearest the one being filled keep their descriptors open (kOpenFolders), so a
+// tree of any depth fits under the process's descriptor limit: a folder whose descriptor was
+// closed is opened again through ".." of the folder below it when that is left, and must be the
+// very folder made (same device and inode), else leaving fails and nothing more is made there.
+// The path of the folder being filled is kept as it changes, so no item costs its depth.
+//
 // Not thread-safe: the session calls it under the client's mutex.
 
 #include "RizuDuvadudova/YDictionary.h"
@@ -14,6 +20,7 @@
 #include "RizuDuvadudova/YString.h"
 
 #include <cstdint>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -35,7 +42,8 @@ public:
     // Appends to the current file: -506 without one, -4 past its announced size (nothing
     // written), -6 for a short write. The file is complete, and no longer current, at its size.
     YResult writeData(const uint8_t* bytes, uint64_t length);
-    // Leaves the folder entered last, applying its mode and dates; -8 at the top.
+    // Leaves the folder entered last, applying its mode and dates; -8 at the top. The folder left
+    // to cannot be opened again (kYResultFileNotFound when it is no longer the one made): that error.
     YResult levelUp();
     // Completes the current file and leaves every folder still entered.
     void finish();
@@ -48,10 +56,12 @@ public:
 
     // One path component: not empty, not "." or "..", no "/", no NUL, at most NAME_MAX bytes.
     static bool isValidName(const YString* name);
+    // The folders entered at most keep their descriptors open, beside the destination's.
+    static constexpr size_t kOpenFolders = 32;
     int32_t depth() const { return static_cast<int32_t>(folders_.size()); }
     bool hasCurrentFile() const { return file_ >= 0; }
     // The path of the folder being filled, relative to the destination; "" at the top.
-    std::string currentFolder() const;
+    const std::string& currentFolder() const { return folderPath_; }
     // The current file's path relative to the destination; "" without one.
     std::string currentFilePath() const;
     // The current file's name, its bytes written and its announced size.
@@ -61,16 +71,24 @@ public:
 
 private:
     struct Folder {
+        // -1 while it is not among the nearest kOpenFolders.
         int fd = -1;
         std::string name;
         YSmartPtr<YDictionary> attributes;
+        dev_t device = 0;
+        ino_t inode = 0;
+        // The length of the folder path before this folder was entered.
+        size_t pathLength = 0;
     };
     int top() const { return folders_.empty() ? root_ : folders_.back().fd; }
+    // Opens the folder now on top again through ".." of the one just left (still open).
+    YResult reopenTop(int below);
     void completeFile();
     void closeAll();
 
     int root_ = -1;
     std::vector<Folder> folders_;
+    std::string folderPath_;
     int file_ = -1;
     std::string fileName_;
     int64_t fileSize_ = 0;

@@ -9,6 +9,7 @@
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
+#include "Tests/Support/DescriptorLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,9 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -211,4 +214,76 @@ TEST_F(HVPFileReceiveTreeTest, AbandoningDeletesTheHalfWrittenFile)
     EXPECT_EQ(contents(destination_ / "d" / "done"), "all");
     EXPECT_FALSE(fs::exists(destination_ / "d" / "half"));
     EXPECT_EQ(tree_.depth(), 0);
+}
+
+namespace {
+
+// The lowest descriptor number free now: the process's descriptors in use stay below it.
+int lowestFreeDescriptor()
+{
+    const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ::close(fd);
+    return fd;
+}
+
+} // namespace
+
+// A tree far deeper than the descriptors left to the process arrives whole, each folder with its
+// mode once left, and its bottom file written; the folder path is told all the way down and up.
+TEST_F(HVPFileReceiveTreeTest, ATreeDeeperThanTheDescriptorLimitArrives)
+{
+    constexpr int kDepth = 400;
+    std::string expected;
+    {
+        // Room for the folders kept open and a few more, far fewer than the tree's depth.
+        halvane::test::DescriptorLimit limit(static_cast<rlim_t>(lowestFreeDescriptor()) + HVPFileReceiveTree::kOpenFolders + 8);
+        ASSERT_TRUE(limit.set);
+        for (int level = 1; level <= kDepth; ++level) {
+            ASSERT_EQ(tree_.createFolder(YStr(("d" + std::to_string(level % 10)).c_str()).get(),
+                                         attributes(level % 2 ? 0750 : 0705).get()),
+                      0)
+                << level;
+            expected += (level > 1 ? "/d" : "d") + std::to_string(level % 10);
+        }
+        EXPECT_EQ(tree_.currentFolder(), expected);
+        ASSERT_EQ(file("bottom", "deep"), 0);
+        for (int level = kDepth; level > 1; --level) {
+            ASSERT_EQ(tree_.levelUp(), 0) << level;
+            expected.resize(expected.rfind('/'));
+            ASSERT_EQ(tree_.currentFolder(), expected) << level;
+        }
+        ASSERT_EQ(tree_.levelUp(), 0);
+        EXPECT_EQ(tree_.currentFolder(), "");
+        EXPECT_EQ(tree_.depth(), 0);
+    }
+    fs::path path = destination_;
+    for (int level = 1; level <= kDepth; ++level) {
+        path /= "d" + std::to_string(level % 10);
+        ASSERT_EQ(lstatOf(path).st_mode & 07777, level % 2 ? 0750u : 0705u) << level;
+    }
+    EXPECT_EQ(contents(path / "bottom"), "deep");
+}
+
+// A folder whose descriptor was let go must be the one made when the tree comes back to it: the
+// folder below, moved elsewhere meanwhile, leads elsewhere by "..", and leaving it fails instead
+// of filling that other folder.
+TEST_F(HVPFileReceiveTreeTest, AFolderMovedAwayFailsTheWayBackToAClosedOne)
+{
+    const int depth = static_cast<int>(HVPFileReceiveTree::kOpenFolders) + 2;
+    for (int level = 1; level <= depth; ++level) ASSERT_EQ(tree_.createFolder(YStr("f").get(), nullptr), 0);
+    // Back up to the third folder: the second's descriptor went when the last one was made.
+    for (int level = depth; level > 3; --level) ASSERT_EQ(tree_.levelUp(), 0);
+    ASSERT_EQ(tree_.currentFolder(), "f/f/f");
+    fs::rename(destination_ / "f" / "f" / "f", base_ / "moved");
+    EXPECT_EQ(tree_.levelUp(), kYResultFileNotFound);
+    EXPECT_NE(file("x", "no"), 0);
+    EXPECT_FALSE(fs::exists(base_ / "x"));
+    EXPECT_FALSE(fs::exists(destination_ / "f" / "f" / "x"));
+    // Unmoved, the same way back works.
+    ASSERT_EQ(tree_.open(destination_.string()), 0);
+    for (const char* name : {"g", "g", "g"}) ASSERT_EQ(tree_.createFolder(YStr(name).get(), nullptr), 0);
+    for (int level = 4; level <= depth; ++level) ASSERT_EQ(tree_.createFolder(YStr("g").get(), nullptr), 0);
+    for (int level = depth; level > 1; --level) ASSERT_EQ(tree_.levelUp(), 0) << level;
+    EXPECT_EQ(file("y", "yes"), 0);
+    EXPECT_EQ(contents(destination_ / "g" / "y"), "yes");
 }

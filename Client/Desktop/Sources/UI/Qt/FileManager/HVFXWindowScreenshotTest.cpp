@@ -6,6 +6,7 @@
 // clipboard" read back from the desktop's clipboard.
 
 #include "Client/Desktop/Sources/FileManager/HVFXControllerRig.h"
+#include "Client/Desktop/Sources/FileManager/HVFXSessionTask.h"
 #include "Client/Desktop/Sources/UI/Qt/FileManager/FileManagerScreenshotFixture.h"
 #include "Client/Desktop/Sources/FileManager/Window/HVFXPreviewWindow.h"
 #include "Client/Desktop/Sources/FileManager/Window/HVFXWindowController.h"
@@ -16,6 +17,8 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
 #include "RizuDuvadudova/YLog.h"
+#include "Tests/Support/ExternalCommand.h"
+#include "Tests/Support/HeapWatch.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <QAbstractButton>
@@ -352,6 +355,56 @@ TEST_P(FXWindowScreenshot, StopAndDeleteCancelRunningTasksAndTheContentFollowsTh
     processQtPending();
     EXPECT_EQ(writeScreenshot(widget, std::string("file-manager-resized-") + (dark ? "dark" : "light")).width(), 1200);
 }
+
+class FXWindowDeepFetch : public FileManagerScreenshotFixture {};
+
+// A tree 10,000 folders deep fetched through the window: the window's lists and the event log of
+// every folder take memory in line with the folders (whole paths in every event made it grow
+// with the square of the depth), each event shows the end of its path, and the memory goes with
+// the window.
+TEST_P(FXWindowDeepFetch, ATreeTenThousandDeepFitsInTheWindowsMemory)
+{
+    constexpr int kDepth = 10000;
+    std::string local;
+    HeapWatch heap;
+    {
+        YSmartPtr<HVFXWindowController> window = YMake<HVFXWindowController>();
+        ControllerRig rig(true, true, window.get(), deepTreeScript(kDepth));
+        local = rig.local;
+        ASSERT_TRUE(rig.started);
+        window->show();
+        ASSERT_TRUE(rig.enterLocal());
+        ASSERT_TRUE(rig.enterRemote());
+        window->remotePane().table->selectRowIndexes({int64_t(rig.remoteRow("a.txt"))}, false);
+        window->remoteSendAction();
+        HVFXSessionTask* fetch = rig.last<HVFXSessionTask>();
+        ASSERT_TRUE(fetch);
+        window->selectTab(1);
+        ASSERT_TRUE(processQtUntil([&] { heap.sample(); return fetch->isFinished; }, 120));
+        EXPECT_EQ(fetch->state(), kHVFXTaskStateSuccess);
+        EXPECT_EQ(fetch->statistics.foldersDone, uint64_t(kDepth));
+        ASSERT_TRUE(processQtUntil([&] { return window->eventsTable()->numberOfRows() > kDepth; }, 60));
+        driver->settle();
+        processQtPending();
+        QWidget* widget = HVQtBackend::widgetOf(window->window());
+        EXPECT_FALSE(writeScreenshot(widget, "file-manager-deep-tree-events").isNull());
+        const std::string last = rig.events().back();
+        EXPECT_LT(last.size(), 200u) << last;
+        window->window()->close();
+        processQtPending();
+    }
+    processQtPending();
+    const int64_t peak = heap.peakGrowth();
+    const int64_t after = heap.growth();
+    printf("heap for the window's fetch of %d folders: %.1f MB at most, %.1f MB after\n", kDepth, peak / 1e6, after / 1e6);
+    EXPECT_LT(peak, 96 << 20);
+    EXPECT_LT(after, 4 << 20);
+    EXPECT_EQ(commandOutput("find '" + local + "/folder1' -name bottom -size 6c | wc -l"), "1\n");
+    commandOutput("rm -rf '" + local + "/folder1'");
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearance, FXWindowDeepFetch, testing::Values(false),
+                         [](const testing::TestParamInfo<bool>&) { return "Light"; });
 
 INSTANTIATE_TEST_SUITE_P(Appearance, FXWindowScreenshot, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Dark" : "Light"; });
