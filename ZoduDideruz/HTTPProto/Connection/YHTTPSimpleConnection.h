@@ -35,6 +35,8 @@
 #include "RizuDuvadudova/YMutexInline.h"
 #include "RizuDuvadudova/YThread.h"
 
+#include <functional>
+
 class YHTTPSimpleConnection : public YObject, public MCancellable {
     Y_DECLARE_CLASS_NAME()
     Y_IMPLEMENTS_INTERFACES()
@@ -67,12 +69,12 @@ public:
 private:
     class ExchangeThread;
 
-    void run();
+    // The exchange, on the calling thread; beforeReport runs (without the mutex) once it is
+    // over, before its end or failure is told.
+    void run(const std::function<void()>& beforeReport = nullptr);
     YResult performExchange();
     YResult openEntry();
     YResult sendRequest();
-    // On an exchange thread: leaves a thread waiting for the next exchange.
-    void prepareNextThread();
     // 0 with the head read; 1 when a reused connection turned out dead before any byte.
     YResult readHead(YHTTPMessage* message, bool reused);
     YResult receive(YHTTPMessage* message);
