@@ -519,7 +519,12 @@ YResult YHTTPSimpleConnection::receive(YHTTPMessage* message)
         body = inflater;
         length = -1;
     }
+    // A body read ahead whole follows its response without a wait.
+    YSourceStreamBuffer* readAhead = YCastPtr<YSourceStreamBuffer>(entry_->inputStream().get());
+    followsAtOnce_ = length > 0 && body == entry_->inputStream() && readAhead &&
+                     readAhead->heldLength() >= uint64_t(length);
     if (!cancelled_) didReceiveResponse.call(this, response);
+    followsAtOnce_ = false;
     bool endedByClose = false;
     if (length != 0) {
         const YResult result = readBody(body, length, &endedByClose);
@@ -569,7 +574,10 @@ YResult YHTTPSimpleConnection::readBody(YInputStream* body, int64_t length, bool
         }
         if (count > 0) {
             piece->shorten(count);
+            // The last piece of a body of known length: the end follows without a wait.
+            followsAtOnce_ = length >= 0 && left == int64_t(count);
             if (!cancelled_) didReceiveData.call(this, piece);
+            followsAtOnce_ = false;
             left -= int64_t(count);
         }
         if (result == kYResultEOF) {

@@ -61,6 +61,10 @@ public:
     YResult runSynchronously();
 
     YCallback<YHTTPSimpleConnection*, YSocket*> didOpenSocket;
+    // While didReceiveResponse or didReceiveData runs: whether the exchange's next notice
+    // follows without any wait (the body was read ahead whole, or this is its last piece), so
+    // that a listener handing notices to another thread can hand them on together.
+    bool noticeFollowsAtOnce() const { return followsAtOnce_; }
     YCallback<YHTTPSimpleConnection*, YHTTPResponse*> didReceiveResponse;
     YCallback<YHTTPSimpleConnection*, YData*> didReceiveData;
     YCallback<YHTTPSimpleConnection*> didFinishLoading;
@@ -96,6 +100,8 @@ private:
     YSmartPtr<YHTTPCookieManager> cookieManager_;
     bool started_ = false;
     bool cancelled_ = false;
+    // Only read and written on the exchange's thread, during its notices.
+    bool followsAtOnce_ = false;
     bool validatesCertificate_ = true;
     bool useProxy_ = true;
     YSmartPtr<YThread> thread_;
