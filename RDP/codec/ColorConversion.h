@@ -40,6 +40,10 @@ rdpGenericColor hrdp_color_convert_rgb(rdpGenericColor color, int srcBpp, int ds
 // A drawing order's colour of a depth as 0x00RRGGBB.
 uint32_t color_convert_to_rgb32(uint32_t color, int bpp, HCLRCONV clrconv);
 
+// The 16-bit pixel of each of the palette's 256 colours, as an 8-bit image converted to 16 bits
+// has them (5-6-5, or 5-5-5 when the converter says so).
+void hrdp_palette_to16(HCLRCONV clrconv, uint16_t table[256]);
+
 // Converts an image; with a null dstData the result is newly allocated. Null for a depth pair
 // without conversion (nothing written, nothing allocated) or when memory is short.
 uint8_t* hrdp_image_convert(const uint8_t* srcData, uint8_t* dstData, int width, int height, int srcBpp, int dstBpp,

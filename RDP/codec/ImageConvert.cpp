@@ -43,12 +43,15 @@ void throughPalette(const uint8_t* s, uint8_t* d, size_t n, HCLRCONV c, Entry en
     for (; i < n; i++) std::memcpy(d + Bytes * i, table[s[i]], Bytes);
 }
 
+uint16_t paletteEntryTo16(HCLRCONV c, const PALETTE_ENTRY& e)
+{
+    uint32_t high = c->invert ? e.blue : e.red, low = c->invert ? e.red : e.blue;
+    return c->rgb555 ? pack555(high, e.green, low) : pack565(high, e.green, low);
+}
+
 void from8to16(const uint8_t* s, uint8_t* d, size_t n, HCLRCONV c)
 {
-    throughPalette<2>(s, d, n, c, [c](const PALETTE_ENTRY& e, uint8_t* pixel) {
-        uint32_t high = c->invert ? e.blue : e.red, low = c->invert ? e.red : e.blue;
-        store16(pixel, c->rgb555 ? pack555(high, e.green, low) : pack565(high, e.green, low));
-    });
+    throughPalette<2>(s, d, n, c, [c](const PALETTE_ENTRY& e, uint8_t* pixel) { store16(pixel, paletteEntryTo16(c, e)); });
 }
 
 void from8to15(const uint8_t* s, uint8_t* d, size_t n, HCLRCONV c)
@@ -178,6 +181,11 @@ uint32_t swapRedBlue(uint32_t c)
 }
 
 } // namespace
+
+void hrdp_palette_to16(HCLRCONV clrconv, uint16_t table[256])
+{
+    for (uint32_t i = 0; i < 256; i++) table[i] = paletteEntryTo16(clrconv, clrconv->palette->entries[i]);
+}
 
 uint8_t* hrdp_image_convert(const uint8_t* srcData, uint8_t* dstData, int width, int height, int srcBpp, int dstBpp,
                             HCLRCONV clrconv)

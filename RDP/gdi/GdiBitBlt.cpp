@@ -407,17 +407,17 @@ int PatBlt_8bpp(GDI_DC* dest, int x, int y, int w, int h, int rop)
     return runBlt<uint8_t>(dest, x, y, w, h, nullptr, 0, 0, uint32_t(rop), true);
 }
 
-int gdi_BitBltBottomUpRows32(GDI_DC* dest, int x, int y, int w, int h, const GdiBottomUpRows32& source)
+int gdi_BitBltBottomUpRows(GDI_DC* dest, int x, int y, int w, int h, int destFamily, const GdiBottomUpRows& source)
 {
-    if (!dest || gdi_depth_family(dest->pixel_bits) != 4) return 1;
+    if (!dest || (destFamily != 2 && destFamily != 4) || gdi_depth_family(dest->pixel_bits) != destFamily) return 1;
     Blt b{dest, {x, y, w, h}, nullptr, 0, 0};
     if (!gdi_clip_request(dest, b.r, &b.sx, &b.sy) || !clipToSize(b, source.width, source.height)) return 0;
     gdi_InvalidateRegion(dest, int(b.r.x), int(b.r.y), int(b.r.w), int(b.r.h));
     // From the rectangle's last row up, so that the picture is read front to back.
     for (int64_t i = b.r.h - 1; i >= 0; i--) {
-        uint8_t* d = destRow(b, i, sizeof(uint32_t));
+        uint8_t* d = destRow(b, i, size_t(destFamily));
         if (!d) continue;
-        const uint8_t* s = source.rows + (source.height - 1 - (b.sy + i)) * source.stride + b.sx * 4;
+        const uint8_t* s = source.rows + (source.height - 1 - (b.sy + i)) * source.stride + b.sx * source.pixelBytes;
         source.convert(s, d, size_t(b.r.w), source.how);
     }
     return 0;

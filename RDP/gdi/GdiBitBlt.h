@@ -44,20 +44,22 @@ int PatBlt_32bpp(GDI_DC* dest, int x, int y, int w, int h, int rop);
 int PatBlt_16bpp(GDI_DC* dest, int x, int y, int w, int h, int rop);
 int PatBlt_8bpp(GDI_DC* dest, int x, int y, int w, int h, int rop);
 
-// A 32-bit picture that is not in a surface: rows from the bottom up, stride bytes apart, each
-// row turned into destination pixels by convert (count pixels from `from` to `to`, as `how` says).
-struct GdiBottomUpRows32 {
+// A picture that is not in a surface: rows from the bottom up, stride bytes apart, pixelBytes a
+// pixel, each row turned into destination pixels by convert (count pixels from `from` to `to`, as
+// `how` says).
+struct GdiBottomUpRows {
     const uint8_t* rows;
     int64_t stride;
     int64_t width;
     int64_t height;
+    int64_t pixelBytes;
     void (*convert)(const uint8_t* from, uint8_t* to, size_t count, const void* how);
     const void* how;
 };
-// SRCCOPY of such a picture onto a 32-bit destination, clipped, cut to the picture and invalidated
-// as gdi_BitBlt from a surface holding it top-down would be; 0, or 1 when the destination is not
-// 32-bit (nothing drawn).
-int gdi_BitBltBottomUpRows32(GDI_DC* dest, int x, int y, int w, int h, const GdiBottomUpRows32& source);
+// SRCCOPY of such a picture onto a destination of the drawing family destFamily (2: 16-bit, 4:
+// 32-bit), clipped, cut to the picture and invalidated as gdi_BitBlt from a surface holding it
+// top-down would be; 0, or 1 when the destination is of another family (nothing drawn).
+int gdi_BitBltBottomUpRows(GDI_DC* dest, int x, int y, int w, int h, int destFamily, const GdiBottomUpRows& source);
 
 // The drawing family of a depth: 1 (8-bit), 2 (16-bit), 4 (32-bit), or another value for none.
 int gdi_depth_family(int pixelBits);

@@ -210,6 +210,21 @@ void rdpGdi::applyPalette(const rdpPalette& palette)
     target->count = palette.numberColors;
     for (uint32_t i = 0; i < 256; ++i)
         target->entries[i] = PALETTE_ENTRY{palette.entries[i].red, palette.entries[i].green, palette.entries[i].blue};
+    palettePairs16Ready_ = false;
+}
+
+const uint32_t* rdpGdi::palettePairs16()
+{
+    if (!palettePairs16Ready_) {
+        uint16_t single[256];
+        hrdp_palette_to16(colorConverter, single);
+        palettePairs16_.resize(size_t(256) * 256);
+        for (uint32_t second = 0; second < 256; ++second)
+            for (uint32_t first = 0; first < 256; ++first)
+                palettePairs16_[second << 8 | first] = uint32_t(single[first]) | uint32_t(single[second]) << 16;
+        palettePairs16Ready_ = true;
+    }
+    return palettePairs16_.data();
 }
 
 void rdpGdi::drawSurfaceBits(const rdpSurfaceBits& command)

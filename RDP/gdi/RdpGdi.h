@@ -55,6 +55,11 @@ public:
     virtual void noteFrameMarker();
 
     void applyPalette(const rdpPalette& palette);
+    // The 16-bit pixels of each pair of 8-bit palette indexes (the first index in the low byte,
+    // its pixel in the low half), as 8-bit pictures converted to 16 bits have them; made at the
+    // first call after a palette change (65,536 entries), so an 8-bit picture takes one look-up
+    // for two pixels.
+    const uint32_t* palettePairs16();
     void drawSurfaceBits(const rdpSurfaceBits& command);
 
     // The drawing orders, into the drawing surface; the bounds hold for one order.
@@ -120,4 +125,6 @@ private:
     void copyImageToScreen(const rdpSurfaceBits& command);
 
     std::vector<std::function<void()>> removals_;
+    std::vector<uint32_t> palettePairs16_;
+    bool palettePairs16Ready_ = false;
 };

@@ -33,20 +33,31 @@ rdpGdi* rdpGdiBitmapGdiOf(rdpInstanceContext* context)
     return context ? static_cast<rdpGdi*>(context->gdi) : nullptr;
 }
 
+// A row of 16-bit pixels onto a 16-bit surface of the same layout.
+void rdpGdiBitmapCopyRow16(const uint8_t* from, uint8_t* to, size_t count, const void*)
+{
+    std::memcpy(to, from, count * 2);
+}
+
+// The stride of uncompressed bottom-up wire rows: padded to 4 bytes when the data hold the
+// padding, else packed; 0 when the data are shorter than the rows.
+uint64_t rdpGdiBitmapWireStride(uint32_t length, uint32_t w, uint32_t h, uint32_t pixelBytes)
+{
+    const uint64_t row = uint64_t(w) * pixelBytes;
+    const uint64_t paddedRow = (row + 3) & ~uint64_t(3);
+    if (length >= paddedRow * h) return paddedRow;
+    if (length >= row * h) return row;
+    return 0;
+}
+
 // Bottom-up wire rows, each padded to 4 bytes when the data hold the padding, into top-down rows
 // without padding; false when the data are shorter than the rows.
 bool rdpGdiBitmapFlipWireRows(const uint8_t* wire, uint32_t length, uint8_t* out, uint32_t w, uint32_t h,
                               uint32_t pixelBytes)
 {
     const uint64_t row = uint64_t(w) * pixelBytes;
-    const uint64_t paddedRow = (row + 3) & ~uint64_t(3);
-    uint64_t stride = 0;
-    if (length >= paddedRow * h)
-        stride = paddedRow;
-    else if (length >= row * h)
-        stride = row;
-    else
-        return false;
+    const uint64_t stride = rdpGdiBitmapWireStride(length, w, h, pixelBytes);
+    if (stride == 0) return false;
     // The wire is read front to back, the order in which memory streams in fastest.
     for (uint32_t y = 0; y < h; ++y) std::memcpy(out + (uint64_t(h) - 1 - y) * row, wire + y * stride, size_t(row));
     return true;
@@ -91,6 +102,28 @@ bool rdpGdiBitmapDecodeNSCodec(rdpGdi* gdi, const uint8_t* wire, uint32_t length
         return false;
     hrdp_image_flip(gdi->nsCodecDecoder->BitmapData, out, int(w), int(h), int(bpp));
     return true;
+}
+
+// A row of 8-bit pixels onto a 16-bit surface; how is the GDI's table of the 16-bit pixels of
+// index pairs (the first index in the low byte, its pixel in the low half).
+void rdpGdiBitmapConvertRow8To16(const uint8_t* from, uint8_t* to, size_t count, const void* how)
+{
+    const uint32_t* pairs = static_cast<const uint32_t*>(how);
+    // Eight pixels a step: their indexes read as one load, four look-ups, two stores.
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t indexes;
+        std::memcpy(&indexes, from + i, 8);
+        const uint64_t low = uint64_t(pairs[indexes & 0xFFFF]) | uint64_t(pairs[(indexes >> 16) & 0xFFFF]) << 32;
+        const uint64_t high = uint64_t(pairs[(indexes >> 32) & 0xFFFF]) | uint64_t(pairs[indexes >> 48]) << 32;
+        std::memcpy(to + 2 * i, &low, 8);
+        std::memcpy(to + 2 * i + 8, &high, 8);
+    }
+    // Index 0 second: the pair's low half is the one pixel.
+    for (; i < count; ++i) {
+        const uint16_t pixel = uint16_t(pairs[from[i]]);
+        std::memcpy(to + 2 * i, &pixel, 2);
+    }
 }
 
 } // namespace
@@ -222,14 +255,33 @@ bool rdpGdiBitmap::paintDirect(rdpInstanceContext* context, const uint8_t* wire,
 {
     rdpGdi* gdi = rdpGdiBitmapGdiOf(context);
     // Whatever else is left to decodeData, which also logs what it refuses.
-    if (!gdi || !gdi->primarySurface || !gdi->primarySurface->bitmapContext || !wire || isCompressed ||
-        depth != 32 || gdi->surfaceBpp != 32 || w == 0 || h == 0 || w > rdpGdi::kMaximumSide ||
-        h > rdpGdi::kMaximumSide || wireLength < uint64_t(w) * h * 4)
+    if (!gdi || !gdi->primarySurface || !gdi->primarySurface->bitmapContext || !wire || isCompressed || w == 0 ||
+        h == 0 || w > rdpGdi::kMaximumSide || h > rdpGdi::kMaximumSide)
         return false;
-    const GdiBottomUpRows32 rows{wire, int64_t(w) * 4, int64_t(w), int64_t(h), rdpGdiBitmapConvertRow32,
-                                 gdi->colorConverter};
-    return gdi_BitBltBottomUpRows32(gdi->primarySurface->bitmapContext, int(left), int(top),
-                                    int(right) - int(left) + 1, int(bottom) - int(top) + 1, rows) == 0;
+    GDI_DC* screen = gdi->primarySurface->bitmapContext;
+    const int x = int(left), y = int(top), cx = int(right) - int(left) + 1, cy = int(bottom) - int(top) + 1;
+    if (depth == 32 && gdi->surfaceBpp == 32) {
+        if (wireLength < uint64_t(w) * h * 4) return false;
+        const GdiBottomUpRows rows{wire, int64_t(w) * 4, int64_t(w), int64_t(h), 4, rdpGdiBitmapConvertRow32,
+                                   gdi->colorConverter};
+        return gdi_BitBltBottomUpRows(screen, x, y, cx, cy, 4, rows) == 0;
+    }
+    // 16-bit pixels onto a 5-6-5 screen are copied as they are.
+    if (depth == 16 && gdi->surfaceBpp == 16 && !gdi->colorConverter->rgb555) {
+        const uint64_t stride = rdpGdiBitmapWireStride(wireLength, w, h, 2);
+        if (stride == 0) return false;
+        const GdiBottomUpRows rows{wire, int64_t(stride), int64_t(w), int64_t(h), 2, rdpGdiBitmapCopyRow16, nullptr};
+        return gdi_BitBltBottomUpRows(screen, x, y, cx, cy, 2, rows) == 0;
+    }
+    // 8-bit pixels through the palette as they are copied: no flipped copy, no converted one.
+    if (depth == 8 && gdi->surfaceBpp == 16) {
+        const uint64_t stride = rdpGdiBitmapWireStride(wireLength, w, h, 1);
+        if (stride == 0) return false;
+        const GdiBottomUpRows rows{wire, int64_t(stride), int64_t(w), int64_t(h), 1, rdpGdiBitmapConvertRow8To16,
+                                   gdi->palettePairs16()};
+        return gdi_BitBltBottomUpRows(screen, x, y, cx, cy, 2, rows) == 0;
+    }
+    return false;
 }
 
 void rdpGdiBitmap::setAsDrawingSurface(rdpInstanceContext* context, bool primary)

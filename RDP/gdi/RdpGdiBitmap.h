@@ -23,7 +23,8 @@ public:
     bool decodeData(rdpInstanceContext* context, const uint8_t* data, uint32_t width, uint32_t height,
                     uint32_t bpp, uint32_t length, bool compressed, uint32_t codecId) override;
     void setAsDrawingSurface(rdpInstanceContext* context, bool primary) override;
-    // Uncompressed 32-bit rows onto a 32-bit screen, converted on the way.
+    // Uncompressed 32-bit rows onto a 32-bit screen, 16-bit or 8-bit rows onto a 16-bit one,
+    // converted on the way.
     bool paintDirect(rdpInstanceContext* context, const uint8_t* data, uint32_t width, uint32_t height, uint32_t bpp,
                      uint32_t length, bool compressed) override;
 

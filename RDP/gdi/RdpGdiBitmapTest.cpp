@@ -181,6 +181,7 @@ namespace {
 
 struct RdpGdiBitmapUpdateCase {
     const char* what;
+    uint32_t bpp;   // the bitmap's; 8-bit bitmaps go onto the 16-bit screen of such sessions
     uint32_t flags;
     uint32_t left, top, right, bottom; // the destination rectangle
     uint32_t width, height;            // the bitmap's
@@ -197,29 +198,50 @@ struct RdpGdiBitmapPainted {
 
 } // namespace
 
-// An uncompressed 32-bit update onto a 32-bit screen is painted without a surface of its own; it
-// must leave what the bitmap's own decode, surface and paint leave, pixel for pixel.
+// An uncompressed 32-bit update onto a 32-bit screen, and a 16-bit or 8-bit one onto a 16-bit
+// screen, is painted without a surface of its own; it must leave what the bitmap's own decode, surface and
+// paint leave, pixel for pixel.
 TEST_F(RdpGdiBitmapTest, UncompressedBitmapUpdatesPaintWhatTheirSurfaceWould)
 {
     const RdpGdiBitmapUpdateCase cases[] = {
-        {"inside, red and blue swapped, opaque", 0x23, 8, 4, 17, 9, 10, 6, 0, false},
-        {"inside, as on the wire", 0x20, 8, 4, 17, 9, 10, 6, 0, false},
-        {"opaque only", 0x21, 8, 4, 17, 9, 10, 6, 0, false},
-        {"over the right and bottom edges", 0x23, 58, 44, 69, 51, 12, 8, 0, false},
-        {"at the top left corner", 0x23, 0, 0, 11, 7, 12, 8, 0, false},
-        {"rectangle smaller than the bitmap", 0x23, 20, 10, 24, 12, 12, 8, 0, false},
-        {"rectangle larger than the bitmap", 0x23, 20, 10, 39, 29, 12, 8, 0, false},
-        {"outside the screen", 0x23, 70, 10, 81, 17, 12, 8, 0, false},
-        {"cut by the clip region", 0x23, 8, 4, 31, 19, 24, 16, 0, true},
-        {"data a byte short", 0x23, 8, 4, 17, 9, 10, 6, 1, false},
+        {"inside, red and blue swapped, opaque", 32, 0x23, 8, 4, 17, 9, 10, 6, 0, false},
+        {"inside, as on the wire", 32, 0x20, 8, 4, 17, 9, 10, 6, 0, false},
+        {"opaque only", 32, 0x21, 8, 4, 17, 9, 10, 6, 0, false},
+        {"over the right and bottom edges", 32, 0x23, 58, 44, 69, 51, 12, 8, 0, false},
+        {"at the top left corner", 32, 0x23, 0, 0, 11, 7, 12, 8, 0, false},
+        {"rectangle smaller than the bitmap", 32, 0x23, 20, 10, 24, 12, 12, 8, 0, false},
+        {"rectangle larger than the bitmap", 32, 0x23, 20, 10, 39, 29, 12, 8, 0, false},
+        {"outside the screen", 32, 0x23, 70, 10, 81, 17, 12, 8, 0, false},
+        {"cut by the clip region", 32, 0x23, 8, 4, 31, 19, 24, 16, 0, true},
+        {"data a byte short", 32, 0x23, 8, 4, 17, 9, 10, 6, 1, false},
+        {"8-bit, rows padded to 4 bytes", 8, 0x09, 8, 4, 17, 9, 10, 6, 0, false},
+        {"8-bit, red and blue swapped", 8, 0x0B, 8, 4, 17, 9, 10, 6, 0, false},
+        {"8-bit, rows without their padding", 8, 0x09, 8, 4, 17, 9, 10, 6, 12, false},
+        {"8-bit, over the right and bottom edges", 8, 0x09, 58, 44, 69, 51, 12, 8, 0, false},
+        {"8-bit, rectangle larger than the bitmap", 8, 0x09, 20, 10, 39, 29, 12, 8, 0, false},
+        {"8-bit, cut by the clip region", 8, 0x09, 8, 4, 31, 19, 24, 16, 0, true},
+        {"8-bit, data shorter than packed rows", 8, 0x09, 8, 4, 17, 9, 10, 6, 13, false},
+        {"16-bit, odd width, rows padded", 16, 0x09, 8, 4, 16, 9, 9, 6, 0, false},
+        {"16-bit, rows without their padding", 16, 0x09, 8, 4, 16, 9, 9, 6, 12, false},
+        {"16-bit, over the right and bottom edges", 16, 0x09, 58, 44, 69, 51, 12, 8, 0, false},
+        {"16-bit, cut by the clip region", 16, 0x09, 8, 4, 31, 19, 24, 16, 0, true},
+        {"16-bit, data a byte short", 16, 0x09, 8, 4, 17, 9, 10, 6, 1, false},
     };
     for (const RdpGdiBitmapUpdateCase& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<uint8_t> wire(size_t(c.width) * c.height * 4 - c.lengthCut);
+        const size_t row = (c.width * (c.bpp / 8) + 3) & ~3u;
+        std::vector<uint8_t> wire(row * c.height - c.lengthCut);
         for (size_t i = 0; i < wire.size(); ++i) wire[i] = uint8_t(i * 7 + (i >> 8) * 3);
         auto paint = [&](bool throughUpdate) {
-            makeGdi(32, c.flags);
-            for (int i = 0; i < 64 * 48 * 4; ++i) screen()->pixels[i] = uint8_t(0x5A ^ i);
+            makeGdi(c.bpp <= 16 ? 16 : 32, c.flags);
+            if (c.bpp == 8) {
+                rdpPalette palette{};
+                palette.numberColors = 256;
+                for (uint32_t i = 0; i < 256; ++i) palette.entries[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(7 * i)};
+                gdi->applyPalette(palette);
+            }
+            const int screenBytes = 64 * 48 * (c.bpp <= 16 ? 2 : 4);
+            for (int i = 0; i < screenBytes; ++i) screen()->pixels[i] = uint8_t(0x5A ^ i);
             if (c.clipped) gdi_SetClipRgn(gdi->primarySurface->bitmapContext, 12, 6, 10, 30);
             resetInvalid();
             if (throughUpdate) {
@@ -230,7 +252,7 @@ TEST_F(RdpGdiBitmapTest, UncompressedBitmapUpdatesPaintWhatTheirSurfaceWould)
                 r.destBottom = c.bottom;
                 r.width = c.width;
                 r.height = c.height;
-                r.bitsPerPixel = 32;
+                r.bitsPerPixel = c.bpp;
                 r.bitmapLength = uint32_t(wire.size());
                 r.bitmapDataStream = wire.data();
                 rdpBitmapUpdate bitmapUpdate;
@@ -239,13 +261,14 @@ TEST_F(RdpGdiBitmapTest, UncompressedBitmapUpdatesPaintWhatTheirSurfaceWould)
                 update->onBitmapUpdate.fire(bitmapUpdate);
             } else {
                 auto bitmap = newBitmap();
-                if (bitmap->decodeData(context, wire.data(), c.width, c.height, 32, uint32_t(wire.size()), false, 0)) {
+                if (bitmap->decodeData(context, wire.data(), c.width, c.height, c.bpp, uint32_t(wire.size()), false,
+                                       0)) {
                     bitmap->createSurface(context);
                     bitmap->setRectangle(c.left, c.top, c.right, c.bottom);
                     bitmap->paintToScreen(context);
                 }
             }
-            RdpGdiBitmapPainted painted{{screen()->pixels, screen()->pixels + 64 * 48 * 4}, {}};
+            RdpGdiBitmapPainted painted{{screen()->pixels, screen()->pixels + screenBytes}, {}};
             for (int i = 0; i < invalid()->used; ++i) {
                 const GDI_RGN& rect = invalid()->rect_list[i];
                 painted.invalid.push_back({rect.left, rect.top, rect.width, rect.height});
@@ -359,4 +382,45 @@ TEST_F(RdpGdiBitmapTest, CachedBitmapsHoldTheirPictureOnceAsTheirSurface)
         EXPECT_TRUE(std::equal(expected.back().begin(), expected.back().begin() + 48 * surfaceBytes / kSide,
                                screen()->pixels));
     }
+}
+
+// The 8-bit pictures' look-up table is made from the palette of the time: a new palette shows in
+// the next update, for both pixels of a pair and for a lone last pixel.
+TEST_F(RdpGdiBitmapTest, EightBitUpdatesTakeTheLatestPalette)
+{
+    makeGdi(8, 0x09);
+    ASSERT_EQ(gdi->surfaceBpp, 16);
+    // One row of nine pixels (four pairs and one left), indexes 1 and 2 alternating; 12 bytes
+    // with the row's padding.
+    std::vector<uint8_t> wire = {1, 2, 1, 2, 1, 2, 1, 2, 1, 0, 0, 0};
+    rdpBitmapData r{};
+    r.destLeft = 4;
+    r.destTop = 3;
+    r.destRight = 12;
+    r.destBottom = 3;
+    r.width = 9;
+    r.height = 1;
+    r.bitsPerPixel = 8;
+    r.bitmapLength = uint32_t(wire.size());
+    r.bitmapDataStream = wire.data();
+    rdpBitmapUpdate bitmapUpdate;
+    bitmapUpdate.rectangles.push_back(r);
+    bitmapUpdate.numberRectangles = 1;
+    auto paintWith = [&](rdpPaletteEntry one, rdpPaletteEntry two) {
+        rdpPalette palette{};
+        palette.numberColors = 256;
+        palette.entries[1] = one;
+        palette.entries[2] = two;
+        gdi->applyPalette(palette);
+        update->onBitmapUpdate.fire(bitmapUpdate);
+    };
+    paintWith({.blue = 0, .green = 0, .red = 0xFF}, {.blue = 0, .green = 0xFF, .red = 0});
+    EXPECT_EQ(pixel(4, 3), 0xF800u);
+    EXPECT_EQ(pixel(5, 3), 0x07E0u);
+    EXPECT_EQ(pixel(12, 3), 0xF800u);
+    paintWith({.blue = 0xFF, .green = 0, .red = 0}, {.blue = 0xFF, .green = 0xFF, .red = 0xFF});
+    EXPECT_EQ(pixel(4, 3), 0x001Fu);
+    EXPECT_EQ(pixel(5, 3), 0xFFFFu);
+    EXPECT_EQ(pixel(12, 3), 0x001Fu);
+    EXPECT_EQ(pixel(13, 3), 0u);
 }

@@ -3,6 +3,7 @@
 const YClassName MRFBClientDelegate::kClassName = "MRFBClientDelegate";
 
 void MRFBClientDelegate::rfbClientDidUpdateFramebuffer(RFBClient*, bool, YIntRect) {}
+void MRFBClientDelegate::rfbClientWillReadFramebufferUpdate(RFBClient*) {}
 void MRFBClientDelegate::rfbClientDidResizeFramebuffer(RFBClient*, int64_t, int64_t, int64_t, int64_t) {}
 void MRFBClientDelegate::rfbClientDidMoveCursor(RFBClient*, int64_t, int64_t) {}
 void MRFBClientDelegate::rfbClientDidChangeCursorShape(RFBClient*, YBitmapGeneric*, int64_t, int64_t, bool) {}

@@ -27,6 +27,8 @@ public:
     // A decoded rectangle: before the first complete frame once per rectangle (complete false),
     // afterwards once per update (complete true); the rectangle is the framebuffer's changed one.
     virtual void rfbClientDidUpdateFramebuffer(RFBClient*, bool complete, YIntRect changed);
+    // A FramebufferUpdate's header was read; its rectangles follow (none for an empty update).
+    virtual void rfbClientWillReadFramebufferUpdate(RFBClient*);
     virtual void rfbClientDidResizeFramebuffer(RFBClient*, int64_t logicalWidth, int64_t logicalHeight,
                                                int64_t physicalWidth, int64_t physicalHeight);
     virtual void rfbClientDidMoveCursor(RFBClient*, int64_t x, int64_t y);

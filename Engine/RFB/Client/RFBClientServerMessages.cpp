@@ -167,6 +167,7 @@ YResult RFBClient::fbUpdate(bool* displayInfo)
     if (YResult result = readBytes(header, sizeof header); result < 0) return result;
     *displayInfo = false;
     uint16_t count = RFBReadBE16(header + 1);
+    if (delegate_) delegate_->rfbClientWillReadFramebufferUpdate(this);
     if (count == 0) return kYResultOK;
     bool pixelSucceeded = false;
     for (uint16_t i = 0; i < count; ++i) {

@@ -121,6 +121,7 @@ public:
 
     // MRFBClientDelegate.
     void rfbClientDidUpdateFramebuffer(RFBClient*, bool complete, YIntRect changed) override;
+    void rfbClientWillReadFramebufferUpdate(RFBClient*) override;
     void rfbClientDidMoveCursor(RFBClient*, int64_t x, int64_t y) override;
     // The shape becomes the base's cursor (a copy: the reader draws the next shape into its own
     // bitmap) and is fired with onCursorImage.
@@ -250,6 +251,12 @@ private:
     // the moment a new pixel format may go out. An update the server sends unasked answers
     // nothing; the count never goes below zero.
     int32_t requestsUnanswered_ = 0;
+    // While the message loop reads a server message: an update's header answers the request
+    // then, and the next request goes out at once (requestAhead).
+    bool requestAheadAllowed_ = false;
+    // The update being read has already been counted as an answer.
+    bool updateCounted_ = false;
+    bool canRequestAhead() const;
     int32_t chosenSecurityType_ = -1;
     bool veNCrypt_ = false;
     bool reconnecting_ = false;

@@ -137,6 +137,23 @@ TEST(RFBConnectionFakeServer, ANewPixelFormatWaitsUntilNoUpdateRequestIsUnanswer
     EXPECT_EQ(server.result(), "RESULT bpp=8 then=request") << session.recorder->all();
 }
 
+// The next request goes out as soon as an update's header is read, so the server can make the
+// next update while this one is decoded (the fake holds the update's second rectangle back until
+// that request came), and only one: no second request follows the update unanswered.
+TEST(RFBConnectionFakeServer, TheNextUpdateIsRequestedWhileAnUpdateIsReadAndOnlyOnce)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    SessionFakeServer server("request-ahead");
+    ASSERT_GT(server.port, 0);
+    Session session(server.port);
+    ASSERT_EQ(session.connection->start(), 0);
+    ASSERT_TRUE(session.recorder->waitFor("auth 0")) << session.recorder->all();
+    session.connection->continueWithInit();
+    ASSERT_TRUE(session.recorder->waitFor("validated")) << session.recorder->all();
+    session.connection->continueWithInit();
+    EXPECT_EQ(server.result(), "RESULT ahead=yes more=0") << session.recorder->all();
+}
+
 // Records the cursor shapes the session fires.
 class ShapeRecorder : public YObject {
     Y_DECLARE_CLASS_NAME()

@@ -374,9 +374,40 @@ YResult RFBConnection::awaitReply(Lock& lock, RFBClient* client)
     if (waited < 0) return waited;
     awaitingReply_ = false;
     bool update = false, displayInfo = false;
+    requestAheadAllowed_ = true;
+    updateCounted_ = false;
     YResult result = unlocked(lock, [&] { return client->processServerMessage(&update, &displayInfo); });
-    if (update && requestsUnanswered_ > 0) --requestsUnanswered_;
+    requestAheadAllowed_ = false;
+    if (update && !updateCounted_ && requestsUnanswered_ > 0) --requestsUnanswered_;
+    updateCounted_ = false;
     return result;
+}
+
+// The next incremental request goes out as soon as an update's header is read, before its
+// rectangles are decoded: the server then encodes the next update while this one is decoded,
+// instead of only after the session has finished with it, which bounded the session at about
+// half the updates a reader that only reads gets. One request stays the most unanswered: the
+// update answers the last one before the next goes out. Nothing goes ahead while anything waits
+// for no request to be unanswered (a pixel format, settings, a full update, a server scale).
+void RFBConnection::rfbClientWillReadFramebufferUpdate(RFBClient* client)
+{
+    Lock lock(sessionMutex());
+    if (!requestAheadAllowed_) return;
+    requestAheadAllowed_ = false;
+    if (requestsUnanswered_ > 0) --requestsUnanswered_;
+    updateCounted_ = true;
+    if (!canRequestAhead()) return;
+    lastRequestTime_ = now();
+    ++requestsUnanswered_;
+    // A failed send shows as the stream's failure at the next read.
+    unlocked(lock, [&] { return client->sendFramebufferUpdateRequest(true, YIntRect{}); });
+}
+
+bool RFBConnection::canRequestAhead() const
+{
+    return state_ == kStateRunning && firstFrame_ && !reconnecting_ && !continuousUpdates_ && !serverScaleActive_ &&
+           !scalePending_ && !fullUpdateNeeded_ && !pendingSettings_ && !pictureFormatPending_ &&
+           requestsUnanswered_ == 0;
 }
 
 void RFBConnection::drainFileTransfer()

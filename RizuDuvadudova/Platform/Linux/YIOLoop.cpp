@@ -131,13 +131,17 @@ bool YIOLoop::isStopped() const
 void YIOLoop::performSelector(YSelector* performer, bool)
 {
     if (!performer) return;
-    std::lock_guard<YMutexInline> lock(mutex_);
-    if (stopped_) {
-        YLog(kYIOLoopTag, this, kYLogLevelDebug, "runloop is stopped, ignoring performselector");
-        return;
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        if (stopped_) {
+            YLog(kYIOLoopTag, this, kYLogLevelDebug, "runloop is stopped, ignoring performselector");
+            return;
+        }
+        if (!performer->retainTarget()) return;
+        performs_.emplace_back(performer);
     }
-    if (!performer->retainTarget()) return;
-    performs_.emplace_back(performer);
+    // Woken once the mutex is free: the loop's thread takes it first thing, and woken under it,
+    // that thread would only wake to wait for this one.
     if (poller_) poller_->wakeUp();
 }
 

@@ -156,12 +156,12 @@ void YHTTPConnectionGeneric::queueSocket(YHTTPSimpleConnection* exchange, YSocke
 
 void YHTTPConnectionGeneric::queueResponse(YHTTPSimpleConnection* exchange, YHTTPResponse* response)
 {
-    queueNotice(NoticeKind::response, exchange, response);
+    queueNotice(NoticeKind::response, exchange, response, exchange && exchange->noticeFollowsAtOnce());
 }
 
 void YHTTPConnectionGeneric::queueData(YHTTPSimpleConnection* exchange, YData* data)
 {
-    queueNotice(NoticeKind::data, exchange, data);
+    queueNotice(NoticeKind::data, exchange, data, exchange && exchange->noticeFollowsAtOnce());
 }
 
 void YHTTPConnectionGeneric::queueFinish(YHTTPSimpleConnection* exchange)
@@ -174,13 +174,15 @@ void YHTTPConnectionGeneric::queueFailure(YHTTPSimpleConnection* exchange, YErro
     queueNotice(NoticeKind::failure, exchange, error);
 }
 
-void YHTTPConnectionGeneric::queueNotice(NoticeKind kind, YHTTPSimpleConnection* exchange, YObject* argument)
+void YHTTPConnectionGeneric::queueNotice(NoticeKind kind, YHTTPSimpleConnection* exchange, YObject* argument,
+                                         bool followsAtOnce)
 {
     std::lock_guard<YMutexInline> lock(noticeMutex_);
     notices_.push_back(Notice{kind, exchange, argument});
     // The exchange follows its socket at once, without waiting, with the response or a failure,
-    // whose post takes both: one hop instead of two.
-    if (deliveryPosted_ || kind == NoticeKind::socket) return;
+    // whose post takes both: one hop instead of two. So does a response whose body was read
+    // ahead whole, and a body's last piece, followed by its end: a small reply is one hop.
+    if (deliveryPosted_ || kind == NoticeKind::socket || followsAtOnce) return;
     deliveryPosted_ = true;
     // Posted with the queue locked: a delivery running now cannot hand on this notice (an end,
     // after which the owner may let go of this object) before the post has taken its reference.

@@ -74,7 +74,8 @@ private:
     void queueData(YHTTPSimpleConnection* exchange, YData* data);
     void queueFinish(YHTTPSimpleConnection* exchange);
     void queueFailure(YHTTPSimpleConnection* exchange, YError* error);
-    void queueNotice(NoticeKind kind, YHTTPSimpleConnection* exchange, YObject* argument);
+    // A notice that the exchange's next one follows at once waits for that one's post.
+    void queueNotice(NoticeKind kind, YHTTPSimpleConnection* exchange, YObject* argument, bool followsAtOnce = false);
     // On the main thread: the queued notices, oldest first, until none is left.
     void deliverNotices();
     void deliver(const Notice& notice);

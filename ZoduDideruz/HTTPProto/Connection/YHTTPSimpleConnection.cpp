@@ -16,6 +16,7 @@
 #include "RizuDuvadudova/YStringShortcuts.h"
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -33,8 +34,6 @@ constexpr int64_t kReadAheadCapacity = 262144;
 constexpr uint64_t kExchangeStackSize = 512 * 1024;
 // How long a thread left for the next exchange waits for one before it ends.
 constexpr double kWaitingLifetime = 5.0;
-// How long a new exchange waits for a successor being made before it makes its own thread.
-constexpr double kSuccessorWait = 0.1;
 
 bool isExactly(const YString* value, const char* expected)
 {
@@ -122,13 +121,20 @@ bool isDeadConnection(YResult result)
 
 } // namespace
 
-// The system thread of one exchange: made for it, or made ahead and waiting for it.
+// The system thread of exchanges: made for one, and then waiting for the next, one after another,
+// so that a series of exchanges does not make a thread for each.
 class YHTTPSimpleConnection::ExchangeThread : public YObject, public MCancellable {
     Y_IMPLEMENTS_INTERFACES()
 public:
     // The running thread that has taken the exchange, or null when no thread could start. The
-    // exchange runs once its caller lets go of its mutex.
-    static YSmartPtr<YThread> launch(YHTTPSimpleConnection* exchange);
+    // exchange runs once its caller lets go of its mutex; a waiting thread that took it is left
+    // in *wake, for the caller to wake once it has.
+    static YSmartPtr<YThread> launch(YHTTPSimpleConnection* exchange, YSmartPtr<ExchangeThread>* wake);
+    void wake()
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        condition_.broadcast();
+    }
 
     void* cast(YClassName name) const override
     {
@@ -144,16 +150,10 @@ public:
         condition_.broadcast();
     }
 
-    // Makes a thread to wait for the next exchange, unless one waits or is being made.
-    static void leaveSuccessor();
-
 private:
     struct WaitingSlot {
         YMutexInline mutex;
         YSmartPtr<ExchangeThread> waiting;
-        bool making = false;
-        // Broadcast when a successor has been made (or could not be).
-        YConditionInline made;
     };
     // Never destroyed: a waiting thread may look at it while the process exits.
     static WaitingSlot& waitingSlot()
@@ -166,6 +166,9 @@ private:
     YSmartPtr<YThread> take(YHTTPSimpleConnection* exchange);
     void body();
     void forgetWaiting();
+    // After an exchange, before its end is told: waits for the next one, unless another thread
+    // already waits or this one is cancelled (false: the thread ends).
+    bool offerAgain();
 
     YMutexInline mutex_;
     YConditionInline condition_;
@@ -175,20 +178,20 @@ private:
     bool closed_ = false;
 };
 
-YSmartPtr<YThread> YHTTPSimpleConnection::ExchangeThread::launch(YHTTPSimpleConnection* exchange)
+YSmartPtr<YThread> YHTTPSimpleConnection::ExchangeThread::launch(YHTTPSimpleConnection* exchange,
+                                                                 YSmartPtr<ExchangeThread>* wake)
 {
     YSmartPtr<ExchangeThread> waiting;
     {
         WaitingSlot& slot = waitingSlot();
         std::lock_guard<YMutexInline> lock(slot.mutex);
-        // A successor being made is ready sooner than a thread made from the start.
-        while (slot.making && !slot.waiting) {
-            if (slot.made.wait(&slot.mutex, kSuccessorWait) == kYResultTimeout) break;
-        }
         waiting = std::move(slot.waiting);
     }
     if (waiting) {
-        if (YSmartPtr<YThread> thread = waiting->take(exchange)) return thread;
+        if (YSmartPtr<YThread> thread = waiting->take(exchange)) {
+            *wake = waiting;
+            return thread;
+        }
     }
     YSmartPtr<ExchangeThread> fresh = YMake<ExchangeThread>();
     fresh->exchange_ = exchange;
@@ -221,33 +224,57 @@ YSmartPtr<YThread> YHTTPSimpleConnection::ExchangeThread::take(YHTTPSimpleConnec
     closed_ = true;
     thread_->addCancellable(exchange);
     exchange_ = exchange;
-    condition_.broadcast();
     return thread_;
 }
 
 void YHTTPSimpleConnection::ExchangeThread::body()
 {
-    YSmartPtr<YHTTPSimpleConnection> exchange;
-    {
-        std::lock_guard<YMutexInline> lock(mutex_);
-        while (!closed_) {
-            if (condition_.wait(&mutex_, kWaitingLifetime) == kYResultTimeout) closed_ = true;
+    for (;;) {
+        YSmartPtr<YHTTPSimpleConnection> exchange;
+        {
+            std::lock_guard<YMutexInline> lock(mutex_);
+            while (!closed_) {
+                if (condition_.wait(&mutex_, kWaitingLifetime) == kYResultTimeout) closed_ = true;
+            }
+            exchange = std::move(exchange_);
         }
-        exchange = std::move(exchange_);
+        // A thread that waited in vain ends: without exchanges the waiting threads die out.
+        if (!exchange) {
+            forgetWaiting();
+            break;
+        }
+        bool offered = false;
+        // Offered before the exchange's end is told, so that the exchange its owner starts
+        // next finds this thread waiting.
+        exchange->run([this, &offered] { offered = offerAgain(); });
+        exchange = nullptr;
+        if (!offered) break;
     }
-    const bool ran = exchange != nullptr;
-    if (ran) exchange->run();
-    else forgetWaiting();
-    exchange = nullptr;
     YSmartPtr<YThread> thread;
     {
         std::lock_guard<YMutexInline> lock(mutex_);
         thread = std::move(thread_);
     }
-    if (!thread) return;
-    thread->removeCancellable(this);
-    // A thread that waited in vain leaves none: without exchanges the waiting threads die out.
-    if (ran && !thread->isCancelled()) leaveSuccessor();
+    if (thread) thread->removeCancellable(this);
+}
+
+bool YHTTPSimpleConnection::ExchangeThread::offerAgain()
+{
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        // A cancel after this sees the thread open and closes it again.
+        if (!thread_ || thread_->isCancelled()) return false;
+        closed_ = false;
+    }
+    WaitingSlot& slot = waitingSlot();
+    std::lock_guard<YMutexInline> lock(slot.mutex);
+    if (slot.waiting) {
+        std::lock_guard<YMutexInline> own(mutex_);
+        closed_ = true;
+        return false;
+    }
+    slot.waiting = this;
+    return true;
 }
 
 void YHTTPSimpleConnection::ExchangeThread::forgetWaiting()
@@ -255,22 +282,6 @@ void YHTTPSimpleConnection::ExchangeThread::forgetWaiting()
     WaitingSlot& slot = waitingSlot();
     std::lock_guard<YMutexInline> lock(slot.mutex);
     if (slot.waiting.get() == this) slot.waiting = nullptr;
-}
-
-void YHTTPSimpleConnection::ExchangeThread::leaveSuccessor()
-{
-    WaitingSlot& slot = waitingSlot();
-    {
-        std::lock_guard<YMutexInline> lock(slot.mutex);
-        if (slot.waiting || slot.making) return;
-        slot.making = true;
-    }
-    YSmartPtr<ExchangeThread> next = YMake<ExchangeThread>();
-    const bool started = next->startThread() != nullptr;
-    std::lock_guard<YMutexInline> lock(slot.mutex);
-    slot.making = false;
-    if (started) slot.waiting = next;
-    slot.made.broadcast();
 }
 
 YHTTPSimpleConnection::YHTTPSimpleConnection(const YHTTPRequest* request, bool keepAlive)
@@ -321,12 +332,17 @@ bool YHTTPSimpleConnection::isCancelled() const
 
 void YHTTPSimpleConnection::start()
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
-    if (started_) return;
-    started_ = true;
-    // The exchange waits for this mutex before its first step.
-    thread_ = ExchangeThread::launch(this);
-    if (!thread_) didFailWithError.call(this, YError::errorWithCode(kYResultFail));
+    YSmartPtr<ExchangeThread> waiting;
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        if (started_) return;
+        started_ = true;
+        // The exchange waits for this mutex before its first step.
+        thread_ = ExchangeThread::launch(this, &waiting);
+        if (!thread_) didFailWithError.call(this, YError::errorWithCode(kYResultFail));
+    }
+    // Woken once the mutex is free, so that it does not wake only to wait for it.
+    if (waiting) waiting->wake();
 }
 
 void YHTTPSimpleConnection::cancel()
@@ -356,7 +372,7 @@ YResult YHTTPSimpleConnection::runSynchronously()
     return kYResultOK;
 }
 
-void YHTTPSimpleConnection::run()
+void YHTTPSimpleConnection::run(const std::function<void()>& beforeReport)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     const YResult result = performExchange();
@@ -369,6 +385,10 @@ void YHTTPSimpleConnection::run()
         thread_->removeCancellable(this);
         // Let go here, so that the owner releasing the exchange never waits for this thread to wind down.
         thread_ = nullptr;
+    }
+    if (beforeReport) {
+        Unlocked unlocked(mutex_);
+        beforeReport();
     }
     if (cancelled_) return;
     if (result < 0)
@@ -419,7 +439,6 @@ YResult YHTTPSimpleConnection::performExchange()
             entry_ = nullptr;
             continue;
         }
-        prepareNextThread();
         message = YHTTPMessage::message();
         const YResult head = readHead(message, reused);
         if (cancelled_) return kYResultCancelled;
@@ -428,14 +447,6 @@ YResult YHTTPSimpleConnection::performExchange()
         entry_ = nullptr;
     }
     return receive(message);
-}
-
-void YHTTPSimpleConnection::prepareNextThread()
-{
-    if (!thread_ || thread_->isCancelled()) return;
-    // While the server works on the request, this thread makes the next exchange's one.
-    Unlocked unlocked(mutex_);
-    ExchangeThread::leaveSuccessor();
 }
 
 YResult YHTTPSimpleConnection::readHead(YHTTPMessage* message, bool reused)
@@ -508,7 +519,12 @@ YResult YHTTPSimpleConnection::receive(YHTTPMessage* message)
         body = inflater;
         length = -1;
     }
+    // A body read ahead whole follows its response without a wait.
+    YSourceStreamBuffer* readAhead = YCastPtr<YSourceStreamBuffer>(entry_->inputStream().get());
+    followsAtOnce_ = length > 0 && body == entry_->inputStream() && readAhead &&
+                     readAhead->heldLength() >= uint64_t(length);
     if (!cancelled_) didReceiveResponse.call(this, response);
+    followsAtOnce_ = false;
     bool endedByClose = false;
     if (length != 0) {
         const YResult result = readBody(body, length, &endedByClose);
@@ -558,7 +574,10 @@ YResult YHTTPSimpleConnection::readBody(YInputStream* body, int64_t length, bool
         }
         if (count > 0) {
             piece->shorten(count);
+            // The last piece of a body of known length: the end follows without a wait.
+            followsAtOnce_ = length >= 0 && left == int64_t(count);
             if (!cancelled_) didReceiveData.call(this, piece);
+            followsAtOnce_ = false;
             left -= int64_t(count);
         }
         if (result == kYResultEOF) {

@@ -35,6 +35,8 @@
 #include "RizuDuvadudova/YMutexInline.h"
 #include "RizuDuvadudova/YThread.h"
 
+#include <functional>
+
 class YHTTPSimpleConnection : public YObject, public MCancellable {
     Y_DECLARE_CLASS_NAME()
     Y_IMPLEMENTS_INTERFACES()
@@ -59,6 +61,10 @@ public:
     YResult runSynchronously();
 
     YCallback<YHTTPSimpleConnection*, YSocket*> didOpenSocket;
+    // While didReceiveResponse or didReceiveData runs: whether the exchange's next notice
+    // follows without any wait (the body was read ahead whole, or this is its last piece), so
+    // that a listener handing notices to another thread can hand them on together.
+    bool noticeFollowsAtOnce() const { return followsAtOnce_; }
     YCallback<YHTTPSimpleConnection*, YHTTPResponse*> didReceiveResponse;
     YCallback<YHTTPSimpleConnection*, YData*> didReceiveData;
     YCallback<YHTTPSimpleConnection*> didFinishLoading;
@@ -67,12 +73,12 @@ public:
 private:
     class ExchangeThread;
 
-    void run();
+    // The exchange, on the calling thread; beforeReport runs (without the mutex) once it is
+    // over, before its end or failure is told.
+    void run(const std::function<void()>& beforeReport = nullptr);
     YResult performExchange();
     YResult openEntry();
     YResult sendRequest();
-    // On an exchange thread: leaves a thread waiting for the next exchange.
-    void prepareNextThread();
     // 0 with the head read; 1 when a reused connection turned out dead before any byte.
     YResult readHead(YHTTPMessage* message, bool reused);
     YResult receive(YHTTPMessage* message);
@@ -94,6 +100,8 @@ private:
     YSmartPtr<YHTTPCookieManager> cookieManager_;
     bool started_ = false;
     bool cancelled_ = false;
+    // Only read and written on the exchange's thread, during its notices.
+    bool followsAtOnce_ = false;
     bool validatesCertificate_ = true;
     bool useProxy_ = true;
     YSmartPtr<YThread> thread_;

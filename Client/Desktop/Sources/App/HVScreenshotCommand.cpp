@@ -21,6 +21,7 @@
 #include "RizuDuvadudova/YError.h"
 #include "RizuDuvadudova/YMutableData.h"
 #include "RizuDuvadudova/YNumber.h"
+#include "RizuDuvadudova/Platform/Linux/YIOLoop.h"
 #include "RizuDuvadudova/YRunLoop.h"
 #include "RizuDuvadudova/YString.h"
 #include "RizuDuvadudova/YTime.h"
@@ -167,6 +168,7 @@ int HVScreenshotCommand::run(double timeout)
         return status_;
     }
     YSmartPtr<YRunLoop> loop = YRunLoop::mainRunLoop();
+    YIOLoop* ioLoop = YCastPtr<YIOLoop>(loop.get());
     const uint64_t deadline = YMonotonicMicroseconds() + static_cast<uint64_t>(timeout * 1e6);
     while (!done_) {
         if (YMonotonicMicroseconds() >= deadline) {
@@ -174,7 +176,12 @@ int HVScreenshotCommand::run(double timeout)
                  " seconds");
             break;
         }
-        loop->runWithTimeout(0.05);
+        // One pass at a time, so that the command ends as soon as a handler has decided it
+        // rather than at the end of a fixed slice of waiting.
+        if (ioLoop)
+            ioLoop->runOnce(50000);
+        else
+            loop->runWithTimeout(0.05);
         if (isRDP_ && !done_ && rdpPictureReady() && writePicture()) {
             status_ = 0;
             done_ = true;

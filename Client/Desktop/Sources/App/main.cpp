@@ -1,29 +1,23 @@
-// The program's entry. A URL followed by a ".png" path takes a screenshot without a window.
-// Otherwise the program is the desktop application: a start while another instance of the user
-// runs hands its URLs and paths to that one and ends; the first prepares the services, runs the
-// event loop with the application delegate, and releases the class factory at the end.
+// The program users start. A URL followed by a ".png" path takes a screenshot without a window,
+// in this process, which links only the sessions and the PNG writer, so that the job starts
+// quickly. Any other start is the desktop application: its arguments go unchanged to the window
+// program beside this one, which takes over this process.
 
 #include "Client/Desktop/Sources/App/HVScreenshotCommand.h"
-#include "Client/Desktop/Sources/App/Shell/HVApplicationEvents.h"
-#include "Client/Desktop/Sources/App/Shell/HVCocoaApplicationDelegate.h"
-#include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
-#include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
-#include "Client/Desktop/Sources/Viewer/Window/HVCocoaMultiWindowViewer.h"
-#include "Client/Desktop/Sources/Viewer/Window/HVCocoaViewer.h"
-#include "Client/Desktop/Sources/UI/HVApplication.h"
-#include "Client/Desktop/Sources/UI/HVApplicationMain.h"
-#include "Client/Desktop/Sources/UI/HVSingleInstance.h"
 #include "HalvaneVersion.h"
 #include "RizuDuvadudova/YClassFactory.h"
-#include "RizuDuvadudova/YConsole.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YLogger.h"
-#include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YThread.h"
 #include "ZoduDideruz/AppServices/YCommandLine.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 void halvaneRegisterLinkedModules();
 
@@ -47,70 +41,39 @@ int runScreenshot(int argc, char** argv)
     return status;
 }
 
-// The words a running instance should get: everything but options.
-YSmartPtr<YMutableArray> forwardedWords(int argc, char** argv)
+// The window program's path: "halvane-desktop" in this program's folder.
+std::string windowProgramPath()
 {
-    YSmartPtr<YMutableArray> words = YMutableArray::array();
-    for (int i = 1; i < argc; ++i)
-        if (argv[i][0] != '-')
-            if (YSmartPtr<YString> word = YString::stringWithUTF8String(argv[i])) words->addObject(word);
-    return words;
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return {};
+    std::string path(self, size_t(length));
+    return path.substr(0, path.rfind('/') + 1) + "halvane-desktop";
 }
 
-int runApplication(int argc, char** argv)
+int runApplication(char** argv)
 {
-    YSmartPtr<HVSingleInstance> instance = HVSingleInstance::shared();
-    if (instance && instance->forwardToRunningInstance(forwardedWords(argc, argv), 5.0) == 0) return 0;
-
-    HVCocoaApplicationDelegate::prepareServices(argc, argv);
-    YSmartPtr<HVApplicationMain> loop = HVApplicationMain::shared();
-    if (!loop) {
-        YLog("Main", nullptr, kYLogLevelWarn, "no user interface is linked.");
-        return 1;
-    }
-    // A granted termination releases the class factory while the toolkit still runs; the loop
-    // object stays alive through this reference until run returns.
-    HVCocoaApplicationDelegate delegate;
-    HVApplication::shared()->setDelegate(&delegate);
-    // Every input event passes the keyboard routing first.
-    HVApplicationEvents::shared()->install();
-    // Sessions show in viewer windows.
-    HVDispatcher::setViewerCreator([](HVServerConnection* connection, bool multiWindow) -> YSmartPtr<HVViewerWithActions> {
-        if (multiWindow) return HVCocoaMultiWindowViewer::create(connection);
-        return HVCocoaViewer::create(connection);
-    });
-    const int status = loop->run(argc, argv, [&delegate] {
-        delegate.applicationWillFinishLaunching();
-        delegate.applicationDidFinishLaunching();
-    });
-    HVApplication::shared()->setEventHook(nullptr);
-    HVApplication::shared()->setDelegate(nullptr);
-    HVDispatcher::setViewerCreator(nullptr);
-    return status;
+    const std::string program = windowProgramPath();
+    if (!program.empty()) execv(program.c_str(), argv);
+    const int error = errno;
+    std::fprintf(stderr, "halvane: cannot start the window program %s: %s\n",
+                 program.empty() ? "halvane-desktop" : program.c_str(), std::strerror(error));
+    return 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Decided before anything is set up: the window program sets itself up on its own.
+    if (!HVScreenshotCommandRequested(argc, argv)) return runApplication(argv);
     std::signal(SIGPIPE, SIG_IGN);
     // A file-size limit makes the write fail with EFBIG and the command report it, instead of
     // the signal ending the program with its temporary file left behind.
     std::signal(SIGXFSZ, SIG_IGN);
     YThread::initializeMainThread();
     halvaneRegisterLinkedModules();
-
-    if (HVScreenshotCommandRequested(argc, argv)) return runScreenshot(argc, argv);
-    const int status = runApplication(argc, argv);
+    const int status = runScreenshot(argc, argv);
     YClassFactory::releaseSharedFactory();
-    if (YLibraryVerbosity() >= 3) YConsolePrint("Main thread terminated\n");
     return status;
-}
-
-// For the sanitized build: Qt keeps its session bus connection, and with it libdbus's buffers,
-// and fontconfig its parsed configuration, until the process ends; neither library ships
-// symbols, so the suppressions name the libraries.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
 }

@@ -21,6 +21,11 @@
                                              after two pictures of 8 bits a pixel; the result tells
                                              the last pixel format and what came after the last
                                              picture.
+    rfb_session_fake.py request-ahead        RFB 3.8 with type None and one complete frame; the
+                                             next update is sent in two rectangles, the second
+                                             only once the client has asked for the update after
+                                             it (or after 5 seconds); then it counts the requests
+                                             that come in the half second after, unanswered.
 
 Listens on 127.0.0.1 with a port of the system's choice, prints "PORT <n>", serves one client
 and prints one line "RESULT key=value ...": the client's version line, its ClientInit byte, the
@@ -208,6 +213,25 @@ def late_first_update(conn):
     return "bpp=%d then=%s" % (bpp, after)
 
 
+def request_ahead(conn):
+    none_handshake(conn)
+    _, bpp = client_messages(conn)
+    conn.sendall(raw_update(bpp, HEIGHT))
+    client_messages(conn)
+    half = WIDTH * (HEIGHT // 2) * (bpp // 8)
+    conn.sendall(struct.pack(">BxH", 0, 2) + struct.pack(">HHHHi", 0, 0, WIDTH, HEIGHT // 2, 0) + bytes(half))
+    ahead = "no"
+    if select.select([conn], [], [], 5.0)[0]:
+        client_messages(conn)
+        ahead = "yes"
+    conn.sendall(struct.pack(">HHHHi", 0, HEIGHT // 2, WIDTH, HEIGHT // 2, 0) + b"\xff" * half)
+    more = 0
+    while select.select([conn], [], [], 0.5)[0]:
+        client_messages(conn)
+        more += 1
+    return "ahead=%s more=%d" % (ahead, more)
+
+
 def main():
     kind = sys.argv[1]
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
@@ -225,6 +249,8 @@ def main():
         result = bad_cursors(conn)
     elif kind == "late-first-update":
         result = late_first_update(conn)
+    elif kind == "request-ahead":
+        result = request_ahead(conn)
     else:
         result = dies_in_update(conn)
     print("RESULT " + result, flush=True)
