@@ -136,12 +136,19 @@ protected:
         bool quick = std::chrono::steady_clock::now() - started < std::chrono::seconds(20);
         // Nothing above waited for the keyring: it has not answered once, the writes are queued.
         bool unanswered = !keyring->isLoaded() && !keyring->isIdle();
+        // The end, as at quitting: once the last holder lets the keychain go, its queued writes
+        // are given up (and said so) within two seconds.
+        LogCapture log;
         auto ending = std::chrono::steady_clock::now();
         controller_->viewerWantsToClose();
         controller_ = nullptr;
+        entries.clear();
+        // The recorded prompts hold the entries (and through them the keychain) in tests only.
+        recording().requests.clear();
         list_ = nullptr;
         keyring = nullptr;
-        bool ended = std::chrono::steady_clock::now() - ending < std::chrono::seconds(2);
+        bool ended = pumpUntil([&] { return log.contains("YKeychainLinux", kYLogLevelWarn, "given up at the end"); }, 5) &&
+                     std::chrono::steady_clock::now() - ending < std::chrono::seconds(2);
         std::fprintf(stderr, "connected=%d quick=%d unanswered=%d ended=%d%s\n", connected, quick, unanswered, ended,
                      connected ? "" : seenText().c_str());
         return connected && quick && unanswered && ended ? 0 : 1;

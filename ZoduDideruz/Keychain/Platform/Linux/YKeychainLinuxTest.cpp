@@ -8,11 +8,13 @@
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YDate.h"
+#include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YResult.h"
 #include "RizuDuvadudova/YString.h"
 #include "Tests/Support/ExternalTool.h"
+#include "Tests/Support/LogCapture.h"
 #include "Tests/Support/PrivateSessionBus.h"
 #include "Tests/Support/RunLoopPump.h"
 #include "Tests/Support/SourcePath.h"
@@ -417,16 +419,22 @@ TEST_F(KeychainLinux, TheMainThreadIsAnsweredAtOnceAndItsWritesLandOnceTheServic
     EXPECT_EQ(run("secret-tool lookup service uid-m"), "typed while stalled");
 }
 
-// Quitting while the service does not answer: the queued write gets a short while, then the
-// call under way is cancelled and the end comes within two seconds.
+// Quitting while the service does not answer: the queued writes get a short while, then the
+// call under way is cancelled, the write still queued is given up (and logged), and the end comes
+// within two seconds.
 TEST_F(KeychainLinux, TheEndIsNotHeldByAStalledService)
 {
     ASSERT_TRUE(halvane::test::pumpUntil([&] { return keychain_->isIdle(); }));
+    // What the worker posted to the main loop holds the keychain until it is served.
+    halvane::test::pumpPending();
     session_->pauseKeyring(true);
     EXPECT_EQ(keychain_->setPassword(D("late").get(), S("n").get()), kYResultOK);
+    EXPECT_EQ(keychain_->setPassword(D("later").get(), S("m").get()), kYResultOK);
+    halvane::test::LogCapture log;
     auto started = std::chrono::steady_clock::now();
     keychain_ = nullptr;
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_TRUE(log.contains("YKeychainLinux", kYLogLevelWarn, "1 keyring writes were given up at the end"));
     session_->pauseKeyring(false);
 }
 

@@ -15,6 +15,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -170,6 +171,7 @@ void YKeychainLinuxWorker::run()
         std::shared_ptr<Job> job = queue_.front();
         queue_.pop_front();
         running_ = true;
+        runningLoad_ = job->isLoad;
         lock.unlock();
         YSmartPtr<YArray> items;
         YResult result = job->isLoad ? store_.copyAllItems(&items)
@@ -234,7 +236,11 @@ void YKeychainLinuxWorker::stop(double drainSeconds)
     owner_ = nullptr;
     stopping_ = true;
     changed_.notify_all();
-    auto drained = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(drainSeconds));
+    // A read under way is of no use any more: only writes are waited for.
+    bool writesLeft = (running_ && !runningLoad_) ||
+                      std::any_of(queue_.begin(), queue_.end(), [](const auto& job) { return !job->isLoad; });
+    auto drained = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(writesLeft ? drainSeconds : 0.0));
     if (!changed_.wait_until(lock, drained, [this] { return exited_; })) {
         abandoned_ = true;
         changed_.notify_all();

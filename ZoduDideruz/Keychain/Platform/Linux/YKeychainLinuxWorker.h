@@ -54,8 +54,9 @@ public:
     // True when no call is queued or under way.
     bool isIdle();
 
-    // Ends the thread: queued writes get up to `drainSeconds`, then the call under way is
-    // cancelled and what is left is given up (logged). Returns within about drainSeconds + 0.5.
+    // Ends the thread: queued writes get up to `drainSeconds` (no time when only reads are left),
+    // then the call under way is cancelled and what is left is given up (logged). Returns within
+    // about drainSeconds + 0.5.
     void stop(double drainSeconds);
 
 private:
@@ -76,6 +77,7 @@ private:
     std::condition_variable changed_;
     std::deque<std::shared_ptr<Job>> queue_;
     bool running_ = false;
+    bool runningLoad_ = false;
     YKeychainLinuxMirror mirror_;
     bool haveMirror_ = false;
     bool lastLoadFailed_ = false;
