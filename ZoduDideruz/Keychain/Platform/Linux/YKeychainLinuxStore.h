@@ -35,6 +35,7 @@ public:
     YKeychainLinuxStore(const YKeychainLinuxStore&) = delete;
     YKeychainLinuxStore& operator=(const YKeychainLinuxStore&) = delete;
 
+    // Thread-safe: the worker reads it for every call.
     void setCallTimeout(double seconds) { callTimeout_ = seconds; }
 
     // Every item of ours, each as its attribute dictionary in the keychain's keys with its
@@ -62,7 +63,7 @@ private:
     void endCall();
 
     SecretService* service_ = nullptr;
-    double callTimeout_ = kCallTimeoutSeconds;
+    std::atomic<double> callTimeout_{kCallTimeoutSeconds};
     std::mutex callMutex_;
     GCancellable* currentCall_ = nullptr;
     std::atomic<bool> cancelled_{false};

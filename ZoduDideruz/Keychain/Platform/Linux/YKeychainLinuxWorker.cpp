@@ -66,7 +66,6 @@ YKeychainLinuxWorker::~YKeychainLinuxWorker()
 
 void YKeychainLinuxWorker::setCallTimeout(double seconds)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
     store_.setCallTimeout(seconds);
 }
 
