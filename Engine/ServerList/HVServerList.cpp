@@ -158,6 +158,8 @@ HVServerList::HVServerList(const YString* serversFolderPath, const YDictionary* 
     keychain_ = keychain ? YSmartPtr<YKeychain>(keychain) : YKeychain::sharedKeychain();
     cloudKeychain_ = YMake<YKeychainCloud>(keychain_);
     cloudKeychain_->itemChanged.add(this, &HVServerList::keychainItemChanged);
+    if (keychain_) keychain_->onWriteFailed.add(this, &HVServerList::keychainWriteFailed);
+    if (keychain_) keychain_->onLoaded.add(this, &HVServerList::keychainLoaded);
     recentServers_ = recentServers ? YMutableArray::arrayWithArray(recentServers) : YMutableArray::array();
     shotStorage_ = storageAt(screenshotsFolderPath);
     sshKeyStorage_ = storageAt(sshKeysFolderPath);
@@ -175,6 +177,8 @@ HVServerList::~HVServerList()
     stopScanners();
     detachEntryStore();
     cloudKeychain_->itemChanged.removeTarget(this);
+    if (keychain_) keychain_->onWriteFailed.removeTarget(this);
+    if (keychain_) keychain_->onLoaded.removeTarget(this);
     cloudKeychain_->setStorage(nullptr, nullptr);
     if (cloudSession_) cloudSession_->tokenChangeListeners.removeTarget(this);
     if (cloudScanner_) {
@@ -234,6 +238,8 @@ void HVServerList::createCloudScanner()
 
 void HVServerList::loadServers(bool reload)
 {
+    // Hosts read their items as they are made; without the keychain's answer they read again.
+    hostsUnanswered_ = keychain_ && !keychain_->isLoaded();
     loadCategories();
     YSmartPtr<YArray> names = entryStore_ ? entryStore_->contentsOfDirectory(YStr(".")) : nullptr;
     YLog(kHVServerListTag, this, kYLogLevelDebug, "number of files %d", names ? static_cast<int>(names->count()) : 0);

@@ -320,8 +320,9 @@ public:
     YCallback<HVServerList*> onQuickConnectHistoryChanged;
     YCallback<HVServerList*> onSSHServersChanged;
     YCallback<HVServerList*> onRDGatewaysChanged;
-    // The keyring took none of an entry's secrets as it was saved (it went away or refused):
-    // the entry is stored without them, and the user is to be told.
+    // The keyring took none of an entry's secrets as it was saved (it went away or refused, also
+    // after the save had returned, for a keyring that answers later): the entry is stored
+    // without them, and the user is to be told.
     YCallback<HVServerList*, HVCommonSettings*> onCredentialsNotSaved;
     YCallback<HVServerList*, int32_t, YObject*> onCloudStorageEvent;
     // The cloud storage failed; the argument is the error text.
@@ -361,6 +362,9 @@ private:
     YSmartPtr<YString> otherFileOfUID(const YString* uid, const YString* gone);
     void cloudStorageStateChanged(YCloudFileStorage* store);
     void keychainItemChanged(MKeychainCloud* keychain, YDictionary* item);
+    void keychainWriteFailed(YKeychain* keychain, YString* service);
+    // The keychain got its store's answer: what was read before it is read again.
+    void keychainLoaded(YKeychain* keychain);
     YSmartPtr<YDictionary> storedCloudSignIn() const;
 
     // The entries by UID, and the names of the VNC, RDP and HVP entries in lower case, so that
@@ -395,6 +399,12 @@ private:
     YSmartPtr<YFileStorage> sshKeyStorage_;
     YSmartPtr<YFileStorage> deviceStorage_;
     YSmartPtr<YMutableDictionary> fileNames_;
+    // The cloud sign-in and the cloud keychain's password were read before the keychain had
+    // its store's answer.
+    mutable bool signInUnanswered_ = false;
+    mutable bool cloudKeychainPasswordUnanswered_ = false;
+    // The SSH hosts and RD gateways were loaded before that answer.
+    bool hostsUnanswered_ = false;
     YSmartPtr<YKeychain> keychain_;
     YSmartPtr<YKeychainCloud> cloudKeychain_;
     YSmartPtr<HVGSConnection> cloudSession_;

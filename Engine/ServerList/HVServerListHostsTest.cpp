@@ -341,11 +341,14 @@ std::string secretToolLookup(const std::string& service)
 TEST_F(HVServerListKeyringTest, HostItemsLiveAndDieWithTheirHosts)
 {
     std::string data = halvane::test::testHome() + "/data";
+    YSmartPtr<YKeychainLinux> keychain;
     auto makeList = [&] {
+        // A keychain of its own each time, as at a new start of the program.
+        keychain = YMake<YKeychainLinux>();
         YSmartPtr<HVServerList> list = YMake<HVServerList>(
             str((data + "/servers").c_str()), nullptr, str((data + "/screenshots").c_str()),
             str((data + "/sshKeys").c_str()), str((data + "/deviceSettings").c_str()), nullptr, nullptr,
-            nullptr, nullptr, YMake<YKeychainLinux>().get());
+            nullptr, nullptr, keychain.get());
         list->start();
         return list;
     };
@@ -355,14 +358,18 @@ TEST_F(HVServerListKeyringTest, HostItemsLiveAndDieWithTheirHosts)
     host->setUsername(str("alice"));
     host->setPassword(str("tunnel secret"));
     list->saveSSHServer(host);
+    ASSERT_TRUE(server_list_test::keyringSettled(keychain.get()));
     std::string service = "Halvane SSH Tunnel: " + utf8(host->uid());
     EXPECT_EQ(secretToolLookup(service), "tunnel secret");
 
+    // The host is loaded before the new keychain has read its store; it reads its item again then.
     YSmartPtr<HVServerList> again = makeList();
     YSmartPtr<SSHServerSettings> loaded = again->sshServerWithUID(host->uid());
     ASSERT_TRUE(loaded);
+    EXPECT_TRUE(halvane::test::pumpUntil([&] { return loaded->password() != nullptr; }, 30));
     EXPECT_EQ(utf8(loaded->password()), "tunnel secret");
     again->removeSSHServer(host->uid());
+    ASSERT_TRUE(server_list_test::keyringSettled(keychain.get()));
     EXPECT_EQ(secretToolLookup(service), "");
 }
 

@@ -8,7 +8,9 @@
 #include "Engine/NetScanner/Sidebar/HVNetScannerStored.h"
 #include "Engine/ServerList/HVCloudSettings.h"
 #include "Engine/ServerList/HVServerFolderStorage.h"
+#include "Engine/ServerList/RDGServerSettings.h"
 #include "Engine/ServerList/RFBServerSettings.h"
+#include "Engine/ServerList/SSHServerSettings.h"
 #include "RizuDuvadudova/YArrayIterator.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YLog.h"
@@ -263,6 +265,7 @@ void HVServerList::startCloudSession()
 
 YSmartPtr<YDictionary> HVServerList::storedCloudSignIn() const
 {
+    signInUnanswered_ = keychain_ && !keychain_->isLoaded();
     YSmartPtr<YData> data = keychain_ ? keychain_->passwordForAccount(YStr(kHVServerListSignInAccount)) : nullptr;
     YSmartPtr<YObject> root = data ? YPropertyList::objectWithBinaryData(data) : nullptr;
     YSmartPtr<YDictionary> signIn = YCast<YDictionary>(root.get());
@@ -312,6 +315,7 @@ YResult HVServerList::setCloudKeychainPassword(const YString* password, bool isC
 
 YSmartPtr<YString> HVServerList::storedCloudKeychainPassword() const
 {
+    cloudKeychainPasswordUnanswered_ = keychain_ && !keychain_->isLoaded();
     YSmartPtr<YData> data = keychain_ ? keychain_->passwordForService(YStr(kHVServerListCloudKeychainService)) : nullptr;
     if (!data) return nullptr;
     return YString::stringWithBytes(data->bytes(), data->length(), kYStringEncodingUTF8);
@@ -334,6 +338,36 @@ void HVServerList::keychainItemChanged(MKeychainCloud*, YDictionary* item)
     YSmartPtr<YMutableSet> groups = YMutableSet::setWithObject(YStr(HVNetScannerStored::kAllServersUID));
     for (YSmartPtr<YObject> group : YForEach<YObject>(entry->categories())) groups->addObject(group);
     refreshGroups(groups, true);
+}
+
+// A write the keyring answered only after the save had returned, and then refused: the entry
+// whose item it was is reported as a save that did not keep its secrets.
+void HVServerList::keychainWriteFailed(YKeychain*, YString* service)
+{
+    YSmartPtr<HVCommonSettings> stored = service ? storedServerWithUID(service) : nullptr;
+    YLog(kHVServerListSyncTag, this, kYLogLevelWarn, "the keyring refused the item of %s later",
+         service ? service->UTF8String() : "(none)");
+    if (stored && YCastPtr<RFBServerSettings>(stored.get())) onCredentialsNotSaved.call(this, stored.get());
+}
+
+void HVServerList::keychainLoaded(YKeychain*)
+{
+    if (hostsUnanswered_) {
+        hostsUnanswered_ = false;
+        YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "reading the hosts' keychain items again");
+        for (YSmartPtr<SSHServerSettings> host : YForEach<SSHServerSettings>(sshServers_))
+            if (host) host->loadCredentials();
+        for (YSmartPtr<RDGServerSettings> gateway : YForEach<RDGServerSettings>(rdGateways_))
+            if (gateway) gateway->loadCredentials();
+    }
+    if (cloudKeychainPasswordUnanswered_ && syncMethod_ != 0) {
+        YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "reading the cloud keychain's password again");
+        cloudKeychain_->setPassword(storedCloudKeychainPassword().get(), false);
+    }
+    if (signInUnanswered_ && cloudSessionStarted_) {
+        YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "reading the cloud sign-in again");
+        startCloudSession();
+    }
 }
 
 // Signing out

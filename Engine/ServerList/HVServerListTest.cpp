@@ -9,6 +9,7 @@
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YPropertyList.h"
 #include "Tests/Support/ExternalTool.h"
+#include "Tests/Support/RunLoopPump.h"
 #include "Tests/Support/LogCapture.h"
 #include "ZoduDideruz/HTTPProto/CloudKeychain/YKeychainCloud.h"
 
@@ -295,6 +296,31 @@ TEST_F(HVServerListTest, AKeyringThatRefusesTheSecretsLeavesTheEntryStoredAndSay
     list->saveServer(entry);
     EXPECT_EQ(listener->told.size(), 1u);
     ASSERT_TRUE(keychain->item(kYKeychainService, str("D-1")));
+    list->onCredentialsNotSaved.removeTarget(listener.get());
+}
+
+// A keyring that took the save on the main thread and refused it once it answered (one that
+// answers slowly) is told the same way, for the entry whose item it was and nobody else.
+TEST_F(HVServerListTest, AKeyringThatRefusesTheSecretsAfterTheSaveSaysSoToo)
+{
+    YSmartPtr<HVServerList> list = startedList();
+    struct Listener : YObject {
+        std::vector<std::string> told;
+        void notSaved(HVServerList*, HVCommonSettings* settings) { told.push_back(utf8(settings->serverUid())); }
+    };
+    YSmartPtr<Listener> listener = YMake<Listener>();
+    list->onCredentialsNotSaved.addSynchronous(listener.get(), &Listener::notSaved);
+    YSmartPtr<RFBServerSettings> entry = newEntry("Desk", "D-2");
+    entry->setNeedStoreAuth(true);
+    entry->setValueForKey(str("s3cret"), str("vncPassword"));
+    list->saveServer(entry);
+    EXPECT_TRUE(listener->told.empty());
+    // As the keychain reports it, on the main loop.
+    keychain->writeFailed(str("D-2"));
+    keychain->writeFailed(str("Halvane SSH Tunnel: no-such-host"));
+    keychain->writeFailed(nullptr);
+    halvane::test::pumpPending();
+    EXPECT_EQ(listener->told, std::vector<std::string>{"D-2"});
     list->onCredentialsNotSaved.removeTarget(listener.get());
 }
 

@@ -251,6 +251,7 @@ TEST_F(RDGServerSettingsSecretService, ItemIsWhereSecretToolFindsIt)
     YSmartPtr<RDGServerSettings> entry = ownLogin(keychain, "RDG-GK-1");
     entry->removeCredentials();
     entry->saveCredentials();
+    ASSERT_TRUE(server_list_test::keyringSettled(keychain.get()));
     EXPECT_EQ(shell("secret-tool lookup service 'Halvane RD Gateway: RDG-GK-1' account bob"), "gateway pass");
     YSmartPtr<RDGServerSettings> loaded = YMake<RDGServerSettings>(entry->storedDictionary(), keychain.get());
     EXPECT_TRUE(loaded->isEqual(entry));
@@ -263,6 +264,7 @@ TEST_F(RDGServerSettingsSecretService, ItemIsWhereSecretToolFindsIt)
     EXPECT_FALSE(loaded->valueForKey(str("rdp.tsgPassword")));
 
     entry->removeCredentials();
+    ASSERT_TRUE(server_list_test::keyringSettled(keychain.get()));
     EXPECT_EQ(shell("secret-tool search --all service 'Halvane RD Gateway: RDG-GK-1'"), "");
 }
 

@@ -154,6 +154,8 @@ YSmartPtr<YObject> RFBServerSettings::copy() const
 {
     YSmartPtr<RFBServerSettings> result = settingsWithDictionary(dictionary(), nullptr, credentialsLoaded_);
     result->setCredentialStore(credentialStore_);
+    // The copy holds the same secrets, so it misses the same stored ones.
+    result->credentialsUnseen_ = credentialsUnseen_;
     return result;
 }
 
@@ -201,7 +203,7 @@ bool RFBServerSettings::holdsSecret() const
 YSmartPtr<YObject> RFBServerSettings::valueForKey(const YString* key) const
 {
     if (!key) return nullptr;
-    if (!credentialsLoaded_ && isSecretKey(key)) loadCredentialsIfNeeded();
+    if ((!credentialsLoaded_ || credentialsUnseen_) && isSecretKey(key)) loadCredentialsIfNeeded();
     if (sameText(key, "agent.machineUID")) return HVCloudDomain::machineUIDForAddress(address());
     if (sameText(key, "categories")) return categories();
     if (YSmartPtr<YObject> value = dictionary()->objectForKey(key)) return value;

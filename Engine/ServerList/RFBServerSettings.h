@@ -164,6 +164,7 @@ public:
     void exportAllCredentials(YMutableDictionary* credentials) const;
     // Writes or removes the item when a secret changed; 0, or the keychain's failure.
     YResult saveCredentials();
+    bool keepUnseenCredentials(YMutableDictionary* credentials);
     YResult removeStoredCredentials();
     void forgetCredentials();
     bool sshTunnelNeedStoreAuth() const;
@@ -198,4 +199,6 @@ private:
     // The item's credentials as last read, so that one load reads the keychain once.
     mutable bool storedCredentialsRead_ = false;
     mutable YSmartPtr<YDictionary> storedCredentials_;
+    // The entry's secrets were loaded while the keychain had no answer from its store.
+    mutable bool credentialsUnseen_ = false;
 };

@@ -29,7 +29,10 @@ YSmartPtr<YString> RFBServerSettings::legacyCredentialItemName(const YString* ui
 
 void RFBServerSettings::loadCredentialsIfNeeded() const
 {
-    if (credentialsLoaded_) return;
+    // Secrets read while the keychain had no answer yet are read again once it has one, unless
+    // the entry's own changed since (those win; the save keeps the stored ones it did not see).
+    bool readAgain = credentialsUnseen_ && !credentialsChanged_ && credentialStore_ && credentialStore_->isLoaded();
+    if (credentialsLoaded_ && !readAgain) return;
     // Set first: applying the stored secrets reads and writes secret keys of this entry.
     credentialsLoaded_ = true;
     loadCredentialsFromKeychain();
@@ -55,8 +58,10 @@ YSmartPtr<YDictionary> RFBServerSettings::storedCredentials(const YString* uid) 
 YSmartPtr<YDictionary> RFBServerSettings::storedCredentialsCached() const
 {
     if (!storedCredentialsRead_) {
+        // A keychain still waiting for its store answers null; that is read again next time.
+        bool answered = credentialStore_ && credentialStore_->isLoaded();
         storedCredentials_ = storedCredentials(serverUid());
-        storedCredentialsRead_ = credentialStore_ != nullptr;
+        storedCredentialsRead_ = answered;
     }
     return storedCredentials_;
 }
@@ -71,6 +76,9 @@ void RFBServerSettings::loadCredentialsFromKeychain() const
 {
     if (!credentialStore_) return;
     YSmartPtr<YDictionary> stored = storedCredentialsCached();
+    // Without the store's answer the entry goes on without its stored secrets (the user is asked
+    // for them), and its next save keeps those it did not see.
+    credentialsUnseen_ = !storedCredentialsRead_;
     if (!stored) return;
     // Loading is part of reading the entry, which the object model lets callers do on a const
     // entry; the secrets it fills in are the ones the entry already had.
@@ -129,6 +137,10 @@ YResult RFBServerSettings::saveCredentials()
     if (!uid) return kYResultInvalidArguments;
     YSmartPtr<YMutableDictionary> credentials = YMutableDictionary::dictionary();
     exportAllCredentials(credentials);
+    if (credentialsUnseen_ && !keepUnseenCredentials(credentials)) {
+        // Neither what to keep nor what to remove is known: the item stays as it is.
+        if (credentials->count() == 0) return kYResultOK;
+    }
     if (credentials->count() == 0) return removeStoredCredentials();
     YSmartPtr<YData> data = YPropertyListWriter::binaryDataWithObject(credentials);
     if (!data) return kYResultFail;
@@ -138,6 +150,21 @@ YResult RFBServerSettings::saveCredentials()
         storedCredentialsRead_ = true;
     }
     return result;
+}
+
+// The stored secrets the entry never saw, under the ones it has; false while the keychain still
+// has no answer.
+bool RFBServerSettings::keepUnseenCredentials(YMutableDictionary* credentials)
+{
+    YSmartPtr<YDictionary> stored = storedCredentialsCached();
+    if (!storedCredentialsRead_) return false;
+    credentialsUnseen_ = false;
+    if (!stored) return true;
+    YSmartPtr<YMutableArray> keys = stored->allKeys();
+    for (uint64_t i = 0; i < keys->count(); ++i)
+        if (!credentials->objectForKey(keys->objectAtIndex(i)))
+            credentials->setObjectForKey(stored->objectForKey(keys->objectAtIndex(i)).get(), keys->objectAtIndex(i));
+    return true;
 }
 
 YResult RFBServerSettings::removeStoredCredentials()

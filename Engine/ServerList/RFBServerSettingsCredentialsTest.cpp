@@ -97,6 +97,45 @@ TEST_F(RFBServerSettingsCredentialsTest, ItemIsReadOnceOnTheFirstReadOfASecret)
     EXPECT_EQ(notKept->stringForKey(str("ssh.tunnelPassword")), nullptr);
 }
 
+// A keychain that has no answer from its store yet (it reads it in the background) at the entry's
+// first read: the entry goes on without its stored secrets and reads them once the keychain has
+// them, unless a secret was set in the meantime; that one wins, and its save keeps the stored
+// secrets the entry never saw instead of writing over them.
+TEST_F(RFBServerSettingsCredentialsTest, SecretsReadBeforeTheKeychainAnsweredAreReadAgainAndNotLost)
+{
+    YSmartPtr<YMutableDictionary> stored = YMutableDictionary::dictionary();
+    stored->setObjectForKey(str("stored-ssh"), str("sshPassword"));
+    stored->setObjectForKey(str("stored-vnc"), str("vncPassword"));
+    storeItem(kYKeychainService, "uid-1", stored);
+
+    keychain->loaded = false;
+    YSmartPtr<RFBServerSettings> waiting = loadTunnelEntry(true);
+    EXPECT_EQ(waiting->stringForKey(str("ssh.tunnelPassword")), nullptr);
+    keychain->loaded = true;
+    EXPECT_EQ(utf8(waiting->stringForKey(str("ssh.tunnelPassword"))), "stored-ssh");
+    EXPECT_EQ(utf8(waiting->stringForKey(str("vncPassword"))), "stored-vnc");
+
+    keychain->loaded = false;
+    YSmartPtr<RFBServerSettings> typed = loadTunnelEntry(true);
+    typed->setSSHTunnelPassword(str("typed-ssh"));
+    keychain->loaded = true;
+    EXPECT_EQ(utf8(typed->stringForKey(str("ssh.tunnelPassword"))), "typed-ssh");
+    save(typed);
+    YSmartPtr<YDictionary> item = itemCredentials("uid-1");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(utf8(item->stringForKey(str("sshPassword"))), "typed-ssh");
+    EXPECT_EQ(utf8(item->stringForKey(str("vncPassword"))), "stored-vnc");
+
+    // Still without an answer at the save, a change that would remove the item leaves it alone.
+    keychain->loaded = false;
+    YSmartPtr<RFBServerSettings> blind = loadTunnelEntry(true);
+    blind->setSSHTunnelPassword(nullptr);
+    blind->setSSHTunnelNeedStoreAuth(false);
+    save(blind);
+    keychain->loaded = true;
+    EXPECT_TRUE(itemCredentials("uid-1"));
+}
+
 TEST_F(RFBServerSettingsCredentialsTest, EntryNeverAskedForASecretWritesNothing)
 {
     storeItem(kYKeychainService, "uid-1", credentials("vncPassword", "kept"));

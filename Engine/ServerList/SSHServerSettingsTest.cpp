@@ -351,6 +351,7 @@ TEST_F(SSHServerSettingsSecretService, ItemsAreWhereSecretToolFindsThem)
     entry->removeCredentials();
     entry->setPassword(str("tunnel secret"));
     entry->saveCredentials();
+    ASSERT_TRUE(server_list_test::keyringSettled(keychain.get()));
     EXPECT_EQ(shell("secret-tool lookup service 'Halvane SSH Tunnel: SSH-GK-1'"), "tunnel secret");
     EXPECT_EQ(utf8(YMake<SSHServerSettings>(entry->storedDictionary(), keychain.get())->password()),
               "tunnel secret");
@@ -359,6 +360,7 @@ TEST_F(SSHServerSettingsSecretService, ItemsAreWhereSecretToolFindsThem)
     keyed->setPrivateKeyContent(bytes("KEY DATA"));
     keyed->setPublicKeyPassphrase(str("phrase"));
     keyed->saveCredentials();
+    ASSERT_TRUE(server_list_test::keyringSettled(keychain.get()));
     std::vector<uint8_t> raw;
     for (char c : shell("secret-tool lookup service 'Halvane SSH Tunnel: SSH-GK-2'"))
         raw.push_back(static_cast<uint8_t>(c));
@@ -372,6 +374,7 @@ TEST_F(SSHServerSettingsSecretService, ItemsAreWhereSecretToolFindsThem)
 
     entry->removeCredentials();
     keyed->removeCredentials();
+    ASSERT_TRUE(server_list_test::keyringSettled(keychain.get()));
     EXPECT_EQ(shell("secret-tool lookup service 'Halvane SSH Tunnel: SSH-GK-1'"), "");
     EXPECT_FALSE(YMake<SSHServerSettings>(entry->storedDictionary(), keychain.get())->password());
 }

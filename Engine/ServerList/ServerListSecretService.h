@@ -7,7 +7,9 @@
 // ends.
 
 #include "Tests/Support/ExternalTool.h"
+#include "Tests/Support/RunLoopPump.h"
 #include "ZoduDideruz/Keychain/KeychainTestSession.h"
+#include "ZoduDideruz/Keychain/Platform/Linux/YKeychainLinux.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,13 @@ inline const std::string& secretServiceStartFailure()
     static halvane::test::SecretServiceSession session;
     static const std::string failure = session.start();
     return failure;
+}
+
+// Waits, turning the main loop, until the keychain's queued calls are done: a write made on the
+// main thread reaches the store after the call has returned.
+inline bool keyringSettled(YKeychainLinux* keychain)
+{
+    return halvane::test::pumpUntil([keychain] { return keychain->isIdle(); }, 30);
 }
 
 // The base of test suites that talk to the service: they skip (fail under CI) without its

@@ -45,7 +45,7 @@ public:
         std::lock_guard<std::recursive_mutex> lock(mutex());
         ++reads;
         if (YResult checked = checkAttributes(query); checked != kYResultOK) return checked;
-        const YMutableDictionary* item = firstMatch(query);
+        const YMutableDictionary* item = loaded ? firstMatch(query) : nullptr;
         if (!item) return kYResultFail;
         YSmartPtr<YMutableDictionary> copy = YMutableDictionary::dictionaryWithDictionary(item);
         copy->removeObjectForKey(keychainText(kYKeychainData));
@@ -58,6 +58,7 @@ public:
         std::lock_guard<std::recursive_mutex> lock(mutex());
         ++reads;
         if (YResult checked = checkAttributes(query); checked != kYResultOK) return checked;
+        if (!loaded) return kYResultFail;
         YSmartPtr<YMutableArray> list = YMutableArray::array();
         for (const auto& item : items)
             if (matches(item, query)) list->addObject(YMutableDictionary::dictionaryWithDictionary(item));
@@ -70,7 +71,7 @@ public:
         std::lock_guard<std::recursive_mutex> lock(mutex());
         ++reads;
         if (YResult checked = checkAttributes(query); checked != kYResultOK) return checked;
-        const YMutableDictionary* item = firstMatch(query);
+        const YMutableDictionary* item = loaded ? firstMatch(query) : nullptr;
         YSmartPtr<YData> secret = item ? item->dataForKey(keychainText(kYKeychainData)) : nullptr;
         if (!secret) return kYResultFail;
         *data = secret;
@@ -125,11 +126,14 @@ public:
 
     // A keyring that is not running, as the dialogs see it.
     bool isReachable() override { return reachable; }
+    // A keychain still waiting for its store's answer: every read fails, writes are taken.
+    bool isLoaded() override { return loaded; }
 
     std::vector<YSmartPtr<YMutableDictionary>> items;
     int reads = 0;
     int writes = 0;
     bool reachable = true;
+    bool loaded = true;
     // A keyring that went away after the dialog: every write fails.
     bool refusesWrites = false;
 

@@ -89,14 +89,12 @@ YResult YKeychain::checkAttributes(const YDictionary* attributes)
 
 YResult YKeychain::removePasswordForAccount(const YString* account)
 {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!account) return kYResultInvalidArguments;
     return deleteItems(genericQuery(kYKeychainAccount, account).get());
 }
 
 YResult YKeychain::setPassword(const YData* data, const YString* name)
 {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!data || !name) return kYResultInvalidArguments;
     auto query = genericQuery(kYKeychainAccount, name);
     query->setObjectForKey(const_cast<YString*>(name), YStr(kYKeychainService).get());
@@ -107,7 +105,6 @@ YResult YKeychain::setPassword(const YData* data, const YString* name)
 
 YSmartPtr<YData> YKeychain::passwordForAccount(const YString* account)
 {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!account) return nullptr;
     YSmartPtr<YData> data;
     if (copyData(genericQuery(kYKeychainAccount, account).get(), &data) != kYResultOK) return nullptr;
@@ -116,7 +113,6 @@ YSmartPtr<YData> YKeychain::passwordForAccount(const YString* account)
 
 YSmartPtr<YDictionary> YKeychain::attributesForService(const YString* service)
 {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!service) return nullptr;
     YSmartPtr<YDictionary> attributes;
     if (copyAttributes(genericQuery(kYKeychainService, service).get(), &attributes) != kYResultOK)
@@ -126,7 +122,6 @@ YSmartPtr<YDictionary> YKeychain::attributesForService(const YString* service)
 
 YSmartPtr<YData> YKeychain::passwordForService(const YString* service)
 {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!service) return nullptr;
     YSmartPtr<YData> data;
     if (copyData(genericQuery(kYKeychainService, service).get(), &data) != kYResultOK) return nullptr;
@@ -136,7 +131,6 @@ YSmartPtr<YData> YKeychain::passwordForService(const YString* service)
 YResult YKeychain::setPasswordForService(const YString* service, const YDictionary* attributes,
                                          const YData* data)
 {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!service || !data) return kYResultInvalidArguments;
     auto query = genericQuery(kYKeychainService, service);
     // A copy: the secret must not be left behind in the caller's dictionary.
@@ -150,7 +144,6 @@ YResult YKeychain::setPasswordForService(const YString* service, const YDictiona
 
 YResult YKeychain::removePasswordForService(const YString* service)
 {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!service) return kYResultInvalidArguments;
     return deleteItems(genericQuery(kYKeychainService, service).get());
 }

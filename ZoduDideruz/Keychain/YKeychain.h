@@ -15,9 +15,14 @@
 //
 // Results: 0 success, -1 any failure of the store (including no store reachable), -5 a query or
 // attribute dictionary that is null or holds an unknown key or a value of the wrong type. Out
-// values are replaced only on success. Every operation runs under the keychain's recursive
-// mutex, so one keychain serialises its callers.
+// values are replaced only on success. Each convenience operation is one primitive, and an
+// implementation serialises its primitives (under the keychain's recursive mutex, or on a thread
+// of its own).
+//
+// A keychain whose store answers slowly may take a write on the main thread before the store has
+// it (so that no window waits); a store that then refuses it is reported through onWriteFailed.
 
+#include "RizuDuvadudova/YCallback.h"
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YTypes.h"
 
@@ -75,6 +80,22 @@ public:
     // Whether a store answers now; false when none is reachable (no keyring running), so that a
     // caller can say so before it offers to keep a secret.
     virtual bool isReachable() { return true; }
+
+    // Whether a read now answers what the store holds. False while a keychain that reads its
+    // store in the background has no answer yet (or lost it): a null read then says nothing
+    // about the item, and a caller must not take it for "none stored".
+    virtual bool isLoaded() { return true; }
+
+    // Called on the main thread each time a keychain that reads its store in the background got
+    // its answer (isLoaded became true): what was read without one can be read again.
+    YCallback<YKeychain*> onLoaded;
+    void loaded() { onLoaded.call(this); }
+
+    // Called on the main thread with the keychain and the item's service (null when the write
+    // named none) when the store refused a write it had already answered 0 for.
+    YCallback<YKeychain*, YString*> onWriteFailed;
+    // Calls onWriteFailed; the implementations post it to the main loop.
+    void writeFailed(YString* service) { onWriteFailed.call(this, service); }
 
     // Primitives. 0 on success, -1 on any failure (nothing matching included), -5 for a bad
     // dictionary; out values are replaced only on success.

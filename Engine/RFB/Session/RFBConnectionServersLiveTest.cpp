@@ -133,6 +133,8 @@ TEST_P(RFBConnectionSavedCredentialsLive, TypedPasswordGoesToTheKeychainItemOnly
         ASSERT_EQ(copy->saveCredentials(), kYResultOK);
         YSmartPtr<YString> uid = copy->serverUid();
         ASSERT_TRUE(uid);
+        // A write on the main thread is queued: it reaches the store after the call returned.
+        ASSERT_TRUE(halvane::test::pumpUntil([&] { return keychain->isIdle(); }, 30));
         EXPECT_EQ(itemReadBySecretTool(uid.get()), save ? "[('vncPassword', 's3cret-typed')]" : "no item");
         // Neither file holds the secret, under its key or any other.
         for (YSmartPtr<YDictionary> file : {copy->sharedKeysDictionary(), copy->deviceKeysDictionary()}) {
@@ -145,6 +147,7 @@ TEST_P(RFBConnectionSavedCredentialsLive, TypedPasswordGoesToTheKeychainItemOnly
             }
         }
         copy->removeStoredCredentials();
+        ASSERT_TRUE(halvane::test::pumpUntil([&] { return keychain->isIdle(); }, 30));
     }
 }
 

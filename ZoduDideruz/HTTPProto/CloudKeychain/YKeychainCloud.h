@@ -47,6 +47,8 @@ public:
     YResult copyData(const YDictionary* query, YSmartPtr<YData>* data) override;
     YResult deleteItems(const YDictionary* query) override;
     YResult addOrUpdate(const YDictionary* query, const YDictionary* attributes) override;
+    // The local keychain's answer: the cloud's items are read through it.
+    bool isLoaded() override { return !localKeychain_ || localKeychain_->isLoaded(); }
 
     // Both keychain passwords: an item's (YKeychain) and the cloud keychain's own.
     using YKeychain::setPassword;

@@ -1,6 +1,7 @@
 // The multi-viewer against real VNC servers: Xvnc with VNC authentication on free loopback ports.
 // Three items answered at once reach their screens (the server sees the wake-up pointer moves), a
-// wrong password reconnects its item and asks again, a stopped server fails its item.
+// wrong password reconnects its item and asks again, a stopped server fails its item, and a
+// keyring that never answers holds neither the tiles nor the end.
 
 #include "Client/Desktop/Sources/MultiViewer/HVMVCocoaViewer.h"
 #include "Client/Desktop/Sources/MultiViewer/MultiViewerFixture.h"
@@ -10,8 +11,15 @@
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/PrivateSessionBus.h"
+#include "Tests/Support/SourcePath.h"
 #include "Tests/Support/VNCTestDisplay.h"
+#include "ZoduDideruz/Keychain/Platform/Linux/YKeychainLinux.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 using namespace halvane::test;
@@ -82,6 +90,73 @@ protected:
             for (const std::string& line : subtitles(int32_t(i))) out += " [" + line + "]";
         }
         return out;
+    }
+
+    // Two computers whose password is typed once and kept as asked, with the list's keychain on a
+    // Secret Service that takes every call and never answers (on a bus of the process's own).
+    // 0 when both tiles connect without the keychain's answer and the list with its keychain
+    // ends within two seconds; what went wrong is printed.
+    int againstSilentKeyring()
+    {
+        PrivateSessionBus bus;
+        if (std::string failed = bus.start(); !failed.empty()) return said("bus: " + failed);
+        std::string script = sourceFolder(__FILE__) / "../../../../Tests/Support/silent_secret_service.py";
+        FILE* service = popen(("exec /usr/bin/python3 '" + script + "'").c_str(), "r");
+        char line[64] = {};
+        if (!service || !std::fgets(line, sizeof line, service) || std::string(line) != "ready\n")
+            return said("the silent Secret Service did not start");
+        startServers(2);
+        if (displays_.size() != 2) return said("Xvnc did not start");
+        YSmartPtr<YKeychainLinux> keyring = YMake<YKeychainLinux>();
+        const std::string data = testHome() + "/silent-keyring";
+        for (const char* folder : {"servers", "screenshots", "sshKeys", "deviceSettings"})
+            std::filesystem::create_directories(data + "/" + folder);
+        list_ = YMake<HVServerList>(text((data + "/servers").c_str()), nullptr, text((data + "/screenshots").c_str()),
+                                    text((data + "/sshKeys").c_str()), text((data + "/deviceSettings").c_str()),
+                                    nullptr, nullptr, nullptr, nullptr, keyring.get());
+        list_->start();
+        std::vector<YSmartPtr<RFBServerSettings>> entries;
+        for (size_t i = 0; i < displays_.size(); ++i) {
+            YSmartPtr<RFBServerSettings> settings =
+                entry("connectionTypeVNC", ("Desk " + std::to_string(i)).c_str(), false, "127.0.0.1");
+            settings->setCredentialStore(list_->credentialStore());
+            settings->setPort(displays_[i]->port());
+            YCastPtr<RFBSettings>(settings.get())->setSecurityType(RFBSettings::kSecurityTypeAsk);
+            list_->saveServer(settings);
+            entries.push_back(YCastPtr<RFBServerSettings>(list_->storedServerWithUID(settings->serverUid()).get()));
+        }
+        auto started = std::chrono::steady_clock::now();
+        open(entries);
+        if (!pumpUntil([&] { return controller_->pendingRequests()->count() == 2; }, 30))
+            return said("no password asked for" + seenText());
+        YSmartPtr<YMutableDictionary> answer = vncAnswer(kPassword, true);
+        answer->setObjectForKey(YNumber::numberTrue(), text("storeAuth"));
+        controller_->viewer()->sheetSecurityDataReady(answer);
+        bool connected = pumpUntil([&] { return allConnected(); }, 60);
+        bool quick = std::chrono::steady_clock::now() - started < std::chrono::seconds(20);
+        // Nothing above waited for the keyring: it has not answered once, the writes are queued.
+        bool unanswered = !keyring->isLoaded() && !keyring->isIdle();
+        // The end, as at quitting: once the last holder lets the keychain go, its queued writes
+        // are given up (and said so) within two seconds.
+        LogCapture log;
+        auto ending = std::chrono::steady_clock::now();
+        controller_->viewerWantsToClose();
+        controller_ = nullptr;
+        entries.clear();
+        // The recorded prompts hold the entries (and through them the keychain) in tests only.
+        recording().requests.clear();
+        list_ = nullptr;
+        keyring = nullptr;
+        bool ended = pumpUntil([&] { return log.contains("YKeychainLinux", kYLogLevelWarn, "given up at the end"); }, 5) &&
+                     std::chrono::steady_clock::now() - ending < std::chrono::seconds(2);
+        std::fprintf(stderr, "connected=%d quick=%d unanswered=%d ended=%d%s\n", connected, quick, unanswered, ended,
+                     connected ? "" : seenText().c_str());
+        return connected && quick && unanswered && ended ? 0 : 1;
+    }
+    static int said(const std::string& what)
+    {
+        std::fprintf(stderr, "%s\n", what.c_str());
+        return 2;
     }
 
     std::vector<std::unique_ptr<VNCTestDisplay>> displays_;
@@ -185,4 +260,16 @@ TEST_F(XvncTest, AStoppedServerFailsItsItem)
     HVMultiViewerConnection* failed = connection(0);
     controller_->itemDoubleClicked(0);
     EXPECT_NE(connection(0), failed);
+}
+
+// In a process of its own: a process keeps its first session bus connection.
+TEST_F(XvncTest, AKeyringThatNeverAnswersHoldsNeitherTheTilesNorTheEnd)
+{
+    for (const std::string& tool : VNCTestDisplay::missingTools(VNCTestDisplay::Server::Xvnc))
+        HALVANE_REQUIRE_TOOL(tool);
+    HALVANE_REQUIRE_TOOL("dbus-daemon");
+    HALVANE_REQUIRE_TOOL("python3");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(againstSilentKeyring()), testing::ExitedWithCode(0),
+                "connected=1 quick=1 unanswered=1 ended=1");
 }

@@ -3,277 +3,41 @@
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YData.h"
-#include "RizuDuvadudova/YDate.h"
-#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YMutableArray.h"
-#include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YResult.h"
 #include "RizuDuvadudova/YString.h"
-#include "RizuDuvadudova/YStringShortcuts.h"
-
-#include <libsecret/secret.h>
-
-#include <chrono>
-#include <cmath>
-#include <condition_variable>
-#include <cstring>
-#include <string>
-#include <thread>
+#include "ZoduDideruz/Keychain/Platform/Linux/YKeychainLinuxWorker.h"
 
 const YClassName YKeychainLinux::kClassName = "YKeychainLinux";
 
 namespace {
-
-constexpr const char* kYKeychainLinuxTag = "YKeychainLinux";
-// A binary "generic" value, hex-encoded, so that text and bytes both round-trip.
-constexpr const char* kGenericDataAttribute = "genericData";
-constexpr const char* kContentType = "application/octet-stream";
-
-const SecretSchema kSchema = {
-    "org.halvane.Keychain",
-    SECRET_SCHEMA_NONE,
-    {
-        {kYKeychainClass, SECRET_SCHEMA_ATTRIBUTE_STRING},
-        {kYKeychainAccount, SECRET_SCHEMA_ATTRIBUTE_STRING},
-        {kYKeychainService, SECRET_SCHEMA_ATTRIBUTE_STRING},
-        {kYKeychainServer, SECRET_SCHEMA_ATTRIBUTE_STRING},
-        {kYKeychainLabel, SECRET_SCHEMA_ATTRIBUTE_STRING},
-        {kYKeychainDescription, SECRET_SCHEMA_ATTRIBUTE_STRING},
-        {kYKeychainGeneric, SECRET_SCHEMA_ATTRIBUTE_STRING},
-        {kGenericDataAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING},
-        {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-    },
-    0,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-};
-
-// The text attributes of the item table, stored under the same names.
-constexpr const char* kTextKeys[] = {kYKeychainClass,  kYKeychainAccount, kYKeychainService,
-                                     kYKeychainServer, kYKeychainLabel,   kYKeychainDescription,
-                                     kYKeychainGeneric};
 
 YObject* createYKeychainLinux()
 {
     return new YKeychainLinux();
 }
 
-// Cancels a call that takes longer than its time-out, so no D-Bus peer can hang a caller.
-class CallDeadline {
-public:
-    explicit CallDeadline(double seconds) : cancellable_(g_cancellable_new())
-    {
-        watcher_ = std::thread([this, seconds] {
-            std::unique_lock<std::mutex> lock(mutex_);
-            if (!done_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return finished_; }))
-                g_cancellable_cancel(cancellable_);
-        });
-    }
-    ~CallDeadline()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            finished_ = true;
-        }
-        done_.notify_all();
-        watcher_.join();
-        g_object_unref(cancellable_);
-    }
-    CallDeadline(const CallDeadline&) = delete;
-    CallDeadline& operator=(const CallDeadline&) = delete;
-    GCancellable* cancellable() const { return cancellable_; }
-
-private:
-    GCancellable* cancellable_;
-    std::mutex mutex_;
-    std::condition_variable done_;
-    bool finished_ = false;
-    std::thread watcher_;
-};
-
-// Logs and frees an error; true when there was one.
-bool failed(GError* error, const char* what)
-{
-    if (!error) return false;
-    YLog(kYKeychainLinuxTag, nullptr, kYLogLevelDebug, "%s failed: %s", what, error->message);
-    g_error_free(error);
-    return true;
-}
-
-GHashTable* newAttributeTable()
-{
-    return g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free);
-}
-
-std::string hexOf(const YData* data)
-{
-    static const char kDigits[] = "0123456789abcdef";
-    std::string text;
-    const uint8_t* bytes = static_cast<const uint8_t*>(data->bytes());
-    for (uint64_t i = 0; i < data->length(); ++i) {
-        text += kDigits[bytes[i] >> 4];
-        text += kDigits[bytes[i] & 15];
-    }
-    return text;
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-// Null for text that is no even-length lower-case hex.
-YSmartPtr<YData> dataOfHex(const char* text)
-{
-    size_t length = std::strlen(text);
-    if (length % 2) return nullptr;
-    std::string bytes(length / 2, '\0');
-    for (size_t i = 0; i < length; i += 2) {
-        int high = hexDigit(text[i]), low = hexDigit(text[i + 1]);
-        if (high < 0 || low < 0) return nullptr;
-        bytes[i / 2] = static_cast<char>(high << 4 | low);
-    }
-    return YData::dataWithBytes(bytes.data(), bytes.size());
-}
-
-} // namespace
-
-// A query or attribute dictionary in the store's terms: the text attributes, plus what the
-// store cannot search for and is compared here (dates, secret).
-struct YKeychainLinuxAttributes {
-    GHashTable* attributes = newAttributeTable();
-    YSmartPtr<YDate> created;
-    YSmartPtr<YDate> modified;
-    YSmartPtr<YData> secret;
-    bool hasGeneric = false;
-
-    YKeychainLinuxAttributes() = default;
-    YKeychainLinuxAttributes(const YKeychainLinuxAttributes&) = delete;
-    YKeychainLinuxAttributes& operator=(const YKeychainLinuxAttributes&) = delete;
-    ~YKeychainLinuxAttributes() { g_hash_table_unref(attributes); }
-};
-
-namespace {
-
-void putAttribute(GHashTable* table, const char* name, const char* value)
-{
-    g_hash_table_replace(table, g_strdup(name), g_strdup(value));
-}
-
-// -5 for anything the item table does not allow (checked before), or text UTF-8 cannot carry.
-YResult convert(const YDictionary* dictionary, YKeychainLinuxAttributes* out)
+// -5 for anything the item table does not allow, or text UTF-8 cannot carry (the store keeps
+// every attribute as UTF-8).
+YResult checkedForStore(const YDictionary* dictionary)
 {
     if (YKeychain::checkAttributes(dictionary) != kYResultOK) return kYResultInvalidArguments;
-    for (const char* key : kTextKeys) {
-        YSmartPtr<YObject> value = dictionary->objectForKey(YStr(key).get());
-        if (!value) continue;
-        if (const YData* bytes = YCastPtr<YData>(value.get())) {
-            putAttribute(out->attributes, kGenericDataAttribute, hexOf(bytes).c_str());
-            out->hasGeneric = true;
-            continue;
-        }
-        const char* text = YCastPtr<YString>(value.get())->UTF8String();
-        if (!text) return kYResultInvalidArguments;
-        putAttribute(out->attributes, key, text);
-        if (std::strcmp(key, kYKeychainGeneric) == 0) out->hasGeneric = true;
+    YSmartPtr<YMutableArray> keys = dictionary->allKeys();
+    for (uint64_t i = 0; i < keys->count(); ++i) {
+        const YString* text = YCastPtr<YString>(dictionary->objectForKey(keys->objectAtIndex(i)).get());
+        if (text && !text->UTF8String()) return kYResultInvalidArguments;
     }
-    out->created = YCast<YDate>(dictionary->objectForKey(YStr(kYKeychainCreationDate).get()).get());
-    out->modified = YCast<YDate>(dictionary->objectForKey(YStr(kYKeychainModificationDate).get()).get());
-    out->secret = dictionary->dataForKey(YStr(kYKeychainData).get());
     return kYResultOK;
 }
 
-bool sameSecond(const YDate* date, guint64 seconds)
-{
-    return std::floor(date->timeIntervalSince1970()) == static_cast<double>(seconds);
-}
-
-// The item's secret (loaded by the search), as data; null when it is missing.
-YSmartPtr<YData> secretOf(SecretItem* item)
-{
-    SecretValue* value = secret_item_get_secret(item);
-    if (!value) return nullptr;
-    gsize length = 0;
-    const gchar* bytes = secret_value_get(value, &length);
-    YSmartPtr<YData> data = YData::dataWithBytes(bytes, length);
-    secret_value_unref(value);
-    return data;
-}
-
-// Whether the item passes the parts of the query the store could not check.
-bool passesFilters(SecretItem* item, const YKeychainLinuxAttributes& query)
-{
-    if (query.created && !sameSecond(query.created.get(), secret_item_get_created(item))) return false;
-    if (query.modified && !sameSecond(query.modified.get(), secret_item_get_modified(item))) return false;
-    if (query.secret) {
-        YSmartPtr<YData> secret = secretOf(item);
-        if (!secret || !secret->isEqual(query.secret.get())) return false;
-    }
-    return true;
-}
-
-void setText(YMutableDictionary* dictionary, const char* key, const char* text)
-{
-    YSmartPtr<YString> value = YString::stringWithUTF8String(text);
-    if (value) dictionary->setObjectForKey(value.get(), YStr(key).get());
-}
-
-// The item's attributes in the keychain's keys, without the secret.
-YSmartPtr<YDictionary> attributesOf(SecretItem* item)
-{
-    auto result = YMutableDictionary::dictionary();
-    setText(result.get(), kYKeychainClass, kYKeychainClassGenericPassword);
-    GHashTable* attributes = secret_item_get_attributes(item);
-    for (const char* key : kTextKeys) {
-        if (std::strcmp(key, kYKeychainClass) == 0) continue;
-        if (auto* text = static_cast<const char*>(g_hash_table_lookup(attributes, key)))
-            setText(result.get(), key, text);
-    }
-    if (auto* hex = static_cast<const char*>(g_hash_table_lookup(attributes, kGenericDataAttribute)))
-        if (YSmartPtr<YData> bytes = dataOfHex(hex))
-            result->setObjectForKey(bytes.get(), YStr(kYKeychainGeneric).get());
-    g_hash_table_unref(attributes);
-    result->setObjectForKey(YDate::dateWithTimeIntervalSince1970(double(secret_item_get_created(item))).get(),
-                            YStr(kYKeychainCreationDate).get());
-    result->setObjectForKey(
-        YDate::dateWithTimeIntervalSince1970(double(secret_item_get_modified(item))).get(),
-        YStr(kYKeychainModificationDate).get());
-    return result;
-}
-
-// The label the store shows for an item: the "label" attribute, else what names the item.
-const char* itemLabel(GHashTable* attributes)
-{
-    for (const char* key : {kYKeychainLabel, kYKeychainService, kYKeychainAccount, kYKeychainServer})
-        if (auto* text = static_cast<const char*>(g_hash_table_lookup(attributes, key))) return text;
-    return "Halvane";
-}
-
-SecretValue* newSecretValue(const YData* data)
-{
-    const char* bytes = data && data->length() ? static_cast<const char*>(data->bytes()) : "";
-    return secret_value_new(bytes, data ? gssize(data->length()) : 0, kContentType);
-}
-
-void freeItems(GList* items)
-{
-    g_list_free_full(items, g_object_unref);
-}
-
 } // namespace
 
-YKeychainLinux::YKeychainLinux() = default;
+YKeychainLinux::YKeychainLinux() : worker_(YKeychainLinuxWorker::start(this)) {}
 
 YKeychainLinux::~YKeychainLinux()
 {
-    dropService();
+    worker_->stop(kQuitDrainSeconds);
 }
 
 void* YKeychainLinux::cast(YClassName name) const
@@ -287,195 +51,53 @@ void YKeychainLinux::registerClass()
     YClassFactory::sharedFactory()->registerImplementation(kClassName, YKeychain::kClassName, createYKeychainLinux, 1);
 }
 
-// A search that matches nothing: an open connection alone does not show that the keyring
-// daemon behind it still answers.
+void YKeychainLinux::setCallTimeout(double seconds)
+{
+    worker_->setCallTimeout(seconds);
+}
+
+bool YKeychainLinux::isIdle() const
+{
+    return worker_->isIdle();
+}
+
 bool YKeychainLinux::isReachable()
 {
-    YSmartPtr<YMutableDictionary> probe = YMutableDictionary::dictionary();
-    probe->setObjectForKey(YString::stringWithUTF8String(kYKeychainClassGenericPassword).get(),
-                           YString::stringWithUTF8String(kYKeychainClass).get());
-    probe->setObjectForKey(YString::stringWithUTF8String("reachability probe").get(),
-                           YString::stringWithUTF8String(kYKeychainService).get());
-    YSmartPtr<YArray> items;
-    return copyAllAttributes(probe.get(), &items) == kYResultOK;
+    return worker_->isReachable();
 }
 
-SecretService* YKeychainLinux::service()
+bool YKeychainLinux::isLoaded()
 {
-    if (service_ && g_dbus_connection_is_closed(g_dbus_proxy_get_connection(G_DBUS_PROXY(service_))))
-        dropService();
-    if (service_) return service_;
-    CallDeadline deadline(callTimeout_);
-    GError* error = nullptr;
-    SecretService* service = secret_service_open_sync(
-        SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, deadline.cancellable(), &error);
-    if (failed(error, "opening the Secret Service")) return nullptr;
-    // The session bus connection would otherwise end the whole program when the bus goes away.
-    g_dbus_connection_set_exit_on_close(g_dbus_proxy_get_connection(G_DBUS_PROXY(service)), FALSE);
-    service_ = service;
-    return service_;
-}
-
-void YKeychainLinux::dropService()
-{
-    if (!service_) return;
-    g_object_unref(service_);
-    service_ = nullptr;
-}
-
-// Every item of ours matching the query's attributes and filters, in the store's order; -1
-// (with the connection dropped, to be opened again next time) when the store fails.
-YResult YKeychainLinux::search(const YKeychainLinuxAttributes& query, bool loadSecrets, GList** items)
-{
-    SecretService* store = service();
-    if (!store) return kYResultFail;
-    auto flags = SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK |
-                                   (loadSecrets || query.secret ? SECRET_SEARCH_LOAD_SECRETS : 0));
-    CallDeadline deadline(callTimeout_);
-    GError* error = nullptr;
-    GList* found =
-        secret_service_search_sync(store, &kSchema, query.attributes, flags, deadline.cancellable(), &error);
-    if (failed(error, "search")) {
-        dropService();
-        return kYResultFail;
-    }
-    GList* kept = nullptr;
-    for (GList* at = found; at; at = at->next) {
-        auto* item = static_cast<SecretItem*>(at->data);
-        if (passesFilters(item, query)) kept = g_list_prepend(kept, g_object_ref(item));
-    }
-    freeItems(found);
-    *items = g_list_reverse(kept);
-    return kYResultOK;
+    return worker_->isLoaded();
 }
 
 YResult YKeychainLinux::copyAttributes(const YDictionary* query, YSmartPtr<YDictionary>* attributes)
 {
-    std::lock_guard<std::recursive_mutex> lock(mutex());
-    YKeychainLinuxAttributes converted;
-    if (convert(query, &converted) != kYResultOK || !attributes) return kYResultInvalidArguments;
-    GList* items = nullptr;
-    if (search(converted, false, &items) != kYResultOK || !items) return kYResultFail;
-    *attributes = attributesOf(static_cast<SecretItem*>(items->data));
-    freeItems(items);
-    return kYResultOK;
+    if (checkedForStore(query) != kYResultOK || !attributes) return kYResultInvalidArguments;
+    return worker_->read([&](const YKeychainLinuxMirror& mirror) { return mirror.copyAttributes(query, attributes); });
 }
 
-YResult YKeychainLinux::copyAllAttributes(const YDictionary* query, YSmartPtr<YArray>* all)
+YResult YKeychainLinux::copyAllAttributes(const YDictionary* query, YSmartPtr<YArray>* items)
 {
-    std::lock_guard<std::recursive_mutex> lock(mutex());
-    YKeychainLinuxAttributes converted;
-    if (convert(query, &converted) != kYResultOK || !all) return kYResultInvalidArguments;
-    GList* items = nullptr;
-    if (search(converted, false, &items) != kYResultOK) return kYResultFail;
-    auto result = YMutableArray::array();
-    for (GList* at = items; at; at = at->next)
-        result->addObject(attributesOf(static_cast<SecretItem*>(at->data)).get());
-    freeItems(items);
-    *all = result;
-    return kYResultOK;
+    if (checkedForStore(query) != kYResultOK || !items) return kYResultInvalidArguments;
+    return worker_->read([&](const YKeychainLinuxMirror& mirror) { return mirror.copyAllAttributes(query, items); });
 }
 
 YResult YKeychainLinux::copyData(const YDictionary* query, YSmartPtr<YData>* data)
 {
-    std::lock_guard<std::recursive_mutex> lock(mutex());
-    YKeychainLinuxAttributes converted;
-    if (convert(query, &converted) != kYResultOK || !data) return kYResultInvalidArguments;
-    GList* items = nullptr;
-    if (search(converted, true, &items) != kYResultOK || !items) return kYResultFail;
-    YSmartPtr<YData> secret = secretOf(static_cast<SecretItem*>(items->data));
-    freeItems(items);
-    if (!secret) return kYResultFail;
-    *data = secret;
-    return kYResultOK;
+    if (checkedForStore(query) != kYResultOK || !data) return kYResultInvalidArguments;
+    return worker_->read([&](const YKeychainLinuxMirror& mirror) { return mirror.copyData(query, data); });
 }
 
 YResult YKeychainLinux::deleteItems(const YDictionary* query)
 {
-    std::lock_guard<std::recursive_mutex> lock(mutex());
-    YKeychainLinuxAttributes converted;
-    if (convert(query, &converted) != kYResultOK) return kYResultInvalidArguments;
-    GList* items = nullptr;
-    if (search(converted, false, &items) != kYResultOK) return kYResultFail;
-    YResult result = kYResultOK;
-    for (GList* at = items; at; at = at->next) {
-        CallDeadline deadline(callTimeout_);
-        GError* error = nullptr;
-        secret_item_delete_sync(static_cast<SecretItem*>(at->data), deadline.cancellable(), &error);
-        if (failed(error, "delete")) result = kYResultFail;
-    }
-    freeItems(items);
-    return result;
+    if (checkedForStore(query) != kYResultOK) return kYResultInvalidArguments;
+    return worker_->write(query, nullptr);
 }
 
 YResult YKeychainLinux::addOrUpdate(const YDictionary* query, const YDictionary* attributes)
 {
-    std::lock_guard<std::recursive_mutex> lock(mutex());
-    YKeychainLinuxAttributes converted, changes;
-    if (convert(query, &converted) != kYResultOK || convert(attributes, &changes) != kYResultOK)
+    if (checkedForStore(query) != kYResultOK || checkedForStore(attributes) != kYResultOK)
         return kYResultInvalidArguments;
-    GList* items = nullptr;
-    if (search(converted, false, &items) != kYResultOK) return kYResultFail;
-    YResult result = items ? update(static_cast<SecretItem*>(items->data), changes) : add(changes);
-    freeItems(items);
-    return result;
-}
-
-YResult YKeychainLinux::add(const YKeychainLinuxAttributes& changes)
-{
-    SecretService* store = service();
-    if (!store) return kYResultFail;
-    putAttribute(changes.attributes, kYKeychainClass, kYKeychainClassGenericPassword);
-    SecretValue* value = newSecretValue(changes.secret.get());
-    CallDeadline deadline(callTimeout_);
-    GError* error = nullptr;
-    secret_service_store_sync(store, &kSchema, changes.attributes, SECRET_COLLECTION_DEFAULT,
-                              itemLabel(changes.attributes), value, deadline.cancellable(), &error);
-    secret_value_unref(value);
-    return failed(error, "add") ? kYResultFail : kYResultOK;
-}
-
-namespace {
-
-// The item's attributes with the changes laid over them; only the schema's attributes are kept.
-GHashTable* mergedAttributes(SecretItem* item, GHashTable* changes, bool replacesGeneric)
-{
-    GHashTable* current = secret_item_get_attributes(item);
-    GHashTable* merged = newAttributeTable();
-    for (const SecretSchemaAttribute* attribute = kSchema.attributes; attribute->name; ++attribute) {
-        const char* name = attribute->name;
-        bool isGeneric =
-            std::strcmp(name, kYKeychainGeneric) == 0 || std::strcmp(name, kGenericDataAttribute) == 0;
-        auto* text = static_cast<const char*>(g_hash_table_lookup(changes, name));
-        if (!text && !(isGeneric && replacesGeneric))
-            text = static_cast<const char*>(g_hash_table_lookup(current, name));
-        if (text) putAttribute(merged, name, text);
-    }
-    g_hash_table_unref(current);
-    return merged;
-}
-
-} // namespace
-
-YResult YKeychainLinux::update(SecretItem* item, const YKeychainLinuxAttributes& changes)
-{
-    GHashTable* merged = mergedAttributes(item, changes.attributes, changes.hasGeneric);
-    GError* error = nullptr;
-    {
-        CallDeadline deadline(callTimeout_);
-        secret_item_set_attributes_sync(item, &kSchema, merged, deadline.cancellable(), &error);
-    }
-    auto* label = static_cast<const char*>(g_hash_table_lookup(changes.attributes, kYKeychainLabel));
-    if (!error && label) {
-        CallDeadline deadline(callTimeout_);
-        secret_item_set_label_sync(item, label, deadline.cancellable(), &error);
-    }
-    g_hash_table_unref(merged);
-    if (!error && changes.secret) {
-        SecretValue* value = newSecretValue(changes.secret.get());
-        CallDeadline deadline(callTimeout_);
-        secret_item_set_secret_sync(item, value, deadline.cancellable(), &error);
-        secret_value_unref(value);
-    }
-    return failed(error, "update") ? kYResultFail : kYResultOK;
+    return worker_->write(query, attributes);
 }

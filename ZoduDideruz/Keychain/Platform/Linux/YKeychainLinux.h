@@ -1,23 +1,23 @@
 #pragma once
 // The keychain on the Secret Service (gnome-keyring and its peers) through libsecret.
 //
-// Items live in the default collection under a schema of this program's own, so no other
-// application's items are ever matched or changed. Every attribute is a text attribute; a binary
-// "generic" is kept hex-encoded under an attribute of its own, so both kinds round-trip. The
-// label is also the item's label, and secrets are stored as "application/octet-stream" bytes.
-// There is no fallback store: without a Secret Service every operation answers -1.
+// What is stored and how: YKeychainLinuxStore. The calls to the service run on the keychain's
+// worker thread (YKeychainLinuxWorker): reads are answered from the items it read, writes are
+// queued, so the main thread never waits on D-Bus; other threads wait for the store's answer.
+// There is no fallback store: without a Secret Service reads and the writes of other threads
+// answer -1, and a write taken on the main thread is reported through onWriteFailed.
 
 #include "ZoduDideruz/Keychain/YKeychain.h"
 
-typedef struct _SecretService SecretService;
-typedef struct _SecretItem SecretItem;
-typedef struct _GList GList;
-struct YKeychainLinuxAttributes;
+#include <memory>
+
+class YKeychainLinuxWorker;
 
 class YKeychainLinux : public YKeychain {
     Y_DECLARE_CLASS_NAME()
 public:
     YKeychainLinux();
+    // Gives queued writes up to kQuitDrainSeconds; a service that never answers cannot hold it.
     ~YKeychainLinux() override;
     void* cast(YClassName name) const override;
 
@@ -25,11 +25,18 @@ public:
 
     // The longest a single call to the Secret Service may take before it is cancelled.
     static constexpr double kCallTimeoutSeconds = 30.0;
+    // How long the end of the keychain waits for writes still queued.
+    static constexpr double kQuitDrainSeconds = 1.0;
     // Another limit for the calls of this keychain (tests use a short one against a stalled peer).
-    void setCallTimeout(double seconds) { callTimeout_ = seconds; }
+    void setCallTimeout(double seconds);
+    // True when no call to the service is queued or under way.
+    bool isIdle() const;
 
-    // Whether the Secret Service answers a search now.
+    // On the main thread false only once the service could not be read (without waiting);
+    // elsewhere whether the service answers a read now.
     bool isReachable() override;
+    // Whether the worker holds the store's items now.
+    bool isLoaded() override;
     YResult copyAttributes(const YDictionary* query, YSmartPtr<YDictionary>* attributes) override;
     YResult copyAllAttributes(const YDictionary* query, YSmartPtr<YArray>* items) override;
     YResult copyData(const YDictionary* query, YSmartPtr<YData>* data) override;
@@ -37,15 +44,5 @@ public:
     YResult addOrUpdate(const YDictionary* query, const YDictionary* attributes) override;
 
 private:
-    // The connection to the service, opened on first use and again after it was lost; null
-    // when none can be had.
-    SecretService* service();
-    void dropService();
-    // Every item of ours matching the query, in the store's order (the caller frees the list).
-    YResult search(const YKeychainLinuxAttributes& query, bool loadSecrets, GList** items);
-    YResult add(const YKeychainLinuxAttributes& changes);
-    YResult update(SecretItem* item, const YKeychainLinuxAttributes& changes);
-
-    SecretService* service_ = nullptr;
-    double callTimeout_ = kCallTimeoutSeconds;
+    std::shared_ptr<YKeychainLinuxWorker> worker_;
 };
