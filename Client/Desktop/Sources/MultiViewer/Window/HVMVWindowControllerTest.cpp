@@ -596,6 +596,7 @@ TEST_F(MVWindowTest, TheOptionsSheetEditsTheSettings)
     HVMVOptionsSheetController* options = window()->optionsSheetController();
     ASSERT_NE(options, nullptr);
     EXPECT_EQ(window()->window()->attachedSheet(), options->window());
+    EXPECT_EQ(utf8(options->window()->title()), "MultiView Options");
     EXPECT_FALSE(options->showServerInfoSwitch()->state());
     EXPECT_FALSE(options->itemTitleSelector()->isEnabled());
     EXPECT_FALSE(options->showUserIconSwitch()->isEnabled());
@@ -641,6 +642,7 @@ TEST_F(MVWindowTest, ThePasswordSheetSaysWhatItAsks)
     };
     HVMVSheetController* sheet = window()->sheetController();
     ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(utf8(sheet->window()->title()), "Authentication");
     for (int32_t i = 0; i < 6; ++i) {
         EXPECT_EQ(utf8(sheet->nameLabel()->stringValue()), names[i]) << i;
         EXPECT_EQ(utf8(sheet->authLabel()->stringValue()), expected[i]) << i;

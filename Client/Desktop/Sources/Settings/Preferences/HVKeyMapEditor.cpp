@@ -101,6 +101,7 @@ void HVKeyMapEditor::buildWindow()
 {
     // From line, its modifiers and key; the to line below; the buttons along the bottom.
     m_window = YMake<HVKeyMapEditorWindow>(YRect{0, 0, kHVKeyMapEditorWidth, kHVKeyMapEditorHeight});
+    m_window->setTitle(YLocalizedString("Keyboard Shortcut", "[Mac] KeyMap editor - window title").get());
     m_window->setContentView(YMake<HVView>(YRect{0, 0, kHVKeyMapEditorWidth, kHVKeyMapEditorHeight}).get());
     m_window->setEditor(this);
     m_fromLabel = HVKeyMapLabel(YRect{20, 174, 400, 18});
