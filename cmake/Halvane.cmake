@@ -396,7 +396,7 @@ set(HALVANE_TEST_SHARDS_CloudKeychainTests 3)
 # mapping, exposure and focus are the ones a loaded machine stretches most, so the test command
 # runs such a program once more when it fails (and says so); no other program gets a second run.
 set(HALVANE_X11_TESTS UIQtX11Tests UIQtX11DragTests UIQtX11InputTests UIQtX11MainWindowTests
-  UIQtX11ShellTests UIQtX11ViewerTests UIQtX11ViewerHiDPITests UIQtX11MultiViewerTests AppShellTests)
+  UIQtX11ShellTests UIQtX11ViewerTests UIQtX11ViewerHiDPITests UIQtX11MultiViewerTests UIQtX11WindowsTests AppShellTests)
 # Test programs that spend most of their time waiting on their peers (label waits): they count as
 # one processor where the others count as two, and the test command runs twice as many tests side
 # by side as there are processors, so these run beside the processor-bound ones.

@@ -78,6 +78,8 @@ void HVStringRequester::awakeFromNib()
     updateOkButton();
 }
 
+void HVStringRequester::setTitle(const YString* title) { m_window->setTitle(title); }
+
 void HVStringRequester::setLabelText(const YString* text)
 {
     m_labelText = HVCopyString(text);

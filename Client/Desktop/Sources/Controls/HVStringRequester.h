@@ -25,6 +25,8 @@ public:
     HVButton* okButton() const { return m_okButton.get(); }
     HVButton* cancelButton() const { return m_cancelButton.get(); }
 
+    // The sheet's window title, which says what the name is for.
+    void setTitle(const YString* title);
     void setLabelText(const YString* text);
     void setDefaultText(const YString* text);
     void setOkButtonTitle(const YString* title);

@@ -108,6 +108,8 @@ void HVMainWindowBridge::showGroupNameDialog(HVNetScanner* scanner, const YStrin
 {
     YSmartPtr<HVStringRequester> requester = YMake<HVStringRequester>();
     requester->setDefaultText(proposedName);
+    requester->setTitle(scanner ? YLocalizedString("Rename Group", "[Mac] Rename Group Dialog - title; rename group").get()
+                                : YLocalizedString("New Group", "[Mac] Rename Group Dialog - title; new group").get());
     requester->setLabelText(scanner ? YLocalizedString("Enter a new name for the group :", "[Mac] Rename Group Dialog - label; rename group").get()
                                     : YLocalizedString("Enter a name for the new group:", "[Mac] Rename Group Dialog - label; new group").get());
     requester->setUnallowedStrings(const_cast<YArray*>(unallowedNames));

@@ -2,7 +2,6 @@
 
 #include "Client/Desktop/Sources/UI/HVProductName.h"
 #include "Client/Desktop/Sources/UI/HVIconCanvas.h"
-#include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 
@@ -67,16 +66,7 @@ YSmartPtr<HVTextField> HVAboutWindowController::label(YRect frame, double fontSi
 
 void HVAboutWindowController::showWindow()
 {
-    if (!m_window->isVisible()) {
-        YRect frame = m_window->frame();
-        HVScreenGeometry screens = HVUIBackend::shared()->screens();
-        if (!screens.screens().empty()) {
-            YRect visible = screens.screens()[0].visibleFrame;
-            frame.x = visible.x + (visible.width - frame.width) / 2;
-            frame.y = visible.y + (visible.height - frame.height) * 2 / 3;
-        }
-        m_window->setFrame(frame);
-    }
+    if (!m_window->isVisible()) m_window->center();
     m_window->makeKeyAndOrderFront();
 }
 

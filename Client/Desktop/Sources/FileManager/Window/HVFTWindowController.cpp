@@ -1,7 +1,6 @@
 #include "Client/Desktop/Sources/FileManager/Window/HVFTWindowController.h"
 
 #include "Client/Desktop/Sources/FileManager/HVFileTransferSupervisor.h"
-#include "Client/Desktop/Sources/FileManager/Window/HVFXWindowPlacement.h"
 #include "Client/Desktop/Sources/MainWindow/HVActionsController.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerListImages.h"
 #include "Client/Desktop/Sources/UI/HVAlert.h"
@@ -152,7 +151,7 @@ void HVFTWindowController::loadWindow()
 void HVFTWindowController::showWindow()
 {
     if (!window_) return;
-    if (!window_->isVisible()) HVFXWindowPlacement::center(window_.get());
+    if (!window_->isVisible()) window_->center();
     window_->makeKeyAndOrderFront();
 }
 

@@ -1,6 +1,5 @@
 #include "Client/Desktop/Sources/FileManager/Window/HVFXPreviewWindow.h"
 
-#include "Client/Desktop/Sources/FileManager/Window/HVFXWindowPlacement.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerListImages.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
@@ -161,7 +160,7 @@ void HVFXPreviewWindow::showItem(int64_t index)
 
 void HVFXPreviewWindow::show()
 {
-    HVFXWindowPlacement::center(window_.get());
+    window_->center();
     window_->makeKeyAndOrderFront();
 }
 

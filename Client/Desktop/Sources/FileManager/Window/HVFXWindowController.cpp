@@ -1,6 +1,5 @@
 #include "Client/Desktop/Sources/FileManager/Window/HVFXWindowController.h"
 
-#include "Client/Desktop/Sources/FileManager/Window/HVFXWindowPlacement.h"
 
 #include "Client/Desktop/Sources/Controls/HVStringRequester.h"
 #include "Client/Desktop/Sources/FileManager/HVFXController.h"
@@ -369,7 +368,7 @@ void HVFXWindowController::awakeFromNib()
 void HVFXWindowController::show()
 {
     if (!window_) return;
-    HVFXWindowPlacement::center(window_.get());
+    if (!window_->isVisible()) window_->center();
     window_->makeKeyAndOrderFront();
 }
 

@@ -169,6 +169,8 @@ void HVFXWindowController::askFolderName(bool local)
 {
     if (!fx_) return;
     requester_ = YMake<HVStringRequester>();
+    requester_->setTitle(local ? YLocalizedString("New Local Folder", "[Mac] Create Local Dir Dialog - title").get()
+                               : YLocalizedString("New Remote Folder", "[Mac] Create Remote Dir Dialog - title").get());
     requester_->setLabelText(local ? YLocalizedString("New local dir name:", "[Mac] Create Local Dir Dialog - label").get()
                                    : YLocalizedString("New remote dir name:", "[Mac] Create Remote Dir Dialog - label").get());
     requester_->setOkButtonTitle(local ? YLocalizedString("Create", "[Mac] Create Local Dir Dialog - button").get()

@@ -70,6 +70,7 @@ void* HVMVOptionsSheetController::cast(YClassName name) const
 void HVMVOptionsSheetController::loadWindow(YDictionary* properties)
 {
     window_ = YMake<HVUIWindow>(YRect{0, 0, 480, kHeight});
+    window_->setTitle(YLocalizedString("MultiView Options", "MultiViewer Options - window title").get());
     content_ = YMake<HVView>(YRect{0, 0, 480, kHeight});
     window_->setContentView(content_.get());
     periodLabel_ = optionLabel("Slideshow page delay:");

@@ -88,6 +88,7 @@ void HVMVSheetController::loadWindow()
         [this](bool held) { altPressed(held); });
     content_ = YMake<HVMVSheetView>(YRect{0, 0, kWidth, 140});
     window_->setContentView(content_.get());
+    window_->setTitle(YLocalizedString("Authentication", "MultiViewer Sheet - window title").get());
     label_ = sheetLabel(YRect{20, 100, 440, 20}, 13);
     content_->addSubview(label_.get());
     contentView_ = YMake<HVView>(YRect{20, 61, 440, 1});

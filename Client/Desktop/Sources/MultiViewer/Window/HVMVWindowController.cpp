@@ -81,13 +81,7 @@ void HVMVWindowController::setContentView(MHVMVRendererView* view)
 
 void HVMVWindowController::center()
 {
-    if (!window_ || !HVUIBackend::shared()) return;
-    const HVScreenGeometry geometry = HVUIBackend::shared()->screens();
-    if (geometry.screens().empty()) return;
-    const YRect visible = geometry.screens().front().visibleFrame;
-    const YRect frame = window_->frame();
-    window_->setFrame(YRect{visible.x + (visible.width - frame.width) / 2, visible.y + (visible.height - frame.height) / 2,
-                            frame.width, frame.height});
+    if (window_ && HVUIBackend::shared()) window_->center();
 }
 
 void HVMVWindowController::makeKeyAndOrderFront()

@@ -596,6 +596,7 @@ TEST_F(MVWindowTest, TheOptionsSheetEditsTheSettings)
     HVMVOptionsSheetController* options = window()->optionsSheetController();
     ASSERT_NE(options, nullptr);
     EXPECT_EQ(window()->window()->attachedSheet(), options->window());
+    EXPECT_EQ(utf8(options->window()->title()), "MultiView Options");
     EXPECT_FALSE(options->showServerInfoSwitch()->state());
     EXPECT_FALSE(options->itemTitleSelector()->isEnabled());
     EXPECT_FALSE(options->showUserIconSwitch()->isEnabled());
@@ -621,25 +622,28 @@ TEST_F(MVWindowTest, TheOptionsSheetEditsTheSettings)
 // connection dialog does; Escape moves on to the next waiting computer's question.
 TEST_F(MVWindowTest, ThePasswordSheetSaysWhatItAsks)
 {
-    open({vnc("One"), vnc("Plain"), vnc("Both"), hvp("Account"), hvp("Choice")});
+    open({vnc("One"), vnc("Plain"), vnc("Both"), hvp("Account"), hvp("Choice"), hvp("Code")});
     ASSERT_NE(window(), nullptr);
     session(0)->raiseSecurityTypes({2});
     session(1)->raiseSecurityTypes({30});
     session(2)->raiseSecurityTypes({2, 30});
     session(3)->raiseHVPAuthTypes({6});
     session(4)->raiseHVPAuthTypes({5, 6});
+    session(5)->raiseHVPAuthTypes({5});
     settle();
-    const char* names[] = {"One", "Plain", "Both", "Account", "Choice"};
+    const char* names[] = {"One", "Plain", "Both", "Account", "Choice", "Code"};
     const char* expected[] = {
         "Please enter the password to proceed.",
         "Please enter your user name and password to proceed.",
         "Please select the authentication type and provide credentials to proceed.",
         "Please enter your user name and password to proceed.",
         "Please select the authentication type and provide credentials to proceed.",
+        "Please enter the access code to proceed.",
     };
     HVMVSheetController* sheet = window()->sheetController();
     ASSERT_NE(sheet, nullptr);
-    for (int32_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(utf8(sheet->window()->title()), "Authentication");
+    for (int32_t i = 0; i < 6; ++i) {
         EXPECT_EQ(utf8(sheet->nameLabel()->stringValue()), names[i]) << i;
         EXPECT_EQ(utf8(sheet->authLabel()->stringValue()), expected[i]) << i;
         EXPECT_TRUE(sheet->window()->performKeyEquivalent("\x1b"));

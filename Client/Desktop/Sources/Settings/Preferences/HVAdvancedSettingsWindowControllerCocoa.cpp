@@ -51,6 +51,7 @@ void HVAdvancedSettingsWindowControllerCocoa::loadWindow()
     // Three switches, the feed's address with its (idle) selector and the check interval, then
     // the buttons.
     m_window = YMake<HVUIWindow>(YRect{0, 0, kHVAdvancedWidth, kHVAdvancedHeight});
+    m_window->setTitle(YLocalizedString("Advanced Settings", "[Mac] Advanced Settings - window title").get());
     m_window->setContentView(YMake<HVView>(YRect{0, 0, kHVAdvancedWidth, kHVAdvancedHeight}).get());
     m_allowConnectionToItselfSwitch = YMake<HVButton>(YRect{20, 196, 440, 18});
     m_disableOfflineRenderersSwitch = YMake<HVButton>(YRect{20, 172, 440, 18});
@@ -135,14 +136,7 @@ void HVAdvancedSettingsWindowControllerCocoa::updateControls()
 void HVAdvancedSettingsWindowControllerCocoa::showCentred()
 {
     loadWindow();
-    HVScreenGeometry screens = HVUIBackend::shared()->screens();
-    YRect frame = m_window->frame();
-    if (!screens.screens().empty()) {
-        YRect visible = screens.screens().front().visibleFrame;
-        frame.x = std::floor(visible.x + (visible.width - frame.width) / 2);
-        frame.y = std::floor(visible.y + (visible.height - frame.height) / 2);
-        m_window->setFrame(frame);
-    }
+    if (!m_window->isVisible()) m_window->center();
     m_window->makeKeyAndOrderFront();
 }
 

@@ -308,7 +308,8 @@ void HVAppSettingsWindowControllerCocoa::showWithKeyMapperProfile(YString* profi
         m_initialKeyMapperProfileIndex = mappingProfileIndexForProfileName(profile);
         if (currentPane() == m_panes[kKeyboard].get()) applyInitialKeyMapperProfile();
     }
-    HVDialogParts::centreOnMainScreen(m_window.get());
+    // Opened afresh on the screen the user works on, wholly; an open window stays where it is.
+    if (!m_window->isVisible()) m_window->center();
     m_window->makeKeyAndOrderFront();
     if (YSmartPtr<HVSettingsShell> shell = HVSettingsShell::shared(YClassFactory::sharedFactory()))
         shell->activateApplication();

@@ -44,6 +44,7 @@ void* HVCloudKeychainPasswordEditor::cast(YClassName name) const
 void HVCloudKeychainPasswordEditor::buildWindow()
 {
     m_window = HVDialogParts::window(440, 212);
+    m_window->setTitle(YLocalizedString("Cloud Keychain Password", "[Mac] Cloud Keychain Password Editor - window title").get());
     HVView* content = m_window->contentView();
     m_titleLabel = HVDialogParts::label(content, YRect{20, 122, 400, 70}, true);
     m_password1Label = HVDialogParts::label(content, YRect{8, 93, 132, 17}, false, true);

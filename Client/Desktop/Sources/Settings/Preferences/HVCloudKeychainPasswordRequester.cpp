@@ -38,6 +38,7 @@ void* HVCloudKeychainPasswordRequester::cast(YClassName name) const
 void HVCloudKeychainPasswordRequester::buildWindow()
 {
     m_window = HVDialogParts::window(420, 178);
+    m_window->setTitle(YLocalizedString("Cloud Keychain Password", "[Mac] Cloud Keychain Password Requester - window title").get());
     HVView* content = m_window->contentView();
     m_titleLabel = HVDialogParts::label(content, YRect{20, 106, 380, 52}, true);
     m_passwordLabel = HVDialogParts::label(content, YRect{20, 79, 80, 17}, false, true);

@@ -1,6 +1,5 @@
 #include "Client/Desktop/Sources/Settings/Preferences/HVDialogParts.h"
 
-#include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 
@@ -77,16 +76,6 @@ bool doReturnOrEscape(std::string_view selector, HVButton* okButton, const std::
         return true;
     }
     return false;
-}
-
-void centreOnMainScreen(HVUIWindow* window)
-{
-    HVScreenGeometry screens = HVUIBackend::shared()->screens();
-    if (screens.screens().empty()) return;
-    YRect visible = screens.screens().front().visibleFrame;
-    YRect frame = window->frame();
-    window->setFrame(YRect{std::floor(visible.x + (visible.width - frame.width) / 2),
-                           std::floor(visible.y + (visible.height - frame.height) / 2), frame.width, frame.height});
 }
 
 void endSheet(HVUIWindow* window, int64_t code)

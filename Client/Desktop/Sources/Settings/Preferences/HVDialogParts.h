@@ -24,8 +24,6 @@ void setLocalized(HVButton* button, const char* text, const char* comment);
 // Escape runs Cancel; both are handled. Other commands are left to the field (false).
 bool doReturnOrEscape(std::string_view selector, HVButton* okButton, const std::function<void()>& ok,
                       const std::function<void()>& cancel);
-// Centres the window on the main screen's visible frame, on whole points.
-void centreOnMainScreen(HVUIWindow* window);
 // Ends the window's sheet with the code, or closes a window that is no sheet.
 void endSheet(HVUIWindow* window, int64_t code);
 

@@ -49,6 +49,7 @@ void* HVGSEditor::cast(YClassName name) const
 void HVGSEditor::buildWindow()
 {
     m_window = HVDialogParts::window(400, 160);
+    m_window->setTitle(YLocalizedString("Cloud Server", "[Mac] GS Editor - window title").get());
     HVView* content = m_window->contentView();
     m_titleLabel = HVDialogParts::label(content, YRect{20, 124, 360, 17});
     m_standardButton = HVDialogParts::radio(content, YRect{20, 98, 360, 18});

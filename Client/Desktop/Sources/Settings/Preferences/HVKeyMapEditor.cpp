@@ -21,6 +21,8 @@ const uint16_t kHVKeyMapWindowsKeys[] = {0xFF63, 0xFF67, 0xFF7F, 0xFF14, 0xFF61,
 // The modifier bit of each segment, left to right: Shift, Ctrl, Alt, Cmd.
 const uint16_t kHVKeyMapSegmentBits[] = {0x01, 0x04, 0x02, 0x08};
 const char16_t kHVKeyMapSegmentSymbols[] = {0x21E7, 0x2303, 0x2325, 0x2318};
+// A PC remote's names for them, the last its Windows key.
+const char* const kHVKeyMapSegmentPCNames[] = {"Shift", "Ctrl", "Alt", "Win"};
 // The modifier of each segment, for the name of the key that gives it here.
 const char* const kHVKeyMapSegmentModifiers[] = {"modifier_shift", "modifier_ctrl", "modifier_alt", "modifier_cmd"};
 
@@ -99,6 +101,7 @@ void HVKeyMapEditor::buildWindow()
 {
     // From line, its modifiers and key; the to line below; the buttons along the bottom.
     m_window = YMake<HVKeyMapEditorWindow>(YRect{0, 0, kHVKeyMapEditorWidth, kHVKeyMapEditorHeight});
+    m_window->setTitle(YLocalizedString("Keyboard Shortcut", "[Mac] KeyMap editor - window title").get());
     m_window->setContentView(YMake<HVView>(YRect{0, 0, kHVKeyMapEditorWidth, kHVKeyMapEditorHeight}).get());
     m_window->setEditor(this);
     m_fromLabel = HVKeyMapLabel(YRect{20, 174, 400, 18});
@@ -140,11 +143,14 @@ void HVKeyMapEditor::awakeFromNib()
     YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance();
     for (int64_t segment = 0; segment < 4; ++segment) {
         YSmartPtr<YString> symbol = YString::stringWithCharacters(&kHVKeyMapSegmentSymbols[segment], 1);
-        // The keys pressed here by their names on this keyboard; the remote's in its own signs.
+        // The keys pressed here by their names on this keyboard; the remote's as that computer names
+        // them: a Mac in its signs, a PC in its key names.
         YSmartPtr<YString> local = helper ? helper->localModifierName(YStr(kHVKeyMapSegmentModifiers[segment]).get()) : symbol;
         m_fromModifiersSelector->setLabel(local.get(), segment);
-        bool win = segment == 3 && m_isWinServer;
-        m_toModifiersSelector->setLabel(win ? YString::stringWithFormat("%s", "W").get() : symbol.get(), segment);
+        YSmartPtr<YString> remote = symbol;
+        if (m_isWinServer && !m_isMacServer) remote = YStr(kHVKeyMapSegmentPCNames[segment]);
+        else if (segment == 3 && m_isWinServer) remote = YStr("W");
+        m_toModifiersSelector->setLabel(remote.get(), segment);
     }
     for (uint64_t i = 0; i < m_fromPredefinedKeys->count(); ++i)
         m_fromKeySelector->addItemWithObjectValue(

@@ -129,7 +129,10 @@ TEST_F(KeyMapEditorTest, TheListsOfEachKindOfRemoteComputer)
     EXPECT_EQ(windows.front(), "Insert");
     EXPECT_EQ(std::count(windows.begin(), windows.end(), "Help"), 0);
     EXPECT_EQ(windows.back(), "F12");
-    EXPECT_EQ(keyMapText(editor->toModifiersSelector()->labelForSegment(3)), "W");
+    // A PC remote's modifiers read in its key names, not in a Mac's signs.
+    const char* pcNames[] = {"Shift", "Ctrl", "Alt", "Win"};
+    for (int64_t segment = 0; segment < 4; ++segment)
+        EXPECT_EQ(keyMapText(editor->toModifiersSelector()->labelForSegment(segment)), pcNames[segment]) << segment;
     driver->clickSegment(editor->toModifiersSelector(), 3);
     EXPECT_EQ(editor->mapping()->toModifiers, 0x10);
     std::vector<std::string> fromList = items(editor->fromKeySelector());

@@ -43,6 +43,7 @@ void HVMasterPasswordEditor::buildWindow()
 {
     // Three rows of a label and a field, the validation message under them, the buttons below.
     m_window = HVDialogParts::window(400, 176);
+    m_window->setTitle(YLocalizedString("Master Password", "[Mac] Master Password Editor - window title").get());
     HVView* content = m_window->contentView();
     m_oldPasswordLabel = HVDialogParts::label(content, YRect{8, 135, 132, 17}, false, true);
     m_oldPasswordField = HVDialogParts::field(content, YRect{146, 132, 234, 22}, true);

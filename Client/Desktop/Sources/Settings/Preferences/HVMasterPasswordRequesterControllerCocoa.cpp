@@ -81,7 +81,7 @@ void HVMasterPasswordRequesterControllerCocoa::localizeThis()
 void HVMasterPasswordRequesterControllerCocoa::showCentred()
 {
     if (!m_window) buildWindow();
-    HVDialogParts::centreOnMainScreen(m_window.get());
+    if (!m_window->isVisible()) m_window->center();
     m_window->makeKeyAndOrderFront();
     m_window->makeFirstResponder(m_passwordField.get());
 }

@@ -74,6 +74,7 @@ void HVModMapEditor::buildWindow()
     // The hint on top, the left keys in one column and the right keys in the other, the buttons
     // at the bottom right.
     m_window = YMake<HVUIWindow>(YRect{0, 0, kHVModMapEditorWidth, kHVModMapEditorHeight});
+    m_window->setTitle(YLocalizedString("Modifier Keys", "[Mac] ModMap editor - window title").get());
     m_window->setContentView(YMake<HVView>(YRect{0, 0, kHVModMapEditorWidth, kHVModMapEditorHeight}).get());
     HVView* content = m_window->contentView();
     m_hint = YMake<HVTextField>(YRect{20, 214, 440, 96});

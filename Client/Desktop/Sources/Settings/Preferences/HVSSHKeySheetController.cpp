@@ -105,6 +105,7 @@ void HVSSHKeySheetController::buildWindow()
 {
     // The title on top, the key text under it, the verdict and the buttons along the bottom.
     m_window = YMake<HVUIWindow>(YRect{0, 0, kHVSSHKeySheetWidth, kHVSSHKeySheetHeight});
+    m_window->setTitle(YLocalizedString("SSH Private Key", "[Mac] SSH Key Sheet - window title").get());
     m_window->setContentView(YMake<HVView>(YRect{0, 0, kHVSSHKeySheetWidth, kHVSSHKeySheetHeight}).get());
     HVView* content = m_window->contentView();
     m_label = HVSSHKeyLabel(YRect{20, 266, 440, 18}, 12);

@@ -1,9 +1,11 @@
-// Screens and cursors on the fake: a screen change reaches the application's observers, and a
-// cursor picture that does not hold its pixels is a blank cursor.
+// Screens and cursors on the fake: a screen change reaches the application's observers, a
+// centred window opens on the screen of the window the user works in, and a cursor picture that
+// does not hold its pixels is a blank cursor.
 
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVCursor.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,45 @@ TEST(FakeScreensAndCursors, ScreenChangesReachTheObserversUntilRemoved)
     HVApplication::shared()->removeScreenObserver(token);
     fake->setScreens({{{0, 0, 1440, 900}, {0, 0, 1440, 900}}});
     EXPECT_EQ(heard, 1);
+    HVUIBackend::setShared(nullptr);
+}
+
+// A 1440 x 900 main screen with an 800 x 600 one to its right (bottom-left points: 1440, 300).
+TEST(FakeScreensAndCursors, CentredWindowsOpenWhollyOnTheKeyWindowsScreen)
+{
+    YSmartPtr<HVFakeBackend> fake = HVFakeBackend::install();
+    fake->setScreens({{{0, 0, 1440, 900}, {0, 0, 1440, 900}}, {{1440, 0, 800, 600}, {1440, 0, 800, 600}}});
+    const YRect mainScreen{0, 0, 1440, 900}, right{1440, 300, 800, 600};
+    auto within = [](YRect frame, YRect screen) {
+        return frame.x >= screen.x && frame.y >= screen.y && frame.x + frame.width <= screen.x + screen.width &&
+               frame.y + frame.height <= screen.y + screen.height;
+    };
+    struct Case {
+        const char* name;
+        YRect keyWindow;
+        YSize size;
+        YRect screen;
+        YSize placed;
+    } cases[] = {
+        {"no key window: the main screen", {0, 0, 0, 0}, {700, 500}, mainScreen, {700, 500}},
+        {"key window on the right", {1500, 400, 300, 200}, {700, 500}, right, {700, 500}},
+        // Shrunk to the screen, the room for the window manager's borders kept.
+        {"larger than the right screen", {1500, 400, 300, 200}, {1024, 768}, right, {776, 588}},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        YSmartPtr<HVUIWindow> key;
+        if (item.keyWindow.width > 0) {
+            key = YMake<HVUIWindow>(item.keyWindow);
+            key->makeKeyAndOrderFront();
+        }
+        YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{0, 0, item.size.width, item.size.height});
+        window->center();
+        EXPECT_TRUE(within(window->frame(), item.screen));
+        EXPECT_EQ(window->frame().width, item.placed.width);
+        EXPECT_EQ(window->frame().height, item.placed.height);
+        if (key) key->close();
+    }
     HVUIBackend::setShared(nullptr);
 }
 

@@ -157,6 +157,7 @@ int64_t HVQtBackend::runAlert(HVAlert* alert)
 {
     std::vector<QAbstractButton*> buttons;
     std::unique_ptr<QMessageBox> box(makeBox(alert, nullptr, &buttons));
+    HVQtScreens::placeOverMainWindow(box.get());
     box->exec();
     if (box->checkBox()) alert->setSuppressionButtonState(box->checkBox()->isChecked());
     int64_t index = indexOf(buttons, box->clickedButton());

@@ -3,6 +3,7 @@
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtScreens.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtStrings.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YClassFactory.h"
@@ -85,7 +86,7 @@ HVQtFilePanel::HVQtFilePanel(Kind kind) : kind_(kind), dialog_(new FileDialog)
     dialog_->setViewMode(QFileDialog::Detail);
     dialog_->setDirectory(hvQtFilePanelStartFolder());
     // Within the screen, its frame included.
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QScreen* screen = HVQtScreens::mainWindowScreen();
     const QSize room = screen ? screen->availableGeometry().size() - QSize(40, 80) : QSize(kHVQtFilePanelWidth, kHVQtFilePanelHeight);
     dialog_->resize(std::min(kHVQtFilePanelWidth, room.width()), std::min(kHVQtFilePanelHeight, room.height()));
     QObject::connect(dialog_, &QDialog::finished, [this](int result) { finished(result); });
@@ -211,6 +212,7 @@ int32_t HVQtFilePanel::runModal()
     YSmartPtr<HVQtFilePanel> keep(this);
     dialog_->setParent(nullptr, Qt::Dialog);
     dialog_->setWindowModality(Qt::ApplicationModal);
+    HVQtScreens::placeOverMainWindow(dialog_);
     return dialog_->exec() == QDialog::Accepted ? kOKCode : kCancelCode;
 }
 

@@ -1,10 +1,13 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtScreens.h"
 
 #include "Client/Desktop/Sources/UI/HVApplication.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
 
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -53,4 +56,47 @@ void HVQtScreens::watch()
     });
     QObject::connect(app, &QGuiApplication::screenRemoved, owner, changed);
     QObject::connect(app, &QGuiApplication::primaryScreenChanged, owner, changed);
+}
+
+namespace {
+
+QWidget* shownMainWindowWidget()
+{
+    HVUIWindow* main = HVApplication::shared()->mainWindow();
+    QWidget* widget = main ? HVQtBackend::widgetOf(main) : nullptr;
+    return widget && widget->isVisible() ? widget : nullptr;
+}
+
+} // namespace
+
+QScreen* HVQtScreens::mainWindowScreen()
+{
+    QWidget* main = shownMainWindowWidget();
+    QScreen* screen = nullptr;
+    if (main) {
+        // The screen with the largest part of the frame, as the window manager counts it.
+        const QRect frame = main->frameGeometry();
+        int best = 0;
+        for (QScreen* candidate : QGuiApplication::screens()) {
+            const QRect common = candidate->geometry().intersected(frame);
+            const int area = common.isEmpty() ? 0 : common.width() * common.height();
+            if (area > best) {
+                best = area;
+                screen = candidate;
+            }
+        }
+    }
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+void HVQtScreens::placeOverMainWindow(QWidget* dialog)
+{
+    QWidget* main = shownMainWindowWidget();
+    if (!dialog || !main || main == dialog || dialog->parentWidget()) return;
+    QWindow* parent = main->windowHandle();
+    dialog->winId();
+    QWindow* handle = dialog->windowHandle();
+    if (!parent || !handle) return;
+    handle->setTransientParent(parent);
+    handle->setScreen(parent->screen());
 }

@@ -18,6 +18,7 @@ protected:
     YSmartPtr<YString> nameForType(int32_t type) const override { return nameForAuthType(type); }
     Fields fieldsForType(int32_t type) const override;
     YSmartPtr<YString> passwordLabelForType(int32_t type) const override;
+    bool isAccessCode(int32_t type) const override { return type == 5; }
     const char* saveSwitchTitle() const override { return "Save credentials"; }
     const char* saveSwitchComment() const override { return "Password Requester - switch"; }
     const char* forcingLine() const override { return "only one auth type available, forcing local auth type to %d."; }

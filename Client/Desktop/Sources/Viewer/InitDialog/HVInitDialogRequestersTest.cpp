@@ -237,6 +237,8 @@ TEST_F(Requesters, HVPAccessCodeAndSystemLogon)
     code->view();
     EXPECT_EQ(requestersUTF8(code->singleTypeLabel()->stringValue()), "with Access Code");
     EXPECT_EQ(requestersUTF8(code->passwordLabel()->stringValue()), "Access Code:");
+    EXPECT_EQ(requestersUTF8(code->showPasswordSwitch()->title()), "Show access code");
+    EXPECT_STREQ(code->promptText(), "Please enter the access code to proceed.");
     EXPECT_EQ(code->usernameField(), nullptr);
     EXPECT_TRUE(code->validateControls());
     EXPECT_EQ(requestersUTF8(code->storeAuthSwitch()->title()), "Save credentials");
@@ -253,6 +255,7 @@ TEST_F(Requesters, HVPAccessCodeAndSystemLogon)
     EXPECT_EQ(requestersUTF8(logon->passwordField()->stringValue()), "");
     EXPECT_EQ(logon->focusTarget(), logon->passwordField());
     EXPECT_EQ(logon->selectedAuthType(), 6);
+    EXPECT_EQ(requestersUTF8(logon->showPasswordSwitch()->title()), "Show password");
 }
 
 TEST_F(Requesters, RDPFormFocusesTheFirstFieldNotGiven)

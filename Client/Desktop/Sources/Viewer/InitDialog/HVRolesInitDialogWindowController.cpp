@@ -195,17 +195,8 @@ void HVRolesInitDialogWindowController::setActiveView(HVView* view, bool isAuthD
     double labelHeight = m_authLabel->intrinsicContentSize().height;
     m_authLabel->setFrame(YRect{86, (headerHeight - labelHeight) * 0.5, 376, labelHeight});
     updateLayout();
-    if (!m_window->isVisible()) {
-        // Centred on the main screen, a little above the middle as AppKit centres.
-        HVScreenGeometry screens = HVUIBackend::shared()->screens();
-        if (!screens.screens().empty()) {
-            YRect visible = screens.screenVisibleFrame(0);
-            YRect frame = m_window->frame();
-            double x = visible.x + (visible.width - frame.width) / 2;
-            double y = visible.y + (visible.height - frame.height) * 2 / 3;
-            m_window->setFrame(YRect{x, y, frame.width, frame.height});
-        }
-    }
+    // On the screen the user works on, a little above the middle.
+    if (!m_window->isVisible()) m_window->center();
     m_window->makeKeyAndOrderFront();
 }
 

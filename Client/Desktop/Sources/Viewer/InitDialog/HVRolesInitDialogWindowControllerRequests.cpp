@@ -3,7 +3,6 @@
 
 #include "Client/Desktop/Sources/Settings/HVKeyStrings.h"
 #include "Client/Desktop/Sources/UI/HVAlert.h"
-#include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Client/Desktop/Sources/Viewer/InitDialog/HVHVPPasswordRequesterViewController.h"
 #include "Client/Desktop/Sources/Viewer/InitDialog/HVHVPSSRequesterViewController.h"
 #include "Client/Desktop/Sources/Viewer/InitDialog/HVInitDialogImages.h"
@@ -337,12 +336,7 @@ void HVRolesInitDialogWindowController::requestRDPCertificateAcceptance(YString*
     m_certificateWindowController = YMake<HVRDPCertificateWindowController>(identity, text.get(), m_window->title());
     m_certificateWindowController->setDelegate(this);
     HVUIWindow* window = m_certificateWindowController->window();
-    HVScreenGeometry screens = HVUIBackend::shared()->screens();
-    if (!screens.screens().empty()) {
-        YRect visible = screens.screenVisibleFrame(0), frame = window->frame();
-        window->setFrame(YRect{visible.x + (visible.width - frame.width) / 2, visible.y + (visible.height - frame.height) * 2 / 3,
-                               frame.width, frame.height});
-    }
+    placeQuestionWindow(window);
     window->makeKeyAndOrderFront();
     m_window->orderOut();
 }

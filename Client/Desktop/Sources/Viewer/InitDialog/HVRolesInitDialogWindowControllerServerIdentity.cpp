@@ -3,7 +3,6 @@
 // on the dialog. Each answer goes out once; the dialog's close ends the question with it.
 
 #include "Client/Desktop/Sources/UI/HVAlert.h"
-#include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Client/Desktop/Sources/Viewer/InitDialog/HVRolesInitDialogWindowController.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
@@ -17,11 +16,8 @@ constexpr const char* kHVInitDlgWndIdentityComment = "[Desktop] Init Dialog - VN
 
 void HVRolesInitDialogWindowController::placeQuestionWindow(HVUIWindow* window) const
 {
-    HVScreenGeometry screens = HVUIBackend::shared()->screens();
-    if (screens.screens().empty()) return;
-    const YRect visible = screens.screenVisibleFrame(0), frame = window->frame();
-    window->setFrame(YRect{visible.x + (visible.width - frame.width) / 2,
-                           visible.y + (visible.height - frame.height) * 2 / 3, frame.width, frame.height});
+    // Where the dialog it stands in for is: the dialog is still the key window.
+    window->center();
 }
 
 void HVRolesInitDialogWindowController::dismissVNCCertificateWindow()

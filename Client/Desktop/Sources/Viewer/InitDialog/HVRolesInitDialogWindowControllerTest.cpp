@@ -218,6 +218,7 @@ TEST_F(InitDialogWindow, TheCredentialRequestSaysWhatItAsks)
         {[&] { dialog->requestSecurityType(windowTestNumbers({2, 30}).get()); },
          "Please select the authentication type and provide credentials to proceed."},
         {[&] { dialog->requestHVPAuth(windowTestNumbers({6}).get()); }, "Please enter your user name and password to proceed."},
+        {[&] { dialog->requestHVPAuth(windowTestNumbers({5}).get()); }, "Please enter the access code to proceed."},
         {[&] { dialog->requestHVPAuth(windowTestNumbers({5, 6}).get()); },
          "Please select the authentication type and provide credentials to proceed."},
     };

@@ -135,6 +135,9 @@ void HVTypedPasswordRequesterViewController::updateControls()
     if (fields != Fields::none) addPasswordRow(type, stored, &passwordPrefilled);
     for (HVButton* button : {m_storeAuthSwitch.get(), m_showPasswordSwitch.get()})
         if (button) button->setHidden(fields == Fields::none);
+    if (m_showPasswordSwitch)
+        m_showPasswordSwitch->setTitle(isAccessCode(type) ? YLocalizedString("Show access code", "Password Requester - switch").get()
+                                                          : YLocalizedString("Show password", "Password Requester - switch").get());
     if (m_usernameField)
         m_focusedField = focusesPassword(usernamePrefilled, passwordPrefilled) ? m_passwordField.get() : m_usernameField.get();
     else if (m_passwordField)
@@ -229,7 +232,8 @@ const char* HVTypedPasswordRequesterViewController::promptText() const
     if (m_types->count() > 1) return "Please select the authentication type and provide credentials to proceed.";
     switch (fieldsForType(selectedType())) {
     case Fields::usernameAndPassword: return "Please enter your user name and password to proceed.";
-    case Fields::password: return "Please enter the password to proceed.";
+    case Fields::password:
+        return isAccessCode(selectedType()) ? "Please enter the access code to proceed." : "Please enter the password to proceed.";
     case Fields::none: break;
     }
     return "Please click Connect to proceed.";

@@ -46,6 +46,12 @@ protected:
     virtual Fields fieldsForType(int32_t type) const = 0;
     // The label of the password row for the type.
     virtual YSmartPtr<YString> passwordLabelForType(int32_t type) const;
+    // Whether the type's password row takes an access code (named so in the texts about it).
+    virtual bool isAccessCode(int32_t type) const
+    {
+        (void)type;
+        return false;
+    }
     // What the entry stores for the type; nothing by default.
     virtual Stored storedCredentials(int32_t type) const;
     virtual const char* saveSwitchTitle() const = 0;

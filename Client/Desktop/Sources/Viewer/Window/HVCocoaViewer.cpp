@@ -183,6 +183,9 @@ void HVCocoaViewer::initViewer(bool observe)
     // A computer opened for the first time shows its screen at 1:1 where the screen here holds it.
     windowController_->setSizesContentToFirstFramebuffer(!stored);
     windowController_->loadWindow();
+    // A window without a stored frame opens wholly on the screen the user works on, placed when
+    // it first shows (its bars and menus made by then).
+    centresWhenShown_ = centre;
     setInitialRendererScale();
     updateWindowTitle();
     createRendererView();
@@ -286,6 +289,8 @@ void HVCocoaViewer::activate()
     YLog(kHVCocoaViewerTag, this, kYLogLevelDebug, "activating viewer, fb %dx%d.", int(display.width), int(display.height));
     if (!windowController_ || !rendererView_) return;
     rendererView_->updateRendererFrame();
+    if (centresWhenShown_ && !windowController_->window()->isVisible()) windowController_->window()->center();
+    centresWhenShown_ = false;
     windowController_->resizeWindowWithAspectForceFit();
     windowController_->window()->makeKeyAndOrderFront();
     rendererView_->activate();

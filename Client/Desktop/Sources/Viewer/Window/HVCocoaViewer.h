@@ -113,6 +113,8 @@ private:
     // Whether the panel was made while the renderer had its context: the scene objects made
     // before it have nothing to draw with.
     bool playerPanelDrawable_ = false;
+    // The window is placed on the key window's screen when it first shows.
+    bool centresWhenShown_ = false;
     YSmartPtr<HVViewerPrintJobs> printJobs_;
     bool systemCursorRequested_ = true;
     bool isLoading_ = false;

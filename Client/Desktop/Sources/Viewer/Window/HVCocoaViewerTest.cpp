@@ -153,6 +153,31 @@ TEST_F(CocoaViewerTest, TheStoredStatePlacesTheWindowOrIsIgnored)
     }
 }
 
+// A computer opened for the first time while the user works in a window on a second screen opens
+// its viewer wholly there (shrunk to it), and one with a stored frame where that frame says.
+TEST_F(CocoaViewerTest, AWindowWithoutAStoredFrameOpensOnTheKeyWindowsScreen)
+{
+    // An 800 x 600 screen right of the main one: bottom-left points 1440, 300.
+    backend->setScreens({HVScreen{{0, 0, 1440, 900}, {0, 25, 1440, 875}, 1}, HVScreen{{1440, 0, 800, 600}, {1440, 0, 800, 600}, 1}});
+    YSmartPtr<HVUIWindow> list = YMake<HVUIWindow>(YRect{1500, 400, 300, 200});
+    list->makeKeyAndOrderFront();
+    delegate->entry->setAppSpecificSettings(nullptr);
+    HALVANE_OPEN_VIEWER_OR_SKIP();
+    const YRect frame = window()->frame();
+    EXPECT_GE(frame.x, 1440);
+    EXPECT_GE(frame.y, 300);
+    EXPECT_LE(frame.x + frame.width, 1440 + 800);
+    EXPECT_LE(frame.y + frame.height, 300 + 600);
+    viewer->cleanup();
+
+    list->makeKeyAndOrderFront();
+    storeState(windowStateOf({{"windowTopLeftX", 50}, {"windowTopLeftY", 100}, {"windowWidth", 800}, {"windowHeight", 500}}).get());
+    HALVANE_OPEN_VIEWER_OR_SKIP();
+    EXPECT_EQ(window()->frame().x, 50);
+    EXPECT_EQ(window()->frame().y + window()->frame().height, 800);
+    list->close();
+}
+
 TEST_F(CocoaViewerTest, TheInitialScaleFitsTheContentAndAnEmptyDisplayGetsNone)
 {
     storeState(windowStateOf({{"contentWidth", 960}, {"contentHeight", 600}}).get());

@@ -26,6 +26,7 @@ HVViewerLockMessageRequester::HVViewerLockMessageRequester()
 
     // The window of the nib: the prompt over the field, Cancel and OK at the bottom right.
     m_window = YMake<HVUIWindow>(YRect{0, 0, 420, 120});
+    m_window->setTitle(YLocalizedString("Lock Message", "Lock Message Requester - window title").get());
     m_window->setShowsMainMenu(false);
     HVView* content = m_window->contentView();
     m_label = YMake<HVTextField>(YRect{20, 78, 380, 22});

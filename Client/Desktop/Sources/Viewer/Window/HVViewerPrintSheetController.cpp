@@ -50,6 +50,7 @@ void* HVViewerPrintSheetController::cast(YClassName name) const
 void HVViewerPrintSheetController::buildWindow()
 {
     m_window = YMake<HVUIWindow>(YRect{0, 0, 440, 190});
+    m_window->setTitle(YLocalizedString("Print", "[Mac] Print Sheet - window title").get());
     m_titleLabel = makeLabel(YRect{20, 150, 100, 22});
     m_titleField = makeLabel(YRect{124, 150, 296, 22});
     m_printButton = YMake<HVButton>(YRect{20, 116, 110, 24});

@@ -50,6 +50,9 @@ protected:
         ASSERT_TRUE(rig->localIdle());
         ASSERT_TRUE(rig->remoteIdle());
         window->show();
+        // Shown at its own size: the test's 800 x 600 screen is narrower than the window, which
+        // opened shrunk to it.
+        window->window()->setFrame(YRect{0, 0, HVFXWindowController::kContentWidth, HVFXWindowController::kContentHeight});
     }
     void TearDown() override
     {

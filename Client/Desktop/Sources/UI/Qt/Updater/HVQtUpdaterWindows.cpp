@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/UI/Qt/Updater/HVQtUpdaterWindows.h"
 
+#include "Client/Desktop/Sources/UI/Qt/HVQtScreens.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtStrings.h"
 #include "ZoduDideruz/AppServices/Updater/YUpdaterDialogController.h"
 
@@ -53,7 +54,8 @@ public:
 
 void centre(QWidget* widget)
 {
-    QScreen* screen = QGuiApplication::primaryScreen();
+    // On the screen the user works on.
+    QScreen* screen = HVQtScreens::mainWindowScreen();
     if (!screen) return;
     widget->adjustSize();
     QRect frame = widget->frameGeometry();

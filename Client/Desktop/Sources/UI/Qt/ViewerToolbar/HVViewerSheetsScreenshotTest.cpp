@@ -86,6 +86,8 @@ TEST_P(ViewerSheetsScreenshot, TheLockMessageRequesterAnswersReturnAndEscape)
     QWidget* sheet = HVQtBackend::widgetOf(requester->window());
     QImage image = shot(sheet, "lock-message");
     ASSERT_FALSE(image.isNull());
+    // A sheet is a window of its own here: its title says what it asks for.
+    EXPECT_EQ(sheet->windowTitle().toStdString(), "Lock Message");
     EXPECT_EQ(image.size(), QSize(420, 120));
     EXPECT_EQ(backgroundIsDark(image), dark);
     auto* field = qobject_cast<QLineEdit*>(HVQtBackend::widgetOf(requester->textField()));
@@ -107,6 +109,7 @@ TEST_P(ViewerSheetsScreenshot, ThePrintSheetWithPrinters)
     sheet->beginSheetForWindow(parent.get(), nullptr);
     QImage image = shot(HVQtBackend::widgetOf(sheet->window()), "print-printers");
     ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(HVQtBackend::widgetOf(sheet->window())->windowTitle().toStdString(), "Print");
     EXPECT_EQ(image.size(), QSize(440, 190));
     EXPECT_EQ(backgroundIsDark(image), dark);
     auto* selector = qobject_cast<QComboBox*>(HVQtBackend::widgetOf(sheet->printerSelector()));
