@@ -18,7 +18,7 @@
 #include "Engine/RemoteConnection/HVReconnectBackOff.h"
 #include "RDP/client/MHVRemoteConnectionRDP.h"
 #include "RDP/core/MRDPOps.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/RemoteConnection/MHVClipboardOperations.h"

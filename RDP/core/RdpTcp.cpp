@@ -1,7 +1,7 @@
 #include "RDP/core/RdpTcp.h"
 
 #include "RDP/core/MHVPRelayClient.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 
 #include "Engine/RemoteConnection/HVRemoteConnector.h"
 #include "Engine/ServerList/RFBServerSettings.h"

@@ -7,7 +7,7 @@
 
 #include "RDP/core/RdpTcp.h"
 #include "RDP/core/MHVPRelayClient.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/core/RdpTransport.h"
 #include "RDP/core/Tpkt.h"
 

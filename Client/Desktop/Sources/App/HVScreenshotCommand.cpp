@@ -2,7 +2,7 @@
 #include "HVTerminal.h"
 
 #include "Engine/HVP/Session/HVRemoteConnectionHVP.h"
-#include "Engine/RFB/RFBFramebuffer.h"
+#include "Engine/ViewerScene/RFBFramebuffer.h"
 #include "Engine/RFB/Session/MHVRemoteConnectionRFB.h"
 #include "Engine/RFB/Session/RFBConnection.h"
 #include "RDP/client/RDPConnection.h"

@@ -10,7 +10,7 @@
 #include "RDP/client/MHVRemoteConnectionRDP.h"
 #include "RDP/client/RDPConnection.h"
 #include "RDP/codec/Region16.h"
-#include "Engine/RFB/RFBFramebuffer.h"
+#include "Engine/ViewerScene/RFBFramebuffer.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "ZoduDideruz/Bitmap/YBitmap.h"
 #include "RizuDuvadudova/YString.h"

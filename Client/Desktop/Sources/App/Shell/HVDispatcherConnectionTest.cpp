@@ -15,7 +15,7 @@
 #include "Client/Desktop/Sources/Viewer/StandIns/HVRecordingInitDialogWindow.h"
 #include "Engine/HVP/Client/HVPClientAuthCredentials.h"
 #include "Engine/HVP/MHVRemoteConnectionHVP.h"
-#include "Engine/RFB/RFBFramebuffer.h"
+#include "Engine/ViewerScene/RFBFramebuffer.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/RemoteConnection/HVSSHKnownHosts.h"
 #include "Engine/RemoteConnection/MHVRemoteConnectionMSRDP.h"
