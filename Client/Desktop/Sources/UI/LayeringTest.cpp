@@ -576,32 +576,9 @@ TEST(Layering, TreeGraphIsTrue)
     ModuleTree tree(root);
     EXPECT_GT(tree.modules().size(), 50u);
     EXPECT_TRUE(tree.modules().count("RFB") && tree.modules().count("UI"));
-    // The program's own files are built by its executable alone until they move into a module of
-    // their own; they are the only faults the tree may still have, each named here until it goes.
-    const std::set<std::string> waiting = {
-        "Client/Desktop/Sources/App/main.cpp: in no module",
-        "Client/Desktop/Sources/App/HVScreenshotCommand.cpp: in no module",
-        "Client/Desktop/Sources/App/HVScreenshotCommand.h: in no module",
-        "Client/Desktop/Sources/App/HVScreenshotCommandHVP.cpp: in no module",
-        "Client/Desktop/Sources/App/HVScreenshotCommandRDP.cpp: in no module",
-        "Client/Desktop/Sources/App/HVScreenshotCommandSSH.cpp: in no module",
-        "Client/Desktop/Sources/App/HVTerminal.cpp: in no module",
-        "Client/Desktop/Sources/App/HVTerminal.h: in no module",
-    };
     std::vector<std::string> faults = LayeringCheck(tree).faults();
-    std::string all, still;
-    std::set<std::string> seen;
-    for (const std::string& fault : faults) {
-        if (waiting.count(fault)) {
-            seen.insert(fault);
-            still += "\n  " + fault;
-        } else {
-            all += "\n  " + fault;
-        }
-    }
+    std::string all;
+    for (const std::string& fault : faults) all += "\n  " + fault;
     EXPECT_TRUE(all.empty()) << "faults:" << all;
-    for (const std::string& fault : waiting)
-        EXPECT_TRUE(seen.count(fault)) << "no longer a fault, so take it off the waiting list: " << fault;
-    if (!still.empty()) std::cout << "Still waiting for a module:" << still << "\n";
     if (!readmeModules(root / "README.md")) std::cout << "README.md: the layout table has no module column yet, so it is not checked\n";
 }
