@@ -66,6 +66,8 @@ void* RDPConnection::cast(YClassName name) const
     if (void* base = HVRemoteConnection::cast(name)) return base;
     if (name == MHVRemoteConnectionRDP::kClassName)
         return const_cast<MHVRemoteConnectionRDP*>(static_cast<const MHVRemoteConnectionRDP*>(this));
+    if (name == MHVRemoteConnectionPaints::kClassName)
+        return const_cast<MHVRemoteConnectionPaints*>(static_cast<const MHVRemoteConnectionPaints*>(this));
     if (name == MHVDesktopSize::kClassName)
         return const_cast<MHVDesktopSize*>(static_cast<const MHVDesktopSize*>(this));
     if (name == MHVClipboardOperations::kClassName)

@@ -29,7 +29,7 @@
 #include "Engine/ServerList/RFBSettings.h"
 #include "Engine/ServerList/ServerListTestSupport.h"
 #include "Engine/RemoteConnection/MHVDesktopSize.h"
-#include "RDP/client/MHVRemoteConnectionRDP.h"
+#include "Engine/RemoteConnection/MHVRemoteConnectionRDP.h"
 #include "RDP/client/RDPCertStore.h"
 #include "RDP/client/RDPConnection.h"
 #include "RDP/core/RdpTestPki.h"

@@ -1,10 +1,12 @@
 #pragma once
 // The RDP-specific questions of a session and their answers, taken from the session by cast.
 // Events fire on the session thread with the session mutex held; handlers added without an
-// executor run later on the main thread, and the session thread waits for the answer.
+// executor run later on the main thread, and the session thread waits for the answer. Declared
+// beside the session base, so that the application answers them without the RDP stack's headers.
 
 #include "RizuDuvadudova/MObject.h"
 #include "RizuDuvadudova/YCallback.h"
+#include "RizuDuvadudova/YResult.h"
 
 class HVRemoteConnection;
 class YObject;
@@ -13,6 +15,8 @@ class YString;
 class MHVRemoteConnectionRDP : public MObject {
 public:
     static const YClassName kClassName; // "MHVRemoteConnectionRDP"
+    // The error an RDP session ends with when its secure (TLS) channel to the server failed.
+    static constexpr YResult kResultTlsError = -3013;
 
     // Accepts the certificate onCertificateCheck asked about; it is then stored for the host and
     // port. Only this accepts: refusing is done with cancel.

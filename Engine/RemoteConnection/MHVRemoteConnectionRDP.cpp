@@ -1,3 +1,3 @@
-#include "RDP/client/MHVRemoteConnectionRDP.h"
+#include "Engine/RemoteConnection/MHVRemoteConnectionRDP.h"
 
 const YClassName MHVRemoteConnectionRDP::kClassName = "MHVRemoteConnectionRDP";
