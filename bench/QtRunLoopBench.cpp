@@ -3,7 +3,7 @@
 // rates is what counts).
 
 #include "Client/Desktop/Sources/UI/Qt/HVQtRunLoop.h"
-#include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+#include "Client/Desktop/Sources/UI/Qt/TestHarness/HVQtTestHarness.h"
 #include "RizuDuvadudova/Platform/Linux/YIOLoop.h"
 #include "RizuDuvadudova/YSelectorMethod.h"
 

@@ -8,9 +8,9 @@
 #include "RDP/channels/HVWTSVirtualChannelManager.h"
 #include "RDP/channels/RDPDRDynVCPlugin.h"
 #include "RDP/channels/RDPDynVC.h"
-#include "RDP/client/RDPChanMan.h"
+#include "RDP/channels/RDPChanMan.h"
 #include "RDP/core/RdpInstance.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/core/RecordingRDPOps.h"
 
 #include "RizuDuvadudova/YStringShortcuts.h"

@@ -9,7 +9,7 @@
 #include "RDP/channels/RDPGFXSurface.h"
 #include "RDP/core/MRDPOps.h"
 #include "RDP/core/RdpInstance.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/gdi/RdpGdi.h"
 
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 // connection's TLS output or input stream used directly, over a socketpair to a raw OpenSSL peer
 // thread that sinks or sources the bytes. The ratio of each pair is the tunnel's cost.
 
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/core/RdpTls.h"
 #include "RDP/core/RdpTransport.h"
 #include "RDP/gateway/Rdg.h"

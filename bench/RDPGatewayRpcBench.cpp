@@ -7,7 +7,7 @@
 
 #include "RDP/core/RdpCore.h"
 #include "RDP/core/RdpInstance.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/core/RecordingRDPOps.h"
 #include "RDP/core/RdpTestPki.h"
 #include "RDP/gateway/Tsg.h"

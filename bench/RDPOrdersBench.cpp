@@ -6,7 +6,7 @@
 #include "RDP/cache/RdpBitmapCache.h"
 #include "RDP/cache/RdpCacheSet.h"
 #include "RDP/core/RdpInstance.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/gdi/GdiBitBlt.h"
 #include "RDP/gdi/GdiObjects.h"
 #include "RDP/gdi/GdiRegion.h"

@@ -3,7 +3,7 @@
 // output and input streams used directly, over a socketpair to a raw OpenSSL peer thread that
 // sinks or sources the bytes. The ratio of each pair is the layer's cost.
 
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/core/RdpTls.h"
 
 #include "bench/main/BenchRdpTls.h"

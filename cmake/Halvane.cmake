@@ -1,7 +1,7 @@
 # One function makes a library of a module folder, its GoogleTest program and its fuzz targets.
 #
 #   halvane_module(NAME <name> [DEPENDS <module>...] [TEST_DEPENDS <module>...] [TEST_ONLY]
-#                  [FILES <file>...] [EXCEPT <file>...] [LIBS <target>...])
+#                  [LIBS <target>...])
 #
 # Sources are every .cpp below the calling folder except *Test.cpp (the module's test program),
 # *Fuzz.cpp (libFuzzer targets) and folders that hold another module. Each module defines
@@ -19,27 +19,19 @@
 #   recording fake, the stand-ins): they link and register it, the library and the program not.
 # - TEST_ONLY marks a library that only test programs link (a test double): the program leaves
 #   it out, and no module names it among its DEPENDS.
-# - FILES (paths below the source tree) takes files of another module's folder into this library,
-#   where a type several layers share must sit lower than its folder: the files keep their folder
-#   and name, and the folder's own module lists the same files in EXCEPT.
-# - A type that would close a cycle moves to the lower module that way, or behind an interface that
-#   the lower module names and the higher one registers in the class factory.
+# - A module's sources are exactly its folder's: a type that several layers share moves into the
+#   folder of the lowest library that needs it. A type that would close a cycle moves down that way,
+#   or behind an interface that the lower module names and the higher one registers in the class
+#   factory.
 
 define_property(GLOBAL PROPERTY HALVANE_MODULES BRIEF_DOCS "modules in definition order" FULL_DOCS "-")
 
 function(halvane_module)
-  cmake_parse_arguments(M "TEST_ONLY" "NAME" "DEPENDS;TEST_DEPENDS;FILES;EXCEPT;LIBS" ${ARGN})
+  cmake_parse_arguments(M "TEST_ONLY" "NAME" "DEPENDS;TEST_DEPENDS;LIBS" ${ARGN})
+  if(M_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "halvane_module(${M_NAME}): unknown arguments ${M_UNPARSED_ARGUMENTS}")
+  endif()
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
-  set(excepted "")
-  foreach(file IN LISTS M_EXCEPT)
-    list(APPEND excepted "${CMAKE_SOURCE_DIR}/${file}")
-  endforeach()
-  list(REMOVE_ITEM all_sources ${excepted})
-  foreach(file IN LISTS M_FILES)
-    if(file MATCHES "\\.cpp$")
-      list(APPEND all_sources "${CMAKE_SOURCE_DIR}/${file}")
-    endif()
-  endforeach()
   set(lib_sources "")
   set(test_sources "")
   set(fuzz_sources "")
@@ -48,9 +40,6 @@ function(halvane_module)
     # A sub-folder with its own CMakeLists.txt is another module.
     get_filename_component(rel_dir "${rel}" DIRECTORY)
     set(nested FALSE)
-    if(rel MATCHES "^\\.\\./")
-      set(rel_dir "")
-    endif()
     set(probe "${rel_dir}")
     while(NOT probe STREQUAL "")
       if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${probe}/CMakeLists.txt")

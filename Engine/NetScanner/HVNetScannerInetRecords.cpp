@@ -1,6 +1,6 @@
 // The machine records of the cloud service's machine lists, made into found-computer records.
 
-#include "Engine/NetScanner/HVCloudDomain.h"
+#include "ZoduDideruz/NetScanner/HVCloudDomain.h"
 #include "Engine/NetScanner/HVNetScannerInet.h"
 
 #include "RizuDuvadudova/YArrayIterator.h"

@@ -3,7 +3,7 @@
 
 #include "Engine/NetScanner/HVNetScannerInet.h"
 
-#include "Engine/NetScanner/HVCloudDomain.h"
+#include "ZoduDideruz/NetScanner/HVCloudDomain.h"
 #include "ZoduDideruz/HTTPProto/GS/GSTestSupport.h"
 #include "ZoduDideruz/JSON/YJSON.h"
 

@@ -1,6 +1,6 @@
 #include "Engine/NetScanner/HVServerInfo.h"
 
-#include "Engine/NetScanner/HVCloudDomain.h"
+#include "ZoduDideruz/NetScanner/HVCloudDomain.h"
 #include "RizuDuvadudova/YMutableString.h"
 
 const YClassName HVServerInfo::kClassName = "HVServerInfo";

@@ -1,7 +1,7 @@
 #include "Engine/NetScanner/HVServerInfo.h"
 #include "Engine/NetScanner/HVNetScannerCursors.h"
 
-#include "Engine/NetScanner/HVCloudDomain.h"
+#include "ZoduDideruz/NetScanner/HVCloudDomain.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +174,14 @@ TEST(HVServerInfo, DescriptionListsWhatIsPresent)
     YSmartPtr<HVServerInfo> bare = HVServerInfo::create(nullptr, str("h"));
     bare->setOs(str("linux"));
     EXPECT_EQ(std::string(bare->description()->UTF8String()), "HVServerInfo: \nhost h\nos linux");
+}
+
+TEST(HVServerInfo, FoundComputerNamesItsCloudMachine)
+{
+    const std::string suffix = HVCloudDomain::kCloudDomainSuffix;
+    EXPECT_EQ(std::string(HVServerInfo::create(str("PC"), str(("m-7" + suffix).c_str()))->cloudMachineUID()->UTF8String()), "m-7");
+    EXPECT_EQ(HVServerInfo::create(str("PC"), str("pc.local"))->cloudMachineUID(), nullptr);
+    EXPECT_EQ(HVServerInfo::create(str("PC"), nullptr)->cloudMachineUID(), nullptr);
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 
 #include "Engine/ServerList/HVCloudSettings.h"
 
-#include "Engine/NetScanner/HVCloudDomain.h"
+#include "ZoduDideruz/NetScanner/HVCloudDomain.h"
 #include "Engine/NetScanner/HVServerInfo.h"
-#include "Engine/NetScanner/Sidebar/NetScannerSidebarTestSupport.h"
+#include "Engine/ServerList/Sidebar/NetScannerSidebarTestSupport.h"
 #include "Engine/ServerList/HVPSettings.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/HVSettingsModelValidateError.h"

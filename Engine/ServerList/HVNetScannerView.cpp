@@ -1,8 +1,8 @@
 #include "Engine/ServerList/HVNetScannerView.h"
 
-#include "Engine/NetScanner/HVCloudDomain.h"
+#include "ZoduDideruz/NetScanner/HVCloudDomain.h"
 #include "Engine/NetScanner/HVServerInfo.h"
-#include "Engine/NetScanner/Sidebar/HVNetScanner.h"
+#include "Engine/ServerList/Sidebar/HVNetScanner.h"
 #include "Engine/ServerList/HVCloudSettings.h"
 #include "Engine/ServerList/HVCommonSettings.h"
 #include "Engine/ServerList/RFBServerSettings.h"

@@ -1,7 +1,7 @@
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/NetScanner/HVNetScannerInet.h"
-#include "Engine/NetScanner/Sidebar/HVNetScanner.h"
-#include "Engine/NetScanner/Sidebar/HVNetScannerLocal.h"
+#include "Engine/ServerList/Sidebar/HVNetScanner.h"
+#include "Engine/ServerList/Sidebar/HVNetScannerLocal.h"
 
 #include "Engine/ServerList/HVCloudSettings.h"
 #include "Engine/ServerList/HVServerFolderStorage.h"

@@ -7,7 +7,7 @@
 #include "Engine/NetScanner/HVNetScannerInet.h"
 #include "Engine/NetScanner/HVServerInfo.h"
 #include "Engine/NetScanner/HVServerInfoConnection.h"
-#include "Engine/NetScanner/Sidebar/HVNetScannerStored.h"
+#include "Engine/ServerList/Sidebar/HVNetScannerStored.h"
 #include "Engine/ServerList/HVCloudSettings.h"
 #include "Engine/ServerList/HVServerFolderStorage.h"
 #include "Engine/ServerList/RFBServerSettings.h"

@@ -4,8 +4,8 @@
 #include "Engine/ServerList/HVServerList.h"
 
 #include "Engine/NetScanner/HVNetScannerInet.h"
-#include "Engine/NetScanner/Sidebar/HVNetScanner.h"
-#include "Engine/NetScanner/Sidebar/HVNetScannerStored.h"
+#include "Engine/ServerList/Sidebar/HVNetScanner.h"
+#include "Engine/ServerList/Sidebar/HVNetScannerStored.h"
 #include "Engine/ServerList/HVServerFolderStorage.h"
 #include "RizuDuvadudova/YArrayIterator.h"
 #include "RizuDuvadudova/YData.h"

@@ -3,8 +3,8 @@
 
 #include "Engine/ServerList/HVServerList.h"
 
-#include "Engine/NetScanner/Sidebar/HVNetScannerStored.h"
-#include "Engine/NetScanner/Sidebar/NetScannerSidebarTestSupport.h"
+#include "Engine/ServerList/Sidebar/HVNetScannerStored.h"
+#include "Engine/ServerList/Sidebar/NetScannerSidebarTestSupport.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ServerList/ServerListFilesTestSupport.h"
 #include "RizuDuvadudova/YLog.h"

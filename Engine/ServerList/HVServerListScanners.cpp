@@ -6,9 +6,9 @@
 
 #include "Engine/NetScanner/HVNetScannerInet.h"
 #include "Engine/NetScanner/HVServerInfo.h"
-#include "Engine/NetScanner/Sidebar/HVNetScanner.h"
-#include "Engine/NetScanner/Sidebar/HVNetScannerLocal.h"
-#include "Engine/NetScanner/Sidebar/HVNetScannerStored.h"
+#include "Engine/ServerList/Sidebar/HVNetScanner.h"
+#include "Engine/ServerList/Sidebar/HVNetScannerLocal.h"
+#include "Engine/ServerList/Sidebar/HVNetScannerStored.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "RizuDuvadudova/YArrayIterator.h"
 #include "RizuDuvadudova/YLog.h"

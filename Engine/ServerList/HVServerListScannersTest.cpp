@@ -4,9 +4,9 @@
 #include "Engine/ServerList/HVServerList.h"
 
 #include "Engine/NetScanner/HVServerInfo.h"
-#include "Engine/NetScanner/Sidebar/HVNetScannerLocal.h"
-#include "Engine/NetScanner/Sidebar/HVNetScannerStored.h"
-#include "Engine/NetScanner/Sidebar/NetScannerSidebarTestSupport.h"
+#include "Engine/ServerList/Sidebar/HVNetScannerLocal.h"
+#include "Engine/ServerList/Sidebar/HVNetScannerStored.h"
+#include "Engine/ServerList/Sidebar/NetScannerSidebarTestSupport.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNumber.h"

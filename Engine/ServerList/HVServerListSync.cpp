@@ -5,7 +5,7 @@
 #include "Engine/ServerList/HVServerList.h"
 
 #include "Engine/NetScanner/HVNetScannerInet.h"
-#include "Engine/NetScanner/Sidebar/HVNetScannerStored.h"
+#include "Engine/ServerList/Sidebar/HVNetScannerStored.h"
 #include "Engine/ServerList/HVCloudSettings.h"
 #include "Engine/ServerList/HVServerFolderStorage.h"
 #include "Engine/ServerList/RDGServerSettings.h"

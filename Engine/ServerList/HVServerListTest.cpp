@@ -1,7 +1,7 @@
 #include "Engine/ServerList/HVServerList.h"
 
 #include "Engine/NetScanner/HVServerInfo.h"
-#include "Engine/NetScanner/Sidebar/HVNetScannerLocal.h"
+#include "Engine/ServerList/Sidebar/HVNetScannerLocal.h"
 #include "Engine/ServerList/HVServerFolderStorage.h"
 #include "Engine/ServerList/ServerListFilesTestSupport.h"
 #include "Engine/ServerList/ServerListTestSupport.h"

@@ -1,6 +1,6 @@
 #include "Engine/ServerList/HVServerListView.h"
 
-#include "Engine/NetScanner/Sidebar/HVNetScanner.h"
+#include "Engine/ServerList/Sidebar/HVNetScanner.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "RizuDuvadudova/YArrayIterator.h"
 #include "RizuDuvadudova/YLog.h"

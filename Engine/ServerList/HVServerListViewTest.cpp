@@ -4,8 +4,8 @@
 
 #include "Engine/ServerList/HVServerListView.h"
 
-#include "Engine/NetScanner/Sidebar/HVNetScannerStored.h"
-#include "Engine/NetScanner/Sidebar/NetScannerSidebarTestSupport.h"
+#include "Engine/ServerList/Sidebar/HVNetScannerStored.h"
+#include "Engine/ServerList/Sidebar/NetScannerSidebarTestSupport.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/HVServerListViewTestSupport.h"
 #include "Engine/ServerList/RFBServerSettings.h"

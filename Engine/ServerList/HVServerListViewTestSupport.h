@@ -1,8 +1,8 @@
 #pragma once
 // A sidebar scanner whose entries the test sets by hand, for the scanner-view tests.
 
-#include "Engine/NetScanner/Sidebar/HVNetScanner.h"
-#include "Engine/NetScanner/Sidebar/HVNetScannerForm.h"
+#include "Engine/ServerList/Sidebar/HVNetScanner.h"
+#include "Engine/ServerList/Sidebar/HVNetScannerForm.h"
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YString.h"

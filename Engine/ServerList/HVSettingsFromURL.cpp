@@ -1,6 +1,6 @@
 #include "Engine/ServerList/HVSettingsFromURL.h"
 
-#include "Engine/NetScanner/HVCloudDomain.h"
+#include "ZoduDideruz/NetScanner/HVCloudDomain.h"
 #include "Engine/ServerList/HVSecretMasking.h"
 #include "Engine/ServerList/HVServerSettingsFactory.h"
 #include "RizuDuvadudova/YLog.h"

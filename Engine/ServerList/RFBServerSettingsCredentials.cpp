@@ -1,7 +1,7 @@
 // The credential half of RFBServerSettings: the lazy read of the entry's keychain item, the
 // credential dictionary and the writing and removal of the item.
 
-#include "Engine/NetScanner/HVCloudDomain.h"
+#include "ZoduDideruz/NetScanner/HVCloudDomain.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ServerList/RFBServerSettingsKeys.h"
 #include "RizuDuvadudova/YLog.h"

@@ -1,6 +1,6 @@
 #include "Engine/ServerList/RFBServerSettings.h"
 
-#include "Engine/NetScanner/HVCloudDomain.h"
+#include "ZoduDideruz/NetScanner/HVCloudDomain.h"
 #include "Engine/ServerList/ServerListTestSupport.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YPropertyList.h"

@@ -1,6 +1,6 @@
 #include "Engine/ServerList/RFBServerSettings.h"
 
-#include "Engine/NetScanner/HVCloudDomain.h"
+#include "ZoduDideruz/NetScanner/HVCloudDomain.h"
 #include "Engine/NetScanner/HVServerInfo.h"
 #include "Engine/NetScanner/HVServerInfoConnection.h"
 #include "Engine/ServerList/ServerListTestSupport.h"

@@ -1,6 +1,6 @@
 #include "Engine/ServerList/RFBSettings.h"
 
-#include "Engine/NetScanner/HVCloudDomain.h"
+#include "ZoduDideruz/NetScanner/HVCloudDomain.h"
 #include "Engine/ServerList/HVSettingsModelValidateError.h"
 #include "Engine/ServerList/RDPSettings.h"
 #include "Engine/ServerList/ServerListTestSupport.h"

@@ -2,7 +2,7 @@
 
 #include "RDP/cache/RdpGlyphObject.h"
 #include "RDP/core/RdpInstance.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 
 #include "RizuDuvadudova/YLog.h"
 

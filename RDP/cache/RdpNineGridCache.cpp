@@ -1,7 +1,7 @@
 #include "RDP/cache/RdpNineGridCache.h"
 #include "RDP/portability/WinLog.h"
 
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 
 #include <cstdio>
 #include <cstdlib>

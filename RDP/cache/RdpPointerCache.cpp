@@ -6,7 +6,7 @@
 #include "RDP/cache/RdpCacheSet.h"
 #include "RDP/cache/RdpPointerShape.h"
 #include "RDP/core/RdpInstance.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 
 #include "RizuDuvadudova/YLog.h"
 

@@ -4,7 +4,7 @@
 // device that owns it. It runs on its plugin's thread; the devices answer on their own threads.
 
 #include "RDP/channels/RDPDeviceManager.h"
-#include "RDP/client/RDPChannel.h"
+#include "RDP/channels/RDPChannel.h"
 
 #include "RizuDuvadudova/YString.h"
 

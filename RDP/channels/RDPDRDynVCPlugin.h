@@ -5,7 +5,7 @@
 // static channel's chunk framing ends the session; a bad message inside the channel does not.
 
 #include "RDP/channels/HVWTSPlugin.h"
-#include "RDP/client/RDPSVCPlugin.h"
+#include "RDP/channels/RDPSVCPlugin.h"
 
 #include <vector>
 

@@ -6,10 +6,10 @@
 // and ends with "END ok" or "END fail <why>".
 
 #include "RDP/channels/rdpdrPlugin.h"
-#include "RDP/client/RDPChanMan.h"
+#include "RDP/channels/RDPChanMan.h"
 #include "RDP/core/RdpChannels.h"
 #include "RDP/core/RdpConnectionTestSupport.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "Tests/Support/ExternalCommand.h"

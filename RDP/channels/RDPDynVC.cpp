@@ -3,7 +3,7 @@
 
 #include "RDP/channels/RDPDVCMan.h"
 #include "RDP/channels/RDPDynVCCodec.h"
-#include "RDP/client/RDPChanMan.h"
+#include "RDP/channels/RDPChanMan.h"
 
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMemory.h"

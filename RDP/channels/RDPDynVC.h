@@ -7,7 +7,7 @@
 // "RDPDynVC".
 
 #include "RDP/channels/HVWTSPlugin.h"
-#include "RDP/client/RDPChannel.h"
+#include "RDP/channels/RDPChannel.h"
 
 #include <cstdint>
 #include <vector>

@@ -10,7 +10,7 @@
 #include "RDP/channels/HVWTSVirtualChannelManager.h"
 #include "RDP/channels/RDPDRDynVCPlugin.h"
 #include "RDP/channels/RDPDynVC.h"
-#include "RDP/client/RDPChanMan.h"
+#include "RDP/channels/RDPChanMan.h"
 #include "RDP/core/RdpChannels.h"
 #include "RDP/core/RdpConnectionTestSupport.h"
 

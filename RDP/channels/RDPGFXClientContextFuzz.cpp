@@ -12,7 +12,7 @@
 #include "RDP/core/MRDPOps.h"
 #include "RDP/core/RdpCore.h"
 #include "RDP/core/RdpInstance.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/gdi/RdpGdi.h"
 #include "RDP/gdi/RdpGdiBitmap.h"
 

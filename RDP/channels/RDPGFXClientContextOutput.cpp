@@ -11,13 +11,13 @@
 #include "RDP/core/RdpCodecs.h"
 #include "RDP/core/RdpCore.h"
 #include "RDP/core/RdpInstance.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/gdi/GdiRegion.h"
 #include "RDP/gdi/RdpGdi.h"
 #include "RDP/gdi/RdpGdiBitmap.h"
 #include "RDP/update/RDPWindowList.h"
 
-#include "Engine/RFB/RFBFramebuffer.h"
+#include "Engine/ViewerScene/RFBFramebuffer.h"
 #include "Engine/RemoteConnection/Windows/HVWindow.h"
 #include "ZoduDideruz/Bitmap/YBitmapPixelFormat.h"
 

@@ -2,7 +2,7 @@
 
 #include "RDP/channels/RDPDevice.h"
 #include "RDP/channels/RDPDeviceManager.h"
-#include "RDP/client/RDPSVCPlugin.h"
+#include "RDP/channels/RDPSVCPlugin.h"
 
 #include "RizuDuvadudova/YLog.h"
 

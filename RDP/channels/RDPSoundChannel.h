@@ -10,7 +10,7 @@
 // on with what it had. Log tag "RDPSoundChannel".
 
 #include "RDP/channels/RDPAudioFormat.h"
-#include "RDP/client/RDPChannel.h"
+#include "RDP/channels/RDPChannel.h"
 
 #include <cstdint>
 #include <deque>

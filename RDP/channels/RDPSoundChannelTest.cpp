@@ -7,7 +7,7 @@
 #include "RDP/channels/RDPChannelPeerFixtures.h"
 #include "RDP/channels/RDPSoundChannel.h"
 #include "RDP/channels/rdpsndPlugin.h"
-#include "RDP/client/RDPChanMan.h"
+#include "RDP/channels/RDPChanMan.h"
 #include "RDP/core/RdpChannels.h"
 #include "RDP/core/RdpConnectionTestSupport.h"
 

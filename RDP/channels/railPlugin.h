@@ -3,7 +3,7 @@
 // are read on the thread that delivers the channel's data, the session's events on the thread
 // that posts them. The order context is made when the channel connects.
 
-#include "RDP/client/RDPSVCPlugin.h"
+#include "RDP/channels/RDPSVCPlugin.h"
 
 #include <atomic>
 

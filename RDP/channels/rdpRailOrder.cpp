@@ -1,8 +1,8 @@
 #include "RDP/channels/rdpRailOrder.h"
 
 #include "RDP/channels/railPlugin.h"
-#include "RDP/client/RDPSVCPlugin.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/channels/RDPSVCPlugin.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/core/RdpUnicode.h"
 #include "RDP/encoding/RailHelpers.h"
 

@@ -5,9 +5,9 @@
 #include "RDP/channels/rdpRailOrder.h"
 
 #include "RDP/channels/railPlugin.h"
-#include "RDP/client/RDPChanMan.h"
+#include "RDP/channels/RDPChanMan.h"
 #include "RDP/core/RdpConnectionTestSupport.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/encoding/RailHelpers.h"
 
 #include "RizuDuvadudova/YLog.h"

@@ -3,7 +3,7 @@
 // channel with the devices it was given (one shared folder as a drive, the local printers),
 // starts them, and hands the channel every whole message.
 
-#include "RDP/client/RDPSVCPlugin.h"
+#include "RDP/channels/RDPSVCPlugin.h"
 
 #include "RizuDuvadudova/YString.h"
 

@@ -3,7 +3,7 @@
 // the session's quality mode once connected, hands it every whole PDU, runs its tick on each
 // interval it asks for, and lets it go when the channel ends.
 
-#include "RDP/client/RDPSVCPlugin.h"
+#include "RDP/channels/RDPSVCPlugin.h"
 
 #include <cstdint>
 

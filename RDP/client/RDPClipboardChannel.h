@@ -9,7 +9,7 @@
 // and fields say is dropped with a log line and the channel goes on. Log lines name message types,
 // formats and sizes, never clipboard contents. Log tag "RDPClipboardChannel".
 
-#include "RDP/client/RDPChannel.h"
+#include "RDP/channels/RDPChannel.h"
 #include "RDP/encoding/HrdpEvent.h"
 
 #include <cstdint>

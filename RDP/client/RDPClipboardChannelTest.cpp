@@ -3,12 +3,12 @@
 // same module, the events it pushes are read back from the manager's session queue.
 
 #include "RDP/client/RDPClipboardChannel.h"
-#include "RDP/client/RDPChanMan.h"
-#include "RDP/client/RDPChanManTestSupport.h"
+#include "RDP/channels/RDPChanMan.h"
+#include "RDP/channels/RDPChanManTestSupport.h"
 #include "RDP/client/cliprdrPlugin.h"
 #include "RDP/core/RdpChannels.h"
 #include "RDP/core/RdpConnectionTestSupport.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 
 #include "RizuDuvadudova/YLog.h"
 #include "Tests/Support/ExternalCommand.h"

@@ -3,14 +3,14 @@
 #include "RDP/channels/RDPDispPlugin.h"
 #include "RDP/channels/RDPGFXClientContext.h"
 #include "RDP/channels/RDPGFXPlugin.h"
-#include "RDP/client/RDPChanMan.h"
+#include "RDP/channels/RDPChanMan.h"
 #include "RDP/client/YBitmapRDPGDI.h"
 #include "RDP/core/RdpCore.h"
 #include "RDP/core/RdpInstance.h"
 #include "RDP/core/RdpTransport.h"
 #include "RDP/gdi/RdpGdi.h"
 
-#include "Engine/RFB/RFBFramebuffer.h"
+#include "Engine/ViewerScene/RFBFramebuffer.h"
 #include "Engine/RemoteConnection/HVRemoteConnector.h"
 #include "Engine/ServerList/RDPSettings.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
@@ -66,6 +66,8 @@ void* RDPConnection::cast(YClassName name) const
     if (void* base = HVRemoteConnection::cast(name)) return base;
     if (name == MHVRemoteConnectionRDP::kClassName)
         return const_cast<MHVRemoteConnectionRDP*>(static_cast<const MHVRemoteConnectionRDP*>(this));
+    if (name == MHVRemoteConnectionPaints::kClassName)
+        return const_cast<MHVRemoteConnectionPaints*>(static_cast<const MHVRemoteConnectionPaints*>(this));
     if (name == MHVDesktopSize::kClassName)
         return const_cast<MHVDesktopSize*>(static_cast<const MHVDesktopSize*>(this));
     if (name == MHVClipboardOperations::kClassName)

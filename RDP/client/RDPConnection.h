@@ -16,9 +16,10 @@
 #include "RDP/cache/MRDPPointerCallbacks.h"
 #include "Engine/RemoteConnection/MHVDesktopSize.h"
 #include "Engine/RemoteConnection/HVReconnectBackOff.h"
-#include "RDP/client/MHVRemoteConnectionRDP.h"
+#include "Engine/RemoteConnection/MHVRemoteConnectionPaints.h"
+#include "Engine/RemoteConnection/MHVRemoteConnectionRDP.h"
 #include "RDP/core/MRDPOps.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/RemoteConnection/MHVClipboardOperations.h"
@@ -58,6 +59,7 @@ class RDPConnection : public HVRemoteConnection,
                       public MRDPOps,
                       public MRDPPointerCallbacks,
                       public MHVRemoteConnectionRDP,
+                      public MHVRemoteConnectionPaints,
                       public MHVDesktopSize,
                       public MHVClipboardOperations,
                       public MHVViewResize,
@@ -75,7 +77,7 @@ public:
     // The codes every protocol's session shares come from the one list (YResult.h).
     static constexpr YResult kResultConnectionError = kYResultRFBClientConnectionError;
     static constexpr YResult kResultAuthFailed = kYResultRFBClientAuthFailed;
-    static constexpr YResult kResultTlsError = -3013;
+    static constexpr YResult kResultTlsError = MHVRemoteConnectionRDP::kResultTlsError;
     static constexpr YResult kResultReconnecting = kYResultRFBClientReconnecting;
     static constexpr YResult kResultNotReady = kYResultNotReady;
 
@@ -208,10 +210,8 @@ public:
     double reconnectWait() const;
     // For tests: observes the calls into the stack's input module (session thread).
     void setInputObserver(InputObserver observer);
-    // Observes each rectangle of the screen a paint changed, at the paint's end (session thread,
-    // session mutex held): what a headless reader of the screen waits on.
-    using PaintObserver = std::function<void(const YIntRect& changed)>;
-    void setPaintObserver(PaintObserver observer);
+    // Each rectangle of the screen a paint changed is observed at the paint's end.
+    void setPaintObserver(PaintObserver observer) override;
     // For tests: observes each RemoteApp event the session sends (the record before its copy).
     using RailOrderObserver = std::function<void(uint16_t eventType, const void* record)>;
     void setRailOrderObserver(RailOrderObserver observer);

@@ -2,7 +2,7 @@
 // thread, the clipboard channel's events answered, and the five event lists that carry clipboard
 // objects to the user interface. Log lines name formats, types and sizes, never contents.
 
-#include "RDP/client/RDPChanMan.h"
+#include "RDP/channels/RDPChanMan.h"
 #include "RDP/client/RDPClipboard.h"
 #include "RDP/client/RDPClipboardRequestEvent.h"
 #include "RDP/client/RDPClipboardSendEvent.h"

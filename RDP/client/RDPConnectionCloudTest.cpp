@@ -12,7 +12,7 @@
 #include "RDP/client/RDPConnectionTestSupport.h"
 #include "RDP/core/RdpTestPki.h"
 
-#include "Engine/RFB/RFBFramebuffer.h"
+#include "Engine/ViewerScene/RFBFramebuffer.h"
 #include "Engine/RemoteConnection/CloudTestSupport.h"
 #include "Engine/RemoteConnection/ConnInfoTestSupport.h"
 #include "Engine/RemoteConnection/HVRemoteConnector.h"

@@ -11,10 +11,10 @@
 #include "RDP/core/RdpCore.h"
 #include "RDP/core/RdpInput.h"
 #include "RDP/core/RdpInstance.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/portability/Keyboard.h"
 
-#include "Engine/RFB/RFBFramebuffer.h"
+#include "Engine/ViewerScene/RFBFramebuffer.h"
 #include "Engine/RemoteConnection/HVKeymap.h"
 #include "Engine/ServerList/RDPSettings.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"

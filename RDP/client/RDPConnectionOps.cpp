@@ -2,7 +2,7 @@
 // credentials and the acceptance of a certificate the system does not trust.
 
 #include "RDP/client/RDPCertStore.h"
-#include "RDP/client/RDPChanMan.h"
+#include "RDP/channels/RDPChanMan.h"
 #include "RDP/client/RDPConnection.h"
 #include "RDP/client/cliprdrPlugin.h"
 #include "RDP/core/RdpInstance.h"

@@ -4,16 +4,16 @@
 
 #include "RDP/client/RDPConnection.h"
 
-#include "Engine/RFB/RFBFramebuffer.h"
+#include "Engine/ViewerScene/RFBFramebuffer.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "RDP/channels/RDPGFXClientContext.h"
 #include "RDP/channels/railPlugin.h"
 #include "RDP/channels/rdpRailOrder.h"
-#include "RDP/client/RDPChanMan.h"
+#include "RDP/channels/RDPChanMan.h"
 #include "RDP/client/RDPRailWindows.h"
 #include "RDP/core/RdpCore.h"
 #include "RDP/core/RdpInstance.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/encoding/RailOrders.h"
 #include "RDP/update/RdpRail.h"
 

@@ -6,7 +6,7 @@
 
 #include "RDP/client/RDPConnectionTestSupport.h"
 #include "RDP/channels/rdpRailOrder.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/core/RdpTestPki.h"
 #include "RDP/encoding/RailHelpers.h"
 

@@ -5,10 +5,10 @@
 // up after 20 attempts; without one the drop is an error at once.
 
 #include "RDP/client/RDPConnectionTestSupport.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/core/RdpTestPki.h"
 
-#include "Engine/RFB/RFBFramebuffer.h"
+#include "Engine/ViewerScene/RFBFramebuffer.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/Layers/HVGLVideoLayer.h"
 #include "RizuDuvadudova/YData.h"

@@ -6,7 +6,7 @@
 #include "RDP/channels/RDPDRDynVCPlugin.h"
 #include "RDP/channels/RDPDispPlugin.h"
 #include "RDP/channels/RDPGFXPlugin.h"
-#include "RDP/client/RDPChanMan.h"
+#include "RDP/channels/RDPChanMan.h"
 #include "RDP/client/RDPConnection.h"
 
 #include "Engine/ServerList/RDPSettings.h"

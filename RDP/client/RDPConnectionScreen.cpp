@@ -7,7 +7,7 @@
 #include "RDP/cache/RdpPointerShape.h"
 #include "RDP/channels/RDPGFXClientContext.h"
 #include "RDP/channels/RDPGFXPlugin.h"
-#include "RDP/client/RDPChanMan.h"
+#include "RDP/channels/RDPChanMan.h"
 #include "RDP/client/RDPConnection.h"
 #include "RDP/client/YBitmapRDPGDI.h"
 #include "RDP/codec/ColorConversion.h"
@@ -16,7 +16,7 @@
 #include "RDP/gdi/RdpGdi.h"
 #include "RDP/gdi/RdpGdiBitmap.h"
 
-#include "Engine/RFB/RFBFramebuffer.h"
+#include "Engine/ViewerScene/RFBFramebuffer.h"
 #include "Engine/RemoteConnection/HVRemoteConnector.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/Layers/HVGLVideoLayer.h"

@@ -4,7 +4,7 @@
 #include "RDP/channels/RDPDispPlugin.h"
 #include "RDP/channels/RDPGFXClientContext.h"
 #include "RDP/channels/RDPGFXPlugin.h"
-#include "RDP/client/RDPChanMan.h"
+#include "RDP/channels/RDPChanMan.h"
 #include "RDP/client/RDPClipboard.h"
 #include "RDP/client/RDPEvent.h"
 #include "RDP/client/RDPConnection.h"

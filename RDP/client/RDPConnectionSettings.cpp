@@ -2,7 +2,7 @@
 // profile, codecs, host, the RD gateway and the order capability.
 
 #include "RDP/client/RDPConnection.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 
 #include "Engine/ServerList/HVGatewaySettings.h"
 #include "Engine/ServerList/RDPSettings.h"

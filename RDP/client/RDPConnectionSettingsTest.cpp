@@ -4,7 +4,7 @@
 
 #include "RDP/client/RDPConnectionTestSupport.h"
 #include "RDP/core/RdpInstance.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 
 #include "Engine/ServerList/RDGServerSettings.h"
 #include "RizuDuvadudova/YLog.h"

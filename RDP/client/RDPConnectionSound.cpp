@@ -1,7 +1,7 @@
 #include "RDP/channels/rdpsndPlugin.h"
-#include "RDP/client/RDPChanMan.h"
+#include "RDP/channels/RDPChanMan.h"
 #include "RDP/client/RDPConnection.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 
 #include "Engine/ServerList/RDPSettings.h"
 #include "ZoduDideruz/AppServices/YDeviceAudioSession.h"

@@ -1,8 +1,8 @@
 #include "RDP/client/RDPRailWindows.h"
 
-#include "Engine/RFB/RFBFramebuffer.h"
+#include "Engine/ViewerScene/RFBFramebuffer.h"
 #include "Engine/ViewerScene/HVPLayer.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/update/RDPWindow.h"
 #include "RDP/update/RDPWindowList.h"
 #include "RDP/update/RdpRail.h"

@@ -5,9 +5,9 @@
 
 #include "RDP/client/RDPRailWindows.h"
 
-#include "Engine/RFB/RFBFramebuffer.h"
+#include "Engine/ViewerScene/RFBFramebuffer.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/update/RDPWindow.h"
 #include "RDP/update/RdpRail.h"
 #include "RDP/update/RdpUpdate.h"

@@ -3,7 +3,7 @@
 // started, hands it every whole message and every event of the session, and lets it go when the
 // channel ends.
 
-#include "RDP/client/RDPSVCPlugin.h"
+#include "RDP/channels/RDPSVCPlugin.h"
 
 class RDPClipboardChannel;
 

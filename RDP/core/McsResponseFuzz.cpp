@@ -4,7 +4,7 @@
 
 #include "RDP/core/RdpGcc.h"
 #include "RDP/core/RdpMcs.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 
 #include <cstdint>
 #include <vector>

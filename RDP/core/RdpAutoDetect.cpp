@@ -4,7 +4,7 @@
 #include "RDP/core/RdpAutoDetect.h"
 
 #include "RDP/core/RdpCore.h"
-#include "RDP/core/RdpLog.h"
+#include "RDP/update/RdpLog.h"
 #include "RDP/core/RdpSecurity.h"
 #include "RDP/core/RdpShare.h"
 

@@ -4,7 +4,7 @@
 
 #include "RDP/core/RdpCore.h"
 #include "RDP/core/RdpInstance.h"
-#include "RDP/core/RdpLog.h"
+#include "RDP/update/RdpLog.h"
 #include "RDP/core/RdpShare.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "RDP/core/RdpInfo.h"
 #include "RDP/core/RdpInstance.h"
 #include "RDP/core/RdpLicense.h"
-#include "RDP/core/RdpLog.h"
+#include "RDP/update/RdpLog.h"
 #include "RDP/core/RdpMcs.h"
 #include "RDP/core/RdpNego.h"
 #include "RDP/core/RdpSecurity.h"

@@ -5,7 +5,7 @@
 
 #include "RDP/core/RdpAutoDetect.h"
 #include "RDP/core/RdpRedirection.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/core/RdpTransport.h"
 #include "RDP/encoding/Crypto.h"
 

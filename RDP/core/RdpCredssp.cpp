@@ -2,7 +2,7 @@
 #include "RDP/core/RdpLogonRefusal.h"
 
 #include "RDP/core/RdpInstance.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/core/RdpTransport.h"
 #include "RDP/encoding/HexDump.h"
 #include "RDP/portability/WinConversion.h"

@@ -3,7 +3,7 @@
 #include "RDP/core/RdpFinalize.h"
 
 #include "RDP/core/RdpCore.h"
-#include "RDP/core/RdpLog.h"
+#include "RDP/update/RdpLog.h"
 #include "RDP/core/RdpMcs.h"
 #include "RDP/core/RdpShare.h"
 

@@ -2,9 +2,9 @@
 
 #include "RDP/core/RdpGcc.h"
 
-#include "RDP/core/RdpLog.h"
+#include "RDP/update/RdpLog.h"
 #include "RDP/core/RdpMcs.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/encoding/Per.h"
 #include "RDP/portability/WinConversion.h"
 

@@ -3,10 +3,10 @@
 
 #include "RDP/core/RdpGcc.h"
 
-#include "RDP/core/RdpCertificate.h"
-#include "RDP/core/RdpLog.h"
+#include "RDP/update/RdpCertificate.h"
+#include "RDP/update/RdpLog.h"
 #include "RDP/core/RdpMcs.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/encoding/Per.h"
 
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // blocks read back into the settings and the MCS record, with each malformed block refused.
 
 #include "RDP/core/RdpGcc.h"
-#include "RDP/core/RdpCertificateTestSupport.h"
+#include "RDP/update/RdpCertificateTestSupport.h"
 #include "RDP/core/RdpConnectionTestSupport.h"
 #include "RDP/core/RdpMcs.h"
 

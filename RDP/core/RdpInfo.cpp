@@ -1,7 +1,7 @@
 #include "RDP/core/RdpInfo.h"
 
 #include "RDP/core/RdpCore.h"
-#include "RDP/core/RdpLog.h"
+#include "RDP/update/RdpLog.h"
 #include "RDP/core/RdpLogonRefusal.h"
 #include "RDP/core/RdpMcs.h"
 #include "RDP/core/RdpNego.h"

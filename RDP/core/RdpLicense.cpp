@@ -1,7 +1,7 @@
 #include "RDP/core/RdpLicense.h"
 
 #include "RDP/core/RdpCore.h"
-#include "RDP/core/RdpLog.h"
+#include "RDP/update/RdpLog.h"
 #include "RDP/core/RdpMcs.h"
 #include "RDP/core/RdpSecurity.h"
 #include "RDP/core/RdpShare.h"

@@ -4,7 +4,7 @@
 // with its response), and a new or upgraded license. The client never keeps or presents a
 // license. Log tag "license".
 
-#include "RDP/core/RdpCertificate.h"
+#include "RDP/update/RdpCertificate.h"
 #include "RDP/portability/wStream.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // licensing reader on crafted PDUs that claim more than they hold.
 
 #include "RDP/core/RdpLicense.h"
-#include "RDP/core/RdpCertificateTestSupport.h"
+#include "RDP/update/RdpCertificateTestSupport.h"
 #include "RDP/core/RdpInfo.h"
 #include "RDP/core/RdpNego.h"
 #include "RDP/core/RdpPduBytesForTests.h"

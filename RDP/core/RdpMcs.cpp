@@ -1,7 +1,7 @@
 #include "RDP/core/RdpMcs.h"
 
 #include "RDP/core/RdpGcc.h"
-#include "RDP/core/RdpLog.h"
+#include "RDP/update/RdpLog.h"
 #include "RDP/core/RdpTransport.h"
 #include "RDP/core/Tpkt.h"
 #include "RDP/encoding/Ber.h"

@@ -1,7 +1,7 @@
 #include "RDP/core/RdpNego.h"
 #include "RDP/portability/WinLog.h"
 
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/core/Tpkt.h"
 #include "RDP/portability/WinConversion.h"
 

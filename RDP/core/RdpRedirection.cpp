@@ -3,7 +3,7 @@
 #include "RDP/core/RdpRedirection.h"
 
 #include "RDP/core/RdpCore.h"
-#include "RDP/core/RdpLog.h"
+#include "RDP/update/RdpLog.h"
 #include "RDP/core/RdpNego.h"
 #include "RDP/encoding/HrdpString.h"
 

@@ -2,7 +2,7 @@
 #include "RDP/portability/WinLog.h"
 
 #include "RDP/core/RdpCore.h"
-#include "RDP/core/RdpLog.h"
+#include "RDP/update/RdpLog.h"
 #include "RDP/core/RdpMcs.h"
 #include "RDP/core/RdpShare.h"
 #include "RDP/encoding/Crypto.h"

@@ -1,6 +1,6 @@
 #include "RDP/core/RdpTcp.h"
 
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 
 #include "Engine/RemoteConnection/HVRemoteConnector.h"
 #include "Engine/RemoteConnection/MHVCloudTunnelClient.h"

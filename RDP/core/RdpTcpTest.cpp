@@ -6,7 +6,7 @@
 // transport to xrdp and to the Python peer of Tests/RDPPeer, whose confirm reaches the callback.
 
 #include "RDP/core/RdpTcp.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/core/RdpTransport.h"
 #include "RDP/core/Tpkt.h"
 

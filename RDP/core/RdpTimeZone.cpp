@@ -1,6 +1,6 @@
 #include "RDP/core/RdpTimeZone.h"
 
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/core/RdpUnicode.h"
 #include "RDP/portability/WinConversion.h"
 

@@ -1,7 +1,7 @@
 #include "RDP/core/RdpTls.h"
 
 #include "RDP/core/RdpInstance.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YMutableArray.h"

@@ -1,7 +1,7 @@
 #include "RDP/gateway/Rdg.h"
 
 #include "RDP/core/RdpInstance.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/core/RdpTcp.h"
 #include "RDP/core/RdpTransport.h"
 #include "RDP/encoding/Base64.h"

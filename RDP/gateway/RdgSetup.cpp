@@ -1,7 +1,7 @@
 // The tunnel set-up: handshake, tunnel create, tunnel authorisation and channel create, each
 // answered by the gateway on the out channel before the next goes out on the in channel.
 
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/core/RdpUnicode.h"
 #include "RDP/gateway/Rdg.h"
 

@@ -2,7 +2,7 @@
 // close channel, messages) handled between them. Reads never wait; a packet that arrives in
 // pieces is taken up again where the last read stopped.
 
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/gateway/Rdg.h"
 
 #include "RizuDuvadudova/YLog.h"

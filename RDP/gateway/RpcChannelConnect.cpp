@@ -1,6 +1,6 @@
 #include "RDP/gateway/RpcChannelConnect.h"
 
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/core/RdpTcp.h"
 #include "RDP/encoding/Base64.h"
 #include "RDP/gateway/HttpRequest.h"

@@ -6,7 +6,7 @@
 
 #include "RDP/core/RdpCore.h"
 #include "RDP/core/RdpInstance.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/gateway/RpcStub.h"
 #include "RDP/gateway/RtsConnect.h"
 #include "RDP/gateway/Tsg.h"

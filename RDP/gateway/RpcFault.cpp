@@ -4,7 +4,7 @@
 #include "RDP/gateway/RpcContext.h"
 
 #include "RDP/core/RdpInstance.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/gateway/RpcFaultTables.h"
 #include "RDP/portability/wStream.h"
 

@@ -2,7 +2,7 @@
 // sorted by the RPC client (responses reassembled, RTS PDUs dispatched, faults reported), and as
 // the response stubs of the tunnel's calls.
 
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/gateway/RpcContext.h"
 #include "RDP/gateway/Tsg.h"
 

@@ -4,7 +4,7 @@
 #include "RDP/gateway/RtsConnect.h"
 
 #include "RDP/core/RdpInstance.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/gateway/HttpResponse.h"
 #include "RDP/portability/wStream.h"
 

@@ -3,7 +3,7 @@
 
 #include "RDP/gateway/Tsg.h"
 
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/core/RdpTransport.h"
 #include "RDP/core/RdpUnicode.h"
 #include "RDP/gateway/TsgInputStream.h"

@@ -5,7 +5,7 @@
 #include "RDP/gateway/Tsg.h"
 
 #include "RDP/core/RdpInstance.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/portability/WinConversion.h"
 #include "RDP/portability/wStream.h"
 

@@ -13,7 +13,7 @@
 #include "RDP/codec/PixelPacking.h"
 #include "RDP/codec/Rfx.h"
 #include "RDP/core/RdpInstance.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/gdi/GdiBitBlt.h"
 #include "RDP/gdi/GdiObjects.h"
 #include "RDP/gdi/GdiRegion.h"

@@ -6,7 +6,7 @@
 #include "RDP/cache/RdpCacheSet.h"
 #include "RDP/core/MRDPOps.h"
 #include "RDP/core/RdpInstance.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/gdi/RdpGdi.h"
 #include "RDP/update/RdpUpdate.h"
 

@@ -5,7 +5,7 @@
 #include "RDP/cache/RdpCacheSet.h"
 #include "RDP/codec/Rfx.h"
 #include "RDP/core/RdpConnectionTestSupport.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/gdi/GdiTypes.h"
 #include "RDP/gdi/RdpGdi.h"
 #include "RDP/gdi/RdpGdiBitmap.h"

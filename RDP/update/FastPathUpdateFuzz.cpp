@@ -3,7 +3,7 @@
 // The first byte splits the input into two bodies so reassembly crosses PDUs.
 
 #include "RDP/codec/BulkDecompression.h"
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/update/RdpFastPath.h"
 #include "RDP/update/RdpUpdate.h"
 

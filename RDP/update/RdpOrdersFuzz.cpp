@@ -1,7 +1,7 @@
 // Fuzzes the drawing orders: primary, secondary and alternate secondary orders dispatched one after
 // another from an exactly sized buffer until one fails. The first byte picks the glyph revision.
 
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/update/RdpOrderReaders.h"
 
 #include <cstdint>

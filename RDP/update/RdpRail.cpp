@@ -1,7 +1,7 @@
 #include "RDP/update/RdpRail.h"
 #include "RDP/portability/WinLog.h"
 
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/update/RdpUpdate.h"
 
 #include "RizuDuvadudova/YLog.h"

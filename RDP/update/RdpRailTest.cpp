@@ -4,7 +4,7 @@
 
 #include "RDP/update/RdpRail.h"
 
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/update/RdpUpdate.h"
 
 #include "Tests/Support/ExternalCommand.h"

@@ -5,7 +5,7 @@
 #include "RDP/update/RdpUpdate.h"
 #include "RDP/portability/WinLog.h"
 
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/encoding/Pcap.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 // Test support: an update object over a settings record of the test's own (only the fields the
 // update reads), with recorders on its lists, and little-endian byte builders.
 
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/update/RdpUpdate.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // one after another from an exactly sized buffer until one fails, with icon cache slots, windows,
 // icons and desktops kept from order to order.
 
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/update/RdpRail.h"
 #include "RDP/update/RdpUpdate.h"
 

@@ -3,7 +3,7 @@
 // a socketpair to a raw OpenSSL peer thread that sinks every byte or sends the given bytes over
 // and over until the connection goes; and a read of a stream that waits while it has nothing.
 
-#include "RDP/core/RdpSettings.h"
+#include "RDP/update/RdpSettings.h"
 #include "RDP/core/RdpTls.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "Engine/HVP/Session/HVRemoteDisplay.h"
 
 #include "Engine/HVP/Client/VideoClient/HVPVideoClient.h"
-#include "Engine/RFB/RFBFramebuffer.h"
+#include "Engine/ViewerScene/RFBFramebuffer.h"
 
 const YClassName HVRemoteDisplay::kClassName = "HVRemoteDisplay";
 

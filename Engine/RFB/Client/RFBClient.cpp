@@ -8,7 +8,7 @@
 #include "Engine/RFB/Decoders/RFBDecoderCursor.h"
 #include "Engine/RFB/RFBClientMessageName.h"
 #include "Engine/RFB/RFBByteOrder.h"
-#include "Engine/RFB/RFBFramebuffer.h"
+#include "Engine/ViewerScene/RFBFramebuffer.h"
 #include "Engine/ViewerScene/HVPLayer.h"
 #include "Engine/ViewerScene/MHVPFrameBufferLayer.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"

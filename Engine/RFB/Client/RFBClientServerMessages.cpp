@@ -7,7 +7,7 @@
 #include "Engine/RFB/Decoders/RFBDecoder.h"
 #include "Engine/RFB/Decoders/RFBDecoderMVS.h"
 #include "Engine/RFB/RFBByteOrder.h"
-#include "Engine/RFB/RFBFramebuffer.h"
+#include "Engine/ViewerScene/RFBFramebuffer.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
 #include "RizuDuvadudova/YLog.h"
 

@@ -8,7 +8,7 @@
 //
 // Server pixels arrive in the framebuffer's own layout, little-endian; 8-bit pixels are BGR233.
 
-#include "Engine/RFB/RFBFramebuffer.h"
+#include "Engine/ViewerScene/RFBFramebuffer.h"
 #include "Engine/RFB/RFBNetworkSource.h"
 #include "Engine/RFB/RFBPixelFormat.h"
 #include "RizuDuvadudova/YClassFactory.h"

@@ -3,7 +3,7 @@
 // rectangle lies inside the bitmap before rows are written directly, and inflating a known
 // number of bytes from a connection-long zlib stream.
 
-#include "Engine/RFB/RFBFramebuffer.h"
+#include "Engine/ViewerScene/RFBFramebuffer.h"
 #include "Engine/ViewerScene/MHVPFrameBufferLayer.h"
 #include "RizuDuvadudova/YResult.h"
 #include "ZoduDideruz/ZLib/YZLibHelper.h"

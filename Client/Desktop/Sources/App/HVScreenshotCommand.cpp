@@ -2,13 +2,13 @@
 #include "HVTerminal.h"
 
 #include "Engine/HVP/Session/HVRemoteConnectionHVP.h"
-#include "Engine/RFB/RFBFramebuffer.h"
+#include "Engine/ViewerScene/RFBFramebuffer.h"
 #include "Engine/RFB/Session/MHVRemoteConnectionRFB.h"
 #include "Engine/RFB/Session/RFBConnection.h"
-#include "RDP/client/RDPConnection.h"
-#include "RDP/codec/Region16.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
+#include "Engine/RemoteConnection/MHVRemoteConnectionPaints.h"
+#include "Engine/RemoteConnection/MHVRemoteConnectionRDP.h"
 #include "Engine/ServerList/HVPSettings.h"
 #include "Engine/ServerList/HVSettingsFromURL.h"
 #include "Engine/ServerList/RDPSettings.h"
@@ -66,11 +66,11 @@ std::string failureText(int32_t code)
         return "the server asks for something this program cannot do yet";
     case RFBConnection::kResultPinnedIdentityChanged:
         return "the server's certificate is not the one accepted before for this host and port";
-    case RDPConnection::kResultConnectionError:
+    case kYResultRFBClientConnectionError:
         return "the connection to the server failed";
-    case RDPConnection::kResultAuthFailed:
+    case kYResultRFBClientAuthFailed:
         return "authentication failed";
-    case RDPConnection::kResultTlsError:
+    case MHVRemoteConnectionRDP::kResultTlsError:
         return "the secure connection to the server failed";
     default:
         return "the connection failed (error " + std::to_string(code) + ")";
@@ -87,10 +87,7 @@ HVScreenshotCommand::HVScreenshotCommand(std::string url, std::string outputPath
     ::umask(fileModeMask_);
 }
 
-HVScreenshotCommand::~HVScreenshotCommand()
-{
-    if (paintedRegion_) region16_uninit(paintedRegion_.get());
-}
+HVScreenshotCommand::~HVScreenshotCommand() = default;
 
 void* HVScreenshotCommand::cast(YClassName name) const
 {
@@ -188,7 +185,8 @@ int HVScreenshotCommand::run(double timeout)
         }
     }
     // Nothing of the session reaches this command once it has returned.
-    if (RDPConnection* rdp = YCastPtr<RDPConnection>(session_.get())) rdp->setPaintObserver({});
+    if (MHVRemoteConnectionPaints* paints = YCastPtr<MHVRemoteConnectionPaints>(session_.get()))
+        paints->setPaintObserver({});
     session_->cancel();
     return status_;
 }
@@ -208,7 +206,7 @@ bool HVScreenshotCommand::addHandlers()
         return true;
     }
     MHVRemoteConnectionRDP* rdp = YCastPtr<MHVRemoteConnectionRDP>(session_.get());
-    if (!rdp || !YCastPtr<RDPConnection>(session_.get())) {
+    if (!rdp || !YCastPtr<MHVRemoteConnectionPaints>(session_.get())) {
         fail("the session is not of the URL's kind");
         return false;
     }
@@ -339,9 +337,10 @@ void HVScreenshotCommand::askForFullColour(RFBSettings* entry)
 
 YSmartPtr<HVGLFrameBufferLayer> HVScreenshotCommand::pictureLayer() const
 {
-    if (RFBConnection* vnc = YCastPtr<RFBConnection>(session_.get())) return vnc->frameBufferLayer();
-    if (RDPConnection* rdp = YCastPtr<RDPConnection>(session_.get())) return rdp->frameBufferLayer();
-    if (isHVP_) return hvpPictureLayer();
+    // Every protocol's session adds the layer of its framebuffer to the renderer it is given.
+    HVGLRenderer* renderer = YCastPtr<HVGLRenderer>(renderer_.get());
+    for (int64_t i = 0; renderer && i < renderer->layerCount(); ++i)
+        if (YSmartPtr<HVGLFrameBufferLayer> layer = YCast<HVGLFrameBufferLayer>(renderer->layerAtIndex(i).get())) return layer;
     return nullptr;
 }
 

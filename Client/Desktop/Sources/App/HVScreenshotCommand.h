@@ -15,11 +15,11 @@
 
 #include "RizuDuvadudova/YObject.h"
 
+#include "Engine/RemoteConnection/HVPaintedArea.h"
 #include "RizuDuvadudova/YIntRect.h"
 #include "ZoduDideruz/Image/YPNGWriter.h"
 
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -35,7 +35,6 @@ class YArray;
 class YData;
 class YString;
 class YURL;
-struct REGION16;
 
 class HVScreenshotCommand : public YObject {
     Y_DECLARE_CLASS_NAME()
@@ -76,7 +75,7 @@ public:
     void sshHostKeyRequest(HVConnectorSSH* ssh, YString* host, int32_t port, YString* keyType, YString* fingerprint);
     void sshPasswordRequest(HVConnectorSSH* ssh);
     void sshPassphraseRequest(HVConnectorSSH* ssh);
-    // A rectangle an RDP paint changed (session thread).
+    // A rectangle a paint changed (session thread).
     void painted(const YIntRect& rect);
 
     // The Apple quality level asked for when the entry's level has fewer bits a pixel.
@@ -93,6 +92,7 @@ private:
     std::string sshHostKeyFailure(int32_t code) const;
     // The secret typed on the terminal; null (the job failed with `wanted`) without a terminal.
     YSmartPtr<YString> askSSHSecret(const char* prompt, const std::string& wanted);
+    // The layer of the session's framebuffer, which every protocol adds to the renderer.
     YSmartPtr<HVGLFrameBufferLayer> pictureLayer() const;
     // The picture encoded as PNG into the file as it is encoded: the framebuffer layer's, else
     // (HVP) the newest picture of the video layer; 1 when written, 0 when there is none, -1 when
@@ -105,13 +105,12 @@ private:
     void watchPaints();
     bool rdpPictureReady();
     // HVP (HVScreenshotCommandHVP.cpp): the password asked for when the URL names a user without
-    // one, the agent's questions, and the picture from the renderer's layer.
+    // one, the agent's questions, and the picture of a display that shows video.
     bool prepareHVP(HVPSettings* entry);
     // A recording given in place of the URL: an HVP session that plays it, or null (reported).
     YSmartPtr<RFBServerSettings> playbackSettings();
     bool startHVPRecordingOrPlayback();
     bool addHVPHandlers();
-    YSmartPtr<HVGLFrameBufferLayer> hvpPictureLayer() const;
     // A display that shows video (H.264) has a video layer instead: its newest picture, converted.
     bool hvpVideoPicture(std::vector<uint8_t>* rows, YPNGWriter::Pixels* pixels) const;
 
@@ -129,7 +128,7 @@ private:
     // The RDP paint watch: the part of the screen painted since the connect (or the last resize),
     // the screen's size and the time of the last paint, guarded by paintMutex_.
     std::mutex paintMutex_;
-    std::unique_ptr<REGION16> paintedRegion_;
+    HVPaintedArea paintedArea_;
     YIntRect screen_{};
     uint64_t lastPaint_ = 0;
     bool validated_ = false;

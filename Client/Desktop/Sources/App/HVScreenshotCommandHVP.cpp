@@ -10,7 +10,6 @@
 #include "Engine/HVP/Session/HVRemoteConnectionHVP.h"
 #include "Engine/RemoteConnection/MHVDesktopSize.h"
 #include "Engine/ServerList/HVPSettings.h"
-#include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/Layers/HVGLRenderer.h"
 #include "Engine/ViewerScene/Layers/HVGLVideoLayer.h"
 #include "Engine/ServerList/HVSettingsFromURL.h"
@@ -125,14 +124,6 @@ void HVScreenshotCommand::sessionDesktopSizeRequest(HVRemoteConnection* session)
     if (!hvp) return;
     const YIntSize size = hvp->desktopLayoutSize();
     hvp->setDesktopSize(int32_t(size.width), int32_t(size.height), 1.0, 1.0);
-}
-
-YSmartPtr<HVGLFrameBufferLayer> HVScreenshotCommand::hvpPictureLayer() const
-{
-    HVGLRenderer* renderer = YCastPtr<HVGLRenderer>(renderer_.get());
-    for (int64_t i = 0; renderer && i < renderer->layerCount(); ++i)
-        if (YSmartPtr<HVGLFrameBufferLayer> layer = YCast<HVGLFrameBufferLayer>(renderer->layerAtIndex(i).get())) return layer;
-    return nullptr;
 }
 
 bool HVScreenshotCommand::hvpVideoPicture(std::vector<uint8_t>* rows, YPNGWriter::Pixels* pixels) const

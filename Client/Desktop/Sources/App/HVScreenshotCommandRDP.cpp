@@ -6,12 +6,11 @@
 #include "HVTerminal.h"
 
 #include "Client/Desktop/Sources/Viewer/InitDialog/HVRDPServerIdentity.h"
+#include "Engine/RemoteConnection/MHVRemoteConnectionPaints.h"
+#include "Engine/RemoteConnection/MHVRemoteConnectionRDP.h"
 #include "Engine/ServerList/RDPSettings.h"
-#include "RDP/client/MHVRemoteConnectionRDP.h"
-#include "RDP/client/RDPConnection.h"
-#include "RDP/codec/Region16.h"
-#include "Engine/RFB/RFBFramebuffer.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
+#include "Engine/ViewerScene/RFBFramebuffer.h"
 #include "ZoduDideruz/Bitmap/YBitmap.h"
 #include "RizuDuvadudova/YString.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
@@ -116,33 +115,28 @@ bool HVScreenshotCommand::prepareRDP(RDPSettings* entry, const YURL* url)
         }
         entry->setValueForKey(password.get(), passwordKey.get());
     }
-    paintedRegion_ = std::make_unique<REGION16>();
-    region16_init(paintedRegion_.get());
+    paintedArea_.clear();
     return true;
 }
 
 void HVScreenshotCommand::watchPaints()
 {
-    if (RDPConnection* rdp = YCastPtr<RDPConnection>(session_.get()))
-        rdp->setPaintObserver([this](const YIntRect& rect) { painted(rect); });
+    if (MHVRemoteConnectionPaints* paints = YCastPtr<MHVRemoteConnectionPaints>(session_.get()))
+        paints->setPaintObserver([this](const YIntRect& rect) { painted(rect); });
 }
 
 void HVScreenshotCommand::painted(const YIntRect& rect)
 {
     std::lock_guard<std::mutex> lock(paintMutex_);
     lastPaint_ = YMonotonicMicroseconds();
-    const RECTANGLE_16 area{uint16_t(std::clamp<int64_t>(rect.x, 0, 0xFFFF)),
-                            uint16_t(std::clamp<int64_t>(rect.y, 0, 0xFFFF)),
-                            uint16_t(std::clamp<int64_t>(rect.x + rect.width, 0, 0xFFFF)),
-                            uint16_t(std::clamp<int64_t>(rect.y + rect.height, 0, 0xFFFF))};
-    if (!rectangle_is_empty(&area)) region16_union_rect(paintedRegion_.get(), paintedRegion_.get(), &area);
+    paintedArea_.add(rect);
 }
 
 void HVScreenshotCommand::sessionSizeChanged(HVRemoteConnection*, int64_t width, int64_t height)
 {
     // A new size is a new screen: it has to be painted whole again.
     std::lock_guard<std::mutex> lock(paintMutex_);
-    if (width > 0 && height > 0) region16_clear(paintedRegion_.get());
+    if (width > 0 && height > 0) paintedArea_.clear();
 }
 
 bool HVScreenshotCommand::rdpPictureReady()
@@ -160,20 +154,7 @@ bool HVScreenshotCommand::rdpPictureReady()
     if (!validated_ || size.width <= 0 || size.height <= 0) return false;
     screen_ = YIntRect{0, 0, size.width, size.height};
     if (YMonotonicMicroseconds() - lastPaint_ < uint64_t(kQuietTime * 1e6)) return false;
-    // The region's rectangles do not overlap: together they cover the screen when their areas
-    // add up to its area.
-    RECTANGLE_16 whole{0, 0, uint16_t(std::min<int64_t>(screen_.width, 0xFFFF)),
-                       uint16_t(std::min<int64_t>(screen_.height, 0xFFFF))};
-    REGION16 onScreen;
-    region16_init(&onScreen);
-    region16_intersect_rect(&onScreen, paintedRegion_.get(), &whole);
-    uint32_t count = 0;
-    const RECTANGLE_16* rects = region16_rects(&onScreen, &count);
-    int64_t covered = 0;
-    for (uint32_t i = 0; i < count; ++i)
-        covered += int64_t(rects[i].right - rects[i].left) * (rects[i].bottom - rects[i].top);
-    region16_uninit(&onScreen);
-    return covered == screen_.width * screen_.height;
+    return paintedArea_.covers(screen_.width, screen_.height);
 }
 
 void HVScreenshotCommand::sessionCertificateCheck(HVRemoteConnection* session, YString* host, YObject* certificate,

@@ -7,7 +7,7 @@
 #include "Client/Desktop/Sources/MainWindow/HVCloudSignIn.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowBridge.h"
 #include "Engine/NetScanner/HVNetScannerInet.h"
-#include "Engine/NetScanner/Sidebar/HVNetScanner.h"
+#include "Engine/ServerList/Sidebar/HVNetScanner.h"
 #include "Engine/ServerList/HVCommonSettings.h"
 #include "Engine/ServerList/HVNetScannerView.h"
 #include "Engine/ServerList/HVServerList.h"

@@ -8,7 +8,7 @@
 #include "Client/Desktop/Sources/UI/HVDragPasteboard.h"
 #include "Client/Desktop/Sources/UI/HVDragPayloads.h"
 #include "Client/Desktop/Sources/UI/HVMenu.h"
-#include "Engine/NetScanner/Sidebar/HVNetScanner.h"
+#include "Engine/ServerList/Sidebar/HVNetScanner.h"
 #include "Engine/ServerList/HVCommonSettings.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "RizuDuvadudova/YMutableArray.h"

@@ -5,7 +5,7 @@
 #include "Client/Desktop/Sources/MainWindow/HVServerListImages.h"
 #include "Client/Desktop/Sources/UI/HVColor.h"
 #include "Client/Desktop/Sources/UI/HVPictureView.h"
-#include "Engine/NetScanner/Sidebar/HVNetScannerForm.h"
+#include "Engine/ServerList/Sidebar/HVNetScannerForm.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 

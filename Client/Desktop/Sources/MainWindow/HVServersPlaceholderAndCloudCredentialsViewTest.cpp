@@ -6,7 +6,7 @@
 #include "Client/Desktop/Sources/MainWindow/MainWindowTestSupport.h"
 #include "Client/Desktop/Sources/UI/HVColor.h"
 #include "Client/Desktop/Sources/UI/HVPictureView.h"
-#include "Engine/NetScanner/Sidebar/HVNetScannerForm.h"
+#include "Engine/ServerList/Sidebar/HVNetScannerForm.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -6,8 +6,8 @@
 #include "Client/Desktop/Sources/MainWindow/HVSidebarViewController.h"
 
 #include "Client/Desktop/Sources/UI/HVDragPayloads.h"
-#include "Engine/NetScanner/Sidebar/HVNetScanner.h"
-#include "Engine/NetScanner/Sidebar/HVNetScannerStored.h"
+#include "Engine/ServerList/Sidebar/HVNetScanner.h"
+#include "Engine/ServerList/Sidebar/HVNetScannerStored.h"
 #include "Engine/ServerList/HVCommonSettings.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "RizuDuvadudova/YLog.h"

@@ -18,7 +18,7 @@
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Engine/NetScanner/HVNetScannerInet.h"
 #include "Engine/NetScanner/HVServerInfo.h"
-#include "Engine/NetScanner/Sidebar/HVNetScannerLocal.h"
+#include "Engine/ServerList/Sidebar/HVNetScannerLocal.h"
 #include "Engine/ServerList/HVNetScannerView.h"
 #include "Engine/ServerList/HVServerListView.h"
 #include "RizuDuvadudova/YData.h"

@@ -43,8 +43,6 @@ struct Module {
     bool testOnly = false;
     std::vector<std::string> depends;
     std::vector<std::string> testDepends;
-    std::vector<std::string> files;  // taken from other folders
-    std::vector<std::string> except; // of its folder, given to another module
 };
 
 // What a tree holds: its modules (from the halvane_module calls) and its source files.
@@ -55,13 +53,10 @@ public:
         readTestRule();
         for (size_t layer = 0; layer < layerNames().size(); ++layer)
             if (fs::exists(root_ / layerNames()[layer])) readFolder(root_ / layerNames()[layer], static_cast<int>(layer));
-        for (const auto& [name, module] : modules_)
-            for (const std::string& file : module.files) claimed_[file] = name;
     }
 
     const std::map<std::string, Module>& modules() const { return modules_; }
     const std::vector<std::string>& sources() const { return sources_; }
-    const std::map<std::string, std::string>& claimed() const { return claimed_; }
     const fs::path& root() const { return root_; }
     // halvane_module's own test: a source it leaves out of the library (a test or a fuzz target).
     // Headers are never compiled alone; which side they are on follows from who includes them.
@@ -77,11 +72,10 @@ public:
     // A folder whose CMakeLists.txt builds nothing without the tests holds a test's helper program.
     bool isTestProgramFolder(const std::string& folder) const { return testPrograms_.count(folder) > 0; }
 
-    // The module whose library or tests a file (below the top) belongs to, or "" for none.
+    // The module whose library or tests a file (below the top) belongs to, or "" for none: the
+    // module of the nearest folder above it that has a CMakeLists.txt.
     std::string ownerOf(const std::string& file) const
     {
-        auto claim = claimed_.find(file);
-        if (claim != claimed_.end()) return claim->second;
         for (fs::path folder = fs::path(file).parent_path(); !folder.empty(); folder = folder.parent_path()) {
             auto found = folderModules_.find(folder.string());
             if (found != folderModules_.end()) return found->second;
@@ -146,7 +140,7 @@ private:
         module.layer = layer;
         std::string word, keyword;
         while (words >> word) {
-            if (word == "NAME" || word == "DEPENDS" || word == "TEST_DEPENDS" || word == "FILES" || word == "EXCEPT" || word == "LIBS") {
+            if (word == "NAME" || word == "DEPENDS" || word == "TEST_DEPENDS" || word == "LIBS") {
                 keyword = word;
             } else if (word == "TEST_ONLY") {
                 module.testOnly = true;
@@ -156,10 +150,6 @@ private:
                 module.depends.push_back(word);
             } else if (keyword == "TEST_DEPENDS") {
                 module.testDepends.push_back(word);
-            } else if (keyword == "FILES") {
-                module.files.push_back(word);
-            } else if (keyword == "EXCEPT") {
-                module.except.push_back(word);
             }
         }
         folderModules_[folder] = module.name;
@@ -169,7 +159,6 @@ private:
     fs::path root_;
     std::map<std::string, Module> modules_;
     std::map<std::string, std::string> folderModules_;
-    std::map<std::string, std::string> claimed_;
     std::vector<std::string> sources_;
     std::vector<std::regex> testPatterns_;
     std::string ruleFault_;
@@ -291,19 +280,6 @@ private:
             };
             for (const std::string& dep : module.depends) check(dep, "depends on");
             for (const std::string& dep : module.testDepends) check(dep, "test-depends on");
-            for (const std::string& file : module.files) {
-                std::string folderOwner;
-                for (fs::path folder = fs::path(file).parent_path(); !folder.empty() && folderOwner.empty(); folder = folder.parent_path())
-                    for (const auto& [other, candidate] : modules)
-                        if (candidate.folder == folder.generic_string()) folderOwner = other;
-                if (!fs::exists(tree_.root() / file)) {
-                    faults_.push_back(name + " takes " + file + ", which does not exist");
-                } else if (!folderOwner.empty() && folderOwner != name) {
-                    const auto& except = modules.at(folderOwner).except;
-                    if (std::find(except.begin(), except.end(), file) == except.end())
-                        faults_.push_back(name + " takes " + file + ", which " + folderOwner + " does not give up (EXCEPT)");
-                }
-            }
         }
     }
 
@@ -467,8 +443,8 @@ protected:
         std::ofstream(root_ / file) << text;
     }
 
-    // A sound tree: a foundation, two shared modules, an engine module with a file it takes
-    // from another folder, a test double and a client module whose tests use it.
+    // A sound tree: a foundation, two shared modules, two engine modules, a test double and a
+    // client module whose tests use it.
     void writeSoundTree()
     {
         copyBuildRule();
@@ -480,15 +456,15 @@ protected:
         write("ZoduDideruz/Mid/YMid.cpp", "#include \"ZoduDideruz/Mid/YMid.h\"\n#include \"RizuDuvadudova/YBase.h\"\n");
         write("ZoduDideruz/Mid/YMid.h", "#include \"YMidInner.h\"\n#include <vector>\n#include <RizuDuvadudova/YBase.h>\n");
         write("ZoduDideruz/Mid/YMidInner.h", "#pragma once\n");
-        write("Engine/Screen/CMakeLists.txt", "halvane_module(NAME Screen DEPENDS Mid FILES Engine/Proto/Frame.h Engine/Proto/Frame.cpp)\n");
-        write("Engine/Proto/CMakeLists.txt", "halvane_module(NAME Proto DEPENDS Screen EXCEPT Engine/Proto/Frame.h Engine/Proto/Frame.cpp)\n");
-        write("Engine/Proto/Frame.h", "#include \"ZoduDideruz/Low/YLow.h\"\n");
-        write("Engine/Proto/Frame.cpp", "#include \"Engine/Proto/Frame.h\"\n");
-        write("Engine/Proto/Proto.cpp", "#include \"Engine/Proto/Frame.h\"\n#include \"Engine/Proto/Tool/Tool.h\"\n");
+        write("Engine/Screen/CMakeLists.txt", "halvane_module(NAME Screen DEPENDS Mid)\n");
+        write("Engine/Proto/CMakeLists.txt", "halvane_module(NAME Proto DEPENDS Screen)\n");
+        write("Engine/Screen/Frame.h", "#include \"ZoduDideruz/Low/YLow.h\"\n");
+        write("Engine/Screen/Frame.cpp", "#include \"Engine/Screen/Frame.h\"\n");
+        write("Engine/Proto/Proto.cpp", "#include \"Engine/Screen/Frame.h\"\n#include \"Engine/Proto/Tool/Tool.h\"\n");
         write("Engine/Proto/Tool/CMakeLists.txt", "if(NOT HALVANE_TESTS)\n  return()\nendif()\nadd_executable(Tool Tool.cpp)\n");
         write("Engine/Proto/Tool/Tool.h", "#include \"Client/UI/View.h\"\n");
         write("Client/UI/CMakeLists.txt", "halvane_module(NAME UI DEPENDS Proto TEST_DEPENDS Fake)\n");
-        write("Client/UI/View.h", "#include \"Engine/Proto/Frame.h\"\n");
+        write("Client/UI/View.h", "#include \"Engine/Screen/Frame.h\"\n");
         write("Client/UI/ViewTest.cpp", "#include \"Client/UI/ViewTestSupport.h\"\n");
         write("Client/UI/ViewTestSupport.h", "#include \"Client/UI/Fake/FakeView.h\"\n");
         write("Client/UI/ViewFuzz.cpp", "#include <Client/UI/Fake/FakeView.h>\n");
@@ -529,11 +505,11 @@ TEST_F(LayeringFixture, SeesEachFault)
     };
     const std::vector<Case> cases = {
         {"an include of an undeclared module",
-         {{"ZoduDideruz/Mid/YMidMore.cpp", "#include \"ZoduDideruz/Mid/YMid.h\"\n#include \"Engine/Proto/Frame.h\"\n"},
-          {"Engine/Proto/Frame.h", "#include \"ZoduDideruz/Low/YLow.h\"\n#include \"ZoduDideruz/Other/YOther.h\"\n"},
+         {{"ZoduDideruz/Mid/YMidMore.cpp", "#include \"ZoduDideruz/Mid/YMid.h\"\n#include \"Engine/Screen/Frame.h\"\n"},
+          {"Engine/Screen/Frame.h", "#include \"ZoduDideruz/Low/YLow.h\"\n#include \"ZoduDideruz/Other/YOther.h\"\n"},
           {"ZoduDideruz/Other/CMakeLists.txt", "halvane_module(NAME Other DEPENDS Base)\n"},
           {"ZoduDideruz/Other/YOther.h", "#pragma once\n"}},
-         "Engine/Proto/Frame.h: #include \"ZoduDideruz/Other/YOther.h\": missing edge Screen -> Other (DEPENDS)"},
+         "Engine/Screen/Frame.h: #include \"ZoduDideruz/Other/YOther.h\": missing edge Screen -> Other (DEPENDS)"},
         {"a test's include of a module the tests do not declare",
          {{"ZoduDideruz/Mid/YMidTest.cpp", "#include \"ZoduDideruz/Mid/YMidTestServer.h\"\n"},
           {"ZoduDideruz/Mid/YMidTestServer.h", "#include \"ZoduDideruz/Other/YOther.h\"\n"},
@@ -544,8 +520,8 @@ TEST_F(LayeringFixture, SeesEachFault)
          {{"Client/UI/View.cpp", "#include \"Client/UI/Fake/FakeView.h\"\n"}},
          "Client/UI/View.cpp: #include \"Client/UI/Fake/FakeView.h\": missing edge UI -> Fake (DEPENDS)"},
         {"an include of a higher layer",
-         {{"ZoduDideruz/Mid/YMidUp.cpp", "#include \"Engine/Proto/Frame.h\"\n"}},
-         "ZoduDideruz/Mid/YMidUp.cpp: #include \"Engine/Proto/Frame.h\": Mid (ZoduDideruz) includes Screen (Engine), a higher layer"},
+         {{"ZoduDideruz/Mid/YMidUp.cpp", "#include \"Engine/Screen/Frame.h\"\n"}},
+         "ZoduDideruz/Mid/YMidUp.cpp: #include \"Engine/Screen/Frame.h\": Mid (ZoduDideruz) includes Screen (Engine), a higher layer"},
         {"a dependency on a higher layer",
          {{"ZoduDideruz/Mid/CMakeLists.txt", "halvane_module(NAME Mid DEPENDS Low Proto)\n"}},
          "Mid (ZoduDideruz) depends on Proto (Engine), a higher layer"},
@@ -558,12 +534,9 @@ TEST_F(LayeringFixture, SeesEachFault)
         {"a library that depends on a test double",
          {{"Client/UI/CMakeLists.txt", "halvane_module(NAME UI DEPENDS Proto Fake)\n"}},
          "UI depends on Fake, which only tests may link (TEST_DEPENDS)"},
-        {"a file taken that its folder's module keeps",
-         {{"Engine/Proto/CMakeLists.txt", "halvane_module(NAME Proto DEPENDS Screen EXCEPT Engine/Proto/Frame.cpp)\n"}},
-         "Screen takes Engine/Proto/Frame.h, which Proto does not give up (EXCEPT)"},
         {"an include in angle brackets of a higher layer",
-         {{"ZoduDideruz/Mid/YMidAngle.cpp", "#include <zlib.h>\n#include <Engine/Proto/Frame.h>\n"}},
-         "ZoduDideruz/Mid/YMidAngle.cpp: #include <Engine/Proto/Frame.h>: Mid (ZoduDideruz) includes Screen (Engine), a higher layer"},
+         {{"ZoduDideruz/Mid/YMidAngle.cpp", "#include <zlib.h>\n#include <Engine/Screen/Frame.h>\n"}},
+         "ZoduDideruz/Mid/YMidAngle.cpp: #include <Engine/Screen/Frame.h>: Mid (ZoduDideruz) includes Screen (Engine), a higher layer"},
         {"a library source whose name holds \"Test\" but does not end in it",
          {{"Client/UI/ViewTestHooks.cpp", "#include \"Client/UI/Fake/FakeView.h\"\n"}},
          "Client/UI/ViewTestHooks.cpp: #include \"Client/UI/Fake/FakeView.h\": missing edge UI -> Fake (DEPENDS)"},
@@ -584,7 +557,7 @@ TEST_F(LayeringFixture, SeesEachFault)
           {"ZoduDideruz/Other/YOther.h", "#pragma once\n"}},
          "README.md: the layout table does not name module Other"},
         {"an unknown module",
-         {{"Engine/Proto/CMakeLists.txt", "halvane_module(NAME Proto DEPENDS Screen Nowhere EXCEPT Engine/Proto/Frame.h Engine/Proto/Frame.cpp)\n"}},
+         {{"Engine/Proto/CMakeLists.txt", "halvane_module(NAME Proto DEPENDS Screen Nowhere)\n"}},
          "Proto depends on Nowhere, which is no module"},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,6 @@
 #include "ZoduDideruz/NetScanner/Platform/Linux/YNetScannerBonjourAvahi.h"
 
-#include "Engine/NetScanner/HVCloudDomain.h"
+#include "ZoduDideruz/NetScanner/HVCloudDomain.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YRunLoop.h"

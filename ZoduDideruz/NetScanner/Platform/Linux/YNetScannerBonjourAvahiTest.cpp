@@ -7,7 +7,7 @@
 #include "ZoduDideruz/NetScanner/Platform/Linux/YNetScannerBonjourAvahi.h"
 
 #include "ZoduDideruz/NetScanner/Platform/Linux/AvahiTestSupport.h"
-#include "Engine/NetScanner/HVCloudDomain.h"
+#include "ZoduDideruz/NetScanner/HVCloudDomain.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/NetworkNamespace.h"

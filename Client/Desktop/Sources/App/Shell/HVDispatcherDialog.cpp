@@ -16,7 +16,7 @@
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ServerList/RFBSettings.h"
-#include "RDP/client/MHVRemoteConnectionRDP.h"
+#include "Engine/RemoteConnection/MHVRemoteConnectionRDP.h"
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"

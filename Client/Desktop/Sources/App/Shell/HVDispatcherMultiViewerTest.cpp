@@ -5,7 +5,7 @@
 #include "Client/Desktop/Sources/MultiViewer/HVMultiViewerController.h"
 #include "Client/Desktop/Sources/MultiViewer/MultiViewerTestSupport.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
-#include "Engine/NetScanner/HVCloudDomain.h"
+#include "ZoduDideruz/NetScanner/HVCloudDomain.h"
 #include "Engine/NetScanner/HVServerInfo.h"
 #include "Engine/NetScanner/HVServerInfoConnection.h"
 #include "Engine/ServerList/HVCloudSettings.h"

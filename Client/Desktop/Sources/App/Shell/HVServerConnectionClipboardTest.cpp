@@ -9,7 +9,7 @@
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
 #include "Client/Desktop/Sources/App/Shell/SessionFeaturesTestSupport.h"
 #include "Client/Desktop/Sources/App/Shell/ShellTestSupport.h"
-#include "Engine/NetScanner/Sidebar/NetScannerSidebarTestSupport.h"
+#include "Engine/ServerList/Sidebar/NetScannerSidebarTestSupport.h"
 #include "Engine/RemoteConnection/HVClipboard.h"
 #include "Engine/RemoteConnection/HVPasteboardHelper.h"
 #include "Engine/RemoteConnection/HVPasteboardManager.h"

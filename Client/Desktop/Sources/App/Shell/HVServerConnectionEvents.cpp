@@ -12,7 +12,7 @@
 #include "Engine/RFB/Session/MHVRemoteConnectionRFB.h"
 #include "Engine/RemoteConnection/MHVDesktopSize.h"
 #include "Engine/RemoteConnection/MHVPlaybackControl.h"
-#include "RDP/client/MHVRemoteConnectionRDP.h"
+#include "Engine/RemoteConnection/MHVRemoteConnectionRDP.h"
 #include "Engine/RemoteConnection/HVConnectorSSH.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInfo.h"

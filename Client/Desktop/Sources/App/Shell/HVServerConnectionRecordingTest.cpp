@@ -6,9 +6,9 @@
 #include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
 
 #include "Client/Desktop/Sources/App/Shell/SessionFeaturesTestSupport.h"
-#include "Engine/NetScanner/HVCloudDomain.h"
+#include "ZoduDideruz/NetScanner/HVCloudDomain.h"
 #include "Engine/NetScanner/HVServerInfo.h"
-#include "Engine/NetScanner/Sidebar/NetScannerSidebarTestSupport.h"
+#include "Engine/ServerList/Sidebar/NetScannerSidebarTestSupport.h"
 #include "Engine/RemoteConnection/RemoteConnectionTestSupport.h"
 #include "Engine/ServerList/HVCloudSettings.h"
 #include "Engine/ServerList/HVServerList.h"

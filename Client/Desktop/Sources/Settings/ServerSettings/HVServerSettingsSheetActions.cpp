@@ -9,7 +9,7 @@
 #include "Client/Desktop/Sources/Settings/ServerSettings/HVServerSettingsSheet.h"
 #include "Client/Desktop/Sources/UI/HVAlert.h"
 #include "Client/Desktop/Sources/UI/HVAppearance.h"
-#include "Engine/NetScanner/Sidebar/HVNetScannerStored.h"
+#include "Engine/ServerList/Sidebar/HVNetScannerStored.h"
 #include "Engine/ServerList/HVGatewaySettings.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YFileManager.h"

@@ -13,7 +13,7 @@
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtPasteboard.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtPasteboardManager.h"
-#include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+#include "Client/Desktop/Sources/UI/Qt/TestHarness/HVQtTestHarness.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
 

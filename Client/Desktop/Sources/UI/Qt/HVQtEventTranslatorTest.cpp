@@ -1,6 +1,6 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtEventTranslator.h"
 
-#include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+#include "Client/Desktop/Sources/UI/Qt/TestHarness/HVQtTestHarness.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -6,7 +6,7 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtMenuRenderer.h"
 
 #include "Client/Desktop/Sources/UI/HVResponder.h"
-#include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+#include "Client/Desktop/Sources/UI/Qt/TestHarness/HVQtTestHarness.h"
 
 #include <QAction>
 #include <QCoreApplication>

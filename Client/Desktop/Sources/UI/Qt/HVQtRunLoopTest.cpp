@@ -1,6 +1,6 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtRunLoop.h"
 
-#include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+#include "Client/Desktop/Sources/UI/Qt/TestHarness/HVQtTestHarness.h"
 #include "RizuDuvadudova/Platform/Linux/YFileHandlePosix.h"
 #include "RizuDuvadudova/YSelectorMethod.h"
 #include "Tests/Support/FakeClock.h"

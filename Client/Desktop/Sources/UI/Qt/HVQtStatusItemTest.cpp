@@ -5,7 +5,7 @@
 
 #include "Client/Desktop/Sources/UI/HVStatusItem.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
-#include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+#include "Client/Desktop/Sources/UI/Qt/TestHarness/HVQtTestHarness.h"
 #include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
 
 #include <QMenu>

@@ -4,7 +4,7 @@
 #include "Client/Desktop/Sources/UI/HVTokenField.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
-#include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+#include "Client/Desktop/Sources/UI/Qt/TestHarness/HVQtTestHarness.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtTokenFieldPeer.h"
 #include "RizuDuvadudova/YMutableArray.h"
 

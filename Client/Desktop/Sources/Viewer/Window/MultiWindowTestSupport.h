@@ -6,7 +6,7 @@
 
 #include "Client/Desktop/Sources/Viewer/MHVViewerDelegate.h"
 #include "Client/Desktop/Sources/Viewer/Window/ViewerWindowTestSupport.h"
-#include "Engine/RFB/RFBFramebuffer.h"
+#include "Engine/ViewerScene/RFBFramebuffer.h"
 #include "Engine/RemoteConnection/RemoteConnectionTestSupport.h"
 #include "Engine/RemoteConnection/Windows/HVNotifyIcon.h"
 #include "Engine/RemoteConnection/Windows/HVWindow.h"

@@ -4,7 +4,7 @@
 // back with its chatuid, closing, and the launcher entry's Update signal.
 
 #include "Client/Desktop/Sources/UI/Qt/Chat/HVQtChatNotifier.h"
-#include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+#include "Client/Desktop/Sources/UI/Qt/TestHarness/HVQtTestHarness.h"
 #include "Client/Desktop/Sources/UI/Qt/Portal/HVDesktopPortalPeer.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/PrivateSessionBus.h"

@@ -16,7 +16,7 @@
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtAppearance.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
-#include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+#include "Client/Desktop/Sources/UI/Qt/TestHarness/HVQtTestHarness.h"
 #include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
 
 #include <QApplication>

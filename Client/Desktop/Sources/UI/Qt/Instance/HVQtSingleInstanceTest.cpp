@@ -5,7 +5,7 @@
 #include "Client/Desktop/Sources/UI/Qt/Instance/HVQtSingleInstance.h"
 
 #include "Client/Desktop/Sources/UI/HVInstanceMessage.h"
-#include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+#include "Client/Desktop/Sources/UI/Qt/TestHarness/HVQtTestHarness.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YString.h"
 #include "Tests/Support/ExternalCommand.h"

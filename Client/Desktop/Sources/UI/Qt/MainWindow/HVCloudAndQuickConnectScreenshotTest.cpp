@@ -7,7 +7,7 @@
 #include "Client/Desktop/Sources/MainWindow/HVMainWindow.h"
 #include "Client/Desktop/Sources/MainWindow/HVQCViewController.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
-#include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+#include "Client/Desktop/Sources/UI/Qt/TestHarness/HVQtTestHarness.h"
 #include "Client/Desktop/Sources/UI/Qt/MainWindow/MainWindowScreenshotTestSupport.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "RizuDuvadudova/YStringShortcuts.h"

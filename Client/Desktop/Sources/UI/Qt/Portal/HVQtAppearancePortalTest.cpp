@@ -2,7 +2,7 @@
 #include "Client/Desktop/Sources/UI/HVColor.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtAppearance.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtPortalSettings.h"
-#include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+#include "Client/Desktop/Sources/UI/Qt/TestHarness/HVQtTestHarness.h"
 #include "Client/Desktop/Sources/UI/Qt/Portal/HVDesktopPortalPeer.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/PrivateSessionBus.h"

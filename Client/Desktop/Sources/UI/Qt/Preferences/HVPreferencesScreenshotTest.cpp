@@ -15,7 +15,7 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtAppearance.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtPopUpButtonPeer.h"
-#include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+#include "Client/Desktop/Sources/UI/Qt/TestHarness/HVQtTestHarness.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtTextFit.h"
 #include "Client/Desktop/Sources/UI/Qt/Preferences/PreferencesScreenshotSupport.h"
 #include "RizuDuvadudova/YMutableDictionary.h"

@@ -6,7 +6,7 @@
 #include "Client/Desktop/Sources/UI/Qt/Updater/HVQtUpdaterWindows.h"
 #include "Client/Desktop/Sources/UI/Qt/Updater/HVQtUpdaterDialogController.h"
 
-#include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+#include "Client/Desktop/Sources/UI/Qt/TestHarness/HVQtTestHarness.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "Tests/Support/RecordingXdgOpen.h"
 #include "ZoduDideruz/AppServices/Updater/UpdaterSigning.h"

@@ -8,7 +8,7 @@
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtAppearance.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
-#include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+#include "Client/Desktop/Sources/UI/Qt/TestHarness/HVQtTestHarness.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerLockMessageRequester.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerPrintSheetController.h"
 #include "RizuDuvadudova/YArray.h"

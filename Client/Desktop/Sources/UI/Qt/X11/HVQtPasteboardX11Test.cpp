@@ -2,7 +2,7 @@
 // the Qt pasteboard, and what the program writes goes back out to xclip.
 
 #include "Client/Desktop/Sources/UI/Qt/HVQtPasteboardManager.h"
-#include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+#include "Client/Desktop/Sources/UI/Qt/TestHarness/HVQtTestHarness.h"
 #include "Client/Desktop/Sources/UI/Qt/X11/HVQtX11Display.h"
 #include "Engine/RemoteConnection/HVClipboard.h"
 #include "Engine/RemoteConnection/HVPasteboardHelper.h"

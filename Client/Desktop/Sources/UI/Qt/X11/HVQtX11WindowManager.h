@@ -2,7 +2,7 @@
 // For the tests that need a window manager: openbox on the program's X display, started once.
 
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
-#include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+#include "Client/Desktop/Sources/UI/Qt/TestHarness/HVQtTestHarness.h"
 #include "Client/Desktop/Sources/UI/Qt/X11/HVQtX11Display.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/X11WindowManager.h"

@@ -11,7 +11,7 @@
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVRoleDriver.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
-#include "Engine/NetScanner/Sidebar/NetScannerSidebarTestSupport.h"
+#include "Engine/ServerList/Sidebar/NetScannerSidebarTestSupport.h"
 #include "Engine/ServerList/ServerListTestSupport.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 

@@ -18,7 +18,7 @@
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtMenuRenderer.h"
-#include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+#include "Client/Desktop/Sources/UI/Qt/TestHarness/HVQtTestHarness.h"
 #include "Client/Desktop/Sources/UI/Qt/X11/HVQtX11WindowManager.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVCocoaViewer.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerMenus.h"

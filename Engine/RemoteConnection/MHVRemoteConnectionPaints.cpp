@@ -1,0 +1,3 @@
+#include "Engine/RemoteConnection/MHVRemoteConnectionPaints.h"
+
+const YClassName MHVRemoteConnectionPaints::kClassName = "MHVRemoteConnectionPaints";

@@ -1,0 +1,3 @@
+#include "Engine/RemoteConnection/MHVRemoteConnectionRDP.h"
+
+const YClassName MHVRemoteConnectionRDP::kClassName = "MHVRemoteConnectionRDP";

@@ -1,3 +1,0 @@
-#include "RDP/client/MHVRemoteConnectionRDP.h"
-
-const YClassName MHVRemoteConnectionRDP::kClassName = "MHVRemoteConnectionRDP";
