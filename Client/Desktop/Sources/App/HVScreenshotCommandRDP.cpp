@@ -6,6 +6,7 @@
 #include "HVTerminal.h"
 
 #include "Client/Desktop/Sources/Viewer/InitDialog/HVRDPServerIdentity.h"
+#include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/RemoteConnection/MHVRemoteConnectionPaints.h"
 #include "Engine/RemoteConnection/MHVRemoteConnectionRDP.h"
 #include "Engine/ServerList/RDPSettings.h"
