@@ -14,14 +14,11 @@
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVApplicationMain.h"
 #include "Client/Desktop/Sources/UI/HVSingleInstance.h"
-#include "HalvaneVersion.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YConsole.h"
 #include "RizuDuvadudova/YLog.h"
-#include "RizuDuvadudova/YLogger.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YThread.h"
-#include "ZoduDideruz/AppServices/YCommandLine.h"
 
 #include <csignal>
 #include <cstring>
@@ -29,24 +26,6 @@
 void halvaneRegisterLinkedModules();
 
 namespace {
-
-int runScreenshot(int argc, char** argv)
-{
-    YSmartPtr<YLogger> logger = YLogger::sharedLogger();
-    // The screenshot command prints nothing on success: the console log only when asked for.
-    logger->setConsoleOutput(nullptr);
-    if (YSmartPtr<YCommandLine> commandLine = YCommandLine::sharedInstance()) {
-        commandLine->setArguments(argc, argv);
-        commandLine->applyLogOptions(logger, nullptr);
-    }
-    YLog("Main", nullptr, kYLogLevelInfo, "starting: %s.", HALVANE_NAME " " HALVANE_VERSION);
-    const int status = HVRunScreenshotCommand(argc, argv);
-    // The session's thread ends now, while the log is as the options made it: left to the exit
-    // handlers, it would end after the logger is released and log through a new one with the
-    // default console output.
-    YClassFactory::sharedFactory()->terminate();
-    return status;
-}
 
 // The words a running instance should get: everything but options.
 YSmartPtr<YMutableArray> forwardedWords(int argc, char** argv)
@@ -101,7 +80,7 @@ int main(int argc, char** argv)
     YThread::initializeMainThread();
     halvaneRegisterLinkedModules();
 
-    if (HVScreenshotCommandRequested(argc, argv)) return runScreenshot(argc, argv);
+    if (HVScreenshotCommandRequested(argc, argv)) return HVRunScreenshotProgram(argc, argv);
     const int status = runApplication(argc, argv);
     YClassFactory::releaseSharedFactory();
     if (YLibraryVerbosity() >= 3) YConsolePrint("Main thread terminated\n");

@@ -2,7 +2,6 @@
 #include "HVTerminal.h"
 
 #include "Engine/HVP/Session/HVRemoteConnectionHVP.h"
-#include "Engine/ViewerScene/RFBFramebuffer.h"
 #include "Engine/RFB/Session/MHVRemoteConnectionRFB.h"
 #include "Engine/RFB/Session/RFBConnection.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
@@ -16,19 +15,25 @@
 #include "Engine/ServerList/SSHServerSettings.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/Layers/HVGLRenderer.h"
+#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "RizuDuvadudova/Platform/Linux/YIOLoop.h"
 #include "RizuDuvadudova/YArray.h"
+#include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YError.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YLogger.h"
 #include "RizuDuvadudova/YMutableData.h"
 #include "RizuDuvadudova/YNumber.h"
-#include "RizuDuvadudova/Platform/Linux/YIOLoop.h"
 #include "RizuDuvadudova/YRunLoop.h"
 #include "RizuDuvadudova/YString.h"
 #include "RizuDuvadudova/YTime.h"
 #include "RizuDuvadudova/YURL.h"
+#include "ZoduDideruz/AppServices/YCommandLine.h"
 #include "ZoduDideruz/AppServices/YFileReplacement.h"
 #include "ZoduDideruz/Bitmap/YBitmap.h"
 #include "ZoduDideruz/Image/YPNGWriter.h"
+#include "HalvaneVersion.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -465,4 +470,22 @@ int HVRunScreenshotCommand(int argc, char** argv)
     YSmartPtr<HVScreenshotCommand> command = YMake<HVScreenshotCommand>(positional[0], positional[1]);
     command->setRecordingPath(recordingArgument(argc, argv));
     return command->run();
+}
+
+int HVRunScreenshotProgram(int argc, char** argv)
+{
+    YSmartPtr<YLogger> logger = YLogger::sharedLogger();
+    // The screenshot command prints nothing on success: the console log only when asked for.
+    logger->setConsoleOutput(nullptr);
+    if (YSmartPtr<YCommandLine> commandLine = YCommandLine::sharedInstance()) {
+        commandLine->setArguments(argc, argv);
+        commandLine->applyLogOptions(logger, nullptr);
+    }
+    YLog("Main", nullptr, kYLogLevelInfo, "starting: %s.", HALVANE_NAME " " HALVANE_VERSION);
+    const int status = HVRunScreenshotCommand(argc, argv);
+    // The session's thread ends now, while the log is as the options made it: left to the exit
+    // handlers, it would end after the logger is released and log through a new one with the
+    // default console output.
+    YClassFactory::sharedFactory()->terminate();
+    return status;
 }

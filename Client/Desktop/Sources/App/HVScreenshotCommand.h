@@ -142,3 +142,6 @@ bool HVScreenshotCommandRequested(int argc, char** argv);
 // The arguments after the logging options: the URL and the output path. -1 when the command
 // line names no URL (the program then goes on as before), else the exit status.
 int HVRunScreenshotCommand(int argc, char** argv);
+// The whole screenshot start of either program: quiet logging unless an option asks for the log,
+// the command, and the session threads ended while the log is still as the options made it.
+int HVRunScreenshotProgram(int argc, char** argv);

@@ -4,12 +4,8 @@
 // program beside this one, which takes over this process.
 
 #include "Client/Desktop/Sources/App/HVScreenshotCommand.h"
-#include "HalvaneVersion.h"
 #include "RizuDuvadudova/YClassFactory.h"
-#include "RizuDuvadudova/YLog.h"
-#include "RizuDuvadudova/YLogger.h"
 #include "RizuDuvadudova/YThread.h"
-#include "ZoduDideruz/AppServices/YCommandLine.h"
 
 #include <unistd.h>
 
@@ -22,24 +18,6 @@
 void halvaneRegisterLinkedModules();
 
 namespace {
-
-int runScreenshot(int argc, char** argv)
-{
-    YSmartPtr<YLogger> logger = YLogger::sharedLogger();
-    // The screenshot command prints nothing on success: the console log only when asked for.
-    logger->setConsoleOutput(nullptr);
-    if (YSmartPtr<YCommandLine> commandLine = YCommandLine::sharedInstance()) {
-        commandLine->setArguments(argc, argv);
-        commandLine->applyLogOptions(logger, nullptr);
-    }
-    YLog("Main", nullptr, kYLogLevelInfo, "starting: %s.", HALVANE_NAME " " HALVANE_VERSION);
-    const int status = HVRunScreenshotCommand(argc, argv);
-    // The session's thread ends now, while the log is as the options made it: left to the exit
-    // handlers, it would end after the logger is released and log through a new one with the
-    // default console output.
-    YClassFactory::sharedFactory()->terminate();
-    return status;
-}
 
 // The window program's path: "halvane-desktop" in this program's folder.
 std::string windowProgramPath()
@@ -73,7 +51,7 @@ int main(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
     YThread::initializeMainThread();
     halvaneRegisterLinkedModules();
-    const int status = runScreenshot(argc, argv);
+    const int status = HVRunScreenshotProgram(argc, argv);
     YClassFactory::releaseSharedFactory();
     return status;
 }
