@@ -973,7 +973,12 @@ void HVQtWindowPeer::show()
         offscreen_ = false;
         widget_->setBodyGeometry(geometry_);
     }
+    // A window shown again comes back as it was when it was hidden (the window system keeps that
+    // frame): one moved or resized meanwhile (a tab taken out of its group, its tab bar gone)
+    // takes its frame again.
+    const QRect placed = widget_->geometry();
     widget_->show();
+    if (widget_->geometry() != placed) widget_->setGeometry(placed);
     widget_->raise();
     widget_->activateWindow();
 }
