@@ -140,7 +140,8 @@ void HVUIWindow::moveTabToNewWindow()
 YRect HVUIWindow::placedFrame()
 {
     YRect placed;
-    if (!visible_ || !peer_ || !isSelectedTab() || !peer_->placedGeometry(&placed)) return frame_;
+    // In full screen the window system holds the screen's frame, not the group's.
+    if (!visible_ || fullScreen_ || !peer_ || !isSelectedTab() || !peer_->placedGeometry(&placed)) return frame_;
     const YRect at = HVUIBackend::shared()->screens().rectFromToolkit(placed);
     if (at.x == frame_.x && at.y + at.height == frame_.y + frame_.height) return frame_;
     // Moved by the user through the window manager: the top-left corner is where it stands now.

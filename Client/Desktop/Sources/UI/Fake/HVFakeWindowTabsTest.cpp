@@ -127,6 +127,15 @@ TEST_F(WindowTabsTest, TheSelectedTabTakesTheFrameWhereTheUserMovedTheGroup)
     EXPECT_EQ(a->frame().x, 300);
     EXPECT_EQ(a->frame().y + a->frame().height, 1000 - 100);
     EXPECT_EQ(b->frame().x, 300);
+    // A tab closed in full screen leaves the group's frame to the next one, not the screen's.
+    const YRect group = a->frame();
+    a->toggleFullScreen();
+    peer(a)->movedTo = YRect{0, 0, 1600, 1000};
+    a->close();
+    EXPECT_EQ(b->frame().x, group.x);
+    EXPECT_EQ(b->frame().y, group.y);
+    EXPECT_EQ(b->frame().width, group.width);
+    EXPECT_TRUE(peer(b)->visible);
 }
 
 TEST_F(WindowTabsTest, ClosingATabShowsItsNeighbourAndAGroupOfOneEnds)
