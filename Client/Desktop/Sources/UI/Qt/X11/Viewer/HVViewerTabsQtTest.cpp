@@ -2,7 +2,8 @@
 // "Open new viewers as tabs" on, three viewers open as the tabs of one window that shows the
 // selected session's screen under a tab bar naming all three; a click on a tab shows its session
 // there; a tab dragged down off the bar becomes a window of its own where it is dropped; the close
-// button of a tab closes that session's viewer and the group of one left becomes a plain window.
+// button of a tab closes that session's viewer and the group of one left becomes a plain window;
+// the tab's context menu moves it into a window of its own.
 // Each state's picture is read from the X server into the screenshot folder and checked at the
 // pixels that prove it.
 
@@ -11,7 +12,11 @@
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QMenu>
 #include <QTabBar>
+#include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -229,6 +234,51 @@ TEST_F(ViewerTabsQt, ViewersOpenAsTabsThatAClickSelectsADragTakesOutAndACloseBut
     EXPECT_TRUE(studio.window()->tabbedWindows().empty());
     EXPECT_TRUE(untilShows(studio, "tabs-last-alone")) << "the last window did not show its session";
     EXPECT_EQ(studio.viewWidget()->mapToGlobal(QPoint(0, 0)).y(), labBody.top()) << "the remote screen moved";
+}
+
+// The tab's context menu, opened with a right click, moves the tab into a window of its own beside
+// the group (its first item, chosen with the keyboard); the group of one left ends.
+TEST_F(ViewerTabsQt, TheTabsMenuMovesATabIntoAWindowOfItsOwn)
+{
+    ASSERT_NO_FATAL_FAILURE(open("Studio", 0xD63030));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(open("Office", 0x34A853));
+    TabsQtViewer& studio = *viewers[0];
+    TabsQtViewer& office = *viewers[1];
+    ASSERT_EQ(office.window()->tabbedWindows().size(), 2u);
+    QTabBar* bar = tabBar(office);
+    ASSERT_TRUE(bar && bar->isVisible());
+    const QPoint group = office.viewWidget()->mapToGlobal(QPoint(0, 0));
+    // The menu runs its own loop once it opens: the keys reach it from there.
+    std::vector<std::string> items;
+    std::function<void()> choose = [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) {
+            QTimer::singleShot(50, choose);
+            return;
+        }
+        for (QAction* action : menu->actions()) items.push_back(action->text().toStdString());
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    };
+    QTimer::singleShot(50, choose);
+    ASSERT_TRUE(xdotool("mousemove " + at(bar->mapToGlobal(bar->tabRect(0).center())) + " click 3")) << out;
+    EXPECT_TRUE(processQtUntil([&] { return studio.window()->tabbedWindows().empty(); }, 20.0))
+        << "the menu did not move the tab out";
+    EXPECT_EQ(items, (std::vector<std::string>{"Move Tab to New Window", "Close Tab"}));
+    EXPECT_TRUE(office.window()->tabbedWindows().empty());
+    EXPECT_TRUE(processQtUntil([&] { return studio.topLevel()->isVisible() && office.topLevel()->isVisible(); }, 20.0));
+    EXPECT_FALSE(tabBar(studio)->isVisible());
+    EXPECT_FALSE(tabBar(office)->isVisible());
+    ASSERT_TRUE(untilShows(studio, "tabs-moved-to-new-window", 0.15, 0.15));
+    // Only a strip along its left edge shows from under the moved window.
+    EXPECT_TRUE(untilShows(office, "tabs-moved-group-left", 0.01, 0.5));
+    // A little below and right of the group; the window left keeps the group's place.
+    const QPoint moved = studio.viewWidget()->mapToGlobal(QPoint(0, 0));
+    EXPECT_NEAR(moved.x(), group.x() + 24, 12);
+    EXPECT_GT(moved.y(), group.y() - 40);
+    EXPECT_EQ(office.viewWidget()->mapToGlobal(QPoint(0, 0)).x(), group.x());
+    EXPECT_EQ(studio.delegate->closes + office.delegate->closes, 0);
 }
 
 // With the setting off each viewer opens a window of its own, without a tab bar.
