@@ -131,6 +131,20 @@ public:
     // What the window takes above its content on the screen, in points: the title bar the
     // window manager draws and the menu bar and toolbar the toolkit puts over the content.
     virtual double heightAboveContent() const { return 0; }
+    // The tab bar above the window's bars: one title a tab and the selected one's index; no
+    // titles, no bar. The bar reports the user's clicks and drags to the window's user...Tab calls.
+    virtual void setTabs(const std::vector<std::string>& titles, size_t selected)
+    {
+        (void)titles;
+        (void)selected;
+    }
+    // Where the window system has the content of the shown window now, in the toolkit's global
+    // top-left coordinates; false when it cannot tell.
+    virtual bool placedGeometry(YRect* topLeftRect) const
+    {
+        (void)topLeftRect;
+        return false;
+    }
 };
 
 class HVStatusItemPeer {

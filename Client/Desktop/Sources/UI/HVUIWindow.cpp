@@ -22,6 +22,9 @@ HVUIWindow::HVUIWindow(YRect frame)
 
 HVUIWindow::~HVUIWindow()
 {
+    // Its delegate may be gone: only the group's other windows hear of it.
+    delegate_ = nullptr;
+    leaveTabGroup();
     if (toolbar_) toolbar_->setWindowObserver(nullptr);
     if (contentView_) contentView_->window_ = nullptr;
     HVApplication::shared()->windowGone(this);
@@ -44,6 +47,7 @@ HVWindowPeer* HVUIWindow::peer()
             peer_->setMainMenu(HVApplication::shared()->mainMenu());
         if (toolbar_) peer_->setToolbar(toolbar_.get());
         if (!keyViewLoop_.empty()) showKeyViewLoop();
+        if (tabGroup_) showTabBar();
     }
     return peer_.get();
 }
@@ -116,6 +120,8 @@ void HVUIWindow::setTitle(const YString* title)
 {
     title_ = HVCopyStringOrNull(title);
     if (peer_) peer_->setTitle(title_ ? title_.get() : YString::string().get());
+    // The tab bars name the group's windows by their titles.
+    for (HVUIWindow* tab : tabbedWindows()) tab->showTabBar();
 }
 
 void HVUIWindow::setContentView(HVView* view)
@@ -152,6 +158,10 @@ bool HVUIWindow::validateAction(std::string_view selector, bool* enabled) const
 
 void HVUIWindow::makeKeyAndOrderFront()
 {
+    if (visible_ && !isSelectedTab()) {
+        selectTab();
+        return;
+    }
     layoutContent();
     refreshKeyViewLoop();
     visible_ = true;
@@ -198,6 +208,7 @@ void HVUIWindow::setOpaque(bool opaque)
 void HVUIWindow::orderOut()
 {
     if (!visible_) return;
+    leaveTabGroup();
     visible_ = false;
     if (peer_) peer_->hide();
     HVApplication::shared()->windowHidden(this);

@@ -17,6 +17,7 @@
 #include <vector>
 
 class HVTextField;
+class HVWindowTabGroup;
 
 class HVUIWindow : public HVResponder {
     Y_DECLARE_CLASS_NAME()
@@ -167,6 +168,40 @@ public:
     void setShowsMainMenu(bool shows);
     bool showsMainMenu() const { return showsMainMenu_; }
 
+    // --- Tabs (AppKit's window tabbing): windows of one tabbing identifier merged into the tabs
+    // of one window (HVWindowTabGroup). A window in a group stays open (visible, in the
+    // application's list) while another tab is selected; only the selected one is on the screen.
+    // Preferred and Automatic allow merging a window; Disallowed keeps it out of merges (windows
+    // already merged stay so). AppKit's values.
+    enum class TabbingMode { Automatic = 0, Preferred = 1, Disallowed = 2 };
+    void setTabbingMode(TabbingMode mode) { tabbingMode_ = mode; }
+    TabbingMode tabbingMode() const { return tabbingMode_; }
+    void setTabbingIdentifier(const YString* identifier);
+    YString* tabbingIdentifier() const { return tabbingIdentifier_.get(); }
+    // The windows of its tab group in tab order; empty when it is in none.
+    std::vector<HVUIWindow*> tabbedWindows() const;
+    // Whether it is the window of its group on the screen (a window in no group is).
+    bool isSelectedTab() const;
+    // Makes a shown window a tab of this one's group, right after (above) or before this one, and
+    // selects it. False, changing nothing, for itself, a tab of this group already, or when either
+    // is a sheet, borderless, in full screen or not shown.
+    bool addTabbedWindow(HVUIWindow* window, bool above);
+    // Every other shown window of the same tabbing identifier that allows tabs (with the rest of
+    // its group) joins this one's group at its end, in the order they were shown; the selected tab
+    // stays selected.
+    void mergeAllWindows();
+    // Out of its group into a window of its own, shown a little below and right of the group.
+    void moveTabToNewWindow();
+    // Shows this tab in the group's frame; the tab shown before leaves the screen.
+    void selectTab();
+    // From the toolkit's tab bar: the user selected, closed (asked as the close box asks), moved
+    // along the bar, or dragged out of the bar the tab at an index, dropped with its content's
+    // top-left corner at a point of the toolkit's global coordinates.
+    void userSelectedTab(size_t index);
+    void userClosedTab(size_t index);
+    void userMovedTab(size_t from, size_t to);
+    void userDraggedTabOut(size_t index, YPoint toolkitTopLeft);
+
     HVWindowPeer* peer();
     // Every key of the desktop comes to this window while grabbed.
     void setKeyboardGrabbed(bool grabbed) { peer()->setKeyboardGrabbed(grabbed); }
@@ -180,6 +215,19 @@ private:
     void showKeyViewLoop();
     // Recalculates the loop when the window does so by itself.
     void refreshKeyViewLoop();
+    bool canShareTabs() const;
+    // Joins the group of the other window (made for it when it has none), next to it, off the
+    // screen unless it is selected later.
+    void joinTabGroupOf(HVUIWindow* other, bool above);
+    // Out of its group; the group's next tab shows in its frame when it was the selected one, and a
+    // group left with one window ends.
+    void leaveTabGroup();
+    // The frame where the window system has the window now (the user may have moved it).
+    YRect placedFrame();
+    void takeTabFrame(YRect frame);
+    // Every tab's bar shows the group as it is now, and each delegate hears of it.
+    static void tabsChanged(const std::vector<HVUIWindow*>& windows);
+    void showTabBar();
 
     YRect frame_;
     YSmartPtr<YString> title_;
@@ -208,4 +256,7 @@ private:
     std::vector<YSmartPtr<HVView>> keyViewLoop_;
     bool autorecalculatesKeyViewLoop_ = false;
     bool closesOnEscape_ = false;
+    YSmartPtr<HVWindowTabGroup> tabGroup_;
+    TabbingMode tabbingMode_ = TabbingMode::Automatic;
+    YSmartPtr<YString> tabbingIdentifier_;
 };

@@ -33,6 +33,9 @@ public:
     // windowDidMiniaturize: and windowDidDeminiaturize:
     virtual void windowDidMiniaturize(HVUIWindow*) {}
     virtual void windowDidDeminiaturize(HVUIWindow*) {}
+    // windowDidUpdate:, called here when the window's tab group changed (it joined or left one,
+    // or another window did).
+    virtual void windowDidUpdate(HVUIWindow*) {}
     // windowWillReturnFieldEditor:toObject: the window's own editor for a field, or null for the
     // standard one.
     virtual HVFieldEditor* fieldEditorForField(HVUIWindow*, HVTextField*) { return nullptr; }

@@ -47,9 +47,10 @@ YSmartPtr<YString> str(const char* text)
 
 // A viewer window as the termination walk finds it: by its class name.
 class HVViewerWindow : public HVUIWindow {
-    Y_DECLARE_CLASS_NAME()
 public:
     HVViewerWindow() : HVUIWindow(YRect{0, 0, 400, 300}) {}
+    // The viewer window class's name, which this stand-in answers without a constant of its own.
+    YClassName className() const override { return "HVViewerWindow"; }
 };
 
 class Refuser : public HVWindowDelegate {
@@ -168,8 +169,6 @@ protected:
 };
 
 } // namespace
-
-const YClassName HVViewerWindow::kClassName = "HVViewerWindow";
 
 TEST_F(ApplicationDelegateTest, PreparingTheServicesLogsTheVersionKeepsLinesAndFillsTheDefaults)
 {

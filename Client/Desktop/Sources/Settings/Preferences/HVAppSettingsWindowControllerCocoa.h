@@ -97,7 +97,7 @@ public:
     void showIconInMenubarAction();
     void autostartAction();
     void showServerListAtStartAction();
-    void autoMergeViewerWindowsAction() {}
+    void autoMergeViewerWindowsAction();
     void autoInstallUpdatesAction();
     void receiveBetaUpdatesAction();
     void offerSavingCredentialsAction();

@@ -6,6 +6,8 @@
 
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
 #include "Client/Desktop/Sources/Settings/HVTrayIconHook.h"
+#include "Client/Desktop/Sources/UI/HVApplication.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNumber.h"
@@ -13,6 +15,9 @@
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 #include "ZoduDideruz/AppServices/YAutostartHelperMac.h"
 #include "ZoduDideruz/AppServices/YmImmediateCrashHandler.h"
+
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -22,6 +27,15 @@ bool HVPrefsBool(const char* key)
 {
     YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
     return settings && YAppSettings::boolForKey(settings, YStr(key).get());
+}
+
+// The viewer windows open now, found by their window class.
+std::vector<YSmartPtr<HVUIWindow>> HVPrefsViewerWindows()
+{
+    std::vector<YSmartPtr<HVUIWindow>> found;
+    for (HVUIWindow* window : HVApplication::shared()->windows())
+        if (std::string_view(window->className()) == "HVViewerWindow") found.push_back(window);
+    return found;
 }
 
 } // namespace
@@ -94,6 +108,20 @@ void HVAppSettingsWindowControllerCocoa::showServerListAtStartAction()
     bool on = m_showServerListAtStartSwitch->state();
     YLogAction(kHVPrefsGeneralTag, this, "show serverlist at start: %d.", int(on));
     setBoolSetting(on, YStr("isShowingServerListAtStart").get());
+}
+
+void HVAppSettingsWindowControllerCocoa::autoMergeViewerWindowsAction()
+{
+    const bool on = m_autoMergeViewerWindowsSwitch->state();
+    YLogAction(kHVPrefsGeneralTag, this, "automatically merge viewer windows: %d.", int(on));
+    setBoolSetting(on, YStr("isAutoMergingViewerWindows").get());
+    const std::vector<YSmartPtr<HVUIWindow>> viewers = HVPrefsViewerWindows();
+    if (on) YLog(kHVPrefsGeneralTag, this, kYLogLevelDebug, "merge viewer windows.");
+    // Off, the tabs shown stay tabs; only later windows open on their own.
+    for (const YSmartPtr<HVUIWindow>& window : viewers)
+        window->setTabbingMode(on ? HVUIWindow::TabbingMode::Preferred : HVUIWindow::TabbingMode::Disallowed);
+    // Merging gathers every viewer window: one is asked.
+    if (on && !viewers.empty()) viewers.front()->mergeAllWindows();
 }
 
 void HVAppSettingsWindowControllerCocoa::autoInstallUpdatesAction()

@@ -9,6 +9,7 @@
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
 #include "Client/Desktop/Sources/Settings/HVTrayIconHook.h"
 #include "Client/Desktop/Sources/Settings/SettingsTestSupport.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "Tests/Support/ExternalTool.h"
@@ -18,6 +19,7 @@
 #include "ZoduDideruz/AppServices/Updater/YUpdater.h"
 #include "ZoduDideruz/AppServices/YAutostartHelperMac.h"
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace halvane::test::preferences;
@@ -25,6 +27,14 @@ using namespace halvane::test::preferences;
 namespace {
 
 std::vector<bool> gTrayIcon;
+
+// A viewer window as the preferences find it: by its class name.
+class HVViewerWindow : public HVUIWindow {
+public:
+    HVViewerWindow() : HVUIWindow(YRect{100, 100, 640, 400}) {}
+    // The viewer window class's name, which this stand-in answers without a constant of its own.
+    YClassName className() const override { return "HVViewerWindow"; }
+};
 
 class RecordingTrayIcon : public HVTrayIconHook {
 public:
@@ -103,9 +113,10 @@ TEST_F(PreferencesTest, TheGeneralAndSecuritySwitchesStoreTheirKeys)
     EXPECT_TRUE(prefs->m_showServerListAtStartSwitch->state());
     EXPECT_TRUE(prefs->m_showServerListAtStartSwitch->performClick());
     EXPECT_EQ(plistValue(settingsFile, "isShowingServerListAtStart"), "False");
-    // The tabs switch stays disabled: its key keeps what it holds.
-    EXPECT_FALSE(prefs->m_autoMergeViewerWindowsSwitch->isEnabled());
-    prefs->autoMergeViewerWindowsAction();
+    EXPECT_TRUE(prefs->m_autoMergeViewerWindowsSwitch->isEnabled());
+    EXPECT_TRUE(prefs->m_autoMergeViewerWindowsSwitch->performClick());
+    EXPECT_EQ(plistValue(settingsFile, "isAutoMergingViewerWindows"), "False");
+    EXPECT_TRUE(prefs->m_autoMergeViewerWindowsSwitch->performClick());
     EXPECT_EQ(plistValue(settingsFile, "isAutoMergingViewerWindows"), "True");
     // Installing automatically stores nothing.
     EXPECT_TRUE(prefs->m_autoInstallUpdatesSwitch->performClick());
@@ -186,4 +197,34 @@ TEST_F(PreferencesTest, StoredModesThePopUpCannotShowSelectNothingAndStayStored)
         EXPECT_EQ(prefs->m_defaultConnectionModeSelector->indexOfSelectedItem(), -1);
         EXPECT_TRUE(stored("kHVSettingsKeyDefaultConnectionMode")->isEqual(value.get()));
     }
+}
+
+// On, the open viewer windows become tabs of one window (another window of the identifier is no
+// viewer's and stays out); off, later merges leave them out, and the tabs shown stay.
+TEST_F(PreferencesTest, TheTabsSwitchMergesTheOpenViewerWindowsAndOffKeepsThemOut)
+{
+    std::vector<YSmartPtr<HVUIWindow>> viewers{YMake<HVViewerWindow>(), YMake<HVViewerWindow>(), YMake<HVViewerWindow>()};
+    YSmartPtr<HVUIWindow> other = YMake<HVUIWindow>(YRect{50, 50, 300, 200});
+    for (const YSmartPtr<HVUIWindow>& window : {viewers[0], viewers[1], viewers[2], other}) {
+        window->setTabbingIdentifier(YStr("HVWindow").get());
+        window->setTabbingMode(HVUIWindow::TabbingMode::Disallowed);
+        window->makeKeyAndOrderFront();
+    }
+    prefs->m_autoMergeViewerWindowsSwitch->setState(false);
+    EXPECT_TRUE(prefs->m_autoMergeViewerWindowsSwitch->performClick());
+    const std::vector<HVUIWindow*> tabs = viewers[0]->tabbedWindows();
+    ASSERT_EQ(tabs.size(), 3u);
+    for (const YSmartPtr<HVUIWindow>& viewer : viewers) {
+        EXPECT_EQ(viewer->tabbingMode(), HVUIWindow::TabbingMode::Preferred);
+        EXPECT_NE(std::find(tabs.begin(), tabs.end(), viewer.get()), tabs.end());
+    }
+    EXPECT_TRUE(other->tabbedWindows().empty());
+    EXPECT_EQ(other->tabbingMode(), HVUIWindow::TabbingMode::Disallowed);
+
+    EXPECT_TRUE(prefs->m_autoMergeViewerWindowsSwitch->performClick());
+    for (const YSmartPtr<HVUIWindow>& viewer : viewers) {
+        EXPECT_EQ(viewer->tabbingMode(), HVUIWindow::TabbingMode::Disallowed);
+        EXPECT_EQ(viewer->tabbedWindows().size(), 3u);
+    }
+    for (const YSmartPtr<HVUIWindow>& window : {viewers[0], viewers[1], viewers[2], other}) window->close();
 }

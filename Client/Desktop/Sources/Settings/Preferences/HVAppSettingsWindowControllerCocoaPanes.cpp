@@ -73,7 +73,6 @@ void HVAppSettingsWindowControllerCocoa::buildGeneralPane()
     m_showServerListAtStartSwitch = HVPrefsSwitch(pane, 112);
     m_viewerLabel = HVPrefsLabel(pane, 80);
     m_autoMergeViewerWindowsSwitch = HVPrefsSwitch(pane, 80);
-    m_autoMergeViewerWindowsSwitch->setEnabled(false);
     m_updatesLabel = HVPrefsLabel(pane, 48);
     m_autoInstallUpdatesSwitch = HVPrefsSwitch(pane, 48);
     m_receiveBetaUpdatesSwitch = HVPrefsSwitch(pane, 24);

@@ -10,6 +10,7 @@
 #include "Client/Desktop/Sources/UI/HVSlider.h"
 #include "Client/Desktop/Sources/UI/HVTextView.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,17 @@ public:
         ++keyViewLoopSettings;
     }
     double heightAboveContent() const override { return heightAbove; }
+    void setTabs(const std::vector<std::string>& titles, size_t selected) override
+    {
+        tabs = titles;
+        selectedTab = selected;
+    }
+    bool placedGeometry(YRect* rect) const override
+    {
+        if (!movedTo) return false;
+        *rect = *movedTo;
+        return true;
+    }
     ~HVFakeWindowPeer() override;
 
     HVFakeBackend* backend_;
@@ -205,6 +217,12 @@ public:
     bool opaque = true;
     // The title bar and bars a test has the window take above its content.
     double heightAbove = 0;
+    // The tab bar's titles (none: no bar) and its selected tab.
+    std::vector<std::string> tabs;
+    size_t selectedTab = 0;
+    // Where a test has the window system hold the shown window's content (the user moved it),
+    // in the toolkit's top-left coordinates.
+    std::optional<YRect> movedTo;
     HVFakeWindowPeer* sheetParent = nullptr;
     std::vector<std::string> menuBar;
     int menuBarRenders = 0;

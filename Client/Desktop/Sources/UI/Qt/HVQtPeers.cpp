@@ -19,6 +19,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QTimer>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -28,6 +31,7 @@
 #include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QToolBar>
 #include <QPainter>
@@ -80,13 +84,15 @@ private:
 
 } // namespace
 
-// The top-level widget of a window: the application's menu bar above a body that holds the
-// content view, so the window's frame is the body's.
+// The top-level widget of a window: the tab bar of its tab group and the application's menu bar
+// above a body that holds the content view, so the window's frame is the body's.
 class HVQtWindowWidget : public QWidget {
 public:
     explicit HVQtWindowWidget(HVUIWindow* window)
-        : window_(window), bar_(new QMenuBar(this)), tools_(new QToolBar(this)), body_(new QWidget(this))
+        : window_(window), tabs_(new QTabBar(this)), bar_(new QMenuBar(this)), tools_(new QToolBar(this)),
+          body_(new QWidget(this))
     {
+        makeTabBar();
         bar_->setStyle(HVQtMenuBarStyle::forBar(bar_));
         bar_->hide();
         tools_->hide();
@@ -103,6 +109,25 @@ public:
         });
     }
     QMenuBar* menuBar() const { return bar_; }
+    QTabBar* tabBar() const { return tabs_; }
+    // The group's tabs, rebuilt only when their titles changed (a tab the user is dragging along
+    // the bar keeps its place).
+    void setTabs(const std::vector<std::string>& titles, size_t selected)
+    {
+        QStringList wanted, shown;
+        for (const std::string& title : titles) wanted << QString::fromStdString(title);
+        for (int i = 0; i < tabs_->count(); ++i) shown << tabs_->tabText(i);
+        const QSignalBlocker quiet(tabs_);
+        if (wanted != shown) {
+            while (tabs_->count() > 0) tabs_->removeTab(tabs_->count() - 1);
+            for (const QString& title : wanted) tabs_->addTab(title);
+            pressedTab_ = -1;
+            detaching_ = false;
+        }
+        if (!titles.empty()) tabs_->setCurrentIndex(int(selected));
+        tabsWanted_ = !titles.empty();
+        showTools();
+    }
     QToolBar* toolBar() const { return tools_; }
     // Shows the toolbar's items in the tool bar: each item's control, a flexible space as an
     // expanding gap.
@@ -208,6 +233,41 @@ public:
     }
 
 protected:
+    // A tab dragged well above or below the bar leaves it for a window of its own where it is
+    // dropped.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != tabs_) return QWidget::eventFilter(watched, event);
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+            return false;
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint at = mouse->position().toPoint();
+        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+            pressedTab_ = tabs_->tabAt(at);
+            pressedAt_ = at - tabs_->tabRect(std::max(0, pressedTab_)).topLeft();
+            detaching_ = false;
+        } else if (event->type() == QEvent::MouseMove && pressedTab_ >= 0 && (mouse->buttons() & Qt::LeftButton)) {
+            const int distance = std::max(tabs_->height(), 24);
+            detaching_ = at.y() < -distance || at.y() > tabs_->height() + distance;
+        } else if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
+            const int tab = std::exchange(pressedTab_, -1);
+            const bool selects = std::exchange(selectOnRelease_, false);
+            if (std::exchange(detaching_, false) && tab >= 0) {
+                // The content's corner goes where the tab's corner was held, once the bar has
+                // finished with the release.
+                const QPoint corner = mouse->globalPosition().toPoint() - pressedAt_;
+                QTimer::singleShot(0, this, [this, tab, corner] {
+                    if (window_) window_->userDraggedTabOut(size_t(tab), YPoint{double(corner.x()), double(corner.y())});
+                });
+            } else if (selects) {
+                QTimer::singleShot(0, this, [this] {
+                    if (window_ && tabs_->currentIndex() >= 0) window_->userSelectedTab(size_t(tabs_->currentIndex()));
+                });
+            }
+        }
+        return false;
+    }
     bool event(QEvent* event) override
     {
         // The bar's height settles once it is polished and shown: the body keeps its place.
@@ -283,9 +343,56 @@ private:
         setGeometry(asked);
         return true;
     }
+    void makeTabBar()
+    {
+        tabs_->hide();
+        tabs_->setTabsClosable(true);
+        tabs_->setMovable(true);
+        tabs_->setExpanding(true);
+        tabs_->setDocumentMode(true);
+        tabs_->setElideMode(Qt::ElideMiddle);
+        tabs_->installEventFilter(this);
+        // A tab the button holds is selected when it is let go: another tab's window takes this
+        // one's place on the screen then, not under a drag of the bar.
+        QObject::connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
+            if (pressedTab_ >= 0) selectOnRelease_ = true;
+            else if (index >= 0 && window_) window_->userSelectedTab(size_t(index));
+        });
+        QObject::connect(tabs_, &QTabBar::tabMoved, this, [this](int from, int to) {
+            if (pressedTab_ == from) pressedTab_ = to;
+            if (window_) window_->userMovedTab(size_t(from), size_t(to));
+        });
+        // Closing may end the window whose bar sent the signal: after the signal.
+        QObject::connect(tabs_, &QTabBar::tabCloseRequested, this, [this](int index) {
+            QTimer::singleShot(0, this, [this, index] {
+                if (window_) window_->userClosedTab(size_t(index));
+            });
+        });
+        tabs_->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(tabs_, &QWidget::customContextMenuRequested, tabs_, [this](const QPoint& at) {
+            const int index = tabs_->tabAt(at);
+            if (index < 0) return;
+            QMenu menu(tabs_);
+            auto text = [](const char* key) {
+                return QString::fromUtf8(YLocalizedString(key, "Window tab - context menu item")->UTF8String());
+            };
+            QAction* out = menu.addAction(text("Move Tab to New Window"));
+            QAction* close = menu.addAction(text("Close Tab"));
+            QAction* chosen = menu.exec(tabs_->mapToGlobal(at));
+            if (!chosen || !window_) return;
+            QTimer::singleShot(0, this, [this, index, moveOut = chosen == out, closes = chosen == close] {
+                const std::vector<HVUIWindow*> tabs = window_ ? window_->tabbedWindows() : std::vector<HVUIWindow*>();
+                if (size_t(index) >= tabs.size()) return;
+                if (moveOut) tabs[size_t(index)]->moveTabToNewWindow();
+                else if (closes) window_->userClosedTab(size_t(index));
+            });
+        });
+    }
     void showTools()
     {
         const bool barsShown = !toolsHiddenInFullScreen_ || toolsRevealed_;
+        // The tab bar stays out of a full screen.
+        tabs_->setVisible(tabsWanted_ && !toolsHiddenInFullScreen_ && !isFullScreen());
         tools_->setVisible(toolsWanted_ && barsShown);
         // In full screen the menu bar hides with the toolbar and comes back with it. Qt takes no
         // shortcut of a hidden bar's menus: meanwhile the window holds them (F11 leaves full screen).
@@ -298,10 +405,11 @@ private:
     // True when the bar's height changed and the window was moved for it.
     bool place()
     {
+        const int tabsHeight = tabs_->isVisibleTo(this) ? tabs_->sizeHint().height() : 0;
         int menuHeight = renderer_ && bar_->isVisibleTo(this) ? bar_->sizeHint().height() : 0;
         int toolsHeight = tools_->isVisibleTo(this) ? tools_->sizeHint().height() : 0;
         // Revealed in full screen, both bars lie over the body.
-        int bar = toolsRevealed_ ? 0 : menuHeight + toolsHeight;
+        int bar = toolsRevealed_ ? 0 : tabsHeight + menuHeight + toolsHeight;
         laidBar_ = bar;
         bool moved = bar != placedBar_ && !toolsHiddenInFullScreen_;
         if (moved) {
@@ -309,19 +417,29 @@ private:
             placedBar_ = bar;
             setBodyGeometry(body);
         }
+        if (tabsHeight) tabs_->setGeometry(0, 0, width(), tabsHeight);
+        const int menuTop = toolsRevealed_ ? 0 : tabsHeight;
         if (menuHeight) {
-            bar_->setGeometry(0, 0, width(), menuHeight);
+            bar_->setGeometry(0, menuTop, width(), menuHeight);
             bar_->raise();
         }
         body_->setGeometry(0, bar, width(), height() - bar);
         if (toolsHeight) {
-            tools_->setGeometry(0, menuHeight, width(), toolsHeight);
+            tools_->setGeometry(0, menuTop + menuHeight, width(), toolsHeight);
             tools_->raise();
         }
         return moved;
     }
 
     HVUIWindow* window_;
+    QTabBar* tabs_;
+    bool tabsWanted_ = false;
+    // The tab the left button holds (its index follows the tab along the bar), where it was held
+    // within the tab, and whether it is dragged far enough off the bar to leave it.
+    int pressedTab_ = -1;
+    QPoint pressedAt_;
+    bool detaching_ = false;
+    bool selectOnRelease_ = false;
     QMenuBar* bar_;
     QToolBar* tools_;
     // The toolbar shown (the window holds it).
@@ -807,6 +925,19 @@ static int titleBarHeight(const QWidget* widget)
     return widget->isVisible() ? std::max(0, widget->geometry().y() - widget->frameGeometry().y()) : 0;
 }
 
+void HVQtWindowPeer::setTabs(const std::vector<std::string>& titles, size_t selected)
+{
+    if (widget_) widget_->setTabs(titles, selected);
+}
+
+bool HVQtWindowPeer::placedGeometry(YRect* rect) const
+{
+    if (!widget_ || !widget_->isVisible() || offscreen_ || sheetParent_) return false;
+    const QPoint at = widget_->body()->mapToGlobal(QPoint(0, 0));
+    *rect = YRect{double(at.x()), double(at.y()), double(widget_->body()->width()), double(widget_->body()->height())};
+    return true;
+}
+
 double HVQtWindowPeer::heightAboveContent() const
 {
     if (!widget_) return 0;
@@ -868,7 +999,12 @@ void HVQtWindowPeer::show()
         offscreen_ = false;
         widget_->setBodyGeometry(geometry_);
     }
+    // A window shown again comes back as it was when it was hidden (the window system keeps that
+    // frame): one moved or resized meanwhile (a tab taken out of its group, its tab bar gone)
+    // takes its frame again.
+    const QRect placed = widget_->geometry();
     widget_->show();
+    if (widget_->geometry() != placed) widget_->setGeometry(placed);
     widget_->raise();
     widget_->activateWindow();
 }

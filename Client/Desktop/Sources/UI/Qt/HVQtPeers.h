@@ -175,6 +175,8 @@ public:
     void setToolbarRevealedInFullScreen(bool revealed) override;
     void setKeyViewLoop(const std::vector<HVViewPeer*>& loop) override;
     double heightAboveContent() const override;
+    void setTabs(const std::vector<std::string>& titles, size_t selected) override;
+    bool placedGeometry(YRect* topLeftRect) const override;
 
 private:
     static constexpr QPoint kOffscreenOrigin{-30000, -30000};

@@ -12,6 +12,7 @@
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerDragImages.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerMenus.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerRendererViewOpenGL.h"
+#include "Client/Desktop/Sources/Viewer/Window/HVViewerWindow.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerWindowController.h"
 #include "Engine/RFB/Session/HVAppleDrag.h"
 #include "Engine/RFB/Session/MHVAppleRFBFeatures.h"
@@ -32,11 +33,13 @@
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
+#include "ZoduDideruz/AppServices/YAppSettings.h"
 #include "ZoduDideruz/Bitmap/YBitmap.h"
 
 #include <algorithm>
 #include <mutex>
 #include <string>
+#include <vector>
 
 const YClassName HVCocoaViewer::kClassName = "HVCocoaViewer";
 
@@ -303,6 +306,7 @@ void HVCocoaViewer::activate()
         const YRect after = windowController_->window()->frame();
         if (after.width != before.width || after.height != before.height) rendererView_->zoomFit();
     }
+    mergeWindowIntoTabGroup();
     // The scene is there once the view is active.
     if (playerPanel_ && isPlayingRecording() && renderer) {
         // A panel made before the view had attached the renderer would stay invisible.
@@ -321,6 +325,37 @@ void HVCocoaViewer::activate()
         rendererView_->showObservingNotifier();
     rendererView_->setAutofocusEnabled(isAutofocusEnabled());
     updateViewerSettings(isObserveMode());
+}
+
+void HVCocoaViewer::mergeWindowIntoTabGroup()
+{
+    HVUIWindow* own = windowController_ ? windowController_->window() : nullptr;
+    if (!own || !YAppSettings::boolForKey(YAppSettings::sharedSettings().get(), YStr("isAutoMergingViewerWindows").get()))
+        return;
+    bool merged = false;
+    std::vector<std::vector<HVUIWindow*>> groups;
+    std::vector<HVUIWindow*> lone;
+    for (HVUIWindow* other : HVApplication::shared()->windows()) {
+        if (other == own || !YCastPtr<HVViewerWindow>(other)) continue;
+        const std::vector<HVUIWindow*> tabs = other->tabbedWindows();
+        if (std::find(tabs.begin(), tabs.end(), own) != tabs.end()) merged = true;
+        // Two windows of one group give one list.
+        if (tabs.empty()) lone.push_back(other);
+        else if (std::find(groups.begin(), groups.end(), tabs) == groups.end()) groups.push_back(tabs);
+    }
+    if (merged || groups.size() + lone.size() > 1) return;
+    YLog(kHVCocoaViewerTag, this, kYLogLevelDebug, "merging.");
+    const YRect before = own->frame();
+    if (groups.size() == 1) {
+        YLog(kHVCocoaViewerTag, this, kYLogLevelDebug, "merging to tail of group.");
+        groups.front().back()->addTabbedWindow(own, true);
+    } else if (lone.size() == 1) {
+        YLog(kHVCocoaViewerTag, this, kYLogLevelDebug, "merging next to first lonely window.");
+        lone.front()->addTabbedWindow(own, true);
+    }
+    // In the group's frame the remote screen shows whole.
+    const YRect after = own->frame();
+    if (rendererView_ && (after.width != before.width || after.height != before.height)) rendererView_->zoomFit();
 }
 
 void HVCocoaViewer::bindSession(HVRemoteConnection* s)

@@ -91,6 +91,9 @@ private:
     void createPlayerPanel();
     void setInitialRendererScale();
     void applyCursorRule();
+    // With the setting on, the window becomes the last tab of the one other viewer window (or
+    // group of them) open; with none, or two or more, it stays on its own.
+    void mergeWindowIntoTabGroup();
     void bindSession(HVRemoteConnection* session);
     void onFramebufferValidated(HVRemoteConnection* session);
     void onSizeChanged(HVRemoteConnection* session, int64_t width, int64_t height);

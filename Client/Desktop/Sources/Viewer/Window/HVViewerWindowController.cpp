@@ -5,11 +5,13 @@
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerRendererViewOpenGL.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerToolbarController.h"
+#include "Client/Desktop/Sources/Viewer/Window/HVViewerWindow.h"
 #include "Engine/ServerList/HVCommonSettings.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
+#include "ZoduDideruz/AppServices/YAppSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,8 +59,12 @@ void HVViewerWindowController::loadWindow()
     const YRect& r = initialContentRect_;
     YLog(kHVViewerWindowControllerTag, this, kYLogLevelDebug, "creating window with contentRect: {{%.0f, %.0f}, {%.0f, %.0f}}.",
          r.x, r.y, r.width, r.height);
-    // Linux window managers form no tab groups: the window is never tabbed.
-    YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(r);
+    YSmartPtr<HVUIWindow> window = YMake<HVViewerWindow>(r);
+    // Viewer windows share tabs with the program's other windows of this identifier while the
+    // setting asks for tabs; the viewer merges its window when it activates.
+    const bool merging = YAppSettings::boolForKey(YAppSettings::sharedSettings().get(), YStr("isAutoMergingViewerWindows").get());
+    window->setTabbingMode(merging ? HVUIWindow::TabbingMode::Preferred : HVUIWindow::TabbingMode::Disallowed);
+    window->setTabbingIdentifier(YStr(kTabbingIdentifier).get());
     YLog(kHVViewerWindowControllerTag, this, kYLogLevelDebug, "setting window: {%p}.", static_cast<void*>(window.get()));
     setWindow(window.get());
     storeCurrentWindowState();
@@ -317,6 +323,20 @@ void HVViewerWindowController::windowDidExitFullScreen(HVUIWindow*)
     fullscreenOrIntermediate_ = false;
     storeCurrentWindowState();
     if (HVViewerRendererViewOpenGL* view = rendererView()) view->setFullscreenMode(false);
+}
+
+void HVViewerWindowController::windowDidUpdate(HVUIWindow* window)
+{
+    const bool tabbed = window->tabbedWindows().size() > 1;
+    if (tabbed == tabbed_) return;
+    YLog(kHVViewerWindowControllerTag, this, kYLogLevelDebug, "isTabbed changed to: %d.", int(tabbed));
+    // A tab keeps no ratio of its own: the view hands its 0 over before the flag holds ratios
+    // off, and its ratio again once the flag lets them in, so a window alone again keeps its
+    // aspect.
+    HVViewerRendererViewOpenGL* view = rendererView();
+    if (!tabbed) tabbed_ = false;
+    if (view) view->setWindowTabbed(tabbed);
+    tabbed_ = tabbed;
 }
 
 void HVViewerWindowController::windowDidBecomeKey(HVUIWindow*)

@@ -3,7 +3,8 @@
 // it keeps its size in step with the remote screen (aspect-locked resizing, fitting into the
 // screen, or, for sessions whose desktop follows the window, the window's size reported to the
 // session), tracks full screen, key state and minimising, asks before closing while a file
-// transfer runs, and hands the window state to the viewer when it closes.
+// transfer runs, and hands the window state to the viewer when it closes. With the setting
+// "isAutoMergingViewerWindows" the window may be one tab of several (HVUIWindow's tabs).
 //
 // Points are the layer's: bottom-left origin, the frame is the content's (there is no frame
 // around it to add). Main thread only.
@@ -30,6 +31,8 @@ class HVViewerWindowController : public YObject, public HVWindowDelegate {
 public:
     static constexpr double kMinimumContentWidth = 420;
     static constexpr double kMinimumContentHeight = 300;
+    // The tabbing identifier of the windows that may share one tab group.
+    static constexpr const char* kTabbingIdentifier = "HVWindow";
 
     // The viewer is not retained: it owns the controller.
     HVViewerWindowController(HVViewerWithActions* viewer, YRect initialContentRect);
@@ -99,6 +102,10 @@ public:
     void windowDidResignKey(HVUIWindow* window) override;
     void windowDidMiniaturize(HVUIWindow* window) override;
     void windowDidDeminiaturize(HVUIWindow* window) override;
+    // The window joined or left a tab group of two or more: the remote screen's aspect no longer
+    // (again) sizes it.
+    void windowDidUpdate(HVUIWindow* window) override;
+    bool isTabbed() const { return tabbed_; }
     bool windowShouldClose(HVUIWindow* window) override;
     void windowWillClose(HVUIWindow* window) override;
 
