@@ -13,12 +13,17 @@ the fault's status); a start-receive-session (61) is answered with the whole tre
 or, when `session_script` is given, with those records instead (each given the session's id; a
 dict of record lists is keyed by the first path asked for):
 hostile trees, cancels and trees of any depth (made up as they are sent) are written that way.
-`sessions` keeps what every session received.
+`sessions` keeps what every session received. `listings` makes folders up: a remote path (as
+local() reads it, "big" for "/big" or "\\big") names the records its listing is made of, entries
+as read-directory replies carry them, or {"count": N, "name": P, ...} for N entries P1 .. PN with
+the other fields given; they are made as the batches are read, so a folder of any size costs no
+memory. A made-up folder is listed in its place whether or not it exists on this machine.
 
 handle(message) takes one message (type, id, body) and returns its reply messages (a session's
 made one by one as they are sent).
 """
 
+import itertools
 import os
 import shutil
 import stat
@@ -63,6 +68,18 @@ def expanded_records(records):
             yield record
 
 
+def made_up_entries(records):
+    """The entries of a made-up folder's records, one at a time (FilePeer's `listings`)."""
+    for record in records:
+        if "count" not in record:
+            yield record
+            continue
+        fields = {key: value for key, value in record.items() if key not in ("count", "name")}
+        fields.setdefault("item_type", 2)
+        for number in range(1, record["count"] + 1):
+            yield dict(fields, name="%s%d" % (record.get("name", "entry"), number))
+
+
 def scripted_messages(message_id, records):
     """The messages of a session's records, made as they are sent. Besides the generated ones
     (expanded_records), two records are no message: {"type": 67, "fill": N} is a data message of
@@ -78,9 +95,17 @@ def scripted_messages(message_id, records):
         yield encode_message(dict(record, id=message_id))
 
 
+class Listing:
+    """An open folder's entries still to be read."""
+
+    def __init__(self, entries):
+        self.entries = entries
+
+
 class FilePeer:
-    def __init__(self, root, separator="/", stats_progress=3, shares=None, session_script=None):
+    def __init__(self, root, separator="/", stats_progress=3, shares=None, session_script=None, listings=None):
         self.root = os.path.realpath(root)
+        self.listings = listings or {}
         self.session_script = session_script
         self.receivers = {}
         self.sessions = {}
@@ -94,12 +119,16 @@ class FilePeer:
 
     # Paths -------------------------------------------------------------------------------
 
-    def local(self, path):
+    def parts(self, path):
         if path is None:
             raise FileNotFoundError("no path")
         parts = [p for p in path.replace(self.separator, "/").split("/") if p not in ("", ".")]
         if ".." in parts:
             raise FileNotFoundError("outside the root")
+        return parts
+
+    def local(self, path):
+        parts = self.parts(path)
         return os.path.join(self.root, *parts) if parts else self.root
 
     def add_handle(self, value):
@@ -152,7 +181,7 @@ class FilePeer:
 
     def open_file(self, handle):
         value = self.handles.get(handle)
-        return value if value is not None and not isinstance(value, list) else None
+        return value if value is not None and not isinstance(value, Listing) else None
 
     def serve_12(self, message_id, request):
         handle_file = self.open_file(request["handle"])
@@ -185,11 +214,16 @@ class FilePeer:
 
     def serve_30(self, message_id, request):
         try:
-            path = self.local(request["path"])
-            names = sorted(os.listdir(path))
+            made_up = self.listings.get("/".join(self.parts(request["path"])))
+            if made_up is not None:
+                entries = made_up_entries(made_up)
+            else:
+                path = self.local(request["path"])
+                names = sorted(os.listdir(path))
+                entries = (self.entry(path, name) for name in names)
         except OSError as error:
             return [self.reply(31, message_id, result=wire_code(error), handle=0)]
-        return [self.reply(31, message_id, result=OK, handle=self.add_handle([path, names]))]
+        return [self.reply(31, message_id, result=OK, handle=self.add_handle(Listing(entries)))]
 
     def entry(self, folder, name):
         info = os.lstat(os.path.join(folder, name))
@@ -204,16 +238,15 @@ class FilePeer:
 
     def serve_32(self, message_id, request):
         listing = self.handles.get(request["handle"])
-        if not isinstance(listing, list):
+        if not isinstance(listing, Listing):
             return [self.reply(33, message_id, result=BAD_HANDLE)]
-        folder, names = listing
-        batch, listing[1] = names[:request["maximum"]], names[request["maximum"]:]
+        batch = list(itertools.islice(listing.entries, request["maximum"]))
         if not batch:
             return [self.reply(33, message_id, result=EOF)]
-        return [self.reply(33, message_id, result=OK, entries=[self.entry(folder, name) for name in batch])]
+        return [self.reply(33, message_id, result=OK, entries=batch)]
 
     def serve_34(self, message_id, request):
-        if not isinstance(self.handles.get(request["handle"]), list):
+        if not isinstance(self.handles.get(request["handle"]), Listing):
             return [self.status(message_id, BAD_HANDLE, "unknown handle")]
         del self.handles[request["handle"]]
         return [self.status(message_id, OK)]

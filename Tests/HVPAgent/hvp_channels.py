@@ -19,10 +19,11 @@ that picture as the cue of that name does. ChannelClose (52) is logged as
 
 The "FILE" channel is served by file_peer.py instead of "replies": {"root": FOLDER
 (the agent's folder by default), "separator": "/" | "\\", "stats_progress": N,
-"reverse_reads": N, "session_script": [RECORD, ...]} — with "reverse_reads" the answers to the
+"reverse_reads": N, "session_script": [RECORD, ...], "listings": {PATH: [RECORD, ...]}} — with "reverse_reads" the answers to the
 first N reads are held and then sent last first; "session_script" is what the agent sends in
 answer to a start of a receive session instead of the tree (file_peer.py: records of
-messages, {"type": 67, "fill": N} for N bytes of data, {"type": "cut"} to cut the connection there).
+messages, {"type": 67, "fill": N} for N bytes of data, {"type": "cut"} to cut the connection there);
+"listings" are folders made up as they are listed (file_peer.py).
 
 Cues: the agent creates the FIFO "cues" in its folder; each line written to
 it is one JSON step, run as soon as it arrives:
@@ -269,7 +270,7 @@ class FileChannelPeer:
     def __init__(self, config):
         self.peer = FilePeer(config.get("root", os.getcwd()), separator=config.get("separator", "/"),
                              stats_progress=config.get("stats_progress", 3),
-                             session_script=config.get("session_script"))
+                             session_script=config.get("session_script"), listings=config.get("listings"))
         self.reverse_reads = config.get("reverse_reads", 0)
         self.held = []
 

@@ -60,6 +60,24 @@ class FilePeerTest(unittest.TestCase):
         self.assertEqual(self.ask(type=32, id=4, handle=opened["handle"], maximum=2)[0], {"type": 33, "id": 4, "result": -2})
         self.assertEqual(self.ask(type=34, id=5, handle=opened["handle"])[0]["result"], 0)
 
+    def test_a_made_up_folder_is_listed_as_its_batches_are_read(self):
+        long_name = "n" * 4096
+        peer = FilePeer(self.root, separator="\\", listings={"big/in": [
+            {"count": 100000, "name": "entry", "size": 7, "item_type": 2}, {"item_type": 1, "name": long_name}]})
+        self.peer = peer
+        opened = self.ask(type=30, id=1, path="\\big\\in")[0]
+        self.assertEqual(opened["result"], 0)
+        names = []
+        while True:
+            reply = self.ask(type=32, id=2, handle=opened["handle"], maximum=1000)[0]
+            if reply["result"] != 0:
+                break
+            self.assertLessEqual(len(reply["entries"]), 1000)
+            names += [entry["name"] for entry in reply["entries"]]
+        self.assertEqual(reply["result"], -2)
+        self.assertEqual((len(names), names[0], names[99999], names[100000]), (100001, "entry1", "entry100000", long_name))
+        self.assertEqual(self.ask(type=30, id=3, path="\\big")[0]["result"], -9)
+
     def test_items_are_created_deleted_and_moved_inside_the_root(self):
         self.assertEqual(self.ask(type=36, id=1, path="/x/y", intermediates=True)[0]["result"], 0)
         self.assertEqual(self.ask(type=36, id=2, path="/x", intermediates=False)[0]["result"], -8)

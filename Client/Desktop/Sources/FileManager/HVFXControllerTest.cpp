@@ -14,9 +14,13 @@
 #include "RizuDuvadudova/YResult.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/FakeClock.h"
+#include "Tests/Support/HeapWatch.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
 
 using halvane::test::pumpUntil;
 using hvfx_test::ControllerRig;
@@ -93,6 +97,103 @@ TEST(HVFXController, TheRemotePaneWalksTheAgentsFoldersWithItsSeparator)
     EXPECT_TRUE(fx->canActOnLocalSelection());
     EXPECT_FALSE(fx->isLocalSelectionOneFolder());
     EXPECT_EQ(fx->localRowPath(rig.localRow("a.txt"))->UTF8String(), rig.local + "/a.txt");
+}
+
+// Folders the agent makes up as they are listed: "ten" of 10,000 files and "big" of 100,000
+// (named file1 .. fileN, 7 bytes each), beside the agent's real items.
+std::string madeUpFolders(const std::string& more = "")
+{
+    return R"(,"listings":{"ten":[{"count":10000,"name":"file","item_type":2,"size":7}],)"
+           R"("big":[{"count":100000,"name":"file","item_type":2,"size":7}])" + more + "}";
+}
+
+struct HeldListing {
+    uint64_t rows = 0;
+    int64_t peak = 0;
+    int64_t held = 0;
+};
+
+// Opens the remote root's folder `name` and says what the pane then holds and what the listing
+// took at its most, counted from before it started.
+HeldListing listRemoteFolder(ControllerRig& rig, const std::string& name)
+{
+    HeldListing out;
+    const uint64_t row = rig.remoteRow(name);
+    EXPECT_LT(row, rig.controller->remoteRows()->count()) << name;
+    halvane::test::HeapWatch heap;
+    rig.controller->remoteDown(row);
+    EXPECT_TRUE(pumpUntil([&] { heap.sample(); return !rig.remotePane()->busy; }, 120.0));
+    out.rows = rig.controller->remoteRows()->count();
+    out.peak = heap.peakGrowth();
+    out.held = heap.growth();
+    return out;
+}
+
+// A folder of 100,000 entries is listed whole and sorted, in memory in line with its entries
+// (ten times the entries of "ten" take about ten times its memory), and the pane stays usable:
+// up to its parent with the folder selected, into another folder and back.
+TEST(HVFXController, AHundredThousandEntryFolderIsListedWholeAndThePaneStaysUsable)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    ControllerRig rig(true, false, nullptr, madeUpFolders());
+    ASSERT_TRUE(rig.started);
+    std::filesystem::create_directories(rig.served + "/ten");
+    std::filesystem::create_directories(rig.served + "/big");
+    ASSERT_TRUE(rig.enterRemote());
+    HVFXController* fx = rig.controller.get();
+
+    const HeldListing ten = listRemoteFolder(rig, "ten");
+    EXPECT_EQ(ten.rows, 10000u);
+    fx->remoteUp();
+    ASSERT_TRUE(rig.remoteIdle());
+    const HeldListing big = listRemoteFolder(rig, "big");
+    ASSERT_EQ(big.rows, 100000u);
+    EXPECT_TRUE(rig.hasEvent("Browse: done, got 100000 item(s)."));
+    EXPECT_EQ(rowName(fx->remoteRows(), 0), "file1");
+    EXPECT_EQ(rowName(fx->remoteRows(), 1), "file10");
+    EXPECT_EQ(rowName(fx->remoteRows(), 99999), "file99999");
+    EXPECT_EQ(rowText(fx->remoteRows(), 99999, "sizeString"), "0.0 KB");
+    std::printf("10,000 entries: %.1f MB at most, %.1f MB held; 100,000: %.1f MB at most, %.1f MB held\n",
+                ten.peak / 1e6, ten.held / 1e6, big.peak / 1e6, big.held / 1e6);
+    EXPECT_LT(big.peak, 15 * ten.peak);
+    EXPECT_LT(big.peak, 400 << 20);
+
+    fx->remoteUp();
+    ASSERT_TRUE(rig.remoteIdle());
+    EXPECT_EQ(rig.remotePane()->selection, (std::set<uint64_t>{rig.remoteRow("big")}));
+    fx->remoteDown(rig.remoteRow("sub"));
+    ASSERT_TRUE(rig.remoteIdle());
+    EXPECT_EQ(rowName(fx->remoteRows(), 0), "f1");
+    fx->remoteBack();
+    ASSERT_TRUE(rig.remoteIdle());
+    EXPECT_EQ(fx->remoteRows()->count(), 5u);
+}
+
+// A name of 4,096 bytes from the agent is listed as it came, and the folder it names is entered
+// by its whole path and listed, with the path items and the event naming it.
+TEST(HVFXController, AFourKilobyteNameIsListedAndItsFolderEntered)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    const std::string name(4096, 'n');
+    ControllerRig rig(true, false, nullptr,
+                      madeUpFolders(R"(,"long":[{"item_type":1,"name":")" + name + R"("},{"item_type":2,"name":"short","size":1}],)"
+                                    R"("long/)" + name + R"(":[{"item_type":2,"name":"inner","size":3}])"));
+    ASSERT_TRUE(rig.started);
+    std::filesystem::create_directories(rig.served + "/long");
+    ASSERT_TRUE(rig.enterRemote());
+    HVFXController* fx = rig.controller.get();
+    ASSERT_EQ(listRemoteFolder(rig, "long").rows, 2u);
+    ASSERT_EQ(rowName(fx->remoteRows(), 0), name);
+    EXPECT_TRUE(rowFlag(fx->remoteRows(), 0, "isDir"));
+    EXPECT_EQ(rowName(fx->remoteRows(), 1), "short");
+
+    fx->remoteDown(0);
+    ASSERT_TRUE(rig.remoteIdle());
+    EXPECT_EQ(std::string(rig.remotePane()->currentFolder->UTF8String()), "/long/" + name);
+    ASSERT_EQ(fx->remoteRows()->count(), 1u);
+    EXPECT_EQ(rowName(fx->remoteRows(), 0), "inner");
+    EXPECT_EQ(texts(fx->remotePathItems().get()).back(), "\\long\\" + name);
+    EXPECT_TRUE(rig.hasEvent("Browse: done, got 1 item(s)."));
 }
 
 // The local pane starts on its shares: the volume of the mount table first (named by its last

@@ -9,6 +9,7 @@
 #include "RizuDuvadudova/YNumber.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 const YClassName HVFXPane::kClassName = "HVFXPane";
@@ -52,38 +53,65 @@ bool hasSize(const YDictionary* row)
 
 } // namespace
 
-bool HVFXFolderRowBefore(const YDictionary* a, const YDictionary* b, bool bySize, bool ascending)
+namespace {
+
+// What a row is ordered by, read from its dictionary once, so that a sort of many rows compares
+// names and numbers instead of looking keys up (and making key strings) at every comparison.
+struct PaneRowOrder {
+    explicit PaneRowOrder(const YDictionary* row)
+        : name(nameOf(row)),
+          isDir(row->boolForKey(rowKey("isDir").get())),
+          size(row->longLongForKey(rowKey("size").get())),
+          sized(hasSize(row)),
+          dirSize(sized ? row->longLongForKey(rowKey("dirSize").get()) : 0),
+          isVolume((row->longLongForKey(rowKey("shareFlags").get()) & kHVFXShareVolume) != 0),
+          nativePath(row->stringForKey(rowKey("shareNativePath").get()))
+    {
+    }
+
+    YSmartPtr<YString> name;
+    bool isDir;
+    int64_t size;
+    bool sized;
+    int64_t dirSize;
+    bool isVolume;
+    YSmartPtr<YString> nativePath;
+};
+
+bool folderRowOrderBefore(const PaneRowOrder& a, const PaneRowOrder& b, bool bySize, bool ascending)
 {
     if (!bySize) {
-        int order = nameOf(a)->compareWithOptions(nameOf(b).get(), kYStringCaseInsensitive);
+        int order = a.name->compareWithOptions(b.name.get(), kYStringCaseInsensitive);
         return ascending ? order < 0 : order > 0;
     }
-    bool aDir = a->boolForKey(rowKey("isDir").get());
-    bool bDir = b->boolForKey(rowKey("isDir").get());
-    if (aDir != bDir) return aDir;
-    if (!aDir) return orderOf(a->longLongForKey(rowKey("size").get()), b->longLongForKey(rowKey("size").get()),
-                              ascending) < 0;
-    bool aSized = hasSize(a);
-    bool bSized = hasSize(b);
-    if (aSized != bSized) return aSized;
-    if (aSized) {
-        int order = orderOf(a->longLongForKey(rowKey("dirSize").get()), b->longLongForKey(rowKey("dirSize").get()),
-                            ascending);
+    if (a.isDir != b.isDir) return a.isDir;
+    if (!a.isDir) return orderOf(a.size, b.size, ascending) < 0;
+    if (a.sized != b.sized) return a.sized;
+    if (a.sized) {
+        int order = orderOf(a.dirSize, b.dirSize, ascending);
         if (order != 0) return order < 0;
     }
-    return nameOf(a)->compare(nameOf(b).get()) < 0;
+    return a.name->compare(b.name.get()) < 0;
+}
+
+bool shareRowOrderBefore(const PaneRowOrder& a, const PaneRowOrder& b, bool ascending)
+{
+    if (a.isVolume != b.isVolume) return a.isVolume;
+    if (!a.nativePath || !b.nativePath) return b.nativePath.get() != nullptr && !a.nativePath;
+    int order = a.nativePath->compareWithOptions(b.nativePath.get(), kYStringCaseInsensitive);
+    return ascending ? order < 0 : order > 0;
+}
+
+} // namespace
+
+bool HVFXFolderRowBefore(const YDictionary* a, const YDictionary* b, bool bySize, bool ascending)
+{
+    return folderRowOrderBefore(PaneRowOrder(a), PaneRowOrder(b), bySize, ascending);
 }
 
 bool HVFXShareRowBefore(const YDictionary* a, const YDictionary* b, bool ascending)
 {
-    bool aVolume = (a->longLongForKey(rowKey("shareFlags").get()) & kHVFXShareVolume) != 0;
-    bool bVolume = (b->longLongForKey(rowKey("shareFlags").get()) & kHVFXShareVolume) != 0;
-    if (aVolume != bVolume) return aVolume;
-    YSmartPtr<YString> aPath = a->stringForKey(rowKey("shareNativePath").get());
-    YSmartPtr<YString> bPath = b->stringForKey(rowKey("shareNativePath").get());
-    if (!aPath || !bPath) return bPath.get() != nullptr && !aPath;
-    int order = aPath->compareWithOptions(bPath.get(), kYStringCaseInsensitive);
-    return ascending ? order < 0 : order > 0;
+    return shareRowOrderBefore(PaneRowOrder(a), PaneRowOrder(b), ascending);
 }
 
 HVFXPane::HVFXPane(bool local, MHVPFileAsync* files, const YString* pathSeparator, HVFXPaneListener* listener)
@@ -166,17 +194,21 @@ void HVFXPane::setListing(const YString* path, const YArray* entries)
 
 void HVFXPane::sortRows()
 {
-    std::vector<YSmartPtr<YDictionary>> sorted;
-    for (uint64_t i = 0; i < rows->count(); ++i) sorted.emplace_back(YCastPtr<YDictionary>(rows->objectAtIndex(i)));
+    std::vector<std::pair<PaneRowOrder, YSmartPtr<YDictionary>>> sorted;
+    sorted.reserve(rows->count());
+    for (uint64_t i = 0; i < rows->count(); ++i) {
+        YSmartPtr<YDictionary> row = YCastPtr<YDictionary>(rows->objectAtIndex(i));
+        sorted.emplace_back(PaneRowOrder(row.get()), row);
+    }
     bool sharesList = !currentFolder;
     bool ascending = sortAscending != 0;
     bool bySize = sortKey == 0;
     std::stable_sort(sorted.begin(), sorted.end(), [&](const auto& a, const auto& b) {
-        return sharesList ? HVFXShareRowBefore(a.get(), b.get(), ascending)
-                          : HVFXFolderRowBefore(a.get(), b.get(), bySize, ascending);
+        return sharesList ? shareRowOrderBefore(a.first, b.first, ascending)
+                          : folderRowOrderBefore(a.first, b.first, bySize, ascending);
     });
     rows = YMutableArray::array();
-    for (const auto& row : sorted) rows->addObject(row.get());
+    for (const auto& row : sorted) rows->addObject(row.second.get());
 }
 
 std::set<uint64_t> HVFXPane::selectionAfterListing(bool sharesList)
