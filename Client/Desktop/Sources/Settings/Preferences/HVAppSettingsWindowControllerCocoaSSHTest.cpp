@@ -337,6 +337,8 @@ TEST_F(SSHPaneSecretService, ASavedHostsSecretIsWhereSecretToolFindsIt)
     std::string uid = utf8(prefs->sshSettings()->uid().get());
     click(table(), -1);
     ASSERT_TRUE(list->sshServerWithUID(YStr(uid.c_str()).get()));
+    // The save reaches the keyring on the keychain's own thread.
+    ASSERT_TRUE(server_list_test::keyringSettled(static_cast<YKeychainLinux*>(keychain.get())));
     const std::string lookup = "secret-tool lookup service 'Halvane SSH Tunnel: " + uid + "'";
     EXPECT_EQ(halvane::test::commandOutput(lookup), "tunnel secret");
     // Edited again, the copy reads the secret back from the keyring.
