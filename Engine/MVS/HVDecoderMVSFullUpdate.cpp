@@ -106,6 +106,7 @@ YResult HVDecoderMVS::fullUpdate(const uint8_t* message, int64_t length, const W
             case 6: {
                 int64_t index = int64_t(BitReadBits(&data, 8)) << 8;
                 index |= BitReadBits(&data, 8);
+                if (YResult result = HVMVSBitReaderCheck(&data); result < 0) return result;
                 if (YResult result = restoreCacheEntry(index); result < 0) return result;
                 break;
             }
@@ -113,6 +114,9 @@ YResult HVDecoderMVS::fullUpdate(const uint8_t* message, int64_t length, const W
                 if (YResult result = restoreCacheEntry(int64_t(lastCacheIndex_) + 1); result < 0) return result;
                 break;
             }
+            // A block cut short by the message's end is not painted.
+            if (YResult result = HVMVSBitReaderCheck(&commands); result < 0) return result;
+            if (YResult result = HVMVSBitReaderCheck(&data); result < 0) return result;
             if (write) writePixels(x, y, walk.width - bx, walk.height - by);
             previousX = x;
             previousY = y;
@@ -185,6 +189,7 @@ YResult HVDecoderMVS::dctBlock(HVMVSBitReader* data, HVMVSTileRecord* record, ui
         work_->coefficients[2][0] = cr;
         bool complete = true;
         if (YResult result = dctLumaAC(data, cut, &complete); result < 0) return result;
+        if (YResult result = HVMVSBitReaderCheck(data); result < 0) return result;
         if (complete) {
             record->cut = static_cast<uint8_t>(cut);
             for (int32_t k = 0; k < 64; ++k)

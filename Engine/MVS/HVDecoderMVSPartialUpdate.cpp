@@ -43,7 +43,9 @@ YResult HVDecoderMVS::PartialUpdate(const uint8_t* message, int64_t length, cons
             const int64_t x = walk.x + bx, y = walk.y + by;
             int64_t tile = 0;
             const HVMVSTileRecord* record = recordAt(walk, bx, by, &tile);
-            switch (BitReadBits(&bits, 2)) {
+            const uint32_t type = BitReadBits(&bits, 2);
+            if (YResult result = HVMVSBitReaderCheck(&bits); result < 0) return result;
+            switch (type) {
             case 0:
                 break;
             case 1:
@@ -59,6 +61,7 @@ YResult HVDecoderMVS::PartialUpdate(const uint8_t* message, int64_t length, cons
                     index = int64_t(BitReadBits(&bits, 8)) << 8;
                     index |= BitReadBits(&bits, 8);
                 }
+                if (YResult result = HVMVSBitReaderCheck(&bits); result < 0) return result;
                 if (YResult result = restoreCacheEntry(index); result < 0) return result;
                 writePixels(x, y, walk.width - bx, walk.height - by);
                 break;
@@ -112,6 +115,8 @@ YResult HVDecoderMVS::refineBlock(HVMVSBitReader* bits, const HVMVSTileRecord* r
         return result;
     for (int32_t k = 0; k < 20; ++k)
         entry.cb[k] = static_cast<int8_t>(cb[scan[k]]);
+    // A refinement cut short by the message's end is neither cached nor painted.
+    if (YResult result = HVMVSBitReaderCheck(bits); result < 0) return result;
     ++cacheEntryCount_;
     cacheWritePosition_ = cacheWritePosition_ >= kCacheSlots - 1 ? 1 : cacheWritePosition_ + 1;
     cache_[cacheWritePosition_] = entry;

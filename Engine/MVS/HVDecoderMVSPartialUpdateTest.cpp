@@ -315,7 +315,8 @@ TEST(HVDecoderMVSPartialUpdate, MessagesCutAtEveryByte)
 {
     // A full update with every block type and a partial update with every kind, each cut at
     // every length: no read past the cut (the fixture passes exactly the bytes), a clear result,
-    // and the first block of a full update written by every cut that keeps the command stream.
+    // and a full update refused from the first block the cut leaves without all of its bits: the
+    // blocks before it are written, and only a cut into the end marker still decodes.
     MVSFixture f(48, 16);
     MVSTestFullUpdate u;
     u.cutA = 20;
@@ -323,6 +324,7 @@ TEST(HVDecoderMVSPartialUpdate, MessagesCutAtEveryByte)
     for (int type : types)
         putRunHeader(u.commands, type, 1);
     putDCTBlock(u.data, {0, 3, -2, -60, {{1, 20}, {4, -1}, {9, 40}, {30, 3}}});
+    const int64_t firstBlockBits = u.data.bitCount();
     putDCTBlock(u.data, {3, 0, 0, 7, {{2, 2}, {63, 1}}});
     u.data.put(0, 16);
     u.data.put(0x0F, 8), u.data.put(0xA5, 8), u.data.put(0x5A, 8), u.data.put(0x3C, 8), u.data.put(0xC3, 8);
@@ -357,9 +359,12 @@ TEST(HVDecoderMVSPartialUpdate, MessagesCutAtEveryByte)
             std::vector<uint8_t> cut(message->begin(), message->begin() + std::ptrdiff_t(length));
             YResult result = f.decode(cut, 0, 0, 48, 16);
             EXPECT_TRUE(result == kYResultOK || result == kYResultFBInvalidMessageFormat) << result;
+            if (message != &full) continue;
             // Cuts before the data stream's offset are refused whole.
             const size_t offset = size_t(full[3]) << 16 | size_t(full[4]) << 8 | full[5];
-            if (message == &full) EXPECT_EQ(f.pixel(0, 0) != 0xFF102030u, length >= offset);
+            const int64_t dataBits = length >= offset ? int64_t(length - offset) * 8 : -1;
+            EXPECT_EQ(result == kYResultOK, dataBits >= u.data.bitCount());
+            EXPECT_EQ(f.pixel(0, 0) != 0xFF102030u, dataBits >= firstBlockBits);
         }
     }
 }

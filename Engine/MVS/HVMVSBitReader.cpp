@@ -3,27 +3,28 @@
 #include "Engine/MVS/HVMVSLogTag.h"
 #include "RizuDuvadudova/YLog.h"
 
+#include <climits>
+
 void HVMVSBitReaderInit(HVMVSBitReader* reader, const uint8_t* begin, const uint8_t* end)
 {
     *reader = HVMVSBitReader{};
-    reader->position = begin;
-    reader->end = end < begin ? begin : end;
+    // A message beyond the bit reader's 2 GiB limit reads as cut there (and is refused as overrun).
+    const int64_t size = end > begin ? end - begin : 0;
+    reader->bits.init(begin, int32_t(size < INT32_MAX ? size : INT32_MAX));
+}
+
+YResult HVMVSBitReaderCheck(const HVMVSBitReader* reader)
+{
+    if (!reader->overrun) [[likely]]
+        return kYResultOK;
+    YLog(kHVDecoderMVSTag, nullptr, kYLogLevelDebug, "error: the stream needs more bits than the message holds.");
+    return kYResultFBInvalidMessageFormat;
 }
 
 void BitReadDropBits(HVMVSBitReader* reader, int32_t n)
 {
-    if (reader->count < n) {
+    if (reader->bits.skipBits(n) < 0) {
         YLog(kHVDecoderMVSTag, nullptr, kYLogLevelDebug, "warning: BitReadDropBits() overrun.");
-        BitReadFill(reader, n);
+        reader->overrun = true;
     }
-    reader->accumulator <<= n;
-    reader->count -= n;
-}
-
-const uint8_t* HVMVSBitReaderPosition(const HVMVSBitReader* reader)
-{
-    // Whole bytes still held in the accumulator have not been read yet.
-    int64_t held = reader->count / 8 - static_cast<int64_t>(reader->zeroBytes);
-    if (held < 0) held = 0;
-    return reader->position - held;
 }

@@ -1,53 +1,40 @@
 #pragma once
-// The MSB-first bit reader of the MVS streams. Fetched bits wait left-aligned in the
-// accumulator; bytes past the stream's end read as zero bits and are never loaded, so a stream
-// cut short decodes on as if zeros followed, and every code then ends by its zero bits or its
-// limit.
+// The MSB-first bit reader of the MVS streams: the codec's reads over the shared bit reader. A
+// read that needs more bits than the stream holds reads nothing, gives zeros and marks the reader
+// overrun, so every code still ends by its zero bits or its limit; the decoder refuses a block
+// whose reader is overrun, and no byte past the stream's end is ever fetched.
+
+#include "RizuDuvadudova/YResult.h"
+#include "ZoduDideruz/BitStream/YBitStreamReader.h"
 
 #include <cstdint>
 
 struct HVMVSBitReader {
-    const uint8_t* position = nullptr; // the next byte to fetch
-    const uint8_t* end = nullptr;      // one past the stream's last byte
-    uint64_t accumulator = 0;          // unread fetched bits, the next one in bit 63
-    int32_t count = 0;                 // valid bits in the accumulator
-    uint64_t zeroBytes = 0;            // bytes supplied as zeros past the end
+    YBitStreamReader bits;
+    bool overrun = false; // a read ran past the stream's end
 };
 
 void HVMVSBitReaderInit(HVMVSBitReader* reader, const uint8_t* begin, const uint8_t* end);
 
-// Makes at least n bits (up to 56) available without consuming any.
-inline void BitReadFill(HVMVSBitReader* reader, int32_t n)
-{
-    if (reader->count >= n) return;
-    while (reader->count <= 56) {
-        uint64_t byte = 0;
-        if (reader->position < reader->end)
-            byte = *reader->position++;
-        else
-            ++reader->zeroBytes;
-        reader->accumulator |= byte << (56 - reader->count);
-        reader->count += 8;
-    }
-}
-
-// The next n bits (n from 1 to 24, after BitReadFill of at least n) without consuming them.
+// The next n bits (1 to 24) without consuming them, zeros standing for bits past the end: a
+// lookahead that a code shorter than n bits may still match.
 inline uint32_t BitReadPeek(const HVMVSBitReader* reader, int32_t n)
 {
-    return static_cast<uint32_t>(reader->accumulator >> (64 - n));
+    return reader->bits.peekBitsPadded(n);
 }
 
-// Consumes n bits that were peeked; fewer held than n logs a warning.
+// Consumes n bits that were peeked; fewer left than n logs a warning and marks the overrun.
 void BitReadDropBits(HVMVSBitReader* reader, int32_t n);
 
 // The next n bits (1 to 24) as a number, the first bit most significant, consumed.
 inline uint32_t BitReadBits(HVMVSBitReader* reader, int32_t n)
 {
-    BitReadFill(reader, n);
-    uint32_t value = BitReadPeek(reader, n);
-    reader->accumulator <<= n;
-    reader->count -= n;
-    return value;
+    int32_t value = 0;
+    if (reader->bits.readBits32(n, &value) < 0) [[unlikely]] {
+        reader->overrun = true;
+        return 0;
+    }
+    return static_cast<uint32_t>(value);
 }
 
 // 1 + the number of one bits before the next zero, reading no more than `limit` bits. A result
@@ -62,5 +49,11 @@ inline int32_t BitReadUnary(HVMVSBitReader* reader, int32_t limit)
     return limit;
 }
 
+// kYResultFBInvalidMessageFormat, logged, once the reader is overrun; else kYResultOK.
+YResult HVMVSBitReaderCheck(const HVMVSBitReader* reader);
+
 // The stream position of the next unread bit's byte, for log lines.
-const uint8_t* HVMVSBitReaderPosition(const HVMVSBitReader* reader);
+inline const uint8_t* HVMVSBitReaderPosition(const HVMVSBitReader* reader)
+{
+    return reader->bits.currentBytes();
+}

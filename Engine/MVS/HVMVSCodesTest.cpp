@@ -144,22 +144,37 @@ TEST(HVMVSCodes, RunHeaderCounts)
     }
 }
 
-TEST(HVMVSCodes, BitsPastTheEndReadAsZeros)
+TEST(HVMVSCodes, ReadsPastTheEndGiveZerosAndMarkTheReader)
 {
-    // Three bytes: a reader asking for more gets zeros and never touches what lies beyond.
+    // Three bytes: a read asking for more than is left gets zeros, reads nothing and marks the
+    // reader overrun; it never touches what lies beyond (the heap copy shows that to ASan).
     std::vector<uint8_t> heap = {0xFF, 0xA5, 0x81};
     HVMVSBitReader reader;
     HVMVSBitReaderInit(&reader, heap.data(), heap.data() + heap.size());
     EXPECT_EQ(BitReadBits(&reader, 8), 0xFFu);
     EXPECT_EQ(BitReadBits(&reader, 4), 0xAu);
+    EXPECT_EQ(BitReadPeek(&reader, 8), 0x58u);
     EXPECT_EQ(BitReadBits(&reader, 8), 0x58u);
-    EXPECT_EQ(BitReadBits(&reader, 8), 0x10u);
+    EXPECT_EQ(BitReadPeek(&reader, 8), 0x10u) << "a peek pads with zeros and is no overrun";
+    EXPECT_FALSE(reader.overrun);
+    EXPECT_EQ(HVMVSBitReaderCheck(&reader), kYResultOK);
+    EXPECT_EQ(BitReadBits(&reader, 8), 0u);
+    EXPECT_TRUE(reader.overrun);
+    EXPECT_EQ(HVMVSBitReaderPosition(&reader), heap.data() + 2) << "the failed read moved nothing";
+    EXPECT_EQ(BitReadBits(&reader, 4), 1u) << "the bits that are there stay readable";
     for (int i = 0; i < 100; ++i)
         ASSERT_EQ(BitReadBits(&reader, 24), 0u);
     int16_t value = 1;
-    EXPECT_EQ(ExpandDC(&reader, &value), kYResultOK);
+    EXPECT_EQ(ExpandDC(&reader, &value), kYResultOK) << "a code ends by its zero bits";
     EXPECT_EQ(value, 0);
-    // An empty stream as well.
+    EXPECT_EQ(HVMVSBitReaderCheck(&reader), kYResultFBInvalidMessageFormat);
+    // An empty stream as well; dropping peeked bits that are not there marks it too.
+    HVMVSBitReaderInit(&reader, heap.data(), heap.data());
+    EXPECT_FALSE(reader.overrun);
+    EXPECT_EQ(BitReadPeek(&reader, 8), 0u);
+    BitReadDropBits(&reader, 3);
+    EXPECT_TRUE(reader.overrun);
     HVMVSBitReaderInit(&reader, heap.data(), heap.data());
     EXPECT_EQ(BitReadUnary(&reader, 20), 1);
+    EXPECT_TRUE(reader.overrun);
 }

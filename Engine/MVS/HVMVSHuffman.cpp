@@ -116,7 +116,6 @@ void mvs_jpeg_decode_ac(const HVMVSTables* tables, HVMVSBitReader* reader, int16
     const HVMVSDerivedTable* derived = &tables->acTable;
     int32_t position = 0;
     do {
-        BitReadFill(reader, 8);
         uint32_t look = BitReadPeek(reader, 8);
         int32_t symbol;
         if (int32_t length = derived->lookLength[look]) {

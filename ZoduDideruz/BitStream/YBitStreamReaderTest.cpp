@@ -164,6 +164,103 @@ TEST(YBitStreamReader, SkippingPastTheEndEndsTheStream)
     EXPECT_EQ(reader.skipBits(1), -10);
 }
 
+// The one rule for a read past the end, for every read at every position of buffers of 0 to 10
+// bytes (held on the heap at their exact size, so that the sanitizer sees any byte fetched
+// beyond): asking for exactly what is left succeeds, one bit more gives -10 and moves nothing,
+// skipBits aside, which leaves the reader at the end.
+TEST(YBitStreamReader, EveryReadPastTheEndFailsAlike)
+{
+    struct Read {
+        const char* name;
+        int32_t width; // the most bits one call takes
+        bool moves;    // whether a success moves the position
+        YResult (*call)(YBitStreamReader&, int32_t n, uint64_t* value);
+    };
+    const Read reads[] = {
+        {"readBitsToBuffer", 8, true,
+         [](YBitStreamReader& r, int32_t n, uint64_t* v) {
+             uint8_t b = 0xEE;
+             YResult result = r.readBitsToBuffer(n, &b);
+             *v = b;
+             return result;
+         }},
+        {"readBits", 16, true,
+         [](YBitStreamReader& r, int32_t n, uint64_t* v) {
+             uint16_t w = 0xEEEE;
+             YResult result = r.readBits(n, &w);
+             *v = w;
+             return result;
+         }},
+        {"readBits32", 32, true,
+         [](YBitStreamReader& r, int32_t n, uint64_t* v) {
+             int32_t w = int32_t(0xEEEEEEEE);
+             YResult result = r.readBits32(n, &w);
+             *v = uint32_t(w);
+             return result;
+         }},
+        {"readBits64", 64, true,
+         [](YBitStreamReader& r, int32_t n, uint64_t* v) {
+             *v = 0xEEEEEEEEEEEEEEEEu;
+             return r.readBits64(n, v);
+         }},
+        {"peekBits", 8, false,
+         [](YBitStreamReader& r, int32_t n, uint64_t* v) {
+             uint8_t b = 0xEE;
+             YResult result = r.peekBits(n, &b);
+             *v = b;
+             return result;
+         }},
+    };
+    const uint8_t pattern[10] = {0xC3, 0x5A, 0x01, 0xFE, 0x80, 0x7F, 0x24, 0xDB, 0x99, 0x66};
+    for (int32_t size = 0; size <= 10; ++size) {
+        std::vector<uint8_t> heap(pattern, pattern + size);
+        for (int64_t start = 0; start <= int64_t(size) * 8; ++start) {
+            SCOPED_TRACE(testing::Message() << size << " bytes from bit " << start);
+            YBitStreamReader reader;
+            reader.init(heap.data(), size);
+            ASSERT_EQ(reader.skipBits(start), 0);
+            const int64_t left = reader.bitsAvailable();
+            for (const Read& read : reads) {
+                SCOPED_TRACE(read.name);
+                if (left + 1 <= read.width) {
+                    YBitStreamReader copy = reader;
+                    uint64_t value = 0;
+                    EXPECT_EQ(read.call(copy, int32_t(left + 1), &value), -10);
+                    EXPECT_EQ(copy.bitsAvailable(), left);
+                    EXPECT_NE(value, 0u) << "the out-parameter is left alone";
+                }
+                if (left >= 1 && left <= read.width) {
+                    YBitStreamReader copy = reader;
+                    uint64_t value = 0;
+                    EXPECT_EQ(read.call(copy, int32_t(left), &value), 0);
+                    EXPECT_EQ(copy.bitsAvailable(), read.moves ? 0 : left);
+                    uint64_t expected = 0;
+                    for (int64_t bit = start; bit < int64_t(size) * 8; ++bit)
+                        expected = expected << 1 | ((heap[size_t(bit / 8)] >> (7 - bit % 8)) & 1);
+                    EXPECT_EQ(value, expected);
+                }
+            }
+            // The byte-wise reads: whole bytes from the bit position, or from the byte position.
+            std::vector<uint8_t> out(size_t(size) + 1, 0xEE);
+            YBitStreamReader copy = reader;
+            EXPECT_EQ(copy.readBytes(out.data(), int32_t(left / 8) + 1), -10);
+            EXPECT_EQ(copy.bitsAvailable(), left % 8) << "the whole bytes before the failure stay read";
+            const int32_t fromByte = size - reader.bytePosition();
+            copy = reader;
+            EXPECT_EQ(copy.readAlignedBytes(out.data(), fromByte + 1), -10);
+            EXPECT_EQ(copy.peekAlignedBytes(out.data(), fromByte + 1), -10);
+            EXPECT_EQ(copy.skipBytes(fromByte + 1), -10);
+            EXPECT_EQ(copy.bitsAvailable(), left);
+            EXPECT_EQ(copy.skipBits(left + 1), -10);
+            EXPECT_EQ(copy.bitsAvailable(), 0) << "a skip past the end ends the stream";
+            EXPECT_EQ(copy.peekBitsPadded(32), 0u);
+            uint8_t b = 0xEE;
+            EXPECT_EQ(copy.readAlignedByte(&b), -10);
+            EXPECT_EQ(b, 0xEE);
+        }
+    }
+}
+
 // Random mixes of every operation on a 41-byte buffer (so the reads cross the end of a cached
 // word and the last, shorter one) against a model that takes the bits one at a time.
 TEST(YBitStreamReader, MixedOperationsMatchABitByBitModel)

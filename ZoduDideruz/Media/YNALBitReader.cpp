@@ -1,25 +1,35 @@
 #include "ZoduDideruz/Media/YNALBitReader.h"
 
+#include <climits>
+
 namespace {
 
 constexpr int kNALBitReaderMaxLeadingZeros = 31;
 
 } // namespace
 
+YNALBitReader::YNALBitReader(const uint8_t* bytes, uint64_t length, uint64_t bit)
+{
+    reader_.init(bytes, int32_t(length < uint64_t(INT32_MAX) ? length : uint64_t(INT32_MAX)));
+    // A start past the end leaves nothing to read.
+    if (!skip(bit)) reader_.skipBits(reader_.bitsAvailable() + 1);
+}
+
 bool YNALBitReader::bits(int count, uint32_t* value)
 {
-    if (count < 0 || count > 32 || at_ > bits_ || bits_ - at_ < uint64_t(count)) return false;
-    uint32_t out = 0;
-    for (int i = 0; i < count; ++i, ++at_) out = out << 1 | ((bytes_[at_ / 8] >> (7 - at_ % 8)) & 1);
-    *value = out;
+    if (count == 0) {
+        *value = 0;
+        return true;
+    }
+    int32_t read = 0;
+    if (count < 0 || count > 32 || reader_.readBits32(count, &read) < 0) return false;
+    *value = uint32_t(read);
     return true;
 }
 
 bool YNALBitReader::skip(uint64_t count)
 {
-    if (at_ > bits_ || bits_ - at_ < count) return false;
-    at_ += count;
-    return true;
+    return count <= uint64_t(reader_.bitsAvailable()) && reader_.skipBits(int64_t(count)) == 0;
 }
 
 bool YNALBitReader::ue(uint32_t* value)
