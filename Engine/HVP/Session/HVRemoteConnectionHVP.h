@@ -96,8 +96,12 @@ public:
     static constexpr int64_t kMaximumReconnects = 20;
     // The product's own protocol keeps a reconnect rule of its own rather than the doubling wait
     // of HVReconnectBackOff that VNC and RDP share: the n-th reconnect of a series waits n times
-    // this step (2, 4, 6 ... 40 seconds).
+    // this step (2, 4, 6 ... 40 seconds), and a reconnect while none is counted waits nothing.
     static constexpr double kReconnectStep = 2.0;
+    static constexpr double linearReconnectDelay(int64_t reconnect)
+    {
+        return double(reconnect) * kReconnectStep;
+    }
     static constexpr double kReportInterval = 30.0;
     static constexpr int32_t kSessionKindFull = 101;
     static constexpr int32_t kSessionKindFiles = 102;

@@ -330,7 +330,7 @@ void HVRemoteConnectionHVP::reconnect(bool forced, bool notify, const char* mess
     } else if (fast) {
         onClientStarted();
     } else {
-        const double delay = double(reconnectCount_) * kReconnectStep;
+        const double delay = linearReconnectDelay(reconnectCount_);
         YLog(kHVPChannelsTag, this, kYLogLevelInfo, "reconnecting after %f", delay);
         YPerformOnMainThreadAfterDelay(YMakeSelector(this, &HVRemoteConnectionHVP::onReconnectTimer).get(), delay);
     }
