@@ -53,8 +53,7 @@ void syncWithSetters() { std::lock_guard guard(eventsLock()); }
 
 bool readable(int descriptor)
 {
-    wpl::WaitDeadline now(0);
-    return wpl::pollReadable(&descriptor, 1, now) == 0;
+    return wpl::pollReadable(&descriptor, 1, YDeadline::afterMilliseconds(0)) == 0;
 }
 
 HANDLE createEvent(BOOL manualReset, const char* creator)
@@ -110,7 +109,7 @@ bool takeUnit(int descriptor)
     return read(descriptor, &value, sizeof value) == sizeof value;
 }
 
-DWORD waitSemaphore(WinSemaphore* semaphore, const wpl::WaitDeadline& deadline)
+DWORD waitSemaphore(WinSemaphore* semaphore, const YDeadline& deadline)
 {
     for (;;) {
         int ready = wpl::pollReadable(&semaphore->descriptor, 1, deadline);
@@ -121,11 +120,10 @@ DWORD waitSemaphore(WinSemaphore* semaphore, const wpl::WaitDeadline& deadline)
     }
 }
 
-DWORD waitMutex(WinMutex* mutex, const wpl::WaitDeadline& deadline)
+DWORD waitMutex(WinMutex* mutex, const YDeadline& deadline)
 {
-    if (deadline.infinite()) return pthread_mutex_lock(&mutex->mutex) == 0 ? WAIT_OBJECT_0 : WAIT_FAILED;
-    timespec until;
-    deadline.realtimeDeadline(&until);
+    if (deadline.isNever()) return pthread_mutex_lock(&mutex->mutex) == 0 ? WAIT_OBJECT_0 : WAIT_FAILED;
+    const timespec until = deadline.realtime();
     int result = pthread_mutex_timedlock(&mutex->mutex, &until);
     if (result == 0) return WAIT_OBJECT_0;
     return result == ETIMEDOUT ? WAIT_TIMEOUT : WAIT_FAILED;
@@ -201,7 +199,7 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
     ULONG kind;
     WinHandleObject* object;
     if (!wpl_Handle_GetInfo(handle, &kind, &object)) return WAIT_FAILED;
-    wpl::WaitDeadline deadline(milliseconds);
+    const YDeadline deadline = wpl::waitDeadline(milliseconds);
     switch (kind) {
     case HANDLE_TYPE_THREAD: return wpl::waitForThread(object, deadline);
     case HANDLE_TYPE_EVENT: {
@@ -237,7 +235,7 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
             return WAIT_FAILED;
         }
     }
-    wpl::WaitDeadline deadline(milliseconds);
+    const YDeadline deadline = wpl::waitDeadline(milliseconds);
     for (;;) {
         int ready = wpl::pollReadable(descriptors, count, deadline);
         if (ready == wpl::kPollTimedOut) return WAIT_TIMEOUT;

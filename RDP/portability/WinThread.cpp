@@ -188,7 +188,7 @@ void ExitProcess(UINT) {}
 
 namespace wpl {
 
-DWORD waitForThread(WinHandleObject* object, const WaitDeadline& deadline)
+DWORD waitForThread(WinHandleObject* object, const YDeadline& deadline)
 {
     auto* record = static_cast<WinThread*>(object);
     {

@@ -53,9 +53,9 @@ BOOL CreateProcessAsUserW(HANDLE token, LPCWSTR application, LPWSTR commandLine,
 BOOL TerminateProcess(HANDLE process, UINT exitCode);
 void ExitProcess(UINT exitCode);
 
+class YDeadline;
 namespace wpl {
-class WaitDeadline;
 // The wait on a registered thread record (WaitForSingleObject): 0 once it ended, 258 on time-out,
 // 0xFFFFFFFF for a thread that was never started.
-DWORD waitForThread(WinHandleObject* thread, const WaitDeadline& deadline);
+DWORD waitForThread(WinHandleObject* thread, const YDeadline& deadline);
 } // namespace wpl

@@ -1,11 +1,11 @@
 #include "RizuDuvadudova/Platform/Linux/YMultipleHandleWaitPosix.h"
 
+#include "RizuDuvadudova/YDeadline.h"
 #include "RizuDuvadudova/YResult.h"
 
 #include <poll.h>
 
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <vector>
 
@@ -47,12 +47,10 @@ YResult YMultipleHandleWaitPosix::wait(const int64_t* readHandles, int64_t readC
         !addHandles(set, writeHandles, writeCount, POLLOUT, largest))
         return kYResultFail;
     if (largest == 0) return kYResultOK;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(timeoutMicroseconds);
+    const YDeadline deadline = YDeadline::afterMicroseconds(timeoutMicroseconds);
     while (true) {
-        auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() < 0) left = std::chrono::nanoseconds(0);
-        timespec timeout{static_cast<time_t>(left.count() / 1000000000), static_cast<long>(left.count() % 1000000000)};
-        int found = ppoll(set.data(), set.size(), &timeout, nullptr);
+        const timespec timeout = deadline.leftTimespec();
+        int found = ppoll(set.data(), set.size(), deadline.isNever() ? nullptr : &timeout, nullptr);
         if (found == 0) return kYResultTimeout;
         if (found < 0) {
             if (errno == EINTR) continue;

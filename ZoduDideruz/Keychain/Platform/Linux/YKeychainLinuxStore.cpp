@@ -3,6 +3,7 @@
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YDate.h"
+#include "RizuDuvadudova/YDeadline.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
@@ -14,7 +15,6 @@
 
 #include <libsecret/secret.h>
 
-#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -122,9 +122,9 @@ public:
         }
 #endif
         if (!store_.beginCall(cancellable_)) g_cancellable_cancel(cancellable_);
-        watcher_ = std::thread([this, seconds] {
+        watcher_ = std::thread([this, deadline = YDeadline::after(seconds)] {
             std::unique_lock<std::mutex> lock(mutex_);
-            if (!done_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return finished_; }))
+            if (!done_.wait_until(lock, deadline.when(), [this] { return finished_; }))
                 g_cancellable_cancel(cancellable_);
         });
     }

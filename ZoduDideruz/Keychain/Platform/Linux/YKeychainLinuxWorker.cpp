@@ -1,6 +1,7 @@
 #include "ZoduDideruz/Keychain/Platform/Linux/YKeychainLinuxWorker.h"
 
 #include "RizuDuvadudova/YArray.h"
+#include "RizuDuvadudova/YDeadline.h"
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
@@ -230,7 +231,6 @@ void YKeychainLinuxWorker::finishWrite(const Job& job, YResult result)
 
 void YKeychainLinuxWorker::stop(double drainSeconds)
 {
-    using Clock = std::chrono::steady_clock;
     std::unique_lock<std::mutex> lock(mutex_);
     owner_ = nullptr;
     stopping_ = true;
@@ -238,9 +238,8 @@ void YKeychainLinuxWorker::stop(double drainSeconds)
     // A read under way is of no use any more: only writes are waited for.
     bool writesLeft = (running_ && !runningLoad_) ||
                       std::any_of(queue_.begin(), queue_.end(), [](const auto& job) { return !job->isLoad; });
-    auto drained = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double>(writesLeft ? drainSeconds : 0.0));
-    if (!changed_.wait_until(lock, drained, [this] { return exited_; })) {
+    const YDeadline drained = YDeadline::after(writesLeft ? drainSeconds : 0.0);
+    if (!changed_.wait_until(lock, drained.when(), [this] { return exited_; })) {
         abandoned_ = true;
         changed_.notify_all();
         lock.unlock();

@@ -1,10 +1,9 @@
 #include "ZoduDideruz/PulseAudio/Platform/Linux/YPulseAudioConnection.h"
 
+#include "RizuDuvadudova/YDeadline.h"
 #include "RizuDuvadudova/YLog.h"
 
 #include <pulse/pulseaudio.h>
-
-#include <chrono>
 
 namespace {
 
@@ -110,8 +109,7 @@ void YPulseAudioConnection::update(const std::function<void()>& change)
 bool YPulseAudioConnection::wait(const std::function<bool()>& done, double timeoutSeconds)
 {
     std::unique_lock<std::mutex> guard(stateMutex_);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
-    stateChanged_.wait_until(guard, deadline, [&] { return done() || failed_; });
+    stateChanged_.wait_until(guard, YDeadline::after(timeoutSeconds).when(), [&] { return done() || failed_; });
     return done();
 }
 
