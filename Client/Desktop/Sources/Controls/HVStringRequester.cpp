@@ -5,18 +5,24 @@
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
 
+#include <pwd.h>
+#include <string>
+#include <unistd.h>
+
 const YClassName HVStringRequester::kClassName = "HVStringRequester";
+
+const HVStringRequester::Kind HVStringRequester::kName = {"StringRequester", 400, 1, 0, true};
+const HVStringRequester::Kind HVStringRequester::kLockMessage = {"LockMessageRequester", 420, 0, 1, false};
 
 namespace {
 
-constexpr const char* kHVStringRequesterTag = "StringRequester";
 constexpr int64_t kMaxLength = 255;
 
 } // namespace
 
-HVStringRequester::HVStringRequester()
+HVStringRequester::HVStringRequester(const Kind& kind) : m_kind(kind)
 {
-    YLog(kHVStringRequesterTag, this, kYLogLevelDebug, "init.");
+    YLog(m_kind.logTag, this, kYLogLevelDebug, "init.");
     m_labelText = YString::string();
     m_defaultText = YString::string();
     m_okButtonTitle = YLocalizedString("OK", "");
@@ -24,17 +30,18 @@ HVStringRequester::HVStringRequester()
     m_unallowedStrings = YArray::array();
 
     // The window of the nib: a label over the field, Cancel and OK at the bottom right.
-    m_window = YMake<HVUIWindow>(YRect{0, 0, 400, 120});
+    const double width = m_kind.width;
+    m_window = YMake<HVUIWindow>(YRect{0, 0, width, 120});
     m_window->setShowsMainMenu(false);
     HVView* content = m_window->contentView();
-    m_label = YMake<HVTextField>(YRect{20, 78, 360, 22});
+    m_label = YMake<HVTextField>(YRect{20, 78, width - 40, 22});
     m_label->setEditable(false);
     m_label->setBezeled(false);
     m_label->setDrawsBackground(false);
-    m_textField = YMake<HVTextField>(YRect{20, 52, 360, 22});
-    m_cancelButton = YMake<HVButton>(YRect{196, 12, 90, 28});
+    m_textField = YMake<HVTextField>(YRect{20, 52, width - 40, 22});
+    m_cancelButton = YMake<HVButton>(YRect{width - 204, 12, 90, 28});
     m_cancelButton->setKeyEquivalent(YString::stringWithUTF8String("\x1b"));
-    m_okButton = YMake<HVButton>(YRect{290, 12, 90, 28});
+    m_okButton = YMake<HVButton>(YRect{width - 110, 12, 90, 28});
     m_okButton->setKeyEquivalent(YString::stringWithUTF8String("\r"));
     content->addSubview(m_label.get());
     content->addSubview(m_textField.get());
@@ -60,6 +67,30 @@ void* HVStringRequester::cast(YClassName name) const
     return YObject::cast(name);
 }
 
+YSmartPtr<HVStringRequester> HVStringRequester::lockMessageRequester()
+{
+    YSmartPtr<HVStringRequester> requester = YMake<HVStringRequester>(kLockMessage);
+    requester->setTitle(YLocalizedString("Lock Message", "Lock Message Requester - window title").get());
+    requester->setLabelText(
+        YLocalizedString("Please provide a message for user:", "Lock Message Requester - label").get());
+    YSmartPtr<YString> name = userFullName();
+    requester->setDefaultText(YString::stringWithFormat(
+        YLocalizedString("Screen locked by %@", "Lock Message Requester - default message").get(), name.get()));
+    return requester;
+}
+
+YSmartPtr<YString> HVStringRequester::userFullName()
+{
+    const passwd* entry = getpwuid(geteuid());
+    if (!entry) return YString::string();
+    // The first field of the comment holds the full name.
+    std::string full = entry->pw_gecos ? entry->pw_gecos : "";
+    full = full.substr(0, full.find(','));
+    if (full.empty() && entry->pw_name) full = entry->pw_name;
+    YSmartPtr<YString> name = YString::stringWithUTF8String(full.c_str());
+    return name ? name : YString::string();
+}
+
 void HVStringRequester::localizeThis()
 {
     m_okButton->setTitle(m_okButtonTitle.get());
@@ -72,9 +103,11 @@ void HVStringRequester::awakeFromNib()
     m_label->setStringValue(m_labelText.get());
     m_textField->setStringValue(m_defaultText.get());
     m_textField->setPlaceholderString(m_placeholderText.get());
-    YSmartPtr<HVTextFieldMaxLengthFormatter> formatter = YMake<HVTextFieldMaxLengthFormatter>();
-    formatter->setMaxLength(kMaxLength);
-    m_textField->setFormatter(formatter.get());
+    if (m_kind.checksValue) {
+        YSmartPtr<HVTextFieldMaxLengthFormatter> formatter = YMake<HVTextFieldMaxLengthFormatter>();
+        formatter->setMaxLength(kMaxLength);
+        m_textField->setFormatter(formatter.get());
+    }
     updateOkButton();
 }
 
@@ -120,6 +153,7 @@ YSmartPtr<YString> HVStringRequester::categoryName() const
 
 bool HVStringRequester::isValueCorrect() const
 {
+    if (!m_kind.checksValue) return true;
     YSmartPtr<YString> name = categoryName();
     if (name->length() == 0) return false;
     for (uint64_t i = 0; i < m_unallowedStrings->count(); ++i) {
@@ -133,14 +167,14 @@ void HVStringRequester::updateOkButton() { m_okButton->setEnabled(isValueCorrect
 
 void HVStringRequester::okAction()
 {
-    YLogAction(kHVStringRequesterTag, this, "ok.");
-    endSheet(1);
+    YLogAction(m_kind.logTag, this, "ok.");
+    endSheet(m_kind.okCode);
 }
 
 void HVStringRequester::cancelAction()
 {
-    YLogAction(kHVStringRequesterTag, this, "cancel.");
-    endSheet(0);
+    YLogAction(m_kind.logTag, this, "cancel.");
+    endSheet(m_kind.cancelCode);
 }
 
 void HVStringRequester::endSheet(int64_t code)

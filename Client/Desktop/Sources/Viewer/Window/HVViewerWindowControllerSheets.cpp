@@ -1,8 +1,8 @@
 // The two sheets of a session on its viewer window: the lock-message requester and the print
 // sheet of a remote print job.
 
+#include "Client/Desktop/Sources/Controls/HVStringRequester.h"
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
-#include "Client/Desktop/Sources/Viewer/Window/HVViewerLockMessageRequester.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerPrintSheetController.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerWindowController.h"
 #include "RizuDuvadudova/YArray.h"
@@ -19,17 +19,17 @@ const char* const kHVViewerWindowSheetsTag = "ViewerWindow";
 void HVViewerWindowController::requestLockMessage()
 {
     if (!window_) return;
-    YSmartPtr<HVViewerLockMessageRequester> requester = YMake<HVViewerLockMessageRequester>();
+    YSmartPtr<HVStringRequester> requester = HVStringRequester::lockMessageRequester();
     YSmartPtr<HVViewerWindowController> keep(this);
-    HVViewerLockMessageRequester* asked = requester.get();
+    HVStringRequester* asked = requester.get();
     requester->beginSheetForWindow(window_.get(), [this, keep, asked](int64_t code) {
-        if (code != HVViewerLockMessageRequester::kReturnOK) {
+        if (code != asked->okCode()) {
             YLog(kHVViewerWindowSheetsTag, this, kYLogLevelInfo, "requester: canceled.");
             if (viewer_) viewer_->cancelScreenLock();
             return;
         }
         YLog(kHVViewerWindowSheetsTag, this, kYLogLevelInfo, "requester: message ready.");
-        YSmartPtr<YString> message = asked->message();
+        YSmartPtr<YString> message = asked->categoryName();
         if (viewer_) viewer_->lockScreenWithMessage(message.get());
     });
 }

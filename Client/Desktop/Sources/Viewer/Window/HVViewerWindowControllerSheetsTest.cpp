@@ -9,7 +9,6 @@
 #include "Client/Desktop/Sources/UI/HVRoleDriver.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/Viewer/ViewerTestSupport.h"
-#include "Client/Desktop/Sources/Viewer/Window/HVViewerLockMessageRequester.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerPrintSheetController.h"
 #include "Engine/RemoteConnection/MHVScreenLocking.h"
 #include "RizuDuvadudova/YArray.h"

@@ -88,6 +88,33 @@ TEST_P(RoleScenario, RequesterEscapeAlwaysCancelsAndAPasteIsCutTo255)
     EXPECT_EQ(codes, (std::vector<int64_t>{0, 10}));
 }
 
+// The lock message's kind of the same requester: any text, an empty one too, not cut, and the
+// codes the other way round (0 OK, 1 Cancel).
+TEST_P(RoleScenario, LockMessageRequesterTakesAnyTextWithItsOwnCodes)
+{
+    std::vector<int64_t> codes;
+    parent = YMake<HVUIWindow>(YRect{100, 300, 640, 400});
+    parent->makeKeyAndOrderFront();
+    YSmartPtr<HVStringRequester> requester = HVStringRequester::lockMessageRequester();
+    EXPECT_EQ(requester->window()->frame().width, 420);
+    requester->beginSheetForWindow(parent.get(), [&](int64_t code) { codes.push_back(code); });
+    driver->settle();
+    HVTextField* field = requester->textField();
+    field->setStringValue(text(""));
+    EXPECT_TRUE(requester->okButton()->isEnabled());
+    std::string pasted(300, 'x');
+    driver->paste(field, pasted);
+    EXPECT_EQ(utf8(field->stringValue()), pasted);
+    field->setStringValue(text(""));
+    driver->pressKey(field, 36);
+    EXPECT_EQ(codes, std::vector<int64_t>{requester->okCode()});
+    EXPECT_EQ(requester->okCode(), 0);
+    requester->beginSheetForWindow(parent.get(), [&](int64_t code) { codes.push_back(code); });
+    driver->settle();
+    driver->click(requester->cancelButton());
+    EXPECT_EQ(codes, (std::vector<int64_t>{0, 1}));
+}
+
 namespace {
 
 // Keeps what a field's delegate is told and takes only the commands it is asked to.

@@ -9,7 +9,7 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtAppearance.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
 #include "Client/Desktop/Sources/UI/Qt/TestHarness/HVQtTestHarness.h"
-#include "Client/Desktop/Sources/Viewer/Window/HVViewerLockMessageRequester.h"
+#include "Client/Desktop/Sources/Controls/HVStringRequester.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerPrintSheetController.h"
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
@@ -81,7 +81,7 @@ std::string appearanceName(const testing::TestParamInfo<bool>& info) { return in
 TEST_P(ViewerSheetsScreenshot, TheLockMessageRequesterAnswersReturnAndEscape)
 {
     std::vector<int64_t> codes;
-    YSmartPtr<HVViewerLockMessageRequester> requester = YMake<HVViewerLockMessageRequester>();
+    YSmartPtr<HVStringRequester> requester = HVStringRequester::lockMessageRequester();
     requester->beginSheetForWindow(parent.get(), [&](int64_t code) { codes.push_back(code); });
     QWidget* sheet = HVQtBackend::widgetOf(requester->window());
     QImage image = shot(sheet, "lock-message");
@@ -95,12 +95,12 @@ TEST_P(ViewerSheetsScreenshot, TheLockMessageRequesterAnswersReturnAndEscape)
     EXPECT_EQ(field->text().left(17).toStdString(), "Screen locked by ");
 
     driver->pressKey(requester->textField(), 36);
-    EXPECT_EQ(codes, std::vector<int64_t>{HVViewerLockMessageRequester::kReturnOK});
-    YSmartPtr<HVViewerLockMessageRequester> again = YMake<HVViewerLockMessageRequester>();
+    EXPECT_EQ(codes, std::vector<int64_t>{0}) << "0 is OK";
+    YSmartPtr<HVStringRequester> again = HVStringRequester::lockMessageRequester();
     again->beginSheetForWindow(parent.get(), [&](int64_t code) { codes.push_back(code); });
     driver->settle();
     driver->pressKey(again->textField(), 53);
-    EXPECT_EQ(codes, (std::vector<int64_t>{HVViewerLockMessageRequester::kReturnOK, HVViewerLockMessageRequester::kReturnCancel}));
+    EXPECT_EQ(codes, (std::vector<int64_t>{0, 1})) << "1 is Cancel";
 }
 
 TEST_P(ViewerSheetsScreenshot, ThePrintSheetWithPrinters)
