@@ -5,7 +5,6 @@
 #include "RDP/channels/RDPEIPlugin.h"
 #include "RDP/channels/RDPGFXPlugin.h"
 #include "RDP/channels/RDPGFXVideoManager.h"
-#include "RDP/channels/RDPPrinterDriverMac.h"
 
 void halvaneRegisterRDPChannels()
 {
@@ -16,5 +15,4 @@ void halvaneRegisterRDPChannels()
     RDPAudinPlugin::registerClass();
     RDPDeviceDisk::registerClass();
     RDPDevicePrinter::registerClass();
-    RDPPrinterDriverMac::registerClass();
 }

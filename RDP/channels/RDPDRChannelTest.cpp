@@ -6,7 +6,6 @@
 #include "RDP/channels/RDPDRTestSupport.h"
 #include "RDP/channels/RDPDeviceDisk.h"
 #include "RDP/channels/RDPDevicePrinter.h"
-#include "RDP/channels/RDPPrinterDriverMac.h"
 
 #include "RizuDuvadudova/YClassFactory.h"
 
@@ -45,11 +44,10 @@ bool rdpdrChannelTestFinds(YClassName abstract, YClassName implementation)
     return false;
 }
 
-TEST(RDPDRChannelRegistrationTest, DevicesAndThePrinterDriverAreMadeByTheFactory)
+TEST(RDPDRChannelRegistrationTest, DevicesAreMadeByTheFactory)
 {
     EXPECT_TRUE(rdpdrChannelTestFinds(RDPDevice::kClassName, RDPDeviceDisk::kClassName));
     EXPECT_TRUE(rdpdrChannelTestFinds(RDPDevice::kClassName, RDPDevicePrinter::kClassName));
-    EXPECT_TRUE(rdpdrChannelTestFinds(RDPPrinterDriver::kClassName, RDPPrinterDriverMac::kClassName));
 }
 
 } // namespace

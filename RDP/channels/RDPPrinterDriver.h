@@ -1,6 +1,7 @@
 #pragma once
 // The print system's list of printers to redirect, made by the class factory under
-// "RDPPrinterDriver" (RDPPrinterDriverMac, over CUPS, is registered for it).
+// "RDPPrinterDriver" (RDPPrinterDriverMac, over CUPS, is registered for it where printers are
+// redirected; without it the channel offers none).
 
 #include "RizuDuvadudova/YObject.h"
 

@@ -54,12 +54,13 @@ uint32_t bucketOf(const wHashTable* table, void* key, int32_t buckets)
 } // namespace
 
 // The chains hold up to 15 entries a bucket before the table grows, a long walk of dependent
-// loads; the index finds a node in about one probe. Linear probing over a power-of-two array
-// kept at most half full; each slot holds the mixed hash and the node.
+// loads; the index answers a lookup in about one probe without touching a node. Linear probing
+// over a power-of-two array kept at most half full; each slot holds a node's key and value (a
+// null key marks a free slot: the table takes no null key), kept equal to the node's.
 struct wHashTableIndex {
     struct Slot {
-        uint32_t hash;
-        wKeyValuePair* node;
+        void* key;
+        void* value;
     };
     uint32_t mask = 0;
     uint32_t used = 0;
@@ -76,12 +77,36 @@ void dropIndex(wHashTable* table)
     table->index = nullptr;
 }
 
-void placeInIndex(wHashTableIndex* index, uint32_t hash, wKeyValuePair* node)
+void placeInIndex(const wHashTable* table, wHashTableIndex* index, void* key, void* value)
 {
-    uint32_t at = hash & index->mask;
-    while (index->slots[at].node) at = (at + 1) & index->mask;
-    index->slots[at] = {hash, node};
+    uint32_t at = mixedHash(table, key) & index->mask;
+    while (index->slots[at].key) at = (at + 1) & index->mask;
+    index->slots[at] = {key, value};
     index->used++;
+}
+
+// The slot of a key, or null.
+inline wHashTableIndex::Slot* slotOf(const wHashTable* table, void* key)
+{
+    const wHashTableIndex* index = table->index;
+    const bool identical = table->keyCompare == identity;
+    for (uint32_t at = mixedHash(table, key) & index->mask;; at = (at + 1) & index->mask) {
+        wHashTableIndex::Slot& slot = index->slots[at];
+        if (!slot.key) return nullptr;
+        if (identical ? slot.key == key : table->keyCompare(key, slot.key) != 0) return &slot;
+    }
+}
+
+// The slot of a key stored in the table (the very pointer): found by identity, whatever the
+// table's comparison.
+wHashTableIndex::Slot* slotHolding(const wHashTable* table, void* storedKey)
+{
+    const wHashTableIndex* index = table->index;
+    if (!index) return nullptr;
+    for (uint32_t at = mixedHash(table, storedKey) & index->mask;; at = (at + 1) & index->mask) {
+        wHashTableIndex::Slot& slot = index->slots[at];
+        if (!slot.key || slot.key == storedKey) return slot.key ? &slot : nullptr;
+    }
 }
 
 // An index of every node, with room for `entries`; null when it cannot be had.
@@ -99,7 +124,7 @@ wHashTableIndex* buildIndex(const wHashTable* table, uint32_t entries)
     index->mask = capacity - 1;
     for (int32_t i = 0; i < table->numOfBuckets; i++)
         for (wKeyValuePair* node = table->bucketArray[i]; node; node = node->next)
-            placeInIndex(index, mixedHash(table, node->key), node);
+            placeInIndex(table, index, node->key, node->value);
     return index;
 }
 
@@ -109,7 +134,7 @@ void indexAdded(wHashTable* table, wKeyValuePair* node)
 {
     wHashTableIndex* index = table->index;
     if (index && (index->used + 1) * 2 <= index->mask + 1) {
-        placeInIndex(index, mixedHash(table, node->key), node);
+        placeInIndex(table, index, node->key, node->value);
         return;
     }
     wHashTableIndex* grown = buildIndex(table, uint32_t(table->numOfElements) * 2);
@@ -117,19 +142,19 @@ void indexAdded(wHashTable* table, wKeyValuePair* node)
     table->index = grown;
 }
 
+
 // Before a node is freed: its slot is emptied and the slots after it in its run moved back, so
-// every probe still reaches its node.
+// every probe still reaches its key.
 void indexRemoved(wHashTable* table, wKeyValuePair* node)
 {
     wHashTableIndex* index = table->index;
-    if (!index) return;
-    uint32_t at = mixedHash(table, node->key) & index->mask;
-    while (index->slots[at].node && index->slots[at].node != node) at = (at + 1) & index->mask;
-    if (!index->slots[at].node) return;
+    wHashTableIndex::Slot* slot = slotHolding(table, node->key);
+    if (!slot) return;
+    uint32_t at = uint32_t(slot - index->slots);
     index->slots[at] = {};
     index->used--;
-    for (uint32_t next = (at + 1) & index->mask; index->slots[next].node; next = (next + 1) & index->mask) {
-        const uint32_t home = index->slots[next].hash & index->mask;
+    for (uint32_t next = (at + 1) & index->mask; index->slots[next].key; next = (next + 1) & index->mask) {
+        const uint32_t home = mixedHash(table, index->slots[next].key) & index->mask;
         // The slot moves into the hole when its home is not between the hole and it (cyclically).
         const bool reachable = at <= next ? (home > at && home <= next) : (home > at || home <= next);
         if (reachable) continue;
@@ -163,19 +188,20 @@ void rehash(wHashTable* table, int32_t buckets)
 
 inline wKeyValuePair* find(wHashTable* table, void* key)
 {
-    // With about one entry a bucket the chain is as short as a probe, and costs less.
-    const wHashTableIndex* index = table->numOfElements > table->numOfBuckets ? table->index : nullptr;
-    if (index) {
-        const uint32_t hash = mixedHash(table, key);
-        for (uint32_t at = hash & index->mask;; at = (at + 1) & index->mask) {
-            const wHashTableIndex::Slot& slot = index->slots[at];
-            if (!slot.node) return nullptr;
-            if (slot.hash == hash && keysEqual(table, key, slot.node->key)) return slot.node;
-        }
-    }
     wKeyValuePair* node = table->bucketArray[bucketOf(table, key, table->numOfBuckets)];
     while (node && !keysEqual(table, key, node->key)) node = node->next;
     return node;
+}
+
+// What a lookup reads: the index's slot when there is an index, else the chain.
+inline void* valueOf(wHashTable* table, void* key)
+{
+    if (table->index) {
+        const wHashTableIndex::Slot* slot = slotOf(table, key);
+        return slot ? slot->value : nullptr;
+    }
+    wKeyValuePair* node = find(table, key);
+    return node ? node->value : nullptr;
 }
 
 void freeNode(wHashTable* table, wKeyValuePair* node)
@@ -202,6 +228,8 @@ void freeAllNodes(wHashTable* table)
 
 void replaceEntry(wHashTable* table, wKeyValuePair* node, void* key, void* value)
 {
+    // Found while the stored key can still be hashed: it may be freed below.
+    wHashTableIndex::Slot* slot = slotHolding(table, node->key);
     if (node->key != key) {
         if (table->keyFree) table->keyFree(node->key);
         node->key = key;
@@ -210,6 +238,7 @@ void replaceEntry(wHashTable* table, wKeyValuePair* node, void* key, void* value
         if (table->valueFree) table->valueFree(node->value);
         node->value = value;
     }
+    if (slot) *slot = {node->key, node->value};
 }
 
 } // namespace
@@ -253,9 +282,12 @@ int HashTable_Add(wHashTable* table, void* key, void* value)
         return -1;
     }
     CollectionHold hold(&table->lock, table->synchronized);
-    if (wKeyValuePair* node = find(table, key)) {
-        replaceEntry(table, node, key, value);
-        return 0;
+    // A new key, the common case, is told by the index without a walk of its chain.
+    if (!table->index || slotOf(table, key)) {
+        if (wKeyValuePair* node = find(table, key)) {
+            replaceEntry(table, node, key, value);
+            return 0;
+        }
     }
     auto* node = static_cast<wKeyValuePair*>(malloc(sizeof(wKeyValuePair)));
     if (!node) {
@@ -295,14 +327,10 @@ BOOL HashTable_Remove(wHashTable* table, void* key)
 
 void* HashTable_GetItemValue(wHashTable* table, void* key)
 {
-    if (!table->synchronized) {
-        // The lookup of the codecs' per-frame tables: no lock, and the default functions inline.
-        wKeyValuePair* node = find(table, key);
-        return node ? node->value : nullptr;
-    }
+    // The lookup of the codecs' per-frame tables: no lock, and the default functions inline.
+    if (!table->synchronized) return valueOf(table, key);
     CollectionHold hold(&table->lock, TRUE);
-    wKeyValuePair* node = find(table, key);
-    return node ? node->value : nullptr;
+    return valueOf(table, key);
 }
 
 BOOL HashTable_SetItemValue(wHashTable* table, void* key, void* value)
@@ -315,6 +343,7 @@ BOOL HashTable_SetItemValue(wHashTable* table, void* key, void* value)
         return FALSE;
     }
     node->value = value;
+    if (wHashTableIndex::Slot* slot = slotHolding(table, node->key)) slot->value = value;
     return TRUE;
 }
 
@@ -323,7 +352,7 @@ BOOL HashTable_Contains(wHashTable* table, void* key) { return HashTable_Contain
 BOOL HashTable_ContainsKey(wHashTable* table, void* key)
 {
     CollectionHold hold(&table->lock, table->synchronized);
-    return find(table, key) != nullptr;
+    return table->index ? slotOf(table, key) != nullptr : find(table, key) != nullptr;
 }
 
 BOOL HashTable_ContainsValue(wHashTable* table, void* value)

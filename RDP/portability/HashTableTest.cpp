@@ -28,7 +28,7 @@ TEST(HashTable, AgreesWithUnorderedMapOverRandomOperations)
         // Keys spaced like heap pointers, so the pointer hash spreads them.
         const uintptr_t key = 0x10000 + (random() % 1500) * 16;
         const uintptr_t value = 1 + random() % 1000;
-        switch (random() % 4) {
+        switch (random() % 5) {
         case 0:
         case 1:
             ASSERT_EQ(HashTable_Add(table, p(key), p(value)), 0);
@@ -37,6 +37,12 @@ TEST(HashTable, AgreesWithUnorderedMapOverRandomOperations)
         case 2:
             ASSERT_EQ(HashTable_Remove(table, p(key)), model.erase(key) == 1);
             break;
+        case 3: {
+            auto it = model.find(key);
+            ASSERT_EQ(HashTable_SetItemValue(table, p(key), p(value)), it != model.end());
+            if (it != model.end()) it->second = value;
+            break;
+        }
         default: {
             auto it = model.find(key);
             ASSERT_EQ(HashTable_GetItemValue(table, p(key)), it == model.end() ? nullptr : p(it->second));
@@ -95,6 +101,7 @@ TEST(HashTable, ReplacingAValueFreesTheOldOneAndKeepsTheCount)
     EXPECT_EQ(HashTable_Count(table), 1);
     // SetItemValue stores without freeing; an absent key gives false.
     EXPECT_TRUE(HashTable_SetItemValue(table, p(16), p(3)));
+    EXPECT_EQ(HashTable_GetItemValue(table, p(16)), p(3));
     EXPECT_FALSE(HashTable_SetItemValue(table, p(32), p(3)));
     EXPECT_EQ(freedValues.size(), 1u);
     EXPECT_TRUE(HashTable_ContainsValue(table, p(3)));

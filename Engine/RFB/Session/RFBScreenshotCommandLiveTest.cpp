@@ -320,15 +320,15 @@ TEST_F(ScreenshotCommand, PasswordsAndFailures)
 } // namespace
 
 // The screenshot job starts quickly because the program it runs in loads nothing of the window
-// program: neither the toolkit nor the PDF library nor the media codecs (as the dynamic loader,
-// asked by ldd, would map them at its start).
-TEST(ScreenshotCommandProgram, LoadsNeitherTheToolkitNorThePDFLibraryNorTheMediaCodecs)
+// program: neither the toolkit nor the print system nor the PDF library nor the media codecs (as
+// the dynamic loader, asked by ldd, would map them at its start).
+TEST(ScreenshotCommandProgram, LoadsNeitherTheToolkitNorThePrintSystemNorThePDFLibraryNorTheMediaCodecs)
 {
     const std::string program = halvaneProgramPath();
     HALVANE_REQUIRE(!program.empty() && access(program.c_str(), X_OK) == 0, "program not built: " << program);
     HALVANE_REQUIRE(!findTool("ldd").empty(), "ldd is missing");
     const std::string libraries = commandOutput("ldd " + shellQuote(program));
     ASSERT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
-    for (const char* unwanted : {"libQt6", "libpoppler", "libavcodec", "libpulse"})
+    for (const char* unwanted : {"libQt6", "libcups", "libpoppler", "libavcodec", "libpulse"})
         EXPECT_EQ(libraries.find(unwanted), std::string::npos) << unwanted << " in\n" << libraries;
 }

@@ -80,7 +80,8 @@ public:
     virtual void openSocialNetworkPage() = 0;
     virtual void showAboutPanel() = 0;
     virtual void checkForUpdates() = 0;
-    // 0 when the file manager shows the file, -1 for a missing file or a refusal.
+    // 0 once the file manager was asked to show the file (its answer is not waited for: when it
+    // refuses, the file's folder is opened instead), -1 for a missing file or no way to ask.
     virtual int32_t revealFile(const YString* path, const YString* rootFolder) = 0;
     virtual YSmartPtr<YString> modifierDisplayName(const YString* modifier) = 0;
     virtual YSmartPtr<YString> modifierSymbolName(const YString* modifier) = 0;

@@ -13,6 +13,8 @@
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YPerform.h"
+#include "RizuDuvadudova/YSelectorMethod.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YSystemDirectories.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
@@ -31,6 +33,8 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <thread>
 
 extern char** environ;
 
@@ -273,7 +277,7 @@ void HVPlatformHelperLinux::searchHelp(const YString* text)
     openURL(YStr(address.c_str()).get());
 }
 
-int HVPlatformHelperLinux::runProgram(const std::vector<std::string>& arguments, bool quiet)
+pid_t HVPlatformHelperLinux::startProgram(const std::vector<std::string>& arguments, bool quiet)
 {
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -287,12 +291,45 @@ int HVPlatformHelperLinux::runProgram(const std::vector<std::string>& arguments,
     pid_t pid = 0;
     int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    // xdg-open ends once it handed the address on, dbus-send once answered or timed out.
+    return spawned == 0 ? pid : -1;
+}
+
+namespace {
+
+int HVPlatformHelperLinuxWait(pid_t pid)
+{
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+int HVPlatformHelperLinux::runProgram(const std::vector<std::string>& arguments, bool quiet)
+{
+    pid_t pid = startProgram(arguments, quiet);
+    // xdg-open ends once it handed the address on.
+    return pid < 0 ? -1 : HVPlatformHelperLinuxWait(pid);
+}
+
+void HVPlatformHelperLinux::whenProgramFails(pid_t process, void (HVPlatformHelperLinux::*failed)(YString*),
+                                             YSmartPtr<YString> argument)
+{
+    YSmartPtr<HVPlatformHelperLinux> self(this);
+    std::thread([self, process, failed, argument] {
+        if (HVPlatformHelperLinuxWait(process) == 0 || !failed) return;
+        YPerformOnMainThread(YMakeSelector(self.get(), failed, argument.get()).get(), false);
+    }).detach();
+}
+
+void HVPlatformHelperLinux::openFolderInstead(YString* folder)
+{
+    if (!folder) return;
+    std::string address = "file://" + HVPlatformHelperLinuxFileURLPath(HVPlatformHelperLinuxUTF8(folder));
+    pid_t pid = startProgram({"xdg-open", address}, false);
+    if (pid >= 0) whenProgramFails(pid, nullptr, nullptr);
 }
 
 void HVPlatformHelperLinux::openURL(const YString* address)
@@ -362,12 +399,16 @@ int32_t HVPlatformHelperLinux::revealFile(const YString* path, const YString*)
             uri += "/" + HVPlatformHelperLinuxUTF8(YStr(full.substr(start, slash - start).c_str())->stringByAddingPercentEscapes().get());
         start = slash + 1;
     }
-    int status = runProgram({"dbus-send", "--session", "--print-reply", "--reply-timeout=5000",
-                             "--dest=org.freedesktop.FileManager1", "--type=method_call",
-                             "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1.ShowItems",
-                             "array:string:" + uri, "string:"},
-                            true);
-    return status == 0 ? 0 : -1;
+    // The file manager may take up to the reply's time-out to answer, or never show the file: its
+    // answer is waited for off the main thread, and a refusal opens the file's folder instead.
+    pid_t pid = startProgram({"dbus-send", "--session", "--print-reply", "--reply-timeout=5000",
+                              "--dest=org.freedesktop.FileManager1", "--type=method_call",
+                              "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1.ShowItems",
+                              "array:string:" + uri, "string:"},
+                             true);
+    if (pid < 0) return -1;
+    whenProgramFails(pid, &HVPlatformHelperLinux::openFolderInstead, path->stringByDeletingLastPathComponent());
+    return 0;
 }
 
 YSmartPtr<YString> HVPlatformHelperLinux::modifierDisplayName(const YString* modifier)

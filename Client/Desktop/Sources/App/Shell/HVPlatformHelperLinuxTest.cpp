@@ -10,6 +10,7 @@
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/PrivateSessionBus.h"
 #include "Tests/Support/RecordingXdgOpen.h"
+#include "Tests/Support/RunLoopPump.h"
 #include "Tests/Support/SourcePath.h"
 #include "Tests/Support/TestHome.h"
 #include "ZoduDideruz/AppServices/Updater/YUpdater.h"
@@ -320,14 +321,20 @@ TEST_F(PlatformHelperTest, RevealFileAsksTheFileManagerOverTheSessionBus)
     mkdir(folder.c_str(), 0700);
     std::ofstream(folder + "/screen shot #1.png") << "png";
 
-    // Nobody owns the name yet: the bus refuses and so does the helper.
-    EXPECT_EQ(helper_->revealFile(str((folder + "/screen shot #1.png").c_str()).get(), str(folder.c_str()).get()), -1);
+    {
+        // Nobody owns the name yet: the bus refuses, after the helper returned, and the file's
+        // folder is opened instead.
+        RecordingXdgOpen xdgOpen;
+        EXPECT_EQ(helper_->revealFile(str((folder + "/screen shot #1.png").c_str()).get(), str(folder.c_str()).get()), 0);
+        EXPECT_TRUE(halvane::test::pumpUntil([&] { return !xdgOpen.calls().empty(); }, 30));
+        const std::string opened = xdgOpen.calls();
+        EXPECT_EQ(opened.rfind("file:///", 0), 0u) << opened;
+        EXPECT_NE(opened.find("/shots%20%26%20more\n"), std::string::npos) << opened;
+    }
 
     FileManagerPeer peer;
     ASSERT_TRUE(peer.start());
     EXPECT_EQ(helper_->revealFile(str((folder + "/screen shot #1.png").c_str()).get(), str(folder.c_str()).get()), 0);
-    std::string home;
-    for (char c : testHome()) home += (c == ' ') ? std::string("%20") : std::string(1, c);
     std::string call = peer.nextCall();
     EXPECT_EQ(call.rfind("ShowItems file://", 0), 0u) << call;
     EXPECT_NE(call.find("/shots%20%26%20more/screen%20shot%20%231.png startup="), std::string::npos) << call;

@@ -13,13 +13,34 @@ namespace {
 
 double paletteLightness() { return QGuiApplication::palette().color(QPalette::Window).lightnessF(); }
 
-void decide(HVQtPortalSettings::ColorScheme scheme)
+// What the portal said last (nothing until it answers).
+HVQtPortalSettings::ColorScheme portalScheme;
+int portalQuestions = 0;
+
+void decide()
 {
-    HVAppearance::setDark(HVAppearance::darkFor(scheme.answered, scheme.value, paletteLightness()));
+    HVAppearance::setDark(HVAppearance::darkFor(portalScheme.answered, portalScheme.value, paletteLightness()));
+}
+
+void heard(HVQtPortalSettings::ColorScheme scheme)
+{
+    portalScheme = scheme;
+    decide();
 }
 
 // A child of the application, gone with it.
 QPointer<HVQtPortalSettings> portal;
+
+HVQtPortalSettings* ensurePortal()
+{
+    if (!portal && qApp) {
+        portal = new HVQtPortalSettings(QDBusConnection::sessionBus());
+        portal->setParent(qApp);
+        // Subscribed before the first read, so that no change falls between the two.
+        portal->listen(heard);
+    }
+    return portal;
+}
 
 class PaletteWatcher : public QObject {
 public:
@@ -39,15 +60,20 @@ void HVQtAppearance::start()
         watcher = new PaletteWatcher;
         watcher->setParent(qApp);
         qApp->installEventFilter(watcher);
-        portal = new HVQtPortalSettings(QDBusConnection::sessionBus());
-        portal->setParent(qApp);
-        // Subscribed before the first read, so that no change falls between the two.
-        portal->listen(decide);
     }
     update();
 }
 
 void HVQtAppearance::update()
 {
-    decide(portal ? portal->readColorScheme() : HVQtPortalSettings(QDBusConnection::sessionBus()).readColorScheme());
+    decide();
+    HVQtPortalSettings* settings = ensurePortal();
+    if (!settings) return;
+    ++portalQuestions;
+    settings->readColorScheme([](HVQtPortalSettings::ColorScheme scheme) {
+        --portalQuestions;
+        heard(scheme);
+    });
 }
+
+bool HVQtAppearance::isAskingPortal() { return portalQuestions > 0; }

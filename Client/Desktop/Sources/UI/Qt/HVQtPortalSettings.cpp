@@ -1,5 +1,7 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtPortalSettings.h"
 
+#include "Client/Desktop/Sources/UI/Qt/HVQtDBusCall.h"
+
 #include <QDBusMessage>
 
 namespace {
@@ -15,12 +17,20 @@ const char* const kNotFound = "org.freedesktop.portal.Error.NotFound";
 
 HVQtPortalSettings::HVQtPortalSettings(QDBusConnection bus) : bus_(std::move(bus)) {}
 
-HVQtPortalSettings::ColorScheme HVQtPortalSettings::readColorScheme()
+void HVQtPortalSettings::readColorScheme(Reader done)
 {
-    if (!bus_.isConnected()) return {};
+    if (!bus_.isConnected()) {
+        done({});
+        return;
+    }
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "Read");
     call << QString(kNamespace) << QString(kKey);
-    QDBusMessage reply = bus_.call(call, QDBus::Block, kTimeoutMilliseconds);
+    HVQtDBusCall::send(bus_, call, kTimeoutMilliseconds, this,
+                       [done = std::move(done)](const QDBusMessage& reply) { done(schemeOf(reply)); });
+}
+
+HVQtPortalSettings::ColorScheme HVQtPortalSettings::schemeOf(const QDBusMessage& reply)
+{
     if (reply.type() == QDBusMessage::ErrorMessage)
         return reply.errorName() == kNotFound ? ColorScheme{true, std::nullopt} : ColorScheme{};
     if (reply.type() != QDBusMessage::ReplyMessage) return {};

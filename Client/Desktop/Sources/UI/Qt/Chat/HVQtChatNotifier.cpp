@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/UI/Qt/Chat/HVQtChatNotifier.h"
 
+#include "Client/Desktop/Sources/UI/Qt/HVQtDBusCall.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtStrings.h"
 
 #include "RizuDuvadudova/YClassFactory.h"
@@ -54,20 +55,57 @@ void* HVQtChatNotifier::cast(YClassName name) const
 void HVQtChatNotifier::post(const YString* summary, const YString* body, const YString* chatUID)
 {
     if (!bus_.isConnected()) return;
-    std::string chat = chatUID ? YUTF8OrEmpty(chatUID) : "";
-    auto previous = chat.empty() ? idsByChat_.end() : idsByChat_.find(chat);
+    Notification next{chatUID ? YUTF8OrEmpty(chatUID) : "", qString(summary), qString(body)};
+    // A newer one of a conversation that has one waiting takes its place in the queue: it would
+    // replace it on the screen at once anyway.
+    for (Notification& waiting : queued_)
+        if (!next.chat.empty() && waiting.chat == next.chat) {
+            waiting = std::move(next);
+            return;
+        }
+    queued_.push_back(std::move(next));
+    if (!posting_) sendNext();
+}
+
+void HVQtChatNotifier::sendNext()
+{
+    if (queued_.empty()) return;
+    Notification next = std::move(queued_.front());
+    queued_.pop_front();
+    auto previous = next.chat.empty() ? idsByChat_.end() : idsByChat_.find(next.chat);
     uint32_t replaces = previous == idsByChat_.end() ? 0 : previous->second;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "Notify");
     QStringList actions{QStringLiteral("default"), qString(YLocalizedString("View Message", "[Mac] Chat - user notification action button"))};
-    call << QStringLiteral("Halvane") << replaces << QStringLiteral("halvane") << qString(summary) << qString(body) << actions
+    call << QStringLiteral("Halvane") << replaces << QStringLiteral("halvane") << next.summary << next.body << actions
          << QVariantMap{} << kNeverExpires;
-    QDBusMessage reply = bus_.call(call, QDBus::Block, kTimeoutMilliseconds);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return;
-    uint32_t id = reply.arguments().first().toUInt();
-    if (id == 0 || chat.empty()) return;
-    if (replaces && replaces != id) chatsById_.erase(replaces);
-    idsByChat_[chat] = id;
-    chatsById_[id] = chat;
+    posting_ = true;
+    HVQtDBusCall::send(bus_, call, kTimeoutMilliseconds, receiver_.get(),
+                       [this, chat = std::move(next.chat), replaces](const QDBusMessage& reply) {
+                           uint32_t id = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                                             ? reply.arguments().first().toUInt()
+                                             : 0;
+                           posted(chat, replaces, id);
+                       });
+}
+
+void HVQtChatNotifier::posted(const std::string& chat, uint32_t replaces, uint32_t id)
+{
+    posting_ = false;
+    if (closeArriving_) {
+        closeArriving_ = false;
+        if (id != 0) close(id);
+    } else if (id != 0 && !chat.empty()) {
+        if (replaces && replaces != id) chatsById_.erase(replaces);
+        idsByChat_[chat] = id;
+        chatsById_[id] = chat;
+    }
+    sendNext();
+}
+
+void HVQtChatNotifier::close(uint32_t id)
+{
+    // Nothing of its answer matters: sent without waiting for it.
+    bus_.send(QDBusMessage::createMethodCall(kService, kPath, kInterface, "CloseNotification") << id);
 }
 
 void HVQtChatNotifier::closeAll()
@@ -75,11 +113,13 @@ void HVQtChatNotifier::closeAll()
     if (!bus_.isConnected()) return;
     for (const auto& [id, chat] : chatsById_) {
         (void)chat;
-        bus_.call(QDBusMessage::createMethodCall(kService, kPath, kInterface, "CloseNotification") << id, QDBus::Block,
-                  kTimeoutMilliseconds);
+        close(id);
     }
     idsByChat_.clear();
     chatsById_.clear();
+    // Nothing posted before stays: the waiting ones are not sent, the one on its way is closed.
+    queued_.clear();
+    closeArriving_ = posting_;
 }
 
 void HVQtChatNotifier::setUnreadCount(long long count, const YString*)

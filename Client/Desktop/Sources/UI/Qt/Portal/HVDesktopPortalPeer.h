@@ -22,8 +22,12 @@ public:
     static constexpr const char* kPython = "/usr/bin/python3";
     static constexpr int kTimeoutMilliseconds = 10000;
 
-    // Another test server of the same command protocol may be named instead of the portal.
-    explicit DesktopPortalPeer(std::string scriptPath = script()) : scriptPath_(std::move(scriptPath)) {}
+    // Another test server of the same command protocol may be named instead of the portal, with
+    // its arguments.
+    explicit DesktopPortalPeer(std::string scriptPath = script(), std::vector<std::string> arguments = {})
+        : scriptPath_(std::move(scriptPath)), arguments_(std::move(arguments))
+    {
+    }
     DesktopPortalPeer(const DesktopPortalPeer&) = delete;
     DesktopPortalPeer& operator=(const DesktopPortalPeer&) = delete;
     ~DesktopPortalPeer() { stop(); }
@@ -41,7 +45,9 @@ public:
         if (pipe2(input, O_CLOEXEC) != 0) return false;
         if (pipe2(output, O_CLOEXEC) != 0) return false;
         std::string path = scriptPath_;
-        std::vector<char*> argv = {const_cast<char*>(kPython), path.data(), nullptr};
+        std::vector<char*> argv = {const_cast<char*>(kPython), path.data()};
+        for (std::string& argument : arguments_) argv.push_back(argument.data());
+        argv.push_back(nullptr);
         pid_ = fork();
         if (pid_ == 0) {
             prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -82,6 +88,7 @@ public:
 
 private:
     std::string scriptPath_;
+    std::vector<std::string> arguments_;
     pid_t pid_ = -1;
     int toPortal_ = -1;
     int fromPortal_ = -1;

@@ -1,6 +1,7 @@
 #include "Client/Desktop/Sources/UI/HVAppearance.h"
 #include "Client/Desktop/Sources/UI/HVColor.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtAppearance.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtDBusCall.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtPortalSettings.h"
 #include "Client/Desktop/Sources/UI/Qt/TestHarness/HVQtTestHarness.h"
 #include "Client/Desktop/Sources/UI/Qt/Portal/HVDesktopPortalPeer.h"
@@ -8,7 +9,9 @@
 #include "Tests/Support/PrivateSessionBus.h"
 
 #include <QApplication>
+#include <QDBusMessage>
 #include <QPalette>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +71,22 @@ protected:
         halvane::test::processQtPending();
     }
 
+    // The answer of one read, waited for on the main loop.
+    static HVQtPortalSettings::ColorScheme readNow(HVQtPortalSettings& settings)
+    {
+        std::optional<HVQtPortalSettings::ColorScheme> read;
+        settings.readColorScheme([&](HVQtPortalSettings::ColorScheme scheme) { read = scheme; });
+        EXPECT_TRUE(halvane::test::processQtUntil([&] { return read.has_value(); }));
+        return read.value_or(HVQtPortalSettings::ColorScheme{});
+    }
+
+    // Decides again and waits for the portal's answer to have decided too.
+    static void updateNow()
+    {
+        HVQtAppearance::update();
+        EXPECT_TRUE(halvane::test::processQtUntil([] { return !HVQtAppearance::isAskingPortal(); }));
+    }
+
     DesktopPortalPeer portal_;
     std::optional<QPalette> original_;
 };
@@ -96,10 +115,10 @@ TEST_F(HVQtAppearancePortal, TheSchemeItReadsDecidesOverThePaletteAndOnlyOneMean
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         ASSERT_TRUE(portal_.command(c.command));
-        HVQtPortalSettings::ColorScheme read = settings.readColorScheme();
+        HVQtPortalSettings::ColorScheme read = readNow(settings);
         EXPECT_EQ(read.answered, c.answered);
         EXPECT_EQ(read.value, c.value);
-        HVQtAppearance::update();
+        updateNow();
         EXPECT_EQ(HVAppearance::isDark(), c.dark);
     }
     EXPECT_EQ(HVColor::sidebarBackgroundColor().rgb(), 0x253C4Du);
@@ -109,12 +128,12 @@ TEST_F(HVQtAppearancePortal, WithoutThePortalOnTheBusThePaletteDecides)
 {
     portal_.stop();
     HVQtPortalSettings settings(QDBusConnection::sessionBus());
-    EXPECT_FALSE(settings.readColorScheme().answered);
+    EXPECT_FALSE(readNow(settings).answered);
     setWindowColor(QColor(40, 40, 40));
-    HVQtAppearance::update();
+    updateNow();
     EXPECT_TRUE(HVAppearance::isDark());
     setWindowColor(QColor(240, 240, 240));
-    HVQtAppearance::update();
+    updateNow();
     EXPECT_FALSE(HVAppearance::isDark());
 }
 
@@ -141,6 +160,7 @@ TEST_F(HVQtAppearancePortal, AChangeThePortalSignalsReachesTheObservers)
     ASSERT_TRUE(portal_.command("set color-scheme uint 0"));
     setWindowColor(QColor(240, 240, 240));
     HVQtAppearance::start();
+    ASSERT_TRUE(halvane::test::processQtUntil([] { return !HVQtAppearance::isAskingPortal(); }));
     ASSERT_FALSE(HVAppearance::isDark());
     std::vector<bool> heard;
     int64_t token = HVAppearance::addObserver([&](bool dark) { heard.push_back(dark); });
@@ -153,4 +173,53 @@ TEST_F(HVQtAppearancePortal, AChangeThePortalSignalsReachesTheObservers)
     EXPECT_TRUE(halvane::test::processQtUntil([&] { return heard.size() == 2; }));
     HVAppearance::removeObserver(token);
     EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+}
+
+// A portal that takes the question and never answers: the palette decides at once, the window's
+// loop keeps turning while the question is out, and the time-out ends the question.
+TEST_F(HVQtAppearancePortal, APortalThatNeverAnswersHoldsNoWindow)
+{
+    portal_.stop();
+    DesktopPortalPeer silent(halvane::test::sourcePath("Tests/Support/silent_secret_service.py").string(),
+                             {"org.freedesktop.portal.Desktop"});
+    ASSERT_TRUE(silent.start()) << "the silent portal did not take its name";
+    setWindowColor(QColor(40, 40, 40));
+    HVAppearance::setDark(false);
+
+    HVQtAppearance::update();
+    EXPECT_TRUE(HVAppearance::isDark());
+    EXPECT_TRUE(HVQtAppearance::isAskingPortal());
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ticks += HVQtAppearance::isAskingPortal() ? 1 : 0; });
+    tick.start(10);
+    EXPECT_TRUE(halvane::test::processQtUntil([] { return !HVQtAppearance::isAskingPortal(); }, 10));
+    // The question is out for the call's time-out: dozens of turns of an idle loop.
+    EXPECT_GE(ticks, 5);
+    EXPECT_TRUE(HVAppearance::isDark());
+    silent.stop();
+}
+
+// The guard the test programs run under: a call on the main thread that waits for its reply ends
+// the program, naming the call.
+TEST_F(HVQtAppearancePortal, ACallThatWaitsOnTheMainThreadEndsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            QDBusConnection bus = QDBusConnection::sessionBus();
+            bus.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                    "org.freedesktop.DBus", "GetId"),
+                     QDBus::Block, 2000);
+        },
+        "a D-Bus call waited on the main thread: .*member \"GetId\"");
+    // The same question without waiting is answered on the main loop.
+    std::optional<QDBusMessage> reply;
+    QObject context;
+    HVQtDBusCall::send(QDBusConnection::sessionBus(),
+                       QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                      "org.freedesktop.DBus", "GetId"),
+                       2000, &context, [&](const QDBusMessage& answer) { reply = answer; });
+    ASSERT_TRUE(halvane::test::processQtUntil([&] { return reply.has_value(); }));
+    EXPECT_EQ(reply->type(), QDBusMessage::ReplyMessage);
 }

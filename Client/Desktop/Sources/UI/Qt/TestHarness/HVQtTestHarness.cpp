@@ -1,6 +1,7 @@
 #include "Client/Desktop/Sources/UI/Qt/TestHarness/HVQtTestHarness.h"
 
 #include "Client/Desktop/Sources/UI/Qt/HVQtAppearance.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtDBusCall.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtRunLoop.h"
 
 #include <QApplication>
@@ -20,6 +21,9 @@ void ensureQtApplication()
 {
     if (QCoreApplication::instance()) return;
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // A window whose thread waits on D-Bus freezes while the peer is slow or hangs: in the tests
+    // such a wait ends the program.
+    HVQtDBusCall::installMainThreadGuard();
     // Qt keeps a reference to the count and the arguments for the application's life.
     static int argc = 1;
     static char name[] = "halvane-test";

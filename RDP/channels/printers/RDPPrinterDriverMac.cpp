@@ -1,6 +1,6 @@
-#include "RDP/channels/RDPPrinterDriverMac.h"
+#include "RDP/channels/printers/RDPPrinterDriverMac.h"
 
-#include "RDP/channels/RDPPrinterMac.h"
+#include "RDP/channels/printers/RDPPrinterMac.h"
 
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YStringShortcuts.h"

@@ -6,6 +6,9 @@
 
 #include "RDP/channels/RDPDRChannel.h"
 #include "RDP/channels/RDPDRTestSupport.h"
+#include "RDP/channels/printers/RDPPrinterDriverMac.h"
+
+#include "RizuDuvadudova/YClassFactory.h"
 
 #include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
@@ -105,6 +108,18 @@ TEST_F(RDPDevicePrinterTest, ACreateWithNoPrintServerReachableReportsAFullQueue)
     ASSERT_TRUE(plugin->channel());
     cups_->stop();
     EXPECT_EQ(runPeer({"noprinter"}), "ok");
+}
+
+} // namespace
+
+namespace {
+
+// The channel finds CUPS's printers through the factory, once this module is registered.
+TEST(RDPPrintersRegistrationTest, ThePrinterDriverIsMadeByTheFactory)
+{
+    YSmartPtr<YObject> driver = YClassFactory::sharedFactory()->createInstance(true, RDPPrinterDriver::kClassName);
+    ASSERT_TRUE(driver);
+    EXPECT_EQ(driver->className(), RDPPrinterDriverMac::kClassName);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-#include "RDP/channels/RDPPrinterMac.h"
+#include "RDP/channels/printers/RDPPrinterMac.h"
 
-#include "RDP/channels/RDPPrintJobMac.h"
+#include "RDP/channels/printers/RDPPrintJobMac.h"
 
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YStringShortcuts.h"

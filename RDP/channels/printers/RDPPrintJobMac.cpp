@@ -1,4 +1,4 @@
-#include "RDP/channels/RDPPrintJobMac.h"
+#include "RDP/channels/printers/RDPPrintJobMac.h"
 
 #include "RDP/channels/RDPPrinter.h"
 

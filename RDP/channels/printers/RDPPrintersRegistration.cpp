@@ -1,0 +1,6 @@
+#include "RDP/channels/printers/RDPPrinterDriverMac.h"
+
+void halvaneRegisterRDPPrinters()
+{
+    RDPPrinterDriverMac::registerClass();
+}
