@@ -3,9 +3,10 @@
 
 For each class whose member functions are defined in two or more source files it prints the
 lines of those files and of the class's header, its data members, its member functions, and how
-many of the data members two or more of those source files name. A class's parts (a class nested
-in it or a class of its own) are measured alike, so a facade and its parts can be read side by
-side. It then lists every class with more than --max-fields data members and every source file
+many of the data members two or more of those source files name; a data member that holds a part
+by value (a measured class whose fields are its own, private) is counted as a part besides. With --class NAME it measures
+NAME and its parts (the classes nested in it or named after it, NAMESomething) alike, so a facade
+and its parts can be read side by side. It then lists every class with more than --max-fields data members and every source file
 over --max-lines lines once the rows of tables are left out.
 
   scripts/class-shape.py                         the whole tree, the split classes and the limits
@@ -65,7 +66,7 @@ def run_ctags(top, files):
     if not ctags:
         sys.exit("class-shape: ctags not found; install universal-ctags (scripts/packages.txt)")
     args = [ctags, "--output-format=json", "--language-force=C++", "--kinds-C++=+p-vl",
-            "--fields=+nKsSe", "--extras=-q", "-f", "-", "-L", "-"]
+            "--fields=+nKsSeta", "--extras=-q", "-f", "-", "-L", "-"]
     done = subprocess.run(args, cwd=top, input="\n".join(files), capture_output=True, text=True)
     if done.returncode != 0:
         sys.exit("class-shape: ctags failed: " + done.stderr.strip())
@@ -121,6 +122,8 @@ def is_field(tag):
     if tag.get("kind") != "member":
         return False
     pattern = tag.get("pattern", "")
+    if re.search(r"::\s*" + re.escape(tag["name"]) + r"\b", pattern):
+        return False  # the definition of a static member outside its class
     return not re.search(r"\b(static|constexpr|using|typedef|friend)\b", pattern)
 
 
@@ -170,12 +173,23 @@ def collect(tags):
     return classes
 
 
-def measure(top, cls, words_cache):
+def part_type(cls, tag, classes):
+    """The class of a field that holds a part by value: a measured class with private fields."""
+    typeref = tag.get("typeref", "")
+    name = typeref.split(":", 1)[1].strip() if typeref.startswith("typename:") else ""
+    for candidate in (cls.name + "::" + name, name):
+        if candidate in classes and any(t.get("access") == "private" for t in classes[candidate].fields.values()):
+            return candidate
+    return None
+
+
+def measure(top, cls, words_cache, classes):
     sources = cls.sources
     usage = {}
     for field in cls.fields:
         usage[field] = [s for s in sources if field in code_words(top, s, words_cache)]
     shared = sorted(f for f, users in usage.items() if len(users) >= 2)
+    parts = sorted(f for f, tag in cls.fields.items() if part_type(cls, tag, classes))
     used = [f for f, users in usage.items() if users]
     return {
         "class": cls.name,
@@ -188,29 +202,32 @@ def measure(top, cls, words_cache):
         "fields_used": len(used),
         "fields_shared": len(shared),
         "shared": shared,
+        "parts": parts,
+        "parts_shared": len([f for f in shared if f in parts]),
         "usage": usage,
     }
 
 
 def parts_of(classes, name):
-    """The classes nested in the named one: its parts when they live inside the facade."""
-    return sorted(c for c in classes if c.startswith(name + "::"))
+    """A class's parts: the classes nested in it and those named after it (Name::Part, NamePart)."""
+    return sorted(c for c in classes if c != name and c.startswith(name) and classes[c].fields)
 
 
 def print_table(rows, out):
-    out.write("| class | .cpp lines (files) | .h lines | fields | methods | fields shared by 2+ of its files |\n")
+    out.write("| class | .cpp lines (files) | .h lines | fields (parts) | methods | fields shared by 2+ of its files"
+              " (parts among them) |\n")
     out.write("|---|---|---|---|---|---|\n")
     for r in rows:
-        out.write("| `%s` | %s (%d) | %s | %d | %d | %d of %d |\n" % (
+        out.write("| `%s` | %s (%d) | %s | %d (%d) | %d | %d of %d (%d) |\n" % (
             r["class"], format(r["source_lines"], ","), len(r["sources"]), format(r["header_lines"], ","),
-            r["fields"], r["methods"], r["fields_shared"], r["fields_used"]))
+            r["fields"], len(r["parts"]), r["methods"], r["fields_shared"], r["fields_used"], r["parts_shared"]))
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--top", default=TOP, help="the tree to measure (default: this checkout)")
     parser.add_argument("--class", dest="classes", action="append", default=[],
-                        help="measure this class and its nested parts only (repeatable)")
+                        help="measure this class and its parts only (repeatable)")
     parser.add_argument("--folder", action="append", default=[],
                         help="measure only the sources under this folder (repeatable)")
     parser.add_argument("--fields", action="store_true", help="list each field and the files that use it")
@@ -235,8 +252,9 @@ def main():
             names += [name] + parts_of(classes, name)
     else:
         names = sorted(c for c, cls in classes.items() if len(cls.sources) >= 2)
-    rows = [measure(top, classes[n], cache) for n in names]
-    rows.sort(key=lambda r: (-r["fields_shared"], -r["fields"], r["class"]))
+    rows = [measure(top, classes[n], cache, classes) for n in names]
+    if not args.classes:
+        rows.sort(key=lambda r: (-r["fields_shared"], -r["fields"], r["class"]))
 
     big_classes = sorted(((len(c.fields), n) for n, c in classes.items() if len(c.fields) > args.max_fields), reverse=True)
     long_files = []

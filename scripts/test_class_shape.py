@@ -85,11 +85,22 @@ class ClassShapeTest(unittest.TestCase):
         self.assertEqual(row["usage"]["unused_"], [])
         self.assertEqual(row["fields_used"], 2)
 
-    def test_a_class_and_its_nested_parts(self):
+    def test_a_class_and_its_parts(self):
+        with open(os.path.join(self.top, "Lib/SessionClock.h"), "w") as handle:
+            handle.write("class SessionClock {\n    long start_ = 0;\n    long total_ = 0;\n};\n"
+                         "struct Rect {\n    int width = 0;\n};\n")
+        header = HEADER.replace("    int unused_ = 0;\n", "    int unused_ = 0;\n    SessionClock clock_;\n    Part part_;\n    Rect rect_;\n")
+        with open(os.path.join(self.top, "Lib/Session.h"), "w") as handle:
+            handle.write(header)
+        with open(os.path.join(self.top, "Lib/SessionStop.cpp"), "a") as handle:
+            handle.write("void Session::pause() { clock_ = {}; }\nvoid Session::resume() { clock_ = {}; }\n")
         result = self.run_script("--class", "Session")
-        self.assertEqual([r["class"] for r in result["classes"]], ["Session", "Session::Part"])
-        part = result["classes"][1]
-        self.assertEqual(part["fields"], 1)
+        self.assertEqual([(r["class"], r["fields"]) for r in result["classes"]],
+                         [("Session", 6), ("Session::Part", 1), ("SessionClock", 2)])
+        session = result["classes"][0]
+        self.assertEqual(session["parts"], ["clock_", "part_"], "held by value, with private fields; a plain struct is none")
+        self.assertEqual(session["shared"], ["count_"], "clock_ is named in one source file only")
+        self.assertEqual(session["parts_shared"], 0)
 
     def test_long_files_leave_tables_out(self):
         result = self.run_script("--max-lines", "800")

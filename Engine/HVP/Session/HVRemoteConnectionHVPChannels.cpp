@@ -48,7 +48,7 @@ void HVRemoteConnectionHVP::onClientStarted()
             reportTimer_ = YTimer::scheduledTimer(YMakeSelectorMethod(this, &HVRemoteConnectionHVP::onReportTimer).get(),
                                                   true, nullptr, kReportInterval);
     }
-    sessionStart_ = int64_t(YMonotonicMicroseconds());
+    connectedTime_.start();
     transportSource_ = client_->transportSource();
     setState(kHVPStateClientStarted);
     const std::string system = YUTF8OrEmpty(client_->serverSystemName().get());
@@ -116,10 +116,10 @@ void HVRemoteConnectionHVP::startInputAndClipboard()
 {
     startMainVideo(-1);
     YLog(kHVPChannelsTag, this, kYLogLevelDebug, "Starting input");
-    inputClient_ = YMake<HVPInputClient>();
-    inputClient_->startedCallback.add(this, &HVRemoteConnectionHVP::onInputStarted);
-    inputClient_->errorCallback.add(this, &HVRemoteConnectionHVP::onInputFailed);
-    inputClient_->start(transportSource_.get(), transportDestination_.get());
+    HVPInputClient* input = input_.makeClient();
+    input->startedCallback.add(this, &HVRemoteConnectionHVP::onInputStarted);
+    input->errorCallback.add(this, &HVRemoteConnectionHVP::onInputFailed);
+    input->start(transportSource_.get(), transportDestination_.get());
     startClipboard();
 }
 
@@ -159,12 +159,12 @@ void HVRemoteConnectionHVP::startSound(int64_t channel)
     if (soundClient_ || !soundWanted()) return;
     YLog(kHVPChannelsTag, this, kYLogLevelDebug, "Starting sound");
     soundClient_ = YMake<HVPSoundClient>(recording_ != nullptr);
-    soundClient_->setPlaybackRate(playbackRateNumerator_, playbackRateDenominator_);
+    soundClient_->setPlaybackRate(playback_.rateNumerator(), playback_.rateDenominator());
     soundClient_->errorCallback.add(this, &HVRemoteConnectionHVP::onSoundFailed);
     if (channel < 0) {
         soundClient_->start(transportSource_.get(), transportDestination_.get());
     } else {
-        soundClient_->setVolume(playbackVolume_);
+        soundClient_->setVolume(playback_.volume());
         soundClient_->startRecordedAudio(transportSource_.get(), channel);
     }
 }
@@ -180,18 +180,16 @@ void HVRemoteConnectionHVP::onInputStarted(HVPInputClient*)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (cancelled_) return;
-    inputReady_ = true;
+    input_.didStart();
     checkChannelsReady();
 }
 
 void HVRemoteConnectionHVP::onInputFailed(HVPClientModule* module, int32_t, YString*)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_ || !inputClient_ || module != static_cast<HVPClientModule*>(inputClient_.get())) return;
+    if (cancelled_ || !input_.isClient(module)) return;
     YLog(kHVPChannelsTag, this, kYLogLevelWarn, "input failed, continuing");
-    inputClient_->stop();
-    inputClient_ = nullptr;
-    inputReady_ = true;
+    input_.didFail();
     checkChannelsReady();
 }
 
@@ -231,11 +229,7 @@ void HVRemoteConnectionHVP::handleErrorOrDefer(YResult code)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (cancelled_) return;
-    if (paused_) {
-        hasPendingError_ = true;
-        pendingError_ = code;
-        return;
-    }
+    if (reconnects_.deferWhilePaused(code)) return;
     handleError(code);
 }
 
@@ -261,13 +255,10 @@ void HVRemoteConnectionHVP::handleError(YResult code)
         YLog(kHVPChannelsTag, this, kYLogLevelInfo, "this is video decoder invalid session");
         code = -109;
     }
-    if (sessionStart_ > 0) {
-        sessionMicroseconds_ += int64_t(YMonotonicMicroseconds()) - sessionStart_;
-        sessionStart_ = 0;
-    }
+    connectedTime_.stop();
     const bool automatic = code < 0 && code != kYResultHVPEndedByRemoteUser && code != HVPVideoClient::kNoDecoder &&
                            (flags() & kHVInitFlagAutoreconnect) && !isFileTransferOnly() &&
-                           reconnectCount_ < kMaximumReconnects && wasEstablished_;
+                           reconnects_.mayReconnect();
     if (!mustReconnect && !automatic) {
         failCompletely(code);
         return;
@@ -278,18 +269,16 @@ void HVRemoteConnectionHVP::handleError(YResult code)
         recording_->pauseClock();
         recording_->writeReconnectMarker();
     }
-    ++reconnectCount_;
-    reconnecting_ = true;
+    reconnects_.begin();
     reconnect(!isPlayback() && !sessionChange, true, message);
 }
 
 void HVRemoteConnectionHVP::failCompletely(YResult code)
 {
-    if (errorReported_) {
+    if (!reconnects_.takeErrorReport()) {
         YLog(kHVPChannelsTag, this, kYLogLevelDebug, "error was already reported %d", code);
     } else {
         YLog(kHVPChannelsTag, this, kYLogLevelInfo, "completely failing with error %d", code);
-        errorReported_ = true;
         fire(onError, code);
     }
     cancel();
@@ -330,7 +319,7 @@ void HVRemoteConnectionHVP::reconnect(bool forced, bool notify, const char* mess
     } else if (fast) {
         onClientStarted();
     } else {
-        const double delay = double(reconnectCount_) * kReconnectStep;
+        const double delay = reconnects_.delaySeconds();
         YLog(kHVPChannelsTag, this, kYLogLevelInfo, "reconnecting after %f", delay);
         YPerformOnMainThreadAfterDelay(YMakeSelector(this, &HVRemoteConnectionHVP::onReconnectTimer).get(), delay);
     }
@@ -349,10 +338,9 @@ void HVRemoteConnectionHVP::onReconnectTimer()
 
 void HVRemoteConnectionHVP::stopChannelClients()
 {
-    if (inputClient_) {
+    if (input_.client()) {
         YLog(kHVPChannelsTag, this, kYLogLevelDebug, "stopping input client");
-        inputClient_->stop();
-        inputClient_ = nullptr;
+        input_.stop();
     }
     if (mainDisplay_->videoClient) {
         YLog(kHVPChannelsTag, this, kYLogLevelDebug, "stopping main display client %p",
@@ -374,11 +362,9 @@ void HVRemoteConnectionHVP::stopChannelClients()
         soundClient_->stop();
         soundClient_ = nullptr;
     }
-    if (clipboardClient_) {
+    if (clipboard_.hasClient()) {
         YLog(kHVPChannelsTag, this, kYLogLevelDebug, "stopping clipboard client");
-        clipboardClient_->stop();
-        clipboardClient_ = nullptr;
-        clipboardActive_ = false;
+        clipboard_.stop();
     }
     if (printerClient_) {
         YLog(kHVPChannelsTag, this, kYLogLevelDebug, "stopping printer client");
@@ -410,9 +396,9 @@ void HVRemoteConnectionHVP::stopClient()
 
 void HVRemoteConnectionHVP::finishRecordingLocked()
 {
-    addConnectedTime();
+    connectedTime_.stop();
     if (!recording_ || !transportSource_) return;
-    YLog(kHVPChannelsTag, this, kYLogLevelInfo, "finishing recording with duration %f", double(sessionMicroseconds_) / 1e6);
+    YLog(kHVPChannelsTag, this, kYLogLevelInfo, "finishing recording with duration %f", connectedTime_.seconds());
     transportSource_->setRecording(nullptr);
     YSmartPtr<YMutableDictionary> info;
     if (YSmartPtr<YString> machine = settings()->agentMachineUID(); machine && machine->length() > 0) {

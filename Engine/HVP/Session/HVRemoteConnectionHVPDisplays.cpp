@@ -94,11 +94,7 @@ void HVRemoteConnectionHVP::onMainDisplayInfo(HVPVideoClient* video, HVPVideoDis
     const YIntRect p = setup->physicalRect, l = setup->logicalRect;
     YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "Got display info phys %d:%d %d:%d log %d:%d %d:%d hasCustom %d",
          int(p.x), int(p.y), int(p.width), int(p.height), int(l.x), int(l.y), int(l.width), int(l.height), setup->hasCustom ? 1 : 0);
-    layoutMainDisplay_ = setup->mainDisplay;
-    physicalDesktop_ = p;
-    logicalDesktop_ = l;
-    displayInfos_ = YArray::arrayWithArray(setup->displays.get());
-    hasCustomModes_ = setup->hasCustom;
+    layout_.take(setup);
     mainDisplay_->hasLayout = true;
     mainDisplay_->videoStarted = false;
     mainDisplay_->frameReceived = false;
@@ -136,7 +132,7 @@ void HVRemoteConnectionHVP::onVideoStateChange(bool resizable)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (cancelled_) return;
-    viewResizable_ = resizable;
+    desktopSize_.setViewResizable(resizable);
     if (resizable && hvp()) hvp()->setBool(true, YStr("isViewResizeable").get());
     fire(onSettingsChanged);
 }
@@ -148,7 +144,7 @@ void HVRemoteConnectionHVP::onMediaType(HVPVideoClient* video, YMediaType* type)
     if (!display) return;
     const int64_t width = type->longAttribute(kMediaWidth), height = type->longAttribute(kMediaHeight);
     MHVPRenderer* renderer = this->renderer();
-    if (hasCustomModes_ && renderer) {
+    if (layout_.hasCustomModes() && renderer) {
         renderer->setDesktopRect(YIntRect{0, 0, width, height});
         if (mainDisplay_->videoClient) mainDisplay_->videoClient->setDisplayRect(YIntRect{0, 0, width, height});
     }
@@ -164,23 +160,22 @@ void HVRemoteConnectionHVP::onMainNewFrame(HVPVideoClient* video)
     YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "didReceiveNewFrame for main display %x", unsigned(mainDisplay_->displayID));
     // A waiting lock request goes out once the agent has said that locking is available; until
     // then it keeps waiting rather than being dropped.
-    if (pendingScreenLock_ && lockAvailable_) {
+    bool lockNow = false;
+    if (screenLock_.takeRequestForFrame(&lockNow)) {
         YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "we have pending screen lock, applying");
-        pendingScreenLock_ = false;
-        video->lockScreen(locked_ ? 1 : 0, lockMessage_.get());
+        video->lockScreen(lockNow ? 1 : 0, screenLock_.message());
     }
     mainDisplay_->frameReceived = true;
     dropSavedLayers();
-    wasEstablished_ = true;
+    reconnects_.markEstablished();
     if (state_ == kHVPStatePlaying || state_ == kHVPStateWaitNextFrame) {
         YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "didReceiveNewFrame");
         video->resume();
-    } else if (state_ == kHVPStateWaitFirstFrame && reconnecting_) {
+    } else if (state_ == kHVPStateWaitFirstFrame && reconnects_.isReconnecting()) {
         YLog(kHVPDisplaysTag, this, kYLogLevelInfo, "did finish reconnect cb");
         setState(kHVPStatePlaying);
         if (recording_) recording_->resumeClock();
-        reconnecting_ = false;
-        reconnectCount_ = 0;
+        reconnects_.finish();
         fire(onAutoreconnectFinished);
         video->resume();
     } else if (state_ == kHVPStateWaitFirstFrame) {
@@ -227,21 +222,15 @@ void HVRemoteConnectionHVP::onLockScreenStatus(HVPVideoClient* video, bool locke
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (cancelled_ || mainDisplay_->videoClient.get() != video) return;
-    lockAvailable_ = available;
-    if (pendingScreenLock_) return;
+    if (!screenLock_.takeStatus(locked, available)) return;
     YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "update lock screen status: locked %d, avail %d.", locked ? 1 : 0, available ? 1 : 0);
-    locked_ = locked;
     if (!onLockStateChanged.isEmpty()) onLockStateChanged.call(locked);
 }
 
 YIntSize HVRemoteConnectionHVP::scaledPhysicalSize(const HVDisplayInfo* info) const
 {
-    YIntSize size{info->physicalRect().width, info->physicalRect().height};
-    if (hvp() && hvp()->boolForKey(YStr("hvp.enableScaling").get()) && serverScale_ < 1.0) {
-        size.width = int64_t(double(size.width) * serverScale_);
-        size.height = int64_t(double(size.height) * serverScale_);
-    }
-    return size;
+    return desktopSize_.scaled(YIntSize{info->physicalRect().width, info->physicalRect().height},
+                               hvp() && hvp()->boolForKey(YStr("hvp.enableScaling").get()));
 }
 
 void HVRemoteConnectionHVP::startVideo()
@@ -254,7 +243,7 @@ void HVRemoteConnectionHVP::startVideo()
     MHVPRenderer* renderer = this->renderer();
     if (video && isPlayback()) {
         video->setOutput(mainDisplay_->framebuffer.get(), renderer);
-    } else if (video && useCustomDesktopSize_) {
+    } else if (video && desktopSize_.usesCustomSize()) {
         const YIntRect rect = renderer ? renderer->desktopRect() : YIntRect{};
         video->sendStartVideo(mainDisplay_->framebuffer.get(), uint32_t(mainDisplay_->displayID), rect.width, rect.height,
                               quality, rect, renderer);
@@ -272,7 +261,7 @@ void HVRemoteConnectionHVP::startVideo()
             display->frameReceived = false;
         }
     updateDisplaySizes();
-    if (inputClient_) inputClient_->sendSetDisplay(mainDisplay_->displayID);
+    if (HVPInputClient* input = input_.client()) input->sendSetDisplay(mainDisplay_->displayID);
 }
 
 void HVRemoteConnectionHVP::updateDisplaySizes()
@@ -290,7 +279,7 @@ void HVRemoteConnectionHVP::updateDisplaySizes()
         HVDisplayInfo* info = displayInfoForID(display->displayID);
         if (!info) continue;
         YIntSize size{info->physicalRect().width, info->physicalRect().height};
-        if (!useCustomDesktopSize_) size = scaledPhysicalSize(info);
+        if (!desktopSize_.usesCustomSize()) size = scaledPhysicalSize(info);
         YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "resulting physical %d:%d for display %d", int(size.width), int(size.height),
              int(display->displayID));
         display->videoClient->sendStartVideo(display->framebuffer.get(), uint32_t(display->displayID), size.width, size.height,
@@ -302,13 +291,13 @@ void HVRemoteConnectionHVP::updateDisplaySizes()
 void HVRemoteConnectionHVP::publishDisplayList()
 {
     HVPSettings* entry = hvp();
-    if (!entry || !displayInfos_) return;
+    if (!entry || !layout_.displays()) return;
     YSmartPtr<YMutableArray> list = YMutableArray::array();
-    list->addObject(hvpDisplaysEntry(0xFFFFFFFFu, physicalDesktop_.width, physicalDesktop_.height).get());
+    list->addObject(hvpDisplaysEntry(0xFFFFFFFFu, layout_.physicalDesktop().width, layout_.physicalDesktop().height).get());
     const int32_t active = entry->activeDisplayID();
     bool activeFound = false;
-    for (uint64_t i = 0; i < displayInfos_->count(); ++i) {
-        HVDisplayInfo* info = YCastPtr<HVDisplayInfo>(displayInfos_->objectAtIndex(i));
+    for (uint64_t i = 0; i < layout_.displayCount(); ++i) {
+        HVDisplayInfo* info = layout_.displayAt(i);
         if (!info) continue;
         YSmartPtr<YMutableDictionary> item =
             hvpDisplaysEntry(uint32_t(info->displayID()), info->physicalRect().width, info->physicalRect().height);
@@ -329,7 +318,7 @@ void HVRemoteConnectionHVP::publishDisplayList()
 
 void HVRemoteConnectionHVP::reconfigureDisplays(bool playback)
 {
-    if (!displayInfos_ || displayInfos_->count() == 0) return;
+    if (!layout_.displays() || layout_.displayCount() == 0) return;
     if (playback)
         reconfigurePlayback();
     else
@@ -348,13 +337,13 @@ void HVRemoteConnectionHVP::reconfigureLive()
     const int32_t active = activeDisplayID();
     MHVPRenderer* renderer = this->renderer();
     int64_t width = 0, height = 0;
-    if (active == -1 && displayInfos_->count() > 1) {
-        if (renderer) renderer->setDesktopRect(logicalDesktop_);
-        mainDisplay_->displayID = int32_t(layoutMainDisplay_);
-        width = logicalDesktop_.width;
-        height = logicalDesktop_.height;
-        for (uint64_t i = 0; i < displayInfos_->count(); ++i) {
-            HVDisplayInfo* info = YCastPtr<HVDisplayInfo>(displayInfos_->objectAtIndex(i));
+    if (active == -1 && layout_.displayCount() > 1) {
+        if (renderer) renderer->setDesktopRect(layout_.logicalDesktop());
+        mainDisplay_->displayID = int32_t(layout_.mainDisplayID());
+        width = layout_.logicalDesktop().width;
+        height = layout_.logicalDesktop().height;
+        for (uint64_t i = 0; i < layout_.displayCount(); ++i) {
+            HVDisplayInfo* info = layout_.displayAt(i);
             if (!info) continue;
             if (info->displayID() == mainDisplay_->displayID) {
                 if (mainDisplay_->videoClient) mainDisplay_->videoClient->setDisplayRect(info->logicalRect());
@@ -363,7 +352,7 @@ void HVRemoteConnectionHVP::reconfigureLive()
             }
         }
     } else {
-        HVDisplayInfo* info = active == -1 ? YCastPtr<HVDisplayInfo>(displayInfos_->objectAtIndex(0)) : displayInfoForID(active);
+        HVDisplayInfo* info = active == -1 ? layout_.displayAt(0) : displayInfoForID(active);
         if (!info) return;
         const YIntRect shown{0, 0, info->logicalRect().width, info->logicalRect().height};
         if (renderer) renderer->setDesktopRect(shown);
@@ -386,12 +375,12 @@ void HVRemoteConnectionHVP::reconfigurePlayback()
     }
     int64_t width = 0, height = 0;
     if (recordedOthers) {
-        if (renderer) renderer->setDesktopRect(logicalDesktop_);
-        mainDisplay_->displayID = int32_t(layoutMainDisplay_);
-        width = logicalDesktop_.width;
-        height = logicalDesktop_.height;
-        for (uint64_t i = 0; i < displayInfos_->count(); ++i) {
-            HVDisplayInfo* info = YCastPtr<HVDisplayInfo>(displayInfos_->objectAtIndex(i));
+        if (renderer) renderer->setDesktopRect(layout_.logicalDesktop());
+        mainDisplay_->displayID = int32_t(layout_.mainDisplayID());
+        width = layout_.logicalDesktop().width;
+        height = layout_.logicalDesktop().height;
+        for (uint64_t i = 0; i < layout_.displayCount(); ++i) {
+            HVDisplayInfo* info = layout_.displayAt(i);
             if (!info) continue;
             if (info->displayID() == mainDisplay_->displayID) {
                 if (mainDisplay_->videoClient) mainDisplay_->videoClient->setDisplayRect(info->logicalRect());
@@ -401,7 +390,7 @@ void HVRemoteConnectionHVP::reconfigurePlayback()
         }
     } else {
         HVDisplayInfo* info = displayInfoForID(mainDisplay_->displayID);
-        if (!info) info = YCastPtr<HVDisplayInfo>(displayInfos_->objectAtIndex(0));
+        if (!info) info = layout_.displayAt(0);
         if (!info) return;
         const YIntRect shown{0, 0, info->logicalRect().width, info->logicalRect().height};
         if (renderer) renderer->setDesktopRect(shown);
@@ -415,11 +404,7 @@ void HVRemoteConnectionHVP::reconfigurePlayback()
 
 void HVRemoteConnectionHVP::reportSize(int64_t width, int64_t height)
 {
-    const bool hadSize = lastReportedWidth_ != 0 || lastReportedHeight_ != 0;
-    if (hadSize && (width != 0 || height != 0) && (width != lastReportedWidth_ || height != lastReportedHeight_))
-        fire(onSizeChanged, width, height);
-    lastReportedWidth_ = width;
-    lastReportedHeight_ = height;
+    if (layout_.takeReportedSize(width, height)) fire(onSizeChanged, width, height);
 }
 
 YResult HVRemoteConnectionHVP::setServerScale(double scale)
@@ -427,10 +412,9 @@ YResult HVRemoteConnectionHVP::setServerScale(double scale)
     std::lock_guard<YMutexInline> lock(sessionMutex());
     scale = std::min(scale, 1.0);
     YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "set server scale %f", scale);
-    if (std::fabs(scale - serverScale_) > 0.00001 || (scale == 1.0 && serverScale_ < 1.0)) {
-        serverScale_ = scale;
+    if (desktopSize_.takeServerScale(scale)) {
         if (hvp() && hvp()->boolForKey(YStr("hvp.enableScaling").get()) && state_ >= kHVPStateValidate && !cancelled_ &&
-            !reconnecting_)
+            !reconnects_.isReconnecting())
             startVideo();
     }
     return 0;
@@ -485,12 +469,7 @@ HVRemoteDisplay* HVRemoteConnectionHVP::displayForID(int32_t displayID) const
 
 HVDisplayInfo* HVRemoteConnectionHVP::displayInfoForID(int32_t displayID) const
 {
-    if (!displayInfos_) return nullptr;
-    for (uint64_t i = 0; i < displayInfos_->count(); ++i) {
-        HVDisplayInfo* info = YCastPtr<HVDisplayInfo>(displayInfos_->objectAtIndex(i));
-        if (info && info->displayID() == displayID) return info;
-    }
-    return nullptr;
+    return layout_.displayForID(displayID);
 }
 
 int32_t HVRemoteConnectionHVP::activeDisplayID() const

@@ -35,7 +35,7 @@ int32_t HVRemoteConnectionHVP::keyboardKind() const
 bool HVRemoteConnectionHVP::isViewResizeable() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return viewResizable_;
+    return desktopSize_.isViewResizable();
 }
 
 YIntSize HVRemoteConnectionHVP::sizeForProposedSize(int64_t, int64_t, YIntSize size) const
@@ -51,7 +51,7 @@ YIntSize HVRemoteConnectionHVP::resizeHint(int64_t, int64_t, int64_t newWidth, i
 void HVRemoteConnectionHVP::setSize(int64_t width, int64_t height)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (!viewResizable_) return;
+    if (!desktopSize_.isViewResizable()) return;
     YLog(kHVPInterfacesTag, this, kYLogLevelDebug, "setSize %d:%d", int(width), int(height));
     if (state_ == kHVPStatePlaying && mainDisplay_->videoClient) mainDisplay_->videoClient->setScreenSize(width, height);
 }
@@ -78,13 +78,13 @@ bool HVRemoteConnectionHVP::isScreenLockingSupported() const
 bool HVRemoteConnectionHVP::isScreenLockStateKnown() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return lockAvailable_;
+    return screenLock_.isStateKnown();
 }
 
 bool HVRemoteConnectionHVP::isScreenLocked() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return locked_;
+    return screenLock_.isLocked();
 }
 
 void HVRemoteConnectionHVP::setScreenLocked(bool locked, const YString* message)
@@ -95,12 +95,8 @@ void HVRemoteConnectionHVP::setScreenLocked(bool locked, const YString* message)
 YResult HVRemoteConnectionHVP::requestScreenLock(bool locked, const YString* message)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    lockMessage_ = const_cast<YString*>(message);
-    lockAvailable_ = false;
-    if (state_ >= kHVPStateChannelsReady && mainDisplay_->videoClient)
-        return mainDisplay_->videoClient->lockScreen(locked ? 1 : 0, lockMessage_.get());
-    pendingScreenLock_ = true;
-    locked_ = locked;
+    if (screenLock_.request(locked, message, state_ >= kHVPStateChannelsReady && mainDisplay_->videoClient))
+        return mainDisplay_->videoClient->lockScreen(locked ? 1 : 0, screenLock_.message());
     return kYResultFail;
 }
 
@@ -118,7 +114,7 @@ void HVRemoteConnectionHVP::finishRecording()
     std::lock_guard<YMutexInline> lock(sessionMutex());
     finishRecordingLocked();
     // The connected time goes on counting for a later recording.
-    if (client_ && state_ > kHVPStateIdle) sessionStart_ = int64_t(YMonotonicMicroseconds());
+    if (client_ && state_ > kHVPStateIdle) connectedTime_.start();
 }
 
 YSmartPtr<YObject> HVRemoteConnectionHVP::fileClient() const

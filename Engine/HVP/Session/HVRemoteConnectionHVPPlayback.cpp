@@ -115,7 +115,7 @@ YResult HVRemoteConnectionHVP::setPlaybackStream(YInputStream* stream)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (cancelled_ || !stream) return kYResultFail;
-    playbackStream_ = stream;
+    playback_.setStream(stream);
     if (state_ < kHVPStateClientStarted && !transportSource_) return 0;
     YLog(kHVPPlaybackTag, this, kYLogLevelInfo, "restarting playback");
     reconnect(true, false, "Restarting playback...");
@@ -125,9 +125,7 @@ YResult HVRemoteConnectionHVP::setPlaybackStream(YInputStream* stream)
 YResult HVRemoteConnectionHVP::setPlaybackSpeed(int64_t numerator, int64_t denominator)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (!isPlayback() || !transportSource_ || numerator <= 0 || denominator <= 0) return kYResultFail;
-    playbackRateNumerator_ = numerator;
-    playbackRateDenominator_ = denominator;
+    if (!isPlayback() || !transportSource_ || !playback_.setRate(numerator, denominator)) return kYResultFail;
     transportSource_->setPlaybackRate(int32_t(numerator), int32_t(denominator));
     if (soundClient_) soundClient_->setPlaybackRate(numerator, denominator);
     return 0;
@@ -142,7 +140,7 @@ double HVRemoteConnectionHVP::playbackPosition() const
 double HVRemoteConnectionHVP::playbackDuration() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return playbackDuration_;
+    return playback_.durationSeconds();
 }
 
 bool HVRemoteConnectionHVP::isPlaying() const
@@ -166,15 +164,15 @@ void HVRemoteConnectionHVP::resumePlayback()
 double HVRemoteConnectionHVP::playbackVolume() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (!soundClient_) return playbackVolume_;
+    if (!soundClient_) return playback_.volume();
     auto* self = const_cast<HVRemoteConnectionHVP*>(this);
-    self->playbackVolume_ = soundClient_->volume();
-    return playbackVolume_;
+    self->playback_.setVolume(soundClient_->volume());
+    return playback_.volume();
 }
 
 void HVRemoteConnectionHVP::setPlaybackVolume(double volume)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    playbackVolume_ = volume;
+    playback_.setVolume(volume);
     if (soundClient_) soundClient_->setVolume(volume);
 }
