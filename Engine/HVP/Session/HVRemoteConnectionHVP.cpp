@@ -54,7 +54,7 @@ YObject* HVRemoteConnectionHVP::create()
 }
 
 HVRemoteConnectionHVP::HVRemoteConnectionHVP()
-    : mainDisplay_(YMake<HVRemoteDisplay>(true, trueColorPixelFormat())), otherDisplays_(YMutableArray::array())
+    : displays_(trueColorPixelFormat())
 {
     resetSessionState();
 }
@@ -90,12 +90,12 @@ void HVRemoteConnectionHVP::setState(int32_t state)
 void HVRemoteConnectionHVP::resetSessionState()
 {
     setState(kHVPStateIdle);
-    mainDisplay_->framebuffer->setComplete(false);
+    displays_.main()->framebuffer->setComplete(false);
     desktopSize_.reset();
     clipboard_.reset();
     serverFeatureZero_ = false;
     reconnects_.reset();
-    mainDisplayInfoSeen_ = false;
+    displays_.reset();
     input_.reset();
 }
 
@@ -207,7 +207,7 @@ YResult HVRemoteConnectionHVP::connectTransport(YSmartPtr<HVPClient>* client)
     YSmartPtr<HVRemoteConnector> connector(this->connector());
     if (!connector) return kYResultFail;
     // A text left from an earlier attempt would speak for a failure it did not see.
-    lastErrorInfo_ = nullptr;
+    reconnects_.setErrorDetail(nullptr);
     YSmartPtr<YString> kind = settings()->agentKind();
     const bool cloud = kind && YUTF8OrEmpty(kind.get()) == std::string("agent.useCloud");
     YResult result;
@@ -222,7 +222,7 @@ YResult HVRemoteConnectionHVP::connectTransport(YSmartPtr<HVPClient>* client)
     if (result < 0) {
         YLog(kHVPSessionTag, this, kYLogLevelWarn,
              cloud ? "connector failed to connectHVP with %d result" : "connector failed to connect with %d result", result);
-        if (!cloud && nothingAnswered(result)) lastErrorInfo_ = unansweredText(connector->endpoint().get());
+        if (!cloud && nothingAnswered(result)) reconnects_.setErrorDetail(unansweredText(connector->endpoint().get()).get());
         return result;
     }
     if (cloud) {
@@ -299,7 +299,7 @@ bool HVRemoteConnectionHVP::remoteFeatureFlag() const
 
 void HVRemoteConnectionHVP::checkChannelsReady()
 {
-    if (state_ != kHVPStateClientStarted || !mainDisplayInfoSeen_) return;
+    if (state_ != kHVPStateClientStarted || !displays_.isLayoutSeenAtStart()) return;
     if (!isPlayback() && !(input_.isReady() && clipboard_.isReady())) return;
     setState(kHVPStateChannelsReady);
     onChannelsReady();
@@ -342,8 +342,8 @@ void HVRemoteConnectionHVP::continueWithInit()
         YLog(kHVPSessionTag, this, kYLogLevelDebug, "continueWithInit in validate");
         if (isFileTransferOnly())
             YLog(kHVPSessionTag, this, kYLogLevelDebug, "FT is now ready");
-        else if (mainDisplay_->videoClient)
-            mainDisplay_->videoClient->resume();
+        else if (displays_.main()->videoClient)
+            displays_.main()->videoClient->resume();
         setState(kHVPStatePlaying);
     } else if (state_ == kHVPStateWaitAuth) {
         YLog(kHVPSessionTag, this, kYLogLevelDebug, "continueWithInit in waitauth");
@@ -380,13 +380,13 @@ bool HVRemoteConnectionHVP::isReconnecting() const
 YSmartPtr<HVRemoteDisplay> HVRemoteConnectionHVP::mainDisplay() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return mainDisplay_;
+    return displays_.mainReference();
 }
 
 YSmartPtr<YArray> HVRemoteConnectionHVP::otherDisplays() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return YArray::arrayWithArray(otherDisplays_.get());
+    return displays_.othersCopy();
 }
 
 YSmartPtr<HVPClient> HVRemoteConnectionHVP::client() const

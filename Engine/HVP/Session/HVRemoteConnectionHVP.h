@@ -21,6 +21,8 @@
 #include "Engine/HVP/Session/HVRemoteConnectionHVPConnectedTime.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVPDesktopLayout.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVPDesktopSize.h"
+#include "Engine/HVP/Session/HVRemoteConnectionHVPDisplaySet.h"
+#include "Engine/HVP/Session/HVRemoteConnectionHVPFileChannel.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVPInputChannel.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVPPlaybackState.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVPReconnects.h"
@@ -365,6 +367,7 @@ private:
     HVRemoteConnectionHVPPlaybackState playback_;
     HVRemoteConnectionHVPReconnects reconnects_;
     HVRemoteConnectionHVPDesktopLayout layout_;
+    HVRemoteConnectionHVPDisplaySet displays_;
     HVRemoteConnectionHVPDesktopSize desktopSize_;
     YSmartPtr<HVPRecording> recording_;
     YSmartPtr<HVPClient> client_;
@@ -372,20 +375,15 @@ private:
     YSmartPtr<HVPTransportDest> transportDestination_;
     YSmartPtr<YObject> networkEndpoint_;
     bool serverFeatureZero_ = false;
-    YSmartPtr<HVRemoteDisplay> mainDisplay_;
-    YSmartPtr<YMutableArray> otherDisplays_;
     HVRemoteConnectionHVPInputChannel input_;
     YSmartPtr<YObject> printerClient_;
     YSmartPtr<HVPSoundClient> soundClient_;
     HVRemoteConnectionHVPClipboardExchange clipboard_{this};
     bool authNotified_ = false;
-    YSmartPtr<YObject> fileClientObject_;
-    MHVPFileClient* fileClient_ = nullptr; // the interface of fileClientObject_
-    bool mainDisplayInfoSeen_ = false;
+    HVRemoteConnectionHVPFileChannel files_;
     bool cancelled_ = false;
     YSmartPtr<YMutableArray> savedLayers_;
     YSmartPtr<HVPSettings> hvpSettings_;
-    YSmartPtr<YObject> lastErrorInfo_;
     YSmartPtr<YData> sessionToken_;
     HVRemoteConnectionHVPScreenLock screenLock_;
     HVRemoteConnectionHVPConnectedTime connectedTime_;

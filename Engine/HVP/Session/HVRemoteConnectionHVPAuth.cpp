@@ -175,6 +175,6 @@ void HVRemoteConnectionHVP::onAuthFailed(int32_t status, YString* message)
         }
         return;
     }
-    lastErrorInfo_ = message;
+    reconnects_.setErrorDetail(message);
     fire(onAuthResult, code);
 }

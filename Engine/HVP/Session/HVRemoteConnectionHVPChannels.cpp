@@ -79,19 +79,15 @@ void HVRemoteConnectionHVP::onClientStarted()
 void HVRemoteConnectionHVP::startFileClient()
 {
     YLog(kHVPChannelsTag, this, kYLogLevelDebug, "Starting files");
-    fileClientObject_ = YClassFactory::sharedFactory()->createInstance(true, MHVPFileClient::kClassName);
-    fileClient_ = fileClientObject_ ? YCastPtr<MHVPFileClient>(fileClientObject_.get()) : nullptr;
-    HVPClientModule* module = fileClientObject_ ? YCastPtr<HVPClientModule>(fileClientObject_.get()) : nullptr;
-    if (!fileClient_ || !module) {
+    HVPClientModule* module = files_.makeClient(YClassFactory::sharedFactory().get());
+    if (!module) {
         // Nothing here transfers files: the session cannot do what it was opened for.
-        fileClientObject_ = nullptr;
-        fileClient_ = nullptr;
         failCompletely(kYResultNotImplemented);
         return;
     }
-    fileClient_->onStarted.add(this, &HVRemoteConnectionHVP::onFileClientStarted);
+    files_.client()->onStarted.add(this, &HVRemoteConnectionHVP::onFileClientStarted);
     module->errorCallback.add(this, &HVRemoteConnectionHVP::fileDidFail);
-    fileClient_->start(transportSource_.get(), transportDestination_.get());
+    files_.client()->start(transportSource_.get(), transportDestination_.get());
 }
 
 void HVRemoteConnectionHVP::onFileClientStarted(MHVPFileClient*)
@@ -108,7 +104,7 @@ void HVRemoteConnectionHVP::fileDidFail(HVPClientModule*, int32_t code, YString*
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (cancelled_) return;
     YLog(kHVPChannelsTag, this, kYLogLevelWarn, "fileDidFail %d %s", code, detail ? YUTF8OrEmpty(detail) : "(null)");
-    lastErrorInfo_ = detail;
+    reconnects_.setErrorDetail(detail);
     failCompletely(code);
 }
 
@@ -128,7 +124,7 @@ void HVRemoteConnectionHVP::startMainVideo(int64_t channel)
     YLog(kHVPChannelsTag, this, kYLogLevelDebug, "Starting video");
     YSmartPtr<HVPVideoClient> video = YMake<HVPVideoClient>((flags() & kHVInitFlagNoHardwareDecoding) != 0, false);
     YLog(kHVPChannelsTag, this, kYLogLevelDebug, "created video client %p", static_cast<void*>(video.get()));
-    mainDisplay_->videoClient = video;
+    displays_.main()->videoClient = video;
     bindVideoClient(video.get(), true);
     if (channel < 0)
         video->start(transportSource_.get(), transportDestination_.get(), hvp());
@@ -151,7 +147,7 @@ void HVRemoteConnectionHVP::startAdditionalVideo(HVDisplayInfo* info, int64_t ch
         display->displayID = info->displayID();
         video->setDisplayRect(info->logicalRect());
     }
-    otherDisplays_->addObject(display.get());
+    displays_.others()->addObject(display.get());
 }
 
 void HVRemoteConnectionHVP::startSound(int64_t channel)
@@ -209,7 +205,7 @@ void HVRemoteConnectionHVP::onVideoFailed(HVPClientModule* module, int32_t code,
     // A stream already stopped (a reconnect or a reconfiguration) reports nothing that matters.
     if (cancelled_ || !displayForVideoClient(YCastPtr<HVPVideoClient>(static_cast<YObject*>(module)))) return;
     YLog(kHVPChannelsTag, this, kYLogLevelWarn, "video failed");
-    if (detail) lastErrorInfo_ = detail;
+    if (detail) reconnects_.setErrorDetail(detail);
     handleErrorOrDefer(code);
 }
 
@@ -221,7 +217,7 @@ void HVRemoteConnectionHVP::onClientError(int32_t code)
         YLog(kHVPChannelsTag, this, kYLogLevelWarn, "hvpClientError without hvpClient");
         return;
     }
-    lastErrorInfo_ = client_->lastErrorText();
+    reconnects_.setErrorDetail(client_->lastErrorText().get());
     handleErrorOrDefer(code);
 }
 
@@ -342,21 +338,21 @@ void HVRemoteConnectionHVP::stopChannelClients()
         YLog(kHVPChannelsTag, this, kYLogLevelDebug, "stopping input client");
         input_.stop();
     }
-    if (mainDisplay_->videoClient) {
+    if (displays_.main()->videoClient) {
         YLog(kHVPChannelsTag, this, kYLogLevelDebug, "stopping main display client %p",
-             static_cast<void*>(mainDisplay_->videoClient.get()));
-        mainDisplay_->videoClient->stop();
-        mainDisplay_->videoClient = nullptr;
+             static_cast<void*>(displays_.main()->videoClient.get()));
+        displays_.main()->videoClient->stop();
+        displays_.main()->videoClient = nullptr;
     }
-    for (uint64_t i = 0; i < otherDisplays_->count(); ++i) {
-        HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(otherDisplays_->objectAtIndex(i));
+    for (uint64_t i = 0; i < displays_.others()->count(); ++i) {
+        HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(displays_.others()->objectAtIndex(i));
         if (!display || !display->videoClient) continue;
         YLog(kHVPChannelsTag, this, kYLogLevelDebug, "stopping additional display client %p",
              static_cast<void*>(display->videoClient.get()));
         display->videoClient->stop();
         display->videoClient = nullptr;
     }
-    otherDisplays_->removeAllObjects();
+    displays_.others()->removeAllObjects();
     if (soundClient_) {
         YLog(kHVPChannelsTag, this, kYLogLevelDebug, "stopping sound client");
         soundClient_->stop();
@@ -370,11 +366,9 @@ void HVRemoteConnectionHVP::stopChannelClients()
         YLog(kHVPChannelsTag, this, kYLogLevelDebug, "stopping printer client");
         printerClient_ = nullptr;
     }
-    if (fileClient_) {
+    if (files_.client()) {
         YLog(kHVPChannelsTag, this, kYLogLevelDebug, "stopping file client");
-        fileClient_->stop();
-        fileClient_ = nullptr;
-        fileClientObject_ = nullptr;
+        files_.stop();
     }
 }
 

@@ -84,7 +84,7 @@ void HVRemoteConnectionHVP::bindVideoClient(HVPVideoClient* video, bool main)
 void HVRemoteConnectionHVP::onMainDisplayInfo(HVPVideoClient* video, HVPVideoDisplaySetup* setup)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_ || !setup || mainDisplay_->videoClient.get() != video) return;
+    if (cancelled_ || !setup || displays_.main()->videoClient.get() != video) return;
     // A layout without displays changes nothing.
     if (!setup->displays || setup->displays->count() == 0) return;
     if (!renderer()) {
@@ -95,9 +95,9 @@ void HVRemoteConnectionHVP::onMainDisplayInfo(HVPVideoClient* video, HVPVideoDis
     YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "Got display info phys %d:%d %d:%d log %d:%d %d:%d hasCustom %d",
          int(p.x), int(p.y), int(p.width), int(p.height), int(l.x), int(l.y), int(l.width), int(l.height), setup->hasCustom ? 1 : 0);
     layout_.take(setup);
-    mainDisplay_->hasLayout = true;
-    mainDisplay_->videoStarted = false;
-    mainDisplay_->frameReceived = false;
+    displays_.main()->hasLayout = true;
+    displays_.main()->videoStarted = false;
+    displays_.main()->frameReceived = false;
     if (state_ == kHVPStatePlaying || state_ == kHVPStateWaitNextFrame) {
         YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "di in playing or waitnextframe");
         publishDisplayList();
@@ -111,7 +111,7 @@ void HVRemoteConnectionHVP::onMainDisplayInfo(HVPVideoClient* video, HVPVideoDis
         startVideo();
     } else if (state_ == kHVPStateClientStarted) {
         YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "di in clientstarted");
-        mainDisplayInfoSeen_ = true;
+        displays_.markLayoutSeenAtStart();
         checkChannelsReady();
     }
 }
@@ -146,7 +146,7 @@ void HVRemoteConnectionHVP::onMediaType(HVPVideoClient* video, YMediaType* type)
     MHVPRenderer* renderer = this->renderer();
     if (layout_.hasCustomModes() && renderer) {
         renderer->setDesktopRect(YIntRect{0, 0, width, height});
-        if (mainDisplay_->videoClient) mainDisplay_->videoClient->setDisplayRect(YIntRect{0, 0, width, height});
+        if (displays_.main()->videoClient) displays_.main()->videoClient->setDisplayRect(YIntRect{0, 0, width, height});
     }
     const int64_t shown = renderer ? renderer->desktopRect().width : 0;
     display->framebuffer->setScale(shown > 0 ? std::min(1.0, double(width) / double(shown)) : 1.0);
@@ -156,8 +156,8 @@ void HVRemoteConnectionHVP::onMediaType(HVPVideoClient* video, YMediaType* type)
 void HVRemoteConnectionHVP::onMainNewFrame(HVPVideoClient* video)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_ || mainDisplay_->videoClient.get() != video || !video) return;
-    YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "didReceiveNewFrame for main display %x", unsigned(mainDisplay_->displayID));
+    if (cancelled_ || displays_.main()->videoClient.get() != video || !video) return;
+    YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "didReceiveNewFrame for main display %x", unsigned(displays_.main()->displayID));
     // A waiting lock request goes out once the agent has said that locking is available; until
     // then it keeps waiting rather than being dropped.
     bool lockNow = false;
@@ -165,7 +165,7 @@ void HVRemoteConnectionHVP::onMainNewFrame(HVPVideoClient* video)
         YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "we have pending screen lock, applying");
         video->lockScreen(lockNow ? 1 : 0, screenLock_.message());
     }
-    mainDisplay_->frameReceived = true;
+    displays_.main()->frameReceived = true;
     dropSavedLayers();
     reconnects_.markEstablished();
     if (state_ == kHVPStatePlaying || state_ == kHVPStateWaitNextFrame) {
@@ -179,7 +179,7 @@ void HVRemoteConnectionHVP::onMainNewFrame(HVPVideoClient* video)
         fire(onAutoreconnectFinished);
         video->resume();
     } else if (state_ == kHVPStateWaitFirstFrame) {
-        mainDisplay_->framebuffer->setComplete(true);
+        displays_.main()->framebuffer->setComplete(true);
         setState(kHVPStateValidate);
         fire(onFramebufferValidated);
     }
@@ -198,7 +198,7 @@ void HVRemoteConnectionHVP::onOtherNewFrame(HVPVideoClient* video)
 void HVRemoteConnectionHVP::onVideoCursorImage(HVPVideoClient* video, YBitmap* image, int64_t hotX, int64_t hotY, double scale)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_ || mainDisplay_->videoClient.get() != video) return;
+    if (cancelled_ || displays_.main()->videoClient.get() != video) return;
     setCursor(image, YIntPoint{hotX, hotY}, scale);
     fire(onCursorImage, image, hotX, hotY, scale);
 }
@@ -206,7 +206,7 @@ void HVRemoteConnectionHVP::onVideoCursorImage(HVPVideoClient* video, YBitmap* i
 void HVRemoteConnectionHVP::onVideoCursorLocation(HVPVideoClient* video, double x, double y)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_ || mainDisplay_->videoClient.get() != video) return;
+    if (cancelled_ || displays_.main()->videoClient.get() != video) return;
     setPointerPosition(YIntPoint{int64_t(x), int64_t(y)});
     fire(onCursorPosition, int64_t(x), int64_t(y));
 }
@@ -214,14 +214,14 @@ void HVRemoteConnectionHVP::onVideoCursorLocation(HVPVideoClient* video, double 
 void HVRemoteConnectionHVP::onVideoCursorVisibility(HVPVideoClient* video, bool visible)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_ || mainDisplay_->videoClient.get() != video) return;
+    if (cancelled_ || displays_.main()->videoClient.get() != video) return;
     fire(onCursorVisibility, visible ? 1 : 0);
 }
 
 void HVRemoteConnectionHVP::onLockScreenStatus(HVPVideoClient* video, bool locked, bool available)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_ || mainDisplay_->videoClient.get() != video) return;
+    if (cancelled_ || displays_.main()->videoClient.get() != video) return;
     if (!screenLock_.takeStatus(locked, available)) return;
     YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "update lock screen status: locked %d, avail %d.", locked ? 1 : 0, available ? 1 : 0);
     if (!onLockStateChanged.isEmpty()) onLockStateChanged.call(locked);
@@ -237,38 +237,38 @@ void HVRemoteConnectionHVP::startVideo()
 {
     YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "starting video");
     const int64_t quality = qualityLevelIndex();
-    mainDisplay_->videoStarted = true;
-    mainDisplay_->frameReceived = false;
-    HVPVideoClient* video = mainDisplay_->videoClient.get();
+    displays_.main()->videoStarted = true;
+    displays_.main()->frameReceived = false;
+    HVPVideoClient* video = displays_.main()->videoClient.get();
     MHVPRenderer* renderer = this->renderer();
     if (video && isPlayback()) {
-        video->setOutput(mainDisplay_->framebuffer.get(), renderer);
+        video->setOutput(displays_.main()->framebuffer.get(), renderer);
     } else if (video && desktopSize_.usesCustomSize()) {
         const YIntRect rect = renderer ? renderer->desktopRect() : YIntRect{};
-        video->sendStartVideo(mainDisplay_->framebuffer.get(), uint32_t(mainDisplay_->displayID), rect.width, rect.height,
+        video->sendStartVideo(displays_.main()->framebuffer.get(), uint32_t(displays_.main()->displayID), rect.width, rect.height,
                               quality, rect, renderer);
     } else if (video) {
-        if (HVDisplayInfo* info = displayInfoForID(mainDisplay_->displayID)) {
+        if (HVDisplayInfo* info = displayInfoForID(displays_.main()->displayID)) {
             const YIntSize size = scaledPhysicalSize(info);
             YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "resulting physical %d:%d for main display", int(size.width), int(size.height));
-            video->sendStartVideo(mainDisplay_->framebuffer.get(), uint32_t(info->displayID()), size.width, size.height, quality,
+            video->sendStartVideo(displays_.main()->framebuffer.get(), uint32_t(info->displayID()), size.width, size.height, quality,
                                   YIntRect{0, 0, info->logicalRect().width, info->logicalRect().height}, renderer);
         }
     }
-    for (uint64_t i = 0; i < otherDisplays_->count(); ++i)
-        if (HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(otherDisplays_->objectAtIndex(i))) {
+    for (uint64_t i = 0; i < displays_.others()->count(); ++i)
+        if (HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(displays_.others()->objectAtIndex(i))) {
             display->videoStarted = false;
             display->frameReceived = false;
         }
     updateDisplaySizes();
-    if (HVPInputClient* input = input_.client()) input->sendSetDisplay(mainDisplay_->displayID);
+    if (HVPInputClient* input = input_.client()) input->sendSetDisplay(displays_.main()->displayID);
 }
 
 void HVRemoteConnectionHVP::updateDisplaySizes()
 {
     const int64_t quality = qualityLevelIndex();
-    for (uint64_t i = 0; i < otherDisplays_->count(); ++i) {
-        HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(otherDisplays_->objectAtIndex(i));
+    for (uint64_t i = 0; i < displays_.others()->count(); ++i) {
+        HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(displays_.others()->objectAtIndex(i));
         if (!display || !display->hasLayout || display->videoStarted || !display->videoClient) continue;
         display->videoStarted = true;
         display->frameReceived = false;
@@ -328,25 +328,25 @@ void HVRemoteConnectionHVP::reconfigureDisplays(bool playback)
 void HVRemoteConnectionHVP::reconfigureLive()
 {
     YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "Reconfiguring displays");
-    if (mainDisplay_->videoClient) mainDisplay_->videoClient->removeLayers();
-    for (uint64_t i = 0; i < otherDisplays_->count(); ++i) {
-        HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(otherDisplays_->objectAtIndex(i));
+    if (displays_.main()->videoClient) displays_.main()->videoClient->removeLayers();
+    for (uint64_t i = 0; i < displays_.others()->count(); ++i) {
+        HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(displays_.others()->objectAtIndex(i));
         if (display && display->videoClient) display->videoClient->stop();
     }
-    otherDisplays_->removeAllObjects();
+    displays_.others()->removeAllObjects();
     const int32_t active = activeDisplayID();
     MHVPRenderer* renderer = this->renderer();
     int64_t width = 0, height = 0;
     if (active == -1 && layout_.displayCount() > 1) {
         if (renderer) renderer->setDesktopRect(layout_.logicalDesktop());
-        mainDisplay_->displayID = int32_t(layout_.mainDisplayID());
+        displays_.main()->displayID = int32_t(layout_.mainDisplayID());
         width = layout_.logicalDesktop().width;
         height = layout_.logicalDesktop().height;
         for (uint64_t i = 0; i < layout_.displayCount(); ++i) {
             HVDisplayInfo* info = layout_.displayAt(i);
             if (!info) continue;
-            if (info->displayID() == mainDisplay_->displayID) {
-                if (mainDisplay_->videoClient) mainDisplay_->videoClient->setDisplayRect(info->logicalRect());
+            if (info->displayID() == displays_.main()->displayID) {
+                if (displays_.main()->videoClient) displays_.main()->videoClient->setDisplayRect(info->logicalRect());
             } else {
                 startAdditionalVideo(info, -1);
             }
@@ -356,8 +356,8 @@ void HVRemoteConnectionHVP::reconfigureLive()
         if (!info) return;
         const YIntRect shown{0, 0, info->logicalRect().width, info->logicalRect().height};
         if (renderer) renderer->setDesktopRect(shown);
-        mainDisplay_->displayID = info->displayID();
-        if (mainDisplay_->videoClient) mainDisplay_->videoClient->setDisplayRect(shown);
+        displays_.main()->displayID = info->displayID();
+        if (displays_.main()->videoClient) displays_.main()->videoClient->setDisplayRect(shown);
         width = shown.width;
         height = shown.height;
     }
@@ -369,33 +369,33 @@ void HVRemoteConnectionHVP::reconfigurePlayback()
     YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "Reconfiguring displays (playback)");
     MHVPRenderer* renderer = this->renderer();
     bool recordedOthers = false;
-    for (uint64_t i = 0; i < otherDisplays_->count(); ++i) {
-        HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(otherDisplays_->objectAtIndex(i));
+    for (uint64_t i = 0; i < displays_.others()->count(); ++i) {
+        HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(displays_.others()->objectAtIndex(i));
         recordedOthers = recordedOthers || (display && display->displayID != -1);
     }
     int64_t width = 0, height = 0;
     if (recordedOthers) {
         if (renderer) renderer->setDesktopRect(layout_.logicalDesktop());
-        mainDisplay_->displayID = int32_t(layout_.mainDisplayID());
+        displays_.main()->displayID = int32_t(layout_.mainDisplayID());
         width = layout_.logicalDesktop().width;
         height = layout_.logicalDesktop().height;
         for (uint64_t i = 0; i < layout_.displayCount(); ++i) {
             HVDisplayInfo* info = layout_.displayAt(i);
             if (!info) continue;
-            if (info->displayID() == mainDisplay_->displayID) {
-                if (mainDisplay_->videoClient) mainDisplay_->videoClient->setDisplayRect(info->logicalRect());
+            if (info->displayID() == displays_.main()->displayID) {
+                if (displays_.main()->videoClient) displays_.main()->videoClient->setDisplayRect(info->logicalRect());
             } else if (HVRemoteDisplay* display = displayForID(info->displayID()); display && display->videoClient) {
                 display->videoClient->setDisplayRect(info->logicalRect());
             }
         }
     } else {
-        HVDisplayInfo* info = displayInfoForID(mainDisplay_->displayID);
+        HVDisplayInfo* info = displayInfoForID(displays_.main()->displayID);
         if (!info) info = layout_.displayAt(0);
         if (!info) return;
         const YIntRect shown{0, 0, info->logicalRect().width, info->logicalRect().height};
         if (renderer) renderer->setDesktopRect(shown);
-        mainDisplay_->displayID = info->displayID();
-        if (mainDisplay_->videoClient) mainDisplay_->videoClient->setDisplayRect(shown);
+        displays_.main()->displayID = info->displayID();
+        if (displays_.main()->videoClient) displays_.main()->videoClient->setDisplayRect(shown);
         width = shown.width;
         height = shown.height;
     }
@@ -429,9 +429,9 @@ void HVRemoteConnectionHVP::saveLayers()
         if (!video) return;
         if (YSmartPtr<HVPLayer> layer = video->takeLayer()) savedLayers_->addObject(layer.get());
     };
-    take(mainDisplay_->videoClient.get());
-    for (uint64_t i = 0; i < otherDisplays_->count(); ++i)
-        if (HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(otherDisplays_->objectAtIndex(i)))
+    take(displays_.main()->videoClient.get());
+    for (uint64_t i = 0; i < displays_.others()->count(); ++i)
+        if (HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(displays_.others()->objectAtIndex(i)))
             take(display->videoClient.get());
 }
 
@@ -448,23 +448,12 @@ void HVRemoteConnectionHVP::dropSavedLayers()
 
 HVRemoteDisplay* HVRemoteConnectionHVP::displayForVideoClient(HVPVideoClient* video) const
 {
-    if (!video) return nullptr;
-    if (mainDisplay_->videoClient.get() == video) return mainDisplay_.get();
-    for (uint64_t i = 0; i < otherDisplays_->count(); ++i) {
-        HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(otherDisplays_->objectAtIndex(i));
-        if (display && display->videoClient.get() == video) return display;
-    }
-    return nullptr;
+    return displays_.forVideoClient(video);
 }
 
 HVRemoteDisplay* HVRemoteConnectionHVP::displayForID(int32_t displayID) const
 {
-    if (mainDisplay_->displayID == displayID) return mainDisplay_.get();
-    for (uint64_t i = 0; i < otherDisplays_->count(); ++i) {
-        HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(otherDisplays_->objectAtIndex(i));
-        if (display && display->displayID == displayID) return display;
-    }
-    return nullptr;
+    return displays_.forID(displayID);
 }
 
 HVDisplayInfo* HVRemoteConnectionHVP::displayInfoForID(int32_t displayID) const

@@ -119,7 +119,7 @@ YResult HVRemoteConnectionHVP::sendShortcut(const YString* name, const YString* 
 // A running recording keeps where the pointer went, so that playback can show it.
 void HVRemoteConnectionHVP::recordPointer(int64_t x, int64_t y)
 {
-    if (recording_ && mainDisplay_ && mainDisplay_->videoClient) mainDisplay_->videoClient->recordCursorLocation(double(x), double(y));
+    if (recording_ && displays_.main()->videoClient) displays_.main()->videoClient->recordCursorLocation(double(x), double(y));
 }
 
 YResult HVRemoteConnectionHVP::sendPointerEvent(int32_t buttonMask, int64_t x, int64_t y, bool flag)

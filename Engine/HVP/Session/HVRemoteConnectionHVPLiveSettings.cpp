@@ -69,7 +69,7 @@ void HVRemoteConnectionHVP::applyLiveSettings(RFBServerSettings* settings)
 // A new mode is asked of the agent; the copy keeps the old one until the agent's layout says so.
 void HVRemoteConnectionHVP::applyDisplayModes(HVPSettings* current, HVPSettings* changed)
 {
-    HVPVideoClient* video = mainDisplay_ ? mainDisplay_->videoClient.get() : nullptr;
+    HVPVideoClient* video = displays_.main() ? displays_.main()->videoClient.get() : nullptr;
     if (!video || !layout_.displays()) return;
     for (uint64_t i = 0; i < layout_.displayCount() && i < kHVPLiveSettingsModeKeys; ++i) {
         HVDisplayInfo* info = layout_.displayAt(i);

@@ -33,7 +33,7 @@ void HVRemoteConnectionHVP::onRecordedChannelOpen(uint64_t channel, YData* descr
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (cancelled_ || !transportSource_) return;
     if (hvpPlaybackChannelIs(description, "VIDEO")) {
-        if (mainDisplay_->videoClient) {
+        if (displays_.main()->videoClient) {
             YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "recorded open chan %d, adding other display", int(channel));
             startAdditionalVideo(nullptr, int64_t(channel));
         } else {
@@ -51,18 +51,18 @@ void HVRemoteConnectionHVP::onRecordedChannelClose(uint64_t channel)
     if (cancelled_ || !transportSource_) return;
     YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "recorded close of channel %d", int(channel));
     const int64_t number = int64_t(channel);
-    for (uint64_t i = 0; i < otherDisplays_->count(); ++i) {
-        HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(otherDisplays_->objectAtIndex(i));
+    for (uint64_t i = 0; i < displays_.others()->count(); ++i) {
+        HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(displays_.others()->objectAtIndex(i));
         if (!display || !display->videoClient || display->videoClient->channelNumber() != number) continue;
         YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "closing disp %x", unsigned(display->displayID));
         display->videoClient->stop();
-        otherDisplays_->removeObjectAtIndex(i);
+        displays_.others()->removeObjectAtIndex(i);
         transportSource_->resume();
         return;
     }
-    if (mainDisplay_->videoClient && mainDisplay_->videoClient->channelNumber() == number) {
+    if (displays_.main()->videoClient && displays_.main()->videoClient->channelNumber() == number) {
         YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "closing main video channel");
-        mainDisplay_->videoClient->stop();
+        displays_.main()->videoClient->stop();
     } else if (soundClient_ && soundClient_->channelNumber() == number) {
         YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "closing main sound channel");
         soundClient_->stop();

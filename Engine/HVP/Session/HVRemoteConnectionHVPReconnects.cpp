@@ -1,5 +1,12 @@
 #include "Engine/HVP/Session/HVRemoteConnectionHVPReconnects.h"
 
+YSmartPtr<YString> HVRemoteConnectionHVPReconnects::errorText() const
+{
+    if (!errorDetail_) return nullptr;
+    if (YSmartPtr<YString> text = YCast<YString>(errorDetail_.get())) return text;
+    return errorDetail_->description();
+}
+
 void HVRemoteConnectionHVPReconnects::begin()
 {
     ++count_;

@@ -1,11 +1,14 @@
 #pragma once
-// How an HVP session goes on after a failure: the series of reconnects (the n-th waits n times
+// How an HVP session goes on after a failure: what the last failure said (a text, or an object
+// that describes itself), the series of reconnects (the n-th waits n times
 // kReconnectStep, at most kMaximumReconnects in a row, and only once a first frame was shown),
 // the one failure that is reported to the user interface per connection, and the failure that
 // waits while the session is paused to be handled on resume. The session decides what a failure
 // means; its mutex guards this.
 
+#include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YResult.h"
+#include "RizuDuvadudova/YString.h"
 
 #include <cstdint>
 
@@ -13,6 +16,11 @@ class HVRemoteConnectionHVPReconnects {
 public:
     static constexpr int64_t kMaximumReconnects = 20;
     static constexpr double kReconnectStep = 2.0;
+
+    // What the last failure said; null forgets it.
+    void setErrorDetail(YObject* detail) { errorDetail_ = detail; }
+    // The detail as a text: itself when it is one, else its description; null without one.
+    YSmartPtr<YString> errorText() const;
 
     // A new connection: its failure is yet to be reported.
     void reset() { errorReported_ = false; }
@@ -38,6 +46,7 @@ public:
     bool resume(bool* hasPending, YResult* pending);
 
 private:
+    YSmartPtr<YObject> errorDetail_;
     int64_t count_ = 0;
     bool reconnecting_ = false;
     bool established_ = false;

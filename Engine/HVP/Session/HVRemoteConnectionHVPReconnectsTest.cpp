@@ -1,7 +1,10 @@
 // How an HVP session goes on after failures, without a connection: the series of reconnects and
-// its waits, the one report per connection, and the failure kept while paused.
+// its waits, the one report per connection, the failure kept while paused, and its text.
 
 #include "Engine/HVP/Session/HVRemoteConnectionHVPReconnects.h"
+
+#include "RizuDuvadudova/YNumber.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 
 #include <gtest/gtest.h>
 
@@ -60,4 +63,20 @@ TEST(HVRemoteConnectionHVPReconnects, AFailureWhilePausedWaitsForResume)
     EXPECT_FALSE(reconnects.resume(&hasPending, &pending));
     EXPECT_FALSE(hasPending) << "handed over once";
     EXPECT_FALSE(reconnects.deferWhilePaused(-5));
+}
+
+// The failure's text: a text as it is, any other object by its description, nothing without one.
+TEST(HVRemoteConnectionHVPReconnects, TheFailuresTextIsItsDetail)
+{
+    HVRemoteConnectionHVPReconnects reconnects;
+    EXPECT_EQ(reconnects.errorText(), nullptr);
+    reconnects.setErrorDetail(YStr("file channel refused").get());
+    ASSERT_TRUE(reconnects.errorText());
+    EXPECT_STREQ(YUTF8OrEmpty(reconnects.errorText().get()), "file channel refused");
+    YSmartPtr<YNumber> number = YNumber::numberWithInt(-9);
+    reconnects.setErrorDetail(number.get());
+    ASSERT_TRUE(reconnects.errorText());
+    EXPECT_STREQ(YUTF8OrEmpty(reconnects.errorText().get()), YUTF8OrEmpty(number->description().get()));
+    reconnects.setErrorDetail(nullptr);
+    EXPECT_EQ(reconnects.errorText(), nullptr);
 }
