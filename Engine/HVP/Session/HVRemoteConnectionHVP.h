@@ -39,7 +39,6 @@
 #include "RizuDuvadudova/YIntRect.h"
 
 #include <cstdint>
-#include <vector>
 
 class HVClipboard;
 class HVPClient;
@@ -367,7 +366,6 @@ private:
     HVRemoteConnectionHVPPlaybackState playback_;
     HVRemoteConnectionHVPReconnects reconnects_;
     HVRemoteConnectionHVPDesktopLayout layout_;
-    HVRemoteConnectionHVPDisplaySet displays_;
     HVRemoteConnectionHVPDesktopSize desktopSize_;
     YSmartPtr<HVPRecording> recording_;
     YSmartPtr<HVPClient> client_;
@@ -375,6 +373,7 @@ private:
     YSmartPtr<HVPTransportDest> transportDestination_;
     YSmartPtr<YObject> networkEndpoint_;
     bool serverFeatureZero_ = false;
+    HVRemoteConnectionHVPDisplaySet displays_;
     HVRemoteConnectionHVPInputChannel input_;
     YSmartPtr<YObject> printerClient_;
     YSmartPtr<HVPSoundClient> soundClient_;
