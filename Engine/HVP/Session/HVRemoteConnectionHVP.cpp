@@ -54,7 +54,7 @@ YObject* HVRemoteConnectionHVP::create()
 }
 
 HVRemoteConnectionHVP::HVRemoteConnectionHVP()
-    : mainDisplay_(YMake<HVRemoteDisplay>(true, trueColorPixelFormat())), otherDisplays_(YMutableArray::array())
+    : displays_(trueColorPixelFormat())
 {
     resetSessionState();
 }
@@ -90,17 +90,13 @@ void HVRemoteConnectionHVP::setState(int32_t state)
 void HVRemoteConnectionHVP::resetSessionState()
 {
     setState(kHVPStateIdle);
-    mainDisplay_->framebuffer->setComplete(false);
-    viewResizable_ = false;
-    desktopSizeAsked_ = false;
-    useCustomDesktopSize_ = false;
-    clipboardActive_ = false;
-    clipboardFlag_ = false;
+    displays_.main()->framebuffer->setComplete(false);
+    desktopSize_.reset();
+    clipboard_.reset();
     serverFeatureZero_ = false;
-    errorReported_ = false;
-    mainDisplayInfoSeen_ = false;
-    inputReady_ = false;
-    clipboardReady_ = false;
+    reconnects_.reset();
+    displays_.reset();
+    input_.reset();
 }
 
 bool HVRemoteConnectionHVP::acceptsSettings(const YObject* settings) const
@@ -158,16 +154,15 @@ YResult HVRemoteConnectionHVP::runPlayback()
     }
     HVPVersion version{};
     YSmartPtr<YDictionary> info;
-    const YResult result = transportSource_->readPlaybackInfo(playbackStream_.get(), &version, &info);
+    const YResult result = transportSource_->readPlaybackInfo(playback_.stream(), &version, &info);
     if (result < 0) return result;
+    playback_.takeInfo(info.get());
     if (info) {
-        if (YSmartPtr<YNumber> duration = YCast<YNumber>(info->objectForKey(YStr("duration").get())))
-            playbackDuration_ = duration->doubleValue() / 1000.0;
         if (YSmartPtr<YString> machine = YCast<YString>(info->objectForKey(YStr("machineuid").get())))
             settings()->setAgentMachineUID(machine.get());
     }
     setState(kHVPStateClientStarted);
-    transportSource_->setPlaybackRate(int32_t(playbackRateNumerator_), int32_t(playbackRateDenominator_));
+    transportSource_->setPlaybackRate(int32_t(playback_.rateNumerator()), int32_t(playback_.rateDenominator()));
     transportSource_->start();
     return result;
 }
@@ -212,7 +207,7 @@ YResult HVRemoteConnectionHVP::connectTransport(YSmartPtr<HVPClient>* client)
     YSmartPtr<HVRemoteConnector> connector(this->connector());
     if (!connector) return kYResultFail;
     // A text left from an earlier attempt would speak for a failure it did not see.
-    lastErrorInfo_ = nullptr;
+    reconnects_.setErrorDetail(nullptr);
     YSmartPtr<YString> kind = settings()->agentKind();
     const bool cloud = kind && YUTF8OrEmpty(kind.get()) == std::string("agent.useCloud");
     YResult result;
@@ -227,7 +222,7 @@ YResult HVRemoteConnectionHVP::connectTransport(YSmartPtr<HVPClient>* client)
     if (result < 0) {
         YLog(kHVPSessionTag, this, kYLogLevelWarn,
              cloud ? "connector failed to connectHVP with %d result" : "connector failed to connect with %d result", result);
-        if (!cloud && nothingAnswered(result)) lastErrorInfo_ = unansweredText(connector->endpoint().get());
+        if (!cloud && nothingAnswered(result)) reconnects_.setErrorDetail(unansweredText(connector->endpoint().get()).get());
         return result;
     }
     if (cloud) {
@@ -276,19 +271,17 @@ bool HVRemoteConnectionHVP::soundWanted() const
 void HVRemoteConnectionHVP::pause()
 {
     YLog(kHVPSessionTag, this, kYLogLevelDebug, "pausing...");
-    paused_ = true;
+    reconnects_.pause();
 }
 
 YResult HVRemoteConnectionHVP::resume()
 {
     YLog(kHVPSessionTag, this, kYLogLevelDebug, "resuming...");
-    if (!paused_) return 0;
-    paused_ = false;
-    if (hasPendingError_) {
-        YLog(kHVPSessionTag, this, kYLogLevelDebug, "has pending error, handling");
-        hasPendingError_ = false;
-        handleError(pendingError_);
-    }
+    bool hasPending = false;
+    YResult pending = 0;
+    if (!reconnects_.resume(&hasPending, &pending) || !hasPending) return 0;
+    YLog(kHVPSessionTag, this, kYLogLevelDebug, "has pending error, handling");
+    handleError(pending);
     return 0;
 }
 
@@ -306,8 +299,8 @@ bool HVRemoteConnectionHVP::remoteFeatureFlag() const
 
 void HVRemoteConnectionHVP::checkChannelsReady()
 {
-    if (state_ != kHVPStateClientStarted || !mainDisplayInfoSeen_) return;
-    if (!isPlayback() && !(inputReady_ && clipboardReady_)) return;
+    if (state_ != kHVPStateClientStarted || !displays_.isLayoutSeenAtStart()) return;
+    if (!isPlayback() && !(input_.isReady() && clipboard_.isReady())) return;
     setState(kHVPStateChannelsReady);
     onChannelsReady();
 }
@@ -315,12 +308,10 @@ void HVRemoteConnectionHVP::checkChannelsReady()
 void HVRemoteConnectionHVP::onChannelsReady()
 {
     if (cancelled_ || (client_ && client_->isCancelled())) return;
-    if (hasCustomModes_) {
-        useCustomDesktopSize_ = true;
-        if (desktopSizeAsked_) {
+    if (layout_.hasCustomModes()) {
+        if (!desktopSize_.useCustomSize()) {
             preAuthNotify();
         } else {
-            desktopSizeAsked_ = true;
             setState(kHVPStateWaitDesktopSize);
             fire(onCurrentSizeRequest);
         }
@@ -351,8 +342,8 @@ void HVRemoteConnectionHVP::continueWithInit()
         YLog(kHVPSessionTag, this, kYLogLevelDebug, "continueWithInit in validate");
         if (isFileTransferOnly())
             YLog(kHVPSessionTag, this, kYLogLevelDebug, "FT is now ready");
-        else if (mainDisplay_->videoClient)
-            mainDisplay_->videoClient->resume();
+        else if (displays_.main()->videoClient)
+            displays_.main()->videoClient->resume();
         setState(kHVPStatePlaying);
     } else if (state_ == kHVPStateWaitAuth) {
         YLog(kHVPSessionTag, this, kYLogLevelDebug, "continueWithInit in waitauth");
@@ -368,13 +359,6 @@ void HVRemoteConnectionHVP::setDefaultCursor(bool macOS)
     setCursor(image.get(), YIntPoint{3, macOS ? 5 : 6}, 2.0);
 }
 
-void HVRemoteConnectionHVP::addConnectedTime()
-{
-    if (sessionStart_ <= 0) return;
-    sessionMicroseconds_ += int64_t(YMonotonicMicroseconds()) - sessionStart_;
-    sessionStart_ = 0;
-}
-
 int32_t HVRemoteConnectionHVP::state() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
@@ -384,25 +368,25 @@ int32_t HVRemoteConnectionHVP::state() const
 int64_t HVRemoteConnectionHVP::reconnectCount() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return reconnectCount_;
+    return reconnects_.count();
 }
 
 bool HVRemoteConnectionHVP::isReconnecting() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return reconnecting_;
+    return reconnects_.isReconnecting();
 }
 
 YSmartPtr<HVRemoteDisplay> HVRemoteConnectionHVP::mainDisplay() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return mainDisplay_;
+    return displays_.mainReference();
 }
 
 YSmartPtr<YArray> HVRemoteConnectionHVP::otherDisplays() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return YArray::arrayWithArray(otherDisplays_.get());
+    return displays_.othersCopy();
 }
 
 YSmartPtr<HVPClient> HVRemoteConnectionHVP::client() const
@@ -420,7 +404,7 @@ YSmartPtr<HVPTransportSrc> HVRemoteConnectionHVP::transportSource() const
 YSmartPtr<HVPInputClient> HVRemoteConnectionHVP::inputClient() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return inputClient_;
+    return input_.clientReference();
 }
 
 YSmartPtr<HVPSoundClient> HVRemoteConnectionHVP::soundClient() const
@@ -432,23 +416,23 @@ YSmartPtr<HVPSoundClient> HVRemoteConnectionHVP::soundClient() const
 YSmartPtr<HVPClipboardClient> HVRemoteConnectionHVP::clipboardClient() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return clipboardClient_;
+    return clipboard_.client();
 }
 
 double HVRemoteConnectionHVP::serverScale() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return serverScale_;
+    return desktopSize_.serverScale();
 }
 
 bool HVRemoteConnectionHVP::isClipboardActive() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return clipboardActive_;
+    return clipboard_.isActive();
 }
 
 YIntSize HVRemoteConnectionHVP::desktopLayoutSize() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return YIntSize{logicalDesktop_.width, logicalDesktop_.height};
+    return YIntSize{layout_.logicalDesktop().width, layout_.logicalDesktop().height};
 }

@@ -17,6 +17,16 @@
 // Lock order: the session mutex, then the mutex of a client or channel client.
 
 #include "Engine/HVP/MHVRemoteConnectionHVP.h"
+#include "Engine/HVP/Session/HVRemoteConnectionHVPClipboardExchange.h"
+#include "Engine/HVP/Session/HVRemoteConnectionHVPConnectedTime.h"
+#include "Engine/HVP/Session/HVRemoteConnectionHVPDesktopLayout.h"
+#include "Engine/HVP/Session/HVRemoteConnectionHVPDesktopSize.h"
+#include "Engine/HVP/Session/HVRemoteConnectionHVPDisplaySet.h"
+#include "Engine/HVP/Session/HVRemoteConnectionHVPFileChannel.h"
+#include "Engine/HVP/Session/HVRemoteConnectionHVPInputChannel.h"
+#include "Engine/HVP/Session/HVRemoteConnectionHVPPlaybackState.h"
+#include "Engine/HVP/Session/HVRemoteConnectionHVPReconnects.h"
+#include "Engine/HVP/Session/HVRemoteConnectionHVPScreenLock.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/RemoteConnection/MHVClipboardOperations.h"
 #include "Engine/RemoteConnection/MHVDesktopSize.h"
@@ -29,7 +39,6 @@
 #include "RizuDuvadudova/YIntRect.h"
 
 #include <cstdint>
-#include <vector>
 
 class HVClipboard;
 class HVPClient;
@@ -93,15 +102,11 @@ public:
         kHVPStateWaitNextFrame = 11,
         kHVPStatePlaying = 12,
     };
-    static constexpr int64_t kMaximumReconnects = 20;
+    static constexpr int64_t kMaximumReconnects = HVRemoteConnectionHVPReconnects::kMaximumReconnects;
     // The product's own protocol keeps a reconnect rule of its own rather than the doubling wait
     // of HVReconnectBackOff that VNC and RDP share: the n-th reconnect of a series waits n times
-    // this step (2, 4, 6 ... 40 seconds), and a reconnect while none is counted waits nothing.
-    static constexpr double kReconnectStep = 2.0;
-    static constexpr double linearReconnectDelay(int64_t reconnect)
-    {
-        return double(reconnect) * kReconnectStep;
-    }
+    // this step (2, 4, 6 ... 40 seconds).
+    static constexpr double kReconnectStep = HVRemoteConnectionHVPReconnects::kReconnectStep;
     static constexpr double kReportInterval = 30.0;
     static constexpr int32_t kSessionKindFull = 101;
     static constexpr int32_t kSessionKindFiles = 102;
@@ -262,10 +267,9 @@ private:
     void onChannelsReady();
     void preAuthNotify();
     void setDefaultCursor(bool macOS);
-    bool isPlayback() const { return playbackStream_ != nullptr; }
+    bool isPlayback() const { return playback_.isPlayback(); }
     bool isFileTransferOnly() const;
     bool soundWanted() const;
-    void addConnectedTime();
 
     // Authentication and sessions (HVRemoteConnectionHVPAuth.cpp).
     void onAuthTypes(YArray* offered);
@@ -342,7 +346,6 @@ private:
     void recordPointer(int64_t x, int64_t y);
 
     // Live settings (HVRemoteConnectionHVPLiveSettings.cpp).
-    bool applyClipboardMode(HVPSettings* current, HVPSettings* changed);
     void applyDisplayModes(HVPSettings* current, HVPSettings* changed);
     void applySound(HVPSettings* current, HVPSettings* changed);
 
@@ -360,62 +363,29 @@ private:
     HVPSettings* hvp() const { return hvpSettings_.get(); }
 
     int32_t state_ = 0;
-    bool paused_ = false;
-    bool wasEstablished_ = false;
-    YSmartPtr<YInputStream> playbackStream_;
-    double playbackDuration_ = 0;
-    double playbackVolume_ = 1.0;
-    int64_t playbackRateNumerator_ = 1;
-    int64_t playbackRateDenominator_ = 1;
+    HVRemoteConnectionHVPPlaybackState playback_;
+    HVRemoteConnectionHVPReconnects reconnects_;
+    HVRemoteConnectionHVPDesktopLayout layout_;
+    HVRemoteConnectionHVPDesktopSize desktopSize_;
     YSmartPtr<HVPRecording> recording_;
     YSmartPtr<HVPClient> client_;
     YSmartPtr<HVPTransportSrc> transportSource_;
     YSmartPtr<HVPTransportDest> transportDestination_;
     YSmartPtr<YObject> networkEndpoint_;
     bool serverFeatureZero_ = false;
-    YSmartPtr<HVRemoteDisplay> mainDisplay_;
-    YSmartPtr<YMutableArray> otherDisplays_;
-    YSmartPtr<HVPInputClient> inputClient_;
-    // Every keysym that went down in this connection: a key-up of any other is not sent.
-    std::vector<uint32_t> pressedKeys_;
+    HVRemoteConnectionHVPDisplaySet displays_;
+    HVRemoteConnectionHVPInputChannel input_;
     YSmartPtr<YObject> printerClient_;
     YSmartPtr<HVPSoundClient> soundClient_;
-    YSmartPtr<HVPClipboardClient> clipboardClient_;
-    bool clipboardActive_ = false;
-    bool clipboardFlag_ = false;
+    HVRemoteConnectionHVPClipboardExchange clipboard_{this};
     bool authNotified_ = false;
-    YSmartPtr<YObject> fileClientObject_;
-    MHVPFileClient* fileClient_ = nullptr; // the interface of fileClientObject_
-    bool mainDisplayInfoSeen_ = false;
-    bool inputReady_ = false;
-    bool clipboardReady_ = false;
+    HVRemoteConnectionHVPFileChannel files_;
     bool cancelled_ = false;
-    uint32_t layoutMainDisplay_ = 0;
-    YIntRect physicalDesktop_;
-    YIntRect logicalDesktop_;
-    YSmartPtr<YArray> displayInfos_;
-    bool hasCustomModes_ = false;
     YSmartPtr<YMutableArray> savedLayers_;
-    bool desktopSizeAsked_ = false;
-    bool useCustomDesktopSize_ = false;
-    bool viewResizable_ = false;
-    int64_t lastReportedWidth_ = 0;
-    int64_t lastReportedHeight_ = 0;
     YSmartPtr<HVPSettings> hvpSettings_;
-    double serverScale_ = 1.0;
-    YSmartPtr<YObject> lastErrorInfo_;
-    bool errorReported_ = false;
     YSmartPtr<YData> sessionToken_;
-    int64_t reconnectCount_ = 0;
-    bool reconnecting_ = false;
-    YSmartPtr<YString> lockMessage_;
-    bool pendingScreenLock_ = false;
-    bool lockAvailable_ = true;
-    bool locked_ = false;
-    bool hasPendingError_ = false;
-    YResult pendingError_ = 0;
-    int64_t sessionMicroseconds_ = 0;
-    int64_t sessionStart_ = 0;
+    HVRemoteConnectionHVPScreenLock screenLock_;
+    HVRemoteConnectionHVPConnectedTime connectedTime_;
     YSmartPtr<YTimer> reportTimer_;
     PlaybackControl playbackControl_{this};
 };

@@ -50,7 +50,7 @@ void HVRemoteConnectionHVP::onAuthTypes(YArray* offered)
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (cancelled_ || !client_ || !offered) return;
     YLog(kHVPAuthTag, this, kYLogLevelDebug, "client requesting auth type: %s", hvpAuthList(offered).c_str());
-    if (reconnecting_ && sessionToken_ && hvpAuthOffers(offered, kAuthToken)) {
+    if (reconnects_.isReconnecting() && sessionToken_ && hvpAuthOffers(offered, kAuthToken)) {
         YLog(kHVPAuthTag, this, kYLogLevelDebug, "auth using session token");
         YSmartPtr<HVPClientAuthCredentials> credentials = YMake<HVPClientAuthCredentials>();
         credentials->type = kAuthToken;
@@ -62,7 +62,7 @@ void HVRemoteConnectionHVP::onAuthTypes(YArray* offered)
         client_->authenticate(credentials.get());
         return;
     }
-    if (reconnecting_) {
+    if (reconnects_.isReconnecting()) {
         // Nobody may be asked during a reconnect; without usable credentials the session ends
         // as a failure, not as an orderly close.
         failCompletely(kYResultHVPUnknownAuthType);
@@ -130,7 +130,7 @@ void HVRemoteConnectionHVP::onSessionList(YArray* sessions)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (cancelled_ || !client_) return;
-    if (reconnecting_) {
+    if (reconnects_.isReconnecting()) {
         client_->selectSession(nullptr);
         return;
     }
@@ -165,7 +165,7 @@ void HVRemoteConnectionHVP::onAuthFailed(int32_t status, YString* message)
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (cancelled_) return;
     const YResult code = authResultForStatus(status, isFileTransferOnly());
-    if (reconnecting_) {
+    if (reconnects_.isReconnecting()) {
         if (code == kYResultHVPWrongSession) {
             YLog(kHVPAuthTag, this, kYLogLevelInfo, "wrong session, probably session expired, reconnecting with default auth");
             sessionToken_ = nullptr;
@@ -175,6 +175,6 @@ void HVRemoteConnectionHVP::onAuthFailed(int32_t status, YString* message)
         }
         return;
     }
-    lastErrorInfo_ = message;
+    reconnects_.setErrorDetail(message);
     fire(onAuthResult, code);
 }

@@ -48,7 +48,7 @@ void HVRemoteConnectionHVP::onClientStarted()
             reportTimer_ = YTimer::scheduledTimer(YMakeSelectorMethod(this, &HVRemoteConnectionHVP::onReportTimer).get(),
                                                   true, nullptr, kReportInterval);
     }
-    sessionStart_ = int64_t(YMonotonicMicroseconds());
+    connectedTime_.start();
     transportSource_ = client_->transportSource();
     setState(kHVPStateClientStarted);
     const std::string system = YUTF8OrEmpty(client_->serverSystemName().get());
@@ -79,19 +79,15 @@ void HVRemoteConnectionHVP::onClientStarted()
 void HVRemoteConnectionHVP::startFileClient()
 {
     YLog(kHVPChannelsTag, this, kYLogLevelDebug, "Starting files");
-    fileClientObject_ = YClassFactory::sharedFactory()->createInstance(true, MHVPFileClient::kClassName);
-    fileClient_ = fileClientObject_ ? YCastPtr<MHVPFileClient>(fileClientObject_.get()) : nullptr;
-    HVPClientModule* module = fileClientObject_ ? YCastPtr<HVPClientModule>(fileClientObject_.get()) : nullptr;
-    if (!fileClient_ || !module) {
+    HVPClientModule* module = files_.makeClient(YClassFactory::sharedFactory().get());
+    if (!module) {
         // Nothing here transfers files: the session cannot do what it was opened for.
-        fileClientObject_ = nullptr;
-        fileClient_ = nullptr;
         failCompletely(kYResultNotImplemented);
         return;
     }
-    fileClient_->onStarted.add(this, &HVRemoteConnectionHVP::onFileClientStarted);
+    files_.client()->onStarted.add(this, &HVRemoteConnectionHVP::onFileClientStarted);
     module->errorCallback.add(this, &HVRemoteConnectionHVP::fileDidFail);
-    fileClient_->start(transportSource_.get(), transportDestination_.get());
+    files_.client()->start(transportSource_.get(), transportDestination_.get());
 }
 
 void HVRemoteConnectionHVP::onFileClientStarted(MHVPFileClient*)
@@ -108,7 +104,7 @@ void HVRemoteConnectionHVP::fileDidFail(HVPClientModule*, int32_t code, YString*
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (cancelled_) return;
     YLog(kHVPChannelsTag, this, kYLogLevelWarn, "fileDidFail %d %s", code, detail ? YUTF8OrEmpty(detail) : "(null)");
-    lastErrorInfo_ = detail;
+    reconnects_.setErrorDetail(detail);
     failCompletely(code);
 }
 
@@ -116,10 +112,10 @@ void HVRemoteConnectionHVP::startInputAndClipboard()
 {
     startMainVideo(-1);
     YLog(kHVPChannelsTag, this, kYLogLevelDebug, "Starting input");
-    inputClient_ = YMake<HVPInputClient>();
-    inputClient_->startedCallback.add(this, &HVRemoteConnectionHVP::onInputStarted);
-    inputClient_->errorCallback.add(this, &HVRemoteConnectionHVP::onInputFailed);
-    inputClient_->start(transportSource_.get(), transportDestination_.get());
+    HVPInputClient* input = input_.makeClient();
+    input->startedCallback.add(this, &HVRemoteConnectionHVP::onInputStarted);
+    input->errorCallback.add(this, &HVRemoteConnectionHVP::onInputFailed);
+    input->start(transportSource_.get(), transportDestination_.get());
     startClipboard();
 }
 
@@ -128,7 +124,7 @@ void HVRemoteConnectionHVP::startMainVideo(int64_t channel)
     YLog(kHVPChannelsTag, this, kYLogLevelDebug, "Starting video");
     YSmartPtr<HVPVideoClient> video = YMake<HVPVideoClient>((flags() & kHVInitFlagNoHardwareDecoding) != 0, false);
     YLog(kHVPChannelsTag, this, kYLogLevelDebug, "created video client %p", static_cast<void*>(video.get()));
-    mainDisplay_->videoClient = video;
+    displays_.main()->videoClient = video;
     bindVideoClient(video.get(), true);
     if (channel < 0)
         video->start(transportSource_.get(), transportDestination_.get(), hvp());
@@ -151,7 +147,7 @@ void HVRemoteConnectionHVP::startAdditionalVideo(HVDisplayInfo* info, int64_t ch
         display->displayID = info->displayID();
         video->setDisplayRect(info->logicalRect());
     }
-    otherDisplays_->addObject(display.get());
+    displays_.others()->addObject(display.get());
 }
 
 void HVRemoteConnectionHVP::startSound(int64_t channel)
@@ -159,12 +155,12 @@ void HVRemoteConnectionHVP::startSound(int64_t channel)
     if (soundClient_ || !soundWanted()) return;
     YLog(kHVPChannelsTag, this, kYLogLevelDebug, "Starting sound");
     soundClient_ = YMake<HVPSoundClient>(recording_ != nullptr);
-    soundClient_->setPlaybackRate(playbackRateNumerator_, playbackRateDenominator_);
+    soundClient_->setPlaybackRate(playback_.rateNumerator(), playback_.rateDenominator());
     soundClient_->errorCallback.add(this, &HVRemoteConnectionHVP::onSoundFailed);
     if (channel < 0) {
         soundClient_->start(transportSource_.get(), transportDestination_.get());
     } else {
-        soundClient_->setVolume(playbackVolume_);
+        soundClient_->setVolume(playback_.volume());
         soundClient_->startRecordedAudio(transportSource_.get(), channel);
     }
 }
@@ -180,18 +176,16 @@ void HVRemoteConnectionHVP::onInputStarted(HVPInputClient*)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (cancelled_) return;
-    inputReady_ = true;
+    input_.didStart();
     checkChannelsReady();
 }
 
 void HVRemoteConnectionHVP::onInputFailed(HVPClientModule* module, int32_t, YString*)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_ || !inputClient_ || module != static_cast<HVPClientModule*>(inputClient_.get())) return;
+    if (cancelled_ || !input_.isClient(module)) return;
     YLog(kHVPChannelsTag, this, kYLogLevelWarn, "input failed, continuing");
-    inputClient_->stop();
-    inputClient_ = nullptr;
-    inputReady_ = true;
+    input_.didFail();
     checkChannelsReady();
 }
 
@@ -211,7 +205,7 @@ void HVRemoteConnectionHVP::onVideoFailed(HVPClientModule* module, int32_t code,
     // A stream already stopped (a reconnect or a reconfiguration) reports nothing that matters.
     if (cancelled_ || !displayForVideoClient(YCastPtr<HVPVideoClient>(static_cast<YObject*>(module)))) return;
     YLog(kHVPChannelsTag, this, kYLogLevelWarn, "video failed");
-    if (detail) lastErrorInfo_ = detail;
+    if (detail) reconnects_.setErrorDetail(detail);
     handleErrorOrDefer(code);
 }
 
@@ -223,7 +217,7 @@ void HVRemoteConnectionHVP::onClientError(int32_t code)
         YLog(kHVPChannelsTag, this, kYLogLevelWarn, "hvpClientError without hvpClient");
         return;
     }
-    lastErrorInfo_ = client_->lastErrorText();
+    reconnects_.setErrorDetail(client_->lastErrorText().get());
     handleErrorOrDefer(code);
 }
 
@@ -231,11 +225,7 @@ void HVRemoteConnectionHVP::handleErrorOrDefer(YResult code)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (cancelled_) return;
-    if (paused_) {
-        hasPendingError_ = true;
-        pendingError_ = code;
-        return;
-    }
+    if (reconnects_.deferWhilePaused(code)) return;
     handleError(code);
 }
 
@@ -261,13 +251,10 @@ void HVRemoteConnectionHVP::handleError(YResult code)
         YLog(kHVPChannelsTag, this, kYLogLevelInfo, "this is video decoder invalid session");
         code = -109;
     }
-    if (sessionStart_ > 0) {
-        sessionMicroseconds_ += int64_t(YMonotonicMicroseconds()) - sessionStart_;
-        sessionStart_ = 0;
-    }
+    connectedTime_.stop();
     const bool automatic = code < 0 && code != kYResultHVPEndedByRemoteUser && code != HVPVideoClient::kNoDecoder &&
                            (flags() & kHVInitFlagAutoreconnect) && !isFileTransferOnly() &&
-                           reconnectCount_ < kMaximumReconnects && wasEstablished_;
+                           reconnects_.mayReconnect();
     if (!mustReconnect && !automatic) {
         failCompletely(code);
         return;
@@ -278,18 +265,16 @@ void HVRemoteConnectionHVP::handleError(YResult code)
         recording_->pauseClock();
         recording_->writeReconnectMarker();
     }
-    ++reconnectCount_;
-    reconnecting_ = true;
+    reconnects_.begin();
     reconnect(!isPlayback() && !sessionChange, true, message);
 }
 
 void HVRemoteConnectionHVP::failCompletely(YResult code)
 {
-    if (errorReported_) {
+    if (!reconnects_.takeErrorReport()) {
         YLog(kHVPChannelsTag, this, kYLogLevelDebug, "error was already reported %d", code);
     } else {
         YLog(kHVPChannelsTag, this, kYLogLevelInfo, "completely failing with error %d", code);
-        errorReported_ = true;
         fire(onError, code);
     }
     cancel();
@@ -330,7 +315,7 @@ void HVRemoteConnectionHVP::reconnect(bool forced, bool notify, const char* mess
     } else if (fast) {
         onClientStarted();
     } else {
-        const double delay = linearReconnectDelay(reconnectCount_);
+        const double delay = reconnects_.linearDelaySeconds();
         YLog(kHVPChannelsTag, this, kYLogLevelInfo, "reconnecting after %f", delay);
         YPerformOnMainThreadAfterDelay(YMakeSelector(this, &HVRemoteConnectionHVP::onReconnectTimer).get(), delay);
     }
@@ -349,46 +334,41 @@ void HVRemoteConnectionHVP::onReconnectTimer()
 
 void HVRemoteConnectionHVP::stopChannelClients()
 {
-    if (inputClient_) {
+    if (input_.client()) {
         YLog(kHVPChannelsTag, this, kYLogLevelDebug, "stopping input client");
-        inputClient_->stop();
-        inputClient_ = nullptr;
+        input_.stop();
     }
-    if (mainDisplay_->videoClient) {
+    if (displays_.main()->videoClient) {
         YLog(kHVPChannelsTag, this, kYLogLevelDebug, "stopping main display client %p",
-             static_cast<void*>(mainDisplay_->videoClient.get()));
-        mainDisplay_->videoClient->stop();
-        mainDisplay_->videoClient = nullptr;
+             static_cast<void*>(displays_.main()->videoClient.get()));
+        displays_.main()->videoClient->stop();
+        displays_.main()->videoClient = nullptr;
     }
-    for (uint64_t i = 0; i < otherDisplays_->count(); ++i) {
-        HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(otherDisplays_->objectAtIndex(i));
+    for (uint64_t i = 0; i < displays_.others()->count(); ++i) {
+        HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(displays_.others()->objectAtIndex(i));
         if (!display || !display->videoClient) continue;
         YLog(kHVPChannelsTag, this, kYLogLevelDebug, "stopping additional display client %p",
              static_cast<void*>(display->videoClient.get()));
         display->videoClient->stop();
         display->videoClient = nullptr;
     }
-    otherDisplays_->removeAllObjects();
+    displays_.others()->removeAllObjects();
     if (soundClient_) {
         YLog(kHVPChannelsTag, this, kYLogLevelDebug, "stopping sound client");
         soundClient_->stop();
         soundClient_ = nullptr;
     }
-    if (clipboardClient_) {
+    if (clipboard_.hasClient()) {
         YLog(kHVPChannelsTag, this, kYLogLevelDebug, "stopping clipboard client");
-        clipboardClient_->stop();
-        clipboardClient_ = nullptr;
-        clipboardActive_ = false;
+        clipboard_.stop();
     }
     if (printerClient_) {
         YLog(kHVPChannelsTag, this, kYLogLevelDebug, "stopping printer client");
         printerClient_ = nullptr;
     }
-    if (fileClient_) {
+    if (files_.client()) {
         YLog(kHVPChannelsTag, this, kYLogLevelDebug, "stopping file client");
-        fileClient_->stop();
-        fileClient_ = nullptr;
-        fileClientObject_ = nullptr;
+        files_.stop();
     }
 }
 
@@ -410,9 +390,9 @@ void HVRemoteConnectionHVP::stopClient()
 
 void HVRemoteConnectionHVP::finishRecordingLocked()
 {
-    addConnectedTime();
+    connectedTime_.stop();
     if (!recording_ || !transportSource_) return;
-    YLog(kHVPChannelsTag, this, kYLogLevelInfo, "finishing recording with duration %f", double(sessionMicroseconds_) / 1e6);
+    YLog(kHVPChannelsTag, this, kYLogLevelInfo, "finishing recording with duration %f", connectedTime_.seconds());
     transportSource_->setRecording(nullptr);
     YSmartPtr<YMutableDictionary> info;
     if (YSmartPtr<YString> machine = settings()->agentMachineUID(); machine && machine->length() > 0) {

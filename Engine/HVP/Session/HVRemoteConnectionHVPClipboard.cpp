@@ -17,49 +17,36 @@ namespace {
 
 constexpr const char* kHVPClipboardTag = "HVRemoteConnHVP";
 
-bool hvpClipboardCapability(const YDictionary* caps, const char* key)
-{
-    YNumber* value = caps ? YCastPtr<YNumber>(caps->objectForKey(YStr(key).get()).get()) : nullptr;
-    return value && value->boolValue();
-}
-
 } // namespace
 
 void HVRemoteConnectionHVP::startClipboard()
 {
     YLog(kHVPClipboardTag, this, kYLogLevelDebug, "Starting clipboard");
-    clipboardClient_ = YMake<HVPClipboardClient>();
-    clipboardClient_->onStarted.add(this, &HVRemoteConnectionHVP::clipboardStarted);
-    clipboardClient_->errorCallback.add(this, &HVRemoteConnectionHVP::clipboardFailed);
-    clipboardClient_->onServerCaps.add(this, &HVRemoteConnectionHVP::clipboardServerCaps);
-    clipboardClient_->onDataRequest.add(this, &HVRemoteConnectionHVP::clipboardDataRequested);
-    clipboardClient_->onStatus.add(this, &HVRemoteConnectionHVP::clipboardDataSent);
-    clipboardClient_->onPromises.add(this, &HVRemoteConnectionHVP::clipboardPromisesReceived);
-    clipboardClient_->onWaitingForData.add(this, &HVRemoteConnectionHVP::clipboardWaitingForData);
-    clipboardClient_->onData.add(this, &HVRemoteConnectionHVP::clipboardDataReceived);
-    clipboardClient_->start(transportSource_.get(), transportDestination_.get());
+    HVPClipboardClient* client = clipboard_.makeClient();
+    client->onStarted.add(this, &HVRemoteConnectionHVP::clipboardStarted);
+    client->errorCallback.add(this, &HVRemoteConnectionHVP::clipboardFailed);
+    client->onServerCaps.add(this, &HVRemoteConnectionHVP::clipboardServerCaps);
+    client->onDataRequest.add(this, &HVRemoteConnectionHVP::clipboardDataRequested);
+    client->onStatus.add(this, &HVRemoteConnectionHVP::clipboardDataSent);
+    client->onPromises.add(this, &HVRemoteConnectionHVP::clipboardPromisesReceived);
+    client->onWaitingForData.add(this, &HVRemoteConnectionHVP::clipboardWaitingForData);
+    client->onData.add(this, &HVRemoteConnectionHVP::clipboardDataReceived);
+    client->start(transportSource_.get(), transportDestination_.get());
 }
 
 void HVRemoteConnectionHVP::clipboardStarted(MHVPClipboardClient* client)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_ || !clipboardClient_ || client != static_cast<MHVPClipboardClient*>(clipboardClient_.get())) return;
-    YLog(kHVPClipboardTag, this, kYLogLevelDebug, "clipboard started");
-    clipboardReady_ = true;
-    clipboardActive_ = true;
+    if (cancelled_ || !clipboard_.isClient(client)) return;
+    clipboard_.didStart();
     checkChannelsReady();
 }
 
 void HVRemoteConnectionHVP::clipboardFailed(HVPClientModule* module, int32_t, YString*)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_ || !clipboardClient_ || module != static_cast<HVPClientModule*>(clipboardClient_.get())) return;
-    clipboardReady_ = true;
-    YLog(kHVPClipboardTag, this, kYLogLevelWarn, "clipboard failed, disabling it.");
-    if (HVPSettings* entry = hvp())
-        for (const char* key : {"clipboard.isAutoSyncAvailable", "clipboard.isAutoSyncEnabled", "clipboard.canUserSend",
-                                "clipboard.canUserRequest"})
-            entry->setBool(false, YStr(key).get());
+    if (cancelled_ || !clipboard_.isClient(module)) return;
+    clipboard_.didFail(hvp());
     if (state_ > kHVPStateWaitAuth) fire(onSettingsChanged);
     checkChannelsReady();
 }
@@ -67,30 +54,12 @@ void HVRemoteConnectionHVP::clipboardFailed(HVPClientModule* module, int32_t, YS
 void HVRemoteConnectionHVP::clipboardServerCaps(MHVPClipboardClient* client, YDictionary* caps)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_ || !clipboardClient_ || client != static_cast<MHVPClipboardClient*>(clipboardClient_.get())) return;
+    if (cancelled_ || !clipboard_.isClient(client)) return;
     HVPSettings* entry = hvp();
     if (!entry) return;
-    YLog(kHVPClipboardTag, this, kYLogLevelDebug, "got new server caps.");
     // Automatic synchronisation may be ruled out for this session: then it is neither announced
     // nor turned on, whatever the agent offers.
-    const bool policyAllowsAutoSync = !(flags() & kHVInitFlagNoClipboardAutosync);
-    const bool autoSync = hvpClipboardCapability(caps, "autoSyncAvailable") && policyAllowsAutoSync;
-    YLog(kHVPClipboardTag, this, kYLogLevelDebug, "autoSyncAvailable: %d.", autoSync ? 1 : 0);
-    entry->setBool(autoSync, YStr("clipboard.isAutoSyncAvailable").get());
-    entry->setBool(autoSync, YStr("clipboard.isAutoSyncEnabled").get());
-    clipboardClient_->setAutoSyncAvailable(policyAllowsAutoSync);
-    clipboardFlag_ = hvpClipboardCapability(caps, "getSetAvailable");
-    YLog(kHVPClipboardTag, this, kYLogLevelDebug, "getSetAvailable: %d.", clipboardFlag_ ? 1 : 0);
-    bool userActions = clipboardFlag_;
-    if (autoSync) {
-        YLog(kHVPClipboardTag, this, kYLogLevelDebug, "have autoSync, forcing getSetAvailable to false.");
-        userActions = false;
-    }
-    entry->setBool(userActions, YStr("clipboard.canUserSend").get());
-    entry->setBool(userActions, YStr("clipboard.canUserRequest").get());
-    const bool promises = hvpClipboardCapability(caps, "supportsPromises");
-    YLog(kHVPClipboardTag, this, kYLogLevelDebug, "canSendPromises: %d.", promises ? 1 : 0);
-    entry->setBool(promises, YStr("clipboard.canSendPromises").get());
+    clipboard_.takeServerCaps(caps, !(flags() & kHVInitFlagNoClipboardAutosync), entry);
     fire(onSettingsChanged);
 }
 
@@ -145,21 +114,21 @@ YResult HVRemoteConnectionHVP::sendClipboardPromises(HVClipboard* clipboard)
     std::lock_guard<YMutexInline> lock(sessionMutex());
     YLog(kHVPClipboardTag, this, kYLogLevelDebug, "clipboard: sending promises: %s",
          clipboard ? YUTF8OrEmpty(clipboard->description().get()) : "(null)");
-    return clipboardActive_ && clipboardClient_ ? clipboardClient_->sendPromises(clipboard) : kYResultFail;
+    return clipboard_.sendPromises(clipboard);
 }
 
 YResult HVRemoteConnectionHVP::sendClipboardData(HVClipboard* clipboard)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     YLog(kHVPClipboardTag, this, kYLogLevelDebug, "clipboard: sending data.");
-    return clipboardActive_ && clipboardClient_ ? clipboardClient_->sendData(clipboard) : kYResultFail;
+    return clipboard_.sendData(clipboard);
 }
 
 YResult HVRemoteConnectionHVP::requestClipboardData(HVClipboard* wanted)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     YLog(kHVPClipboardTag, this, kYLogLevelDebug, "clipboard: sending data request.");
-    return clipboardClient_ ? clipboardClient_->sendDataRequest(wanted) : kYResultFail;
+    return clipboard_.sendDataRequest(wanted);
 }
 
 void HVRemoteConnectionHVP::removeAllCallbacks()

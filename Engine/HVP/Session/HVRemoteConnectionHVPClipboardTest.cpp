@@ -73,30 +73,19 @@ const YClassName HVRemoteConnectionHVPClipboardEvents::kClassName = "HVRemoteCon
 
 } // namespace
 
-// The flags by the agent's capabilities: with auto-sync the user's own actions are off (the
-// session still keeps what the agent said of them); without, both are on; the policy against
-// auto-sync keeps it off whatever the agent offers.
-TEST(HVRemoteConnectionHVPClipboard, TheEntrysFlagsFollowTheAgentAndThePolicy)
+// The agent's capabilities reach the entry's clipboard flags (the cases are the exchange's own
+// test), the user interface hears of the change, and the clipboard is active.
+TEST(HVRemoteConnectionHVPClipboard, TheAgentsCapabilitiesReachTheEntrysFlags)
 {
     HALVANE_REQUIRE_TOOL("python3");
-    const struct {
-        int autoSync, getSet, promises;
-        uint32_t flags;
-        const char* expected;
-    } cases[] = {{1, 1, 0, kHVInitFlagClipboard, "11000"},
-                 {0, 1, 1, kHVInitFlagClipboard, "00111"},
-                 {1, 1, 1, kHVInitFlagClipboard | kHVInitFlagNoClipboardAutosync, "00111"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.expected);
-        Session session(hvp_session_test::script({HVRemoteConnectionHVPClipboardAgent(HVRemoteConnectionHVPClipboardCaps(c.autoSync, c.getSet, c.promises))}),
-                        c.flags);
-        ASSERT_TRUE(session.hvp);
-        ASSERT_TRUE(session.run()) << session.recorder->all();
-        ASSERT_TRUE(session.waitUntil([&] { return HVRemoteConnectionHVPClipboardFlags(session.hvp) == c.expected; }))
-            << HVRemoteConnectionHVPClipboardFlags(session.hvp);
-        EXPECT_TRUE(session.recorder->seen("settings changed"));
-        EXPECT_TRUE(session.hvp->isClipboardActive());
-    }
+    Session session(hvp_session_test::script({HVRemoteConnectionHVPClipboardAgent(HVRemoteConnectionHVPClipboardCaps(1, 1, 1))}),
+                    kHVInitFlagClipboard | kHVInitFlagNoClipboardAutosync);
+    ASSERT_TRUE(session.hvp);
+    ASSERT_TRUE(session.run()) << session.recorder->all();
+    ASSERT_TRUE(session.waitUntil([&] { return HVRemoteConnectionHVPClipboardFlags(session.hvp) == "00111"; }))
+        << HVRemoteConnectionHVPClipboardFlags(session.hvp);
+    EXPECT_TRUE(session.recorder->seen("settings changed"));
+    EXPECT_TRUE(session.hvp->isClipboardActive());
 }
 
 // A refused clipboard channel leaves the session to start with every flag off. A session without

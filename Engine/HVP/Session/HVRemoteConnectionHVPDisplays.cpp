@@ -84,7 +84,7 @@ void HVRemoteConnectionHVP::bindVideoClient(HVPVideoClient* video, bool main)
 void HVRemoteConnectionHVP::onMainDisplayInfo(HVPVideoClient* video, HVPVideoDisplaySetup* setup)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_ || !setup || mainDisplay_->videoClient.get() != video) return;
+    if (cancelled_ || !setup || displays_.main()->videoClient.get() != video) return;
     // A layout without displays changes nothing.
     if (!setup->displays || setup->displays->count() == 0) return;
     if (!renderer()) {
@@ -94,14 +94,10 @@ void HVRemoteConnectionHVP::onMainDisplayInfo(HVPVideoClient* video, HVPVideoDis
     const YIntRect p = setup->physicalRect, l = setup->logicalRect;
     YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "Got display info phys %d:%d %d:%d log %d:%d %d:%d hasCustom %d",
          int(p.x), int(p.y), int(p.width), int(p.height), int(l.x), int(l.y), int(l.width), int(l.height), setup->hasCustom ? 1 : 0);
-    layoutMainDisplay_ = setup->mainDisplay;
-    physicalDesktop_ = p;
-    logicalDesktop_ = l;
-    displayInfos_ = YArray::arrayWithArray(setup->displays.get());
-    hasCustomModes_ = setup->hasCustom;
-    mainDisplay_->hasLayout = true;
-    mainDisplay_->videoStarted = false;
-    mainDisplay_->frameReceived = false;
+    layout_.take(setup);
+    displays_.main()->hasLayout = true;
+    displays_.main()->videoStarted = false;
+    displays_.main()->frameReceived = false;
     if (state_ == kHVPStatePlaying || state_ == kHVPStateWaitNextFrame) {
         YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "di in playing or waitnextframe");
         publishDisplayList();
@@ -115,7 +111,7 @@ void HVRemoteConnectionHVP::onMainDisplayInfo(HVPVideoClient* video, HVPVideoDis
         startVideo();
     } else if (state_ == kHVPStateClientStarted) {
         YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "di in clientstarted");
-        mainDisplayInfoSeen_ = true;
+        displays_.markLayoutSeenAtStart();
         checkChannelsReady();
     }
 }
@@ -136,7 +132,7 @@ void HVRemoteConnectionHVP::onVideoStateChange(bool resizable)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (cancelled_) return;
-    viewResizable_ = resizable;
+    desktopSize_.setViewResizable(resizable);
     if (resizable && hvp()) hvp()->setBool(true, YStr("isViewResizeable").get());
     fire(onSettingsChanged);
 }
@@ -148,9 +144,9 @@ void HVRemoteConnectionHVP::onMediaType(HVPVideoClient* video, YMediaType* type)
     if (!display) return;
     const int64_t width = type->longAttribute(kMediaWidth), height = type->longAttribute(kMediaHeight);
     MHVPRenderer* renderer = this->renderer();
-    if (hasCustomModes_ && renderer) {
+    if (layout_.hasCustomModes() && renderer) {
         renderer->setDesktopRect(YIntRect{0, 0, width, height});
-        if (mainDisplay_->videoClient) mainDisplay_->videoClient->setDisplayRect(YIntRect{0, 0, width, height});
+        if (displays_.main()->videoClient) displays_.main()->videoClient->setDisplayRect(YIntRect{0, 0, width, height});
     }
     const int64_t shown = renderer ? renderer->desktopRect().width : 0;
     display->framebuffer->setScale(shown > 0 ? std::min(1.0, double(width) / double(shown)) : 1.0);
@@ -160,31 +156,30 @@ void HVRemoteConnectionHVP::onMediaType(HVPVideoClient* video, YMediaType* type)
 void HVRemoteConnectionHVP::onMainNewFrame(HVPVideoClient* video)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_ || mainDisplay_->videoClient.get() != video || !video) return;
-    YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "didReceiveNewFrame for main display %x", unsigned(mainDisplay_->displayID));
+    if (cancelled_ || displays_.main()->videoClient.get() != video || !video) return;
+    YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "didReceiveNewFrame for main display %x", unsigned(displays_.main()->displayID));
     // A waiting lock request goes out once the agent has said that locking is available; until
     // then it keeps waiting rather than being dropped.
-    if (pendingScreenLock_ && lockAvailable_) {
+    bool lockNow = false;
+    if (screenLock_.takeRequestForFrame(&lockNow)) {
         YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "we have pending screen lock, applying");
-        pendingScreenLock_ = false;
-        video->lockScreen(locked_ ? 1 : 0, lockMessage_.get());
+        video->lockScreen(lockNow ? 1 : 0, screenLock_.message());
     }
-    mainDisplay_->frameReceived = true;
+    displays_.main()->frameReceived = true;
     dropSavedLayers();
-    wasEstablished_ = true;
+    reconnects_.markEstablished();
     if (state_ == kHVPStatePlaying || state_ == kHVPStateWaitNextFrame) {
         YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "didReceiveNewFrame");
         video->resume();
-    } else if (state_ == kHVPStateWaitFirstFrame && reconnecting_) {
+    } else if (state_ == kHVPStateWaitFirstFrame && reconnects_.isReconnecting()) {
         YLog(kHVPDisplaysTag, this, kYLogLevelInfo, "did finish reconnect cb");
         setState(kHVPStatePlaying);
         if (recording_) recording_->resumeClock();
-        reconnecting_ = false;
-        reconnectCount_ = 0;
+        reconnects_.finish();
         fire(onAutoreconnectFinished);
         video->resume();
     } else if (state_ == kHVPStateWaitFirstFrame) {
-        mainDisplay_->framebuffer->setComplete(true);
+        displays_.main()->framebuffer->setComplete(true);
         setState(kHVPStateValidate);
         fire(onFramebufferValidated);
     }
@@ -203,7 +198,7 @@ void HVRemoteConnectionHVP::onOtherNewFrame(HVPVideoClient* video)
 void HVRemoteConnectionHVP::onVideoCursorImage(HVPVideoClient* video, YBitmap* image, int64_t hotX, int64_t hotY, double scale)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_ || mainDisplay_->videoClient.get() != video) return;
+    if (cancelled_ || displays_.main()->videoClient.get() != video) return;
     setCursor(image, YIntPoint{hotX, hotY}, scale);
     fire(onCursorImage, image, hotX, hotY, scale);
 }
@@ -211,7 +206,7 @@ void HVRemoteConnectionHVP::onVideoCursorImage(HVPVideoClient* video, YBitmap* i
 void HVRemoteConnectionHVP::onVideoCursorLocation(HVPVideoClient* video, double x, double y)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_ || mainDisplay_->videoClient.get() != video) return;
+    if (cancelled_ || displays_.main()->videoClient.get() != video) return;
     setPointerPosition(YIntPoint{int64_t(x), int64_t(y)});
     fire(onCursorPosition, int64_t(x), int64_t(y));
 }
@@ -219,67 +214,61 @@ void HVRemoteConnectionHVP::onVideoCursorLocation(HVPVideoClient* video, double 
 void HVRemoteConnectionHVP::onVideoCursorVisibility(HVPVideoClient* video, bool visible)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_ || mainDisplay_->videoClient.get() != video) return;
+    if (cancelled_ || displays_.main()->videoClient.get() != video) return;
     fire(onCursorVisibility, visible ? 1 : 0);
 }
 
 void HVRemoteConnectionHVP::onLockScreenStatus(HVPVideoClient* video, bool locked, bool available)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_ || mainDisplay_->videoClient.get() != video) return;
-    lockAvailable_ = available;
-    if (pendingScreenLock_) return;
+    if (cancelled_ || displays_.main()->videoClient.get() != video) return;
+    if (!screenLock_.takeStatus(locked, available)) return;
     YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "update lock screen status: locked %d, avail %d.", locked ? 1 : 0, available ? 1 : 0);
-    locked_ = locked;
     if (!onLockStateChanged.isEmpty()) onLockStateChanged.call(locked);
 }
 
 YIntSize HVRemoteConnectionHVP::scaledPhysicalSize(const HVDisplayInfo* info) const
 {
-    YIntSize size{info->physicalRect().width, info->physicalRect().height};
-    if (hvp() && hvp()->boolForKey(YStr("hvp.enableScaling").get()) && serverScale_ < 1.0) {
-        size.width = int64_t(double(size.width) * serverScale_);
-        size.height = int64_t(double(size.height) * serverScale_);
-    }
-    return size;
+    return desktopSize_.scaled(YIntSize{info->physicalRect().width, info->physicalRect().height},
+                               hvp() && hvp()->boolForKey(YStr("hvp.enableScaling").get()));
 }
 
 void HVRemoteConnectionHVP::startVideo()
 {
     YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "starting video");
     const int64_t quality = qualityLevelIndex();
-    mainDisplay_->videoStarted = true;
-    mainDisplay_->frameReceived = false;
-    HVPVideoClient* video = mainDisplay_->videoClient.get();
+    displays_.main()->videoStarted = true;
+    displays_.main()->frameReceived = false;
+    HVPVideoClient* video = displays_.main()->videoClient.get();
     MHVPRenderer* renderer = this->renderer();
     if (video && isPlayback()) {
-        video->setOutput(mainDisplay_->framebuffer.get(), renderer);
-    } else if (video && useCustomDesktopSize_) {
+        video->setOutput(displays_.main()->framebuffer.get(), renderer);
+    } else if (video && desktopSize_.usesCustomSize()) {
         const YIntRect rect = renderer ? renderer->desktopRect() : YIntRect{};
-        video->sendStartVideo(mainDisplay_->framebuffer.get(), uint32_t(mainDisplay_->displayID), rect.width, rect.height,
+        video->sendStartVideo(displays_.main()->framebuffer.get(), uint32_t(displays_.main()->displayID), rect.width, rect.height,
                               quality, rect, renderer);
     } else if (video) {
-        if (HVDisplayInfo* info = displayInfoForID(mainDisplay_->displayID)) {
+        if (HVDisplayInfo* info = displayInfoForID(displays_.main()->displayID)) {
             const YIntSize size = scaledPhysicalSize(info);
             YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "resulting physical %d:%d for main display", int(size.width), int(size.height));
-            video->sendStartVideo(mainDisplay_->framebuffer.get(), uint32_t(info->displayID()), size.width, size.height, quality,
+            video->sendStartVideo(displays_.main()->framebuffer.get(), uint32_t(info->displayID()), size.width, size.height, quality,
                                   YIntRect{0, 0, info->logicalRect().width, info->logicalRect().height}, renderer);
         }
     }
-    for (uint64_t i = 0; i < otherDisplays_->count(); ++i)
-        if (HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(otherDisplays_->objectAtIndex(i))) {
+    for (uint64_t i = 0; i < displays_.others()->count(); ++i)
+        if (HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(displays_.others()->objectAtIndex(i))) {
             display->videoStarted = false;
             display->frameReceived = false;
         }
     updateDisplaySizes();
-    if (inputClient_) inputClient_->sendSetDisplay(mainDisplay_->displayID);
+    if (HVPInputClient* input = input_.client()) input->sendSetDisplay(displays_.main()->displayID);
 }
 
 void HVRemoteConnectionHVP::updateDisplaySizes()
 {
     const int64_t quality = qualityLevelIndex();
-    for (uint64_t i = 0; i < otherDisplays_->count(); ++i) {
-        HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(otherDisplays_->objectAtIndex(i));
+    for (uint64_t i = 0; i < displays_.others()->count(); ++i) {
+        HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(displays_.others()->objectAtIndex(i));
         if (!display || !display->hasLayout || display->videoStarted || !display->videoClient) continue;
         display->videoStarted = true;
         display->frameReceived = false;
@@ -290,7 +279,7 @@ void HVRemoteConnectionHVP::updateDisplaySizes()
         HVDisplayInfo* info = displayInfoForID(display->displayID);
         if (!info) continue;
         YIntSize size{info->physicalRect().width, info->physicalRect().height};
-        if (!useCustomDesktopSize_) size = scaledPhysicalSize(info);
+        if (!desktopSize_.usesCustomSize()) size = scaledPhysicalSize(info);
         YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "resulting physical %d:%d for display %d", int(size.width), int(size.height),
              int(display->displayID));
         display->videoClient->sendStartVideo(display->framebuffer.get(), uint32_t(display->displayID), size.width, size.height,
@@ -302,13 +291,13 @@ void HVRemoteConnectionHVP::updateDisplaySizes()
 void HVRemoteConnectionHVP::publishDisplayList()
 {
     HVPSettings* entry = hvp();
-    if (!entry || !displayInfos_) return;
+    if (!entry || !layout_.displays()) return;
     YSmartPtr<YMutableArray> list = YMutableArray::array();
-    list->addObject(hvpDisplaysEntry(0xFFFFFFFFu, physicalDesktop_.width, physicalDesktop_.height).get());
+    list->addObject(hvpDisplaysEntry(0xFFFFFFFFu, layout_.physicalDesktop().width, layout_.physicalDesktop().height).get());
     const int32_t active = entry->activeDisplayID();
     bool activeFound = false;
-    for (uint64_t i = 0; i < displayInfos_->count(); ++i) {
-        HVDisplayInfo* info = YCastPtr<HVDisplayInfo>(displayInfos_->objectAtIndex(i));
+    for (uint64_t i = 0; i < layout_.displayCount(); ++i) {
+        HVDisplayInfo* info = layout_.displayAt(i);
         if (!info) continue;
         YSmartPtr<YMutableDictionary> item =
             hvpDisplaysEntry(uint32_t(info->displayID()), info->physicalRect().width, info->physicalRect().height);
@@ -329,7 +318,7 @@ void HVRemoteConnectionHVP::publishDisplayList()
 
 void HVRemoteConnectionHVP::reconfigureDisplays(bool playback)
 {
-    if (!displayInfos_ || displayInfos_->count() == 0) return;
+    if (!layout_.displays() || layout_.displayCount() == 0) return;
     if (playback)
         reconfigurePlayback();
     else
@@ -339,36 +328,36 @@ void HVRemoteConnectionHVP::reconfigureDisplays(bool playback)
 void HVRemoteConnectionHVP::reconfigureLive()
 {
     YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "Reconfiguring displays");
-    if (mainDisplay_->videoClient) mainDisplay_->videoClient->removeLayers();
-    for (uint64_t i = 0; i < otherDisplays_->count(); ++i) {
-        HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(otherDisplays_->objectAtIndex(i));
+    if (displays_.main()->videoClient) displays_.main()->videoClient->removeLayers();
+    for (uint64_t i = 0; i < displays_.others()->count(); ++i) {
+        HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(displays_.others()->objectAtIndex(i));
         if (display && display->videoClient) display->videoClient->stop();
     }
-    otherDisplays_->removeAllObjects();
+    displays_.others()->removeAllObjects();
     const int32_t active = activeDisplayID();
     MHVPRenderer* renderer = this->renderer();
     int64_t width = 0, height = 0;
-    if (active == -1 && displayInfos_->count() > 1) {
-        if (renderer) renderer->setDesktopRect(logicalDesktop_);
-        mainDisplay_->displayID = int32_t(layoutMainDisplay_);
-        width = logicalDesktop_.width;
-        height = logicalDesktop_.height;
-        for (uint64_t i = 0; i < displayInfos_->count(); ++i) {
-            HVDisplayInfo* info = YCastPtr<HVDisplayInfo>(displayInfos_->objectAtIndex(i));
+    if (active == -1 && layout_.displayCount() > 1) {
+        if (renderer) renderer->setDesktopRect(layout_.logicalDesktop());
+        displays_.main()->displayID = int32_t(layout_.mainDisplayID());
+        width = layout_.logicalDesktop().width;
+        height = layout_.logicalDesktop().height;
+        for (uint64_t i = 0; i < layout_.displayCount(); ++i) {
+            HVDisplayInfo* info = layout_.displayAt(i);
             if (!info) continue;
-            if (info->displayID() == mainDisplay_->displayID) {
-                if (mainDisplay_->videoClient) mainDisplay_->videoClient->setDisplayRect(info->logicalRect());
+            if (info->displayID() == displays_.main()->displayID) {
+                if (displays_.main()->videoClient) displays_.main()->videoClient->setDisplayRect(info->logicalRect());
             } else {
                 startAdditionalVideo(info, -1);
             }
         }
     } else {
-        HVDisplayInfo* info = active == -1 ? YCastPtr<HVDisplayInfo>(displayInfos_->objectAtIndex(0)) : displayInfoForID(active);
+        HVDisplayInfo* info = active == -1 ? layout_.displayAt(0) : displayInfoForID(active);
         if (!info) return;
         const YIntRect shown{0, 0, info->logicalRect().width, info->logicalRect().height};
         if (renderer) renderer->setDesktopRect(shown);
-        mainDisplay_->displayID = info->displayID();
-        if (mainDisplay_->videoClient) mainDisplay_->videoClient->setDisplayRect(shown);
+        displays_.main()->displayID = info->displayID();
+        if (displays_.main()->videoClient) displays_.main()->videoClient->setDisplayRect(shown);
         width = shown.width;
         height = shown.height;
     }
@@ -380,33 +369,33 @@ void HVRemoteConnectionHVP::reconfigurePlayback()
     YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "Reconfiguring displays (playback)");
     MHVPRenderer* renderer = this->renderer();
     bool recordedOthers = false;
-    for (uint64_t i = 0; i < otherDisplays_->count(); ++i) {
-        HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(otherDisplays_->objectAtIndex(i));
+    for (uint64_t i = 0; i < displays_.others()->count(); ++i) {
+        HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(displays_.others()->objectAtIndex(i));
         recordedOthers = recordedOthers || (display && display->displayID != -1);
     }
     int64_t width = 0, height = 0;
     if (recordedOthers) {
-        if (renderer) renderer->setDesktopRect(logicalDesktop_);
-        mainDisplay_->displayID = int32_t(layoutMainDisplay_);
-        width = logicalDesktop_.width;
-        height = logicalDesktop_.height;
-        for (uint64_t i = 0; i < displayInfos_->count(); ++i) {
-            HVDisplayInfo* info = YCastPtr<HVDisplayInfo>(displayInfos_->objectAtIndex(i));
+        if (renderer) renderer->setDesktopRect(layout_.logicalDesktop());
+        displays_.main()->displayID = int32_t(layout_.mainDisplayID());
+        width = layout_.logicalDesktop().width;
+        height = layout_.logicalDesktop().height;
+        for (uint64_t i = 0; i < layout_.displayCount(); ++i) {
+            HVDisplayInfo* info = layout_.displayAt(i);
             if (!info) continue;
-            if (info->displayID() == mainDisplay_->displayID) {
-                if (mainDisplay_->videoClient) mainDisplay_->videoClient->setDisplayRect(info->logicalRect());
+            if (info->displayID() == displays_.main()->displayID) {
+                if (displays_.main()->videoClient) displays_.main()->videoClient->setDisplayRect(info->logicalRect());
             } else if (HVRemoteDisplay* display = displayForID(info->displayID()); display && display->videoClient) {
                 display->videoClient->setDisplayRect(info->logicalRect());
             }
         }
     } else {
-        HVDisplayInfo* info = displayInfoForID(mainDisplay_->displayID);
-        if (!info) info = YCastPtr<HVDisplayInfo>(displayInfos_->objectAtIndex(0));
+        HVDisplayInfo* info = displayInfoForID(displays_.main()->displayID);
+        if (!info) info = layout_.displayAt(0);
         if (!info) return;
         const YIntRect shown{0, 0, info->logicalRect().width, info->logicalRect().height};
         if (renderer) renderer->setDesktopRect(shown);
-        mainDisplay_->displayID = info->displayID();
-        if (mainDisplay_->videoClient) mainDisplay_->videoClient->setDisplayRect(shown);
+        displays_.main()->displayID = info->displayID();
+        if (displays_.main()->videoClient) displays_.main()->videoClient->setDisplayRect(shown);
         width = shown.width;
         height = shown.height;
     }
@@ -415,11 +404,7 @@ void HVRemoteConnectionHVP::reconfigurePlayback()
 
 void HVRemoteConnectionHVP::reportSize(int64_t width, int64_t height)
 {
-    const bool hadSize = lastReportedWidth_ != 0 || lastReportedHeight_ != 0;
-    if (hadSize && (width != 0 || height != 0) && (width != lastReportedWidth_ || height != lastReportedHeight_))
-        fire(onSizeChanged, width, height);
-    lastReportedWidth_ = width;
-    lastReportedHeight_ = height;
+    if (layout_.takeReportedSize(width, height)) fire(onSizeChanged, width, height);
 }
 
 YResult HVRemoteConnectionHVP::setServerScale(double scale)
@@ -427,10 +412,9 @@ YResult HVRemoteConnectionHVP::setServerScale(double scale)
     std::lock_guard<YMutexInline> lock(sessionMutex());
     scale = std::min(scale, 1.0);
     YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "set server scale %f", scale);
-    if (std::fabs(scale - serverScale_) > 0.00001 || (scale == 1.0 && serverScale_ < 1.0)) {
-        serverScale_ = scale;
+    if (desktopSize_.takeServerScale(scale)) {
         if (hvp() && hvp()->boolForKey(YStr("hvp.enableScaling").get()) && state_ >= kHVPStateValidate && !cancelled_ &&
-            !reconnecting_)
+            !reconnects_.isReconnecting())
             startVideo();
     }
     return 0;
@@ -445,9 +429,9 @@ void HVRemoteConnectionHVP::saveLayers()
         if (!video) return;
         if (YSmartPtr<HVPLayer> layer = video->takeLayer()) savedLayers_->addObject(layer.get());
     };
-    take(mainDisplay_->videoClient.get());
-    for (uint64_t i = 0; i < otherDisplays_->count(); ++i)
-        if (HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(otherDisplays_->objectAtIndex(i)))
+    take(displays_.main()->videoClient.get());
+    for (uint64_t i = 0; i < displays_.others()->count(); ++i)
+        if (HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(displays_.others()->objectAtIndex(i)))
             take(display->videoClient.get());
 }
 
@@ -464,33 +448,17 @@ void HVRemoteConnectionHVP::dropSavedLayers()
 
 HVRemoteDisplay* HVRemoteConnectionHVP::displayForVideoClient(HVPVideoClient* video) const
 {
-    if (!video) return nullptr;
-    if (mainDisplay_->videoClient.get() == video) return mainDisplay_.get();
-    for (uint64_t i = 0; i < otherDisplays_->count(); ++i) {
-        HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(otherDisplays_->objectAtIndex(i));
-        if (display && display->videoClient.get() == video) return display;
-    }
-    return nullptr;
+    return displays_.forVideoClient(video);
 }
 
 HVRemoteDisplay* HVRemoteConnectionHVP::displayForID(int32_t displayID) const
 {
-    if (mainDisplay_->displayID == displayID) return mainDisplay_.get();
-    for (uint64_t i = 0; i < otherDisplays_->count(); ++i) {
-        HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(otherDisplays_->objectAtIndex(i));
-        if (display && display->displayID == displayID) return display;
-    }
-    return nullptr;
+    return displays_.forID(displayID);
 }
 
 HVDisplayInfo* HVRemoteConnectionHVP::displayInfoForID(int32_t displayID) const
 {
-    if (!displayInfos_) return nullptr;
-    for (uint64_t i = 0; i < displayInfos_->count(); ++i) {
-        HVDisplayInfo* info = YCastPtr<HVDisplayInfo>(displayInfos_->objectAtIndex(i));
-        if (info && info->displayID() == displayID) return info;
-    }
-    return nullptr;
+    return layout_.displayForID(displayID);
 }
 
 int32_t HVRemoteConnectionHVP::activeDisplayID() const

@@ -33,7 +33,7 @@ int64_t HVPInputClamp(int64_t value, int64_t origin, int64_t length)
 
 bool HVRemoteConnectionHVP::acceptsInput() const
 {
-    return inputClient_ && state_ >= kHVPStateValidate;
+    return input_.client() && state_ >= kHVPStateValidate;
 }
 
 bool HVRemoteConnectionHVP::isUnicodeKeyboardMode() const
@@ -48,7 +48,7 @@ YResult HVRemoteConnectionHVP::sendKeyEvent(uint32_t keysym, bool down, uint16_t
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (!acceptsInput()) return kYResultOK;
     YLog(kHVPInputTag, this, kYLogLevelDebug, "sending key event <REDACTED> is down %d", down ? 1 : 0);
-    return inputClient_->sendKeyboard(int32_t(keysym), down, YCurrentTimeSinceReferenceDate());
+    return input_.client()->sendKeyboard(int32_t(keysym), down, YCurrentTimeSinceReferenceDate());
 }
 
 // The fourth flag marks a dead key: in the Unicode mode the character it makes comes with the
@@ -62,12 +62,11 @@ YResult HVRemoteConnectionHVP::sendKeyWithCharacters(uint32_t keysym, const YStr
         YLog(kHVPInputTag, this, kYLogLevelDebug, "Skipping dead key %s", "<REDACTED>");
         return kYResultOK;
     }
-    const bool wasPressed = std::find(pressedKeys_.begin(), pressedKeys_.end(), keysym) != pressedKeys_.end();
-    if (!wasPressed && down) pressedKeys_.push_back(keysym);
+    const bool wasPressed = input_.noteKey(keysym, down);
     if (unicode && characters && characters->length() > 0 && !isSpecialKeysym(keysym)) {
         if (!down) return kYResultOK;
         YLog(kHVPInputTag, this, kYLogLevelDebug, "sendXKeysym %s, uchar '%s' AS UNICODE", "<REDACTED>", "<REDACTED>");
-        return inputClient_->sendUnicode(const_cast<YString*>(characters), YCurrentTimeSinceReferenceDate());
+        return input_.client()->sendUnicode(const_cast<YString*>(characters), YCurrentTimeSinceReferenceDate());
     }
     return sendKeysym(keysym, down, wasPressed);
 }
@@ -82,7 +81,7 @@ YResult HVRemoteConnectionHVP::sendKeysym(uint32_t keysym, bool down, bool wasPr
     } else {
         YLog(kHVPInputTag, this, kYLogLevelDebug, "sendXKeysym %s up, uchar %s AS KEYSYM", "<REDACTED>", "<REDACTED>");
     }
-    return inputClient_->sendKeyboard(int32_t(keysym), down, YCurrentTimeSinceReferenceDate());
+    return input_.client()->sendKeyboard(int32_t(keysym), down, YCurrentTimeSinceReferenceDate());
 }
 
 YResult HVRemoteConnectionHVP::sendString(const YString* text)
@@ -102,16 +101,16 @@ YResult HVRemoteConnectionHVP::sendString(const YString* text, const YString* la
         return sendKeyCombination(keys.get());
     }
     YLog(kHVPInputTag, this, kYLogLevelDebug, "sending unicode: [length %lld].", text ? (long long)text->length() : -1LL);
-    return inputClient_->sendUnicode(const_cast<YString*>(text), YCurrentTimeSinceReferenceDate());
+    return input_.client()->sendUnicode(const_cast<YString*>(text), YCurrentTimeSinceReferenceDate());
 }
 
 YResult HVRemoteConnectionHVP::sendShortcut(const YString* name, const YString* layout)
 {
-    if (inputClient_ && state_ >= kHVPStateValidate && name) {
-        YSmartPtr<YArray> listed = inputClient_->serverShortcuts();
+    if (input_.client() && state_ >= kHVPStateValidate && name) {
+        YSmartPtr<YArray> listed = input_.client()->serverShortcuts();
         for (uint64_t i = 0; listed && i < listed->count(); ++i) {
             YString* entry = YCast<YString>(listed->objectAtIndex(i)).get();
-            if (entry && entry->isEqualToString(name)) return inputClient_->sendShortcut(const_cast<YString*>(name));
+            if (entry && entry->isEqualToString(name)) return input_.client()->sendShortcut(const_cast<YString*>(name));
         }
     }
     return HVRemoteConnection::sendShortcut(name, layout);
@@ -120,7 +119,7 @@ YResult HVRemoteConnectionHVP::sendShortcut(const YString* name, const YString* 
 // A running recording keeps where the pointer went, so that playback can show it.
 void HVRemoteConnectionHVP::recordPointer(int64_t x, int64_t y)
 {
-    if (recording_ && mainDisplay_ && mainDisplay_->videoClient) mainDisplay_->videoClient->recordCursorLocation(double(x), double(y));
+    if (recording_ && displays_.main()->videoClient) displays_.main()->videoClient->recordCursorLocation(double(x), double(y));
 }
 
 YResult HVRemoteConnectionHVP::sendPointerEvent(int32_t buttonMask, int64_t x, int64_t y, bool flag)
@@ -133,7 +132,7 @@ YResult HVRemoteConnectionHVP::sendPointerEvent(int32_t buttonMask, int64_t x, i
     const YIntPoint previous = pointerPosition();
     setPointerPosition(YIntPoint{x, y});
     recordPointer(x, y);
-    return inputClient_->sendMouse(buttonMask, flag, YCurrentTimeSinceReferenceDate(), double(x), double(y),
+    return input_.client()->sendMouse(buttonMask, flag, YCurrentTimeSinceReferenceDate(), double(x), double(y),
                                    double(x - previous.x), double(y - previous.y));
 }
 
@@ -143,5 +142,5 @@ YResult HVRemoteConnectionHVP::sendScroll(int64_t x, int64_t y, float deltaX, fl
     if (!acceptsInput()) return kYResultOK;
     setPointerPosition(YIntPoint{x, y});
     recordPointer(x, y);
-    return inputClient_->sendWheel(YCurrentTimeSinceReferenceDate(), double(x), double(y), deltaX, deltaY);
+    return input_.client()->sendWheel(YCurrentTimeSinceReferenceDate(), double(x), double(y), deltaX, deltaY);
 }

@@ -35,7 +35,7 @@ int32_t HVRemoteConnectionHVP::keyboardKind() const
 bool HVRemoteConnectionHVP::isViewResizeable() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return viewResizable_;
+    return desktopSize_.isViewResizable();
 }
 
 YIntSize HVRemoteConnectionHVP::sizeForProposedSize(int64_t, int64_t, YIntSize size) const
@@ -51,9 +51,9 @@ YIntSize HVRemoteConnectionHVP::resizeHint(int64_t, int64_t, int64_t newWidth, i
 void HVRemoteConnectionHVP::setSize(int64_t width, int64_t height)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (!viewResizable_) return;
+    if (!desktopSize_.isViewResizable()) return;
     YLog(kHVPInterfacesTag, this, kYLogLevelDebug, "setSize %d:%d", int(width), int(height));
-    if (state_ == kHVPStatePlaying && mainDisplay_->videoClient) mainDisplay_->videoClient->setScreenSize(width, height);
+    if (state_ == kHVPStatePlaying && displays_.main()->videoClient) displays_.main()->videoClient->setScreenSize(width, height);
 }
 
 void HVRemoteConnectionHVP::setDesktopSize(int32_t width, int32_t height, double scale, double retinaScale)
@@ -70,21 +70,21 @@ void HVRemoteConnectionHVP::setDesktopSize(int32_t width, int32_t height, double
 bool HVRemoteConnectionHVP::isScreenLockingSupported() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (state_ < kHVPStateChannelsReady || !mainDisplay_->videoClient) return false;
-    const std::vector<int64_t> features = mainDisplay_->videoClient->serverFeatures();
+    if (state_ < kHVPStateChannelsReady || !displays_.main()->videoClient) return false;
+    const std::vector<int64_t> features = displays_.main()->videoClient->serverFeatures();
     return std::find(features.begin(), features.end(), kVideoFeatureScreenLock) != features.end();
 }
 
 bool HVRemoteConnectionHVP::isScreenLockStateKnown() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return lockAvailable_;
+    return screenLock_.isStateKnown();
 }
 
 bool HVRemoteConnectionHVP::isScreenLocked() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return locked_;
+    return screenLock_.isLocked();
 }
 
 void HVRemoteConnectionHVP::setScreenLocked(bool locked, const YString* message)
@@ -95,12 +95,8 @@ void HVRemoteConnectionHVP::setScreenLocked(bool locked, const YString* message)
 YResult HVRemoteConnectionHVP::requestScreenLock(bool locked, const YString* message)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    lockMessage_ = const_cast<YString*>(message);
-    lockAvailable_ = false;
-    if (state_ >= kHVPStateChannelsReady && mainDisplay_->videoClient)
-        return mainDisplay_->videoClient->lockScreen(locked ? 1 : 0, lockMessage_.get());
-    pendingScreenLock_ = true;
-    locked_ = locked;
+    if (screenLock_.request(locked, message, state_ >= kHVPStateChannelsReady && displays_.main()->videoClient))
+        return displays_.main()->videoClient->lockScreen(locked ? 1 : 0, screenLock_.message());
     return kYResultFail;
 }
 
@@ -118,25 +114,25 @@ void HVRemoteConnectionHVP::finishRecording()
     std::lock_guard<YMutexInline> lock(sessionMutex());
     finishRecordingLocked();
     // The connected time goes on counting for a later recording.
-    if (client_ && state_ > kHVPStateIdle) sessionStart_ = int64_t(YMonotonicMicroseconds());
+    if (client_ && state_ > kHVPStateIdle) connectedTime_.start();
 }
 
 YSmartPtr<YObject> HVRemoteConnectionHVP::fileClient() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return fileClientObject_;
+    return files_.object();
 }
 
 bool HVRemoteConnectionHVP::isFileTransferBusy() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return fileClient_ && fileClient_->hasJobInProgress();
+    return files_.isBusy();
 }
 
 bool HVRemoteConnectionHVP::isFileTransferReady() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return fileClient_ && state_ == kHVPStatePlaying;
+    return files_.client() && state_ == kHVPStatePlaying;
 }
 
 int32_t HVRemoteConnectionHVP::closeDenialReason() const
@@ -147,8 +143,6 @@ int32_t HVRemoteConnectionHVP::closeDenialReason() const
 YSmartPtr<YString> HVRemoteConnectionHVP::errorMessage() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (!lastErrorInfo_) return nullptr;
-    if (YSmartPtr<YString> text = YCast<YString>(lastErrorInfo_.get())) return text;
-    return lastErrorInfo_->description();
+    return reconnects_.errorText();
 }
 

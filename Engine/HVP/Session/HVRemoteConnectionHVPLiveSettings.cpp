@@ -47,7 +47,7 @@ void HVRemoteConnectionHVP::applyLiveSettings(RFBServerSettings* settings)
     HVPSettings* current = hvp();
     if (!changed || !current) return;
     YLog(kHVPLiveSettingsTag, this, kYLogLevelDebug, "applyLiveSettings.");
-    bool anyChange = applyClipboardMode(current, changed);
+    bool anyChange = clipboard_.applyAutoSync(current, changed);
     if (HVPLiveSettingsTake(current, changed, "hvp.qualityLevel")) {
         startVideo();
         anyChange = true;
@@ -66,29 +66,13 @@ void HVRemoteConnectionHVP::applyLiveSettings(RFBServerSettings* settings)
     if (displayChange || scalingChange) startVideo();
 }
 
-bool HVRemoteConnectionHVP::applyClipboardMode(HVPSettings* current, HVPSettings* changed)
-{
-    YSmartPtr<YString> autoSyncKey = YStr("clipboard.isAutoSyncEnabled");
-    const bool autoSync = changed->boolForKey(autoSyncKey.get());
-    if (autoSync == current->boolForKey(autoSyncKey.get())) return false;
-    YLog(kHVPLiveSettingsTag, this, kYLogLevelDebug, "clipboard settings changed.");
-    current->setValueForKey(YNumber::numberWithBool(autoSync).get(), autoSyncKey.get());
-    if (clipboardClient_) clipboardClient_->setAutoSyncAvailable(autoSync);
-    if (autoSync) YLog(kHVPLiveSettingsTag, this, kYLogLevelDebug, "autoSync enabled, forcing canUserSend/RequestClipboard to false.");
-    // Without auto-sync the user's own actions are what the agent allows.
-    const bool userActions = !autoSync && clipboardFlag_;
-    current->setValueForKey(YNumber::numberWithBool(userActions).get(), YStr("clipboard.canUserSend").get());
-    current->setValueForKey(YNumber::numberWithBool(userActions).get(), YStr("clipboard.canUserRequest").get());
-    return true;
-}
-
 // A new mode is asked of the agent; the copy keeps the old one until the agent's layout says so.
 void HVRemoteConnectionHVP::applyDisplayModes(HVPSettings* current, HVPSettings* changed)
 {
-    HVPVideoClient* video = mainDisplay_ ? mainDisplay_->videoClient.get() : nullptr;
-    if (!video || !displayInfos_) return;
-    for (uint64_t i = 0; i < displayInfos_->count() && i < kHVPLiveSettingsModeKeys; ++i) {
-        HVDisplayInfo* info = YCast<HVDisplayInfo>(displayInfos_->objectAtIndex(i)).get();
+    HVPVideoClient* video = displays_.main() ? displays_.main()->videoClient.get() : nullptr;
+    if (!video || !layout_.displays()) return;
+    for (uint64_t i = 0; i < layout_.displayCount() && i < kHVPLiveSettingsModeKeys; ++i) {
+        HVDisplayInfo* info = layout_.displayAt(i);
         if (!info) continue;
         YSmartPtr<YString> key = YStr(("hvp.display" + std::to_string(i) + "ModeID").c_str());
         YSmartPtr<YNumber> now = YCast<YNumber>(current->valueForKey(key.get()).get());

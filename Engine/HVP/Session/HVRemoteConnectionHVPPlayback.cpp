@@ -33,7 +33,7 @@ void HVRemoteConnectionHVP::onRecordedChannelOpen(uint64_t channel, YData* descr
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (cancelled_ || !transportSource_) return;
     if (hvpPlaybackChannelIs(description, "VIDEO")) {
-        if (mainDisplay_->videoClient) {
+        if (displays_.main()->videoClient) {
             YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "recorded open chan %d, adding other display", int(channel));
             startAdditionalVideo(nullptr, int64_t(channel));
         } else {
@@ -51,18 +51,18 @@ void HVRemoteConnectionHVP::onRecordedChannelClose(uint64_t channel)
     if (cancelled_ || !transportSource_) return;
     YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "recorded close of channel %d", int(channel));
     const int64_t number = int64_t(channel);
-    for (uint64_t i = 0; i < otherDisplays_->count(); ++i) {
-        HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(otherDisplays_->objectAtIndex(i));
+    for (uint64_t i = 0; i < displays_.others()->count(); ++i) {
+        HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(displays_.others()->objectAtIndex(i));
         if (!display || !display->videoClient || display->videoClient->channelNumber() != number) continue;
         YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "closing disp %x", unsigned(display->displayID));
         display->videoClient->stop();
-        otherDisplays_->removeObjectAtIndex(i);
+        displays_.others()->removeObjectAtIndex(i);
         transportSource_->resume();
         return;
     }
-    if (mainDisplay_->videoClient && mainDisplay_->videoClient->channelNumber() == number) {
+    if (displays_.main()->videoClient && displays_.main()->videoClient->channelNumber() == number) {
         YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "closing main video channel");
-        mainDisplay_->videoClient->stop();
+        displays_.main()->videoClient->stop();
     } else if (soundClient_ && soundClient_->channelNumber() == number) {
         YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "closing main sound channel");
         soundClient_->stop();
@@ -115,7 +115,7 @@ YResult HVRemoteConnectionHVP::setPlaybackStream(YInputStream* stream)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (cancelled_ || !stream) return kYResultFail;
-    playbackStream_ = stream;
+    playback_.setStream(stream);
     if (state_ < kHVPStateClientStarted && !transportSource_) return 0;
     YLog(kHVPPlaybackTag, this, kYLogLevelInfo, "restarting playback");
     reconnect(true, false, "Restarting playback...");
@@ -125,9 +125,7 @@ YResult HVRemoteConnectionHVP::setPlaybackStream(YInputStream* stream)
 YResult HVRemoteConnectionHVP::setPlaybackSpeed(int64_t numerator, int64_t denominator)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (!isPlayback() || !transportSource_ || numerator <= 0 || denominator <= 0) return kYResultFail;
-    playbackRateNumerator_ = numerator;
-    playbackRateDenominator_ = denominator;
+    if (!isPlayback() || !transportSource_ || !playback_.setRate(numerator, denominator)) return kYResultFail;
     transportSource_->setPlaybackRate(int32_t(numerator), int32_t(denominator));
     if (soundClient_) soundClient_->setPlaybackRate(numerator, denominator);
     return 0;
@@ -142,7 +140,7 @@ double HVRemoteConnectionHVP::playbackPosition() const
 double HVRemoteConnectionHVP::playbackDuration() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return playbackDuration_;
+    return playback_.durationSeconds();
 }
 
 bool HVRemoteConnectionHVP::isPlaying() const
@@ -166,15 +164,15 @@ void HVRemoteConnectionHVP::resumePlayback()
 double HVRemoteConnectionHVP::playbackVolume() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (!soundClient_) return playbackVolume_;
+    if (!soundClient_) return playback_.volume();
     auto* self = const_cast<HVRemoteConnectionHVP*>(this);
-    self->playbackVolume_ = soundClient_->volume();
-    return playbackVolume_;
+    self->playback_.setVolume(soundClient_->volume());
+    return playback_.volume();
 }
 
 void HVRemoteConnectionHVP::setPlaybackVolume(double volume)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    playbackVolume_ = volume;
+    playback_.setVolume(volume);
     if (soundClient_) soundClient_->setVolume(volume);
 }

@@ -110,13 +110,13 @@ YSmartPtr<YDictionary> HVRemoteConnectionHVP::connectionInfo() const
                          YStr(encrypted ? "AES-128-CBC with the cloud's stream key" : "none (the cloud service gave no stream key)").get());
     }
     if (client_) HVPStatisticsPut(out, "kRemoteConnectionHVPRTT", HVPStatisticsMilliseconds(client_->roundTrip()).get());
-    if (mainDisplay_ && mainDisplay_->videoClient) {
-        HVPStatisticsPut(out, "kRemoteConnectionHVPVideoDisplay0", videoStatistics(mainDisplay_->videoClient.get()).get());
+    if (displays_.main()->videoClient) {
+        HVPStatisticsPut(out, "kRemoteConnectionHVPVideoDisplay0", videoStatistics(displays_.main()->videoClient.get()).get());
         HVPStatisticsPut(out, "kRemoteConnectionHVPVideoServerFormats",
-                         HVPStatisticsFormatNames(mainDisplay_->videoClient->serverFormats()).get());
+                         HVPStatisticsFormatNames(displays_.main()->videoClient->serverFormats()).get());
     }
-    for (uint64_t i = 0; otherDisplays_ && i < otherDisplays_->count() && i + 1 < uint64_t(kHVPStatisticsDisplayKeys); ++i) {
-        HVRemoteDisplay* display = YCast<HVRemoteDisplay>(otherDisplays_->objectAtIndex(i)).get();
+    for (uint64_t i = 0; i < displays_.others()->count() && i + 1 < uint64_t(kHVPStatisticsDisplayKeys); ++i) {
+        HVRemoteDisplay* display = YCast<HVRemoteDisplay>(displays_.others()->objectAtIndex(i)).get();
         if (display && display->videoClient)
             out->setObjectForKey(videoStatistics(display->videoClient.get()).get(), videoDisplayKey(int64_t(i) + 1).get());
     }
