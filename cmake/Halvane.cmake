@@ -426,9 +426,15 @@ endfunction()
 
 # What the sanitizers check in every test program and in the programs a test starts: leaks, a
 # global defined twice across objects (ODR), and a global's initialiser that reads another object's
-# global before that one is initialised.
+# global before that one is initialised. The leak check does not follow __tls_get_addr
+# (intercept_tls_get_addr=0, also the test main's default): clang 14's runtime guesses the bounds of
+# the thread-local block glibc allocates for a library loaded later (Mesa's LLVM, for one) from an
+# older glibc's header; on this glibc a block that begins 16 bytes into a page (one 48-byte chunk in
+# 256) makes it take the allocator's own header for that, and the scan at exit crashes on a small
+# address ("Tracer caught signal 11: addr=0x1de8"). Every other block gets no bounds from the guess,
+# and all of them are scanned anyway, as memory the dynamic loader allocated.
 set(HALVANE_TEST_SANITIZER_ENVIRONMENT
-  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_odr_violation=2:check_initialization_order=1"
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_odr_violation=2:check_initialization_order=1:intercept_tls_get_addr=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
 # The tests that run the program itself (its windows, and its headless screenshot job) run once

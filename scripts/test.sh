@@ -92,24 +92,14 @@ failed_cases() {
   grep -aE -A6 '^[^ ]+:[0-9]+: Failure$|^\[  FAILED  \] [^0-9]|ERROR: [A-Za-z]+Sanitizer|\*\*\*Timeout|\*\*\*Exception|: runtime error: |Sanitizer has encountered a fatal error|Tracer caught signal|\[CrashHandler\] catched fatal signal' \
     "$top/build/Testing/Temporary/LastTest.log" | cut -c1-300 | head -300
 }
-# Whether the failed program NAME's only fault in the log was the leak checker's own crash at its
-# end ("Tracer caught signal" after every case passed): a fault of the tool under load, which
-# says nothing of the program.
-only_the_tracer_failed() {
-  awk -v name="$1" '
-    / Test: / && $2 == "Test:" {inside = ($3 == name)}
-    inside && /Tracer caught signal/ {tracer = 1}
-    inside && (/^\[  FAILED  \]/ || /ERROR: [A-Za-z]+Sanitizer/ || /: runtime error: /) {failed = 1}
-    END {exit !(tracer && !failed)}' "$2"
-}
 # The tests' files are thrown away at their end, so their saves need not reach the disk: with
 # eatmydata's library preloaded a save's fsync returns at once instead of waiting behind the
 # builds' writes. (Its own command is a dash script, which would drop the exported functions.)
 unsynced=(env "LD_PRELOAD=${LD_PRELOAD:+$LD_PRELOAD }libeatmydata.so")
 # Runs every test, twice as many side by side as there are processors: a program labelled `waits`
 # counts as one of them, any other as two (see cmake/Halvane.cmake). A program labelled X11 that
-# fails, or any program whose only fault was the leak checker's crash, runs once more, named in
-# a line "retried: NAME"; a failure of any other program, or a second one, fails the run.
+# fails runs once more, named in a line "retried: NAME"; a failure of any other program, or a
+# second one, fails the run.
 # The arguments choose the tests (ctest's label options).
 run_tests() {
   local build="$top/build" name x11=() failed=() retry=() chosen=("$@")
@@ -120,8 +110,7 @@ run_tests() {
   mapfile -t failed < <(cut -d: -f2- "$build/Testing/Temporary/LastTestsFailed.log" 2>/dev/null)
   [ "${#failed[@]}" -gt 0 ] || return 1
   for name in "${failed[@]}"; do
-    printf '%s\n' "${x11[@]}" | grep -qxF -- "$name" ||
-      only_the_tracer_failed "$name" "$build/Testing/Temporary/LastTest.log" || return 1
+    printf '%s\n' "${x11[@]}" | grep -qxF -- "$name" || return 1
     retry+=("$name")
   done
   cp "$build/Testing/Temporary/LastTest.log" "$build/Testing/Temporary/LastTest-before-retry.log"

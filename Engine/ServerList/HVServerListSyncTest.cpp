@@ -292,6 +292,8 @@ TEST_F(ServerListCloudSync, TheSessionStartsWithTheSignInKeptInTheKeyring)
     const char* read = "import plistlib, subprocess, sys\n"
                        "out = subprocess.run([\"secret-tool\", \"lookup\", \"account\", \"gsauth\"], capture_output=True).stdout\n"
                        "print(sorted(plistlib.loads(out).items()))\n";
+    // The keyring takes the write on its own thread; secret-tool asks once it is done.
+    ASSERT_TRUE(server_list_test::keyringSettled(keyring.get()));
     EXPECT_EQ(trimmed(runPython(read, {})), "[('gsAccessToken', 'access-1'), ('gsRefreshToken', 'refresh-1')]");
     list->restartCloudSession();
     EXPECT_EQ(utf8(session_->accessToken()), "access-1");
@@ -303,6 +305,7 @@ TEST_F(ServerListCloudSync, TheSessionStartsWithTheSignInKeptInTheKeyring)
     session_->setAccessTokens(nullptr, nullptr);
     session_->setLogin(str(email.c_str()), str("0123abcd"));
     list->saveCloudSignIn();
+    ASSERT_TRUE(server_list_test::keyringSettled(keyring.get()));
     EXPECT_EQ(trimmed(runPython(read, {})), "[('gsLogin', '" + email + "'), ('gsPasswordMD5', '0123abcd')]");
 
     // Items that hold no usable sign-in start the session without one.
@@ -349,6 +352,7 @@ TEST_F(ServerListCloudSync, TheCloudKeychainPasswordAndTheItemsThatArrive)
 
     ASSERT_EQ(one->setCloudKeychainPassword(str("s\xC3\xA9same"), false), 0);
     EXPECT_EQ(one->cloudKeychain()->state(), kYKeychainCloudStateSynchronized);
+    ASSERT_TRUE(server_list_test::keyringSettled(keyring.get()));
     EXPECT_EQ(commandOutput("secret-tool lookup service 'Halvane Cloud Keychain' 2>/dev/null"), "s\xC3\xA9same");
     EXPECT_EQ(utf8(one->storedCloudKeychainPassword()), "s\xC3\xA9same");
     ASSERT_TRUE(pumpUntil([&] { return fs::exists(servers("two", "info.keychain")); }, kBound));
@@ -386,6 +390,7 @@ TEST_F(ServerListCloudSync, TheCloudKeychainPasswordAndTheItemsThatArrive)
 
     // Null removes the item, also when there is none.
     ASSERT_EQ(one->setCloudKeychainPassword(nullptr, false), 0);
+    ASSERT_TRUE(server_list_test::keyringSettled(keyring.get()));
     EXPECT_EQ(commandOutput("secret-tool lookup service 'Halvane Cloud Keychain' 2>/dev/null"), "");
     EXPECT_FALSE(one->cloudKeychain()->hasPassword());
     EXPECT_EQ(one->setCloudKeychainPassword(nullptr, false), 0);

@@ -7,7 +7,6 @@
 // ends.
 
 #include "Tests/Support/ExternalTool.h"
-#include "Tests/Support/RunLoopPump.h"
 #include "ZoduDideruz/Keychain/KeychainTestSession.h"
 #include "ZoduDideruz/Keychain/Platform/Linux/YKeychainLinux.h"
 
@@ -33,12 +32,8 @@ inline const std::string& secretServiceStartFailure()
     return failure;
 }
 
-// Waits, turning the main loop, until the keychain's queued calls are done: a write made on the
-// main thread reaches the store after the call has returned.
-inline bool keyringSettled(YKeychainLinux* keychain)
-{
-    return halvane::test::pumpUntil([keychain] { return keychain->isIdle(); }, 30);
-}
+// Waits until the keychain's queued calls are done, before secret-tool reads the store.
+using halvane::test::keyringSettled;
 
 // The base of test suites that talk to the service: they skip (fail under CI) without its
 // tools and fail when it does not start.

@@ -109,7 +109,7 @@ TEST(RDPConnectionDevicesXorgTest, ChansrvShowsTheSharedFolderThroughFuseAndItsC
     }, 240.0);
     HALVANE_REQUIRE(sessionLog.find("no fuse mount") == std::string::npos,
                     "FUSE: chansrv mounted nothing on ~/thinclient_drives: " << server.daemon().readFile(chansrvLog));
-    ASSERT_NE(sessionLog.find("drive done"), std::string::npos) << sessionLog << server.daemon().readFile(chansrvLog);
+    ASSERT_NE(sessionLog.find("drive done"), std::string::npos) << server.report() << server.daemon().readFile(chansrvLog);
 
     // The drive carries the entry's label; listing and reading show the folder as it is.
     EXPECT_NE(sessionLog.find("drive Files\n"), std::string::npos) << sessionLog;

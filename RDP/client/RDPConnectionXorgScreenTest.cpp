@@ -68,7 +68,7 @@ protected:
         if (picture == 2) server->showSecondPicture();
         EXPECT_TRUE(server->daemon().waitForText("session.log", "shown " + std::to_string(picture),
                                                  kRDPConnectionXorgScreenBound))
-            << server->daemon().readFile("session.log");
+            << server->report();
         return server->screenshot();
     }
 

@@ -159,7 +159,7 @@ protected:
         ASSERT_EQ(session->connection->start(), 0);
         ASSERT_TRUE(session->recorder->waitFor("auth 0", 60)) << session->recorder->all();
         session->connection->continueWithInit();
-        ASSERT_TRUE(server->daemon().waitForText("session.log", "ev ready", 60)) << server->daemon().readFile("session.log");
+        ASSERT_TRUE(server->daemon().waitForText("session.log", "ev ready", 60)) << server->report();
     }
     // chansrv answers the session's first format list once its clipboard is up, and only from
     // then on does it see the X clipboard change: on a busy machine that can come well after the

@@ -278,7 +278,7 @@ TEST_F(RdpXorgSessionTest, TheBitmapUpdatesEqualTheSessionsDisplay)
             if (picture == 2) server->showSecondPicture();
             const std::string shown = "shown " + std::to_string(picture);
             ASSERT_TRUE(pumpUntil([&] { return server->daemon().readFile("session.log").find(shown) != std::string::npos; }))
-                << server->daemon().readFile("session.log");
+                << server->report();
             const halvane::test::RGBImage truth = server->screenshot();
             EXPECT_TRUE(pumpUntil([&] { return frame.differences(truth) == 0; })) << frame.differences(truth) << " pixels differ";
         }

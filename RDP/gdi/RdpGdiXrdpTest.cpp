@@ -374,7 +374,7 @@ TEST_F(RdpGdiXorgTest, TheScreenEqualsTheSessionsDisplay)
             if (picture == 2) server->showSecondPicture();
             const std::string shown = "shown " + std::to_string(picture);
             ASSERT_TRUE(pumpUntil([&] { return server->daemon().readFile("session.log").find(shown) != std::string::npos; }))
-                << server->daemon().readFile("session.log");
+                << server->report();
             const halvane::test::RGBImage truth = server->screenshot();
             EXPECT_TRUE(pumpUntil([&] { return differences(truth, c.flags) == 0; }))
                 << differences(truth, c.flags) << " pixels differ";

@@ -12,6 +12,19 @@
 
 void halvaneRegisterLinkedModules();
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+// A test program started by hand gets what the test command gives every program (see
+// HALVANE_TEST_SANITIZER_ENVIRONMENT): the leak check at exit must not take the bounds of a
+// library's thread-local block from clang 14's guess, which on this glibc now and then reads the
+// allocator's header as the block and crashes the check. ASAN_OPTIONS still overrides.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+#endif
+#endif
+
 int main(int argc, char** argv)
 {
     std::signal(SIGPIPE, SIG_IGN);

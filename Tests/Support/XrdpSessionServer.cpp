@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -72,6 +73,15 @@ bool xrdpSessionSocketIsStale(const std::string& path)
                          errno == ECONNREFUSED;
     close(fd);
     return refused;
+}
+
+// The text's last lines, at most that many.
+std::string xrdpSessionTail(const std::string& text, size_t lines)
+{
+    size_t from = text.size();
+    for (size_t seen = 0; from > 0; --from)
+        if (text[from - 1] == '\n' && from != text.size() && ++seen == lines) break;
+    return text.substr(from);
 }
 
 void xrdpSessionWritePicture(const std::string& path, int variant)
@@ -240,6 +250,24 @@ std::string XrdpSessionServer::picturesScript() const
 void XrdpSessionServer::showSecondPicture() const
 {
     std::ofstream(home() + "/next") << "\n";
+}
+
+std::string XrdpSessionServer::report() const
+{
+    const std::string session = daemon_.readFile("session.log");
+    std::string text = "\n--- session.log (the start script " +
+                       std::string(session.find("display ") == std::string::npos ? "has not run" : "ran") +
+                       "):\n" + xrdpSessionTail(session, 20);
+    for (const char* name : {"sesman.log", "xrdp.log", "output.log"})
+        text += std::string("\n--- ") + name + ":\n" + xrdpSessionTail(daemon_.readFile(name), 40);
+    // Xorg names its log after the display it runs on (sesman's -logfile is xorg.%s.log).
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(home(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("xorg.", 0) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".log") == 0)
+            text += "\n--- home/" + name + ":\n" + xrdpSessionTail(daemon_.readFile("home/" + name), 30);
+    }
+    return text;
 }
 
 std::string XrdpSessionServer::onDisplay(const std::string& command) const

@@ -65,6 +65,11 @@ public:
     std::string picturesScript() const;
     void showSecondPicture() const;
 
+    // What the server's side knows, for the message of a failed wait on the session: whether the
+    // start script ran (the session log), and the ends of sesman's log (the X server's start and
+    // the window manager's), the session's X server's log, xrdp's log and the servers' output.
+    std::string report() const;
+
     // A shell command run on the session's display (bounded by a time-out), its standard output.
     std::string onDisplay(const std::string& command) const;
     // The display's root window as xwd has it; empty when it cannot be read.

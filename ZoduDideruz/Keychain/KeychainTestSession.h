@@ -6,6 +6,8 @@
 // such bus (the keyring daemon on it may be restarted).
 
 #include "Tests/Support/PrivateSessionBus.h"
+#include "Tests/Support/RunLoopPump.h"
+#include "ZoduDideruz/Keychain/Platform/Linux/YKeychainLinux.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -20,6 +22,14 @@
 #include <vector>
 
 namespace halvane::test {
+
+// Waits, turning the main loop, until the keychain's queued calls are done: a write made on the
+// main thread reaches the store after the call has returned, so a tool that reads the store
+// behind the program's back (secret-tool) asks only after this.
+inline bool keyringSettled(YKeychainLinux* keychain, double seconds = 30)
+{
+    return pumpUntil([keychain] { return keychain->isIdle(); }, seconds);
+}
 
 class SecretServiceSession {
 public:

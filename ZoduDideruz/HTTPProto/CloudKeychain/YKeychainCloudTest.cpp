@@ -350,6 +350,8 @@ TEST_F(KeychainCloudKeyring, TwoComputersShareTheEntriesAndOnlyTheProductsItems)
     ASSERT_TRUE(pumpUntil([&] { return localTwo->item("service", str("uid-9")); }, gs::kBound));
     EXPECT_EQ(secretOf(localTwo->passwordForService(str("uid-9"))), "s3cret");
     EXPECT_EQ(utf8(localTwo->item("service", str("uid-9"))->stringForKey(str("label"))), "Halvane Computer: host.example");
+    // The first computer's keyring takes the write on its own thread.
+    ASSERT_TRUE(keyringSettled(keyring_.get()));
     EXPECT_EQ(commandOutput("secret-tool lookup service uid-9 2>/dev/null"), "s3cret");
     ASSERT_EQ(two.items->items.size(), 1u);
     YSmartPtr<YDictionary> reported = two.items->items[0];
@@ -363,6 +365,7 @@ TEST_F(KeychainCloudKeyring, TwoComputersShareTheEntriesAndOnlyTheProductsItems)
     ASSERT_EQ(one.keychain->removePasswordForService(str("uid-9")), 0);
     ASSERT_TRUE(pumpUntil([&] { return !localTwo->item("service", str("uid-9")); }, gs::kBound));
     EXPECT_EQ(two.items->items.size(), 2u);
+    ASSERT_TRUE(keyringSettled(keyring_.get()));
     EXPECT_EQ(commandOutput("secret-tool lookup service uid-9 2>/dev/null"), "");
 
     // A file of another program, under the keychain's key, neither replaces nor removes the
@@ -379,6 +382,7 @@ TEST_F(KeychainCloudKeyring, TwoComputersShareTheEntriesAndOnlyTheProductsItems)
     ASSERT_TRUE(logSeen(log, "YCloudFileStorageDropbox", "deleted in cloud, removing", 2));
     pumpPending();
     EXPECT_EQ(secretOf(localTwo->passwordForAccount(str("Halvane Cloud Keychain"))), "shared");
+    ASSERT_TRUE(keyringSettled(keyring_.get()));
     EXPECT_EQ(commandOutput("secret-tool lookup service 'Halvane Cloud Keychain' 2>/dev/null"), "");
     EXPECT_EQ(two.keychain->itemCount(), 0);
 }

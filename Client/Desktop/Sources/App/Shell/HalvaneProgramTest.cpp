@@ -2143,7 +2143,7 @@ TEST_F(HalvaneProgram, ALoggedInRDPSessionTakesCtrlAltDelFromTheMenuAndFollowsTh
     std::string viewer;
     ASSERT_NO_FATAL_FAILURE(openLoggedInRDPViewer(server, "rdp-session", &started, &viewer));
     ProgramRun& run = *started;
-    ASSERT_TRUE(server.daemon().waitForText("session.log", "xev starts", 60)) << server.daemon().readFile("session.log");
+    ASSERT_TRUE(server.daemon().waitForText("session.log", "xev starts", 60)) << server.report();
     ASSERT_TRUE(run.waitForText("enabling RDP resize", 60)) << run.output();
 
     // The Actions menu (its title where the menu bar puts it); its last row but one is "Send
@@ -2347,7 +2347,7 @@ TEST_F(HalvaneProgram, AnRDPURLWithItsLoginOpensTheLoggedInSessionInAViewer)
     ASSERT_TRUE(run.started());
     std::string viewer;
     ASSERT_NO_FATAL_FAILURE(acceptCertificateUntilViewer(run, "\\(RDP\\)", &viewer));
-    ASSERT_TRUE(server.daemon().waitForText("session.log", "shown 1", 90)) << server.daemon().readFile("session.log")
+    ASSERT_TRUE(server.daemon().waitForText("session.log", "shown 1", 90)) << server.report()
                                                                           << run.output();
     EXPECT_TRUE(programViewerShowsPicture(display_, viewer, "program-rdp-url-session")) << run.output();
     const std::string log = run.output();
@@ -2407,7 +2407,7 @@ TEST_F(HalvaneProgram, AnImportedRDPFileWithoutAPasswordAsksForItBeforeConnectin
     ASSERT_EQ(xdotool("key Return"), 0);
     std::string viewer;
     ASSERT_NO_FATAL_FAILURE(acceptCertificateUntilViewer(run, "office \\(RDP\\)", &viewer));
-    ASSERT_TRUE(server.daemon().waitForText("session.log", "shown 1", 90)) << server.daemon().readFile("session.log")
+    ASSERT_TRUE(server.daemon().waitForText("session.log", "shown 1", 90)) << server.report()
                                                                           << run.output();
     EXPECT_TRUE(programViewerShowsPicture(display_, viewer, "program-rdp-file-session")) << run.output();
     EXPECT_EQ(run.output().find(XrdpSessionServer::kPassword), std::string::npos);

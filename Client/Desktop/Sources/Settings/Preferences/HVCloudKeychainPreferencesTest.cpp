@@ -40,11 +40,6 @@ std::string entrySecret(const char* uid)
     return commandOutput(std::string("secret-tool lookup service ") + uid + " 2>/dev/null");
 }
 
-std::string keptCloudKeychainPassword()
-{
-    return commandOutput("secret-tool lookup service 'Halvane Cloud Keychain' 2>/dev/null");
-}
-
 class CloudKeychainPreferencesTest : public halvane::test::cloud::StorageSessionTest {
 protected:
     static void SetUpTestSuite()
@@ -93,9 +88,10 @@ protected:
         }
         StorageSessionTest::TearDown();
     }
-    YSmartPtr<HVServerList> makeList()
+    // A server list on this computer's keyring, or on the keychain given.
+    YSmartPtr<HVServerList> makeList(YKeychain* keychain = nullptr)
     {
-        YSmartPtr<HVServerList> made = makeTestServerList(top_ / "home", keyring.get());
+        YSmartPtr<HVServerList> made = makeTestServerList(top_ / "home", keychain ? keychain : keyring.get());
         made->setCloudConnection(session_);
         return made;
     }
@@ -130,9 +126,16 @@ protected:
         list->saveServer(entry);
     }
     static void type(HVTextField* field, const char* text) { field->userDidEdit(YStr(text).get()); }
+    // The cloud keychain's password as secret-tool finds it in this computer's keyring, asked once
+    // the keyring's thread has done the writes queued before.
+    std::string keptCloudKeychainPassword()
+    {
+        EXPECT_TRUE(server_list_test::keyringSettled(keyring.get()));
+        return commandOutput("secret-tool lookup service 'Halvane Cloud Keychain' 2>/dev/null");
+    }
 
     YSmartPtr<HVFakeBackend> fake;
-    YSmartPtr<YKeychain> keyring;
+    YSmartPtr<YKeychainLinux> keyring;
     YSmartPtr<HVServerList> list;
     YSmartPtr<HVAppSettingsWindowControllerCocoa> prefs;
 };
@@ -203,6 +206,7 @@ TEST_F(CloudKeychainPreferencesTest, EnabledCreatesTheKeychainItsPasswordChanges
     EXPECT_EQ(keptCloudKeychainPassword(), "");
     ASSERT_TRUE(stateShown(kYKeychainCloudStateUninitialized));
     ASSERT_TRUE(hintShows("Keychain is uninitialized."));
+    ASSERT_TRUE(server_list_test::keyringSettled(keyring.get()));
     EXPECT_NE(entrySecret("U1").find("first"), std::string::npos);
 }
 
@@ -314,8 +318,7 @@ TEST_F(CloudKeychainPreferencesTest, AKeychainThatRefusesWritesKeepsNoPasswordAn
     YSmartPtr<YMutableDictionary> tokens = YMutableDictionary::dictionary();
     tokens->setObjectForKey(YStr("access-1").get(), YStr("gsAccessToken").get());
     ASSERT_EQ(refusing->setPassword(YPropertyListWriter::binaryDataWithObject(tokens), YStr(kHVServerListSignInAccount).get()), 0);
-    keyring = refusing;
-    YSmartPtr<HVServerList> other = makeList();
+    YSmartPtr<HVServerList> other = makeList(refusing.get());
     other->setCloudSyncEnabled(3);
     other->setCloudServerURL(YStr(service_->url().c_str()).get());
     other->start();
