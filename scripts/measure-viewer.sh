@@ -75,6 +75,8 @@ pids=()
 host_pid=""
 stop_all() {
   local pid
+  # A program held for the bare reader takes no signal but SIGKILL until it goes on.
+  [ -z "${program_pid:-}" ] || kill -CONT "$program_pid" 2>/dev/null || true
   # The session host stops its server, with the namespace and everything in it, when its input
   # ends (or on SIGTERM); it is never killed, which would leave the namespace running.
   if [ -n "$host_pid" ]; then
