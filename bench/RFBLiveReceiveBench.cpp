@@ -6,9 +6,10 @@
 // BM_LiveSessionReceive: a running session (made by HVRemoteConnection::create for a loopback
 // URL, as the viewer's) for a few seconds; its updates are counted where the session reports each
 // one complete to its renderer.
-// BM_LiveSessionReceiveReference_BareReader: a reader of its own on a raw socket, one request
-// outstanding, ZRLE, in the session's pixel format (16 bits, 5-6-5), that only reads each update
-// (skips its rectangles) and asks for the next once it has, for the same seconds right after.
+// BM_LiveSessionReceiveReference_BareReader: the bare reader (Tests/Support/RFBBareReader) on a raw
+// socket, one request outstanding, ZRLE, in the session's pixel format (16 bits, 5-6-5), that only
+// reads each update (skips its rectangles) and asks for the next once it has, for the same seconds
+// right after.
 // BM_LiveSessionReceiveReference_BareReaderServerFormat: the same reader in the server's own
 // format (32 bits), which spares the server its translation to 16 bits.
 // Each reports seconds per update (manual time) and updates_per_second; the ratio of the times is
@@ -20,6 +21,7 @@
 #include "Engine/ServerList/HVSettingsFromURL.h"
 #include "Engine/ViewerScene/Layers/HVGLRenderer.h"
 #include "RizuDuvadudova/YURL.h"
+#include "Tests/Support/RFBBareReader.h"
 #include "Tests/Support/SourcePath.h"
 
 #include <benchmark/benchmark.h>
@@ -211,132 +213,6 @@ void BM_LiveSessionReceive(benchmark::State& state)
     state.counters["updates"] = double(total);
 }
 
-// A raw RFB 3.8 client: no security, shared, ZRLE, one request outstanding.
-class BareReader {
-public:
-    // At 16 bits a pixel, or 0 for the server's own format.
-    BareReader(int port, int bitsPerPixel) : bitsPerPixel_(bitsPerPixel)
-    {
-        descriptor_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(uint16_t(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(descriptor_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return;
-        const int on = 1;
-        setsockopt(descriptor_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        ok_ = handshake();
-    }
-    ~BareReader()
-    {
-        if (descriptor_ >= 0) close(descriptor_);
-    }
-    bool ok() const { return ok_; }
-    // Asks for an update and reads it whole; false on a broken stream.
-    bool readUpdate(bool incremental)
-    {
-        const uint8_t request[10] = {3, uint8_t(incremental), 0, 0, 0, 0, uint8_t(width_ >> 8), uint8_t(width_),
-                                     uint8_t(height_ >> 8), uint8_t(height_)};
-        if (!sendAll(request, sizeof request)) return false;
-        for (;;) {
-            uint8_t type = 0;
-            if (!readAll(&type, 1)) return false;
-            if (type == 0) return readRectangles();
-            if (type == 2) continue; // Bell
-            if (type != 3) return false;
-            uint8_t head[7];
-            if (!readAll(head, sizeof head)) return false;
-            if (!skip(uint32_t(head[3]) << 24 | uint32_t(head[4]) << 16 | uint32_t(head[5]) << 8 | head[6]))
-                return false;
-        }
-    }
-
-private:
-    bool handshake()
-    {
-        char version[12];
-        if (!readAll(version, 12) || !sendAll("RFB 003.008\n", 12)) return false;
-        uint8_t count = 0;
-        if (!readAll(&count, 1) || count == 0) return false;
-        std::vector<uint8_t> types(count);
-        if (!readAll(types.data(), count)) return false;
-        const uint8_t none = 1, shared = 1;
-        uint8_t result[4];
-        if (!sendAll(&none, 1) || !readAll(result, 4) || std::memcmp(result, "\0\0\0\0", 4) != 0) return false;
-        uint8_t init[24];
-        if (!sendAll(&shared, 1) || !readAll(init, sizeof init)) return false;
-        width_ = uint16_t(init[0] << 8 | init[1]);
-        height_ = uint16_t(init[2] << 8 | init[3]);
-        const uint32_t nameLength = uint32_t(init[20]) << 24 | uint32_t(init[21]) << 16 | uint32_t(init[22]) << 8 | init[23];
-        if (!skip(nameLength)) return false;
-        if (bitsPerPixel_ == 16) {
-            // True colour 5-6-5, little-endian, as the session asks at its default depth.
-            const uint8_t format[20] = {0, 0, 0, 0, 16, 16, 0, 1, 0, 31, 0, 63, 0, 31, 11, 5, 0, 0, 0, 0};
-            if (!sendAll(format, sizeof format)) return false;
-        } else {
-            bitsPerPixel_ = init[4];
-        }
-        const uint8_t encodings[8] = {2, 0, 0, 1, 0, 0, 0, 16};
-        return sendAll(encodings, sizeof encodings);
-    }
-    bool readRectangles()
-    {
-        uint8_t head[3];
-        if (!readAll(head, sizeof head)) return false;
-        const uint16_t rectangles = uint16_t(head[1] << 8 | head[2]);
-        for (uint16_t i = 0; i < rectangles; ++i) {
-            uint8_t rect[12];
-            if (!readAll(rect, sizeof rect)) return false;
-            const uint32_t w = uint32_t(rect[4] << 8 | rect[5]), h = uint32_t(rect[6] << 8 | rect[7]);
-            const int32_t encoding = int32_t(uint32_t(rect[8]) << 24 | uint32_t(rect[9]) << 16 | uint32_t(rect[10]) << 8 | rect[11]);
-            if (encoding == 16) {
-                uint8_t length[4];
-                if (!readAll(length, 4) ||
-                    !skip(uint32_t(length[0]) << 24 | uint32_t(length[1]) << 16 | uint32_t(length[2]) << 8 | length[3]))
-                    return false;
-            } else if (encoding == 0) {
-                if (!skip(uint64_t(w) * h * uint32_t(bitsPerPixel_ / 8))) return false;
-            } else if (encoding != -223) {
-                return false;
-            }
-        }
-        return true;
-    }
-    bool sendAll(const void* bytes, size_t length)
-    {
-        for (size_t at = 0; at < length;) {
-            const ssize_t sent = send(descriptor_, static_cast<const char*>(bytes) + at, length - at, MSG_NOSIGNAL);
-            if (sent <= 0) return false;
-            at += size_t(sent);
-        }
-        return true;
-    }
-    bool readAll(void* bytes, size_t length)
-    {
-        for (size_t at = 0; at < length;) {
-            const ssize_t got = recv(descriptor_, static_cast<char*>(bytes) + at, length - at, 0);
-            if (got <= 0) return false;
-            at += size_t(got);
-        }
-        return true;
-    }
-    bool skip(uint64_t length)
-    {
-        char sink[65536];
-        while (length > 0) {
-            const size_t part = size_t(std::min<uint64_t>(length, sizeof sink));
-            if (!readAll(sink, part)) return false;
-            length -= part;
-        }
-        return true;
-    }
-
-    int descriptor_ = -1;
-    bool ok_ = false;
-    int bitsPerPixel_ = 0;
-    uint16_t width_ = 0, height_ = 0;
-};
-
 void runBareReader(benchmark::State& state, int bitsPerPixel)
 {
     if (!liveToolsPresent(state)) return;
@@ -344,7 +220,7 @@ void runBareReader(benchmark::State& state, int bitsPerPixel)
     if (!server.started()) return state.SkipWithError("Xvnc or the frame counter did not start");
     int64_t total = 0;
     for (auto _ : state) {
-        BareReader reader(server.port(), bitsPerPixel);
+        halvane::test::RFBBareReader reader(server.port(), bitsPerPixel);
         if (!reader.ok() || !reader.readUpdate(false)) return state.SkipWithError("the reader's handshake failed");
         int64_t frames = 0;
         const auto began = std::chrono::steady_clock::now();

@@ -13,10 +13,19 @@
 # viewer showed, their ratios to both, the program's processor time over that time in
 # cores, its peak memory (VmHWM) after the mode, and the session server's cores (its drawing and
 # encoding bound the frames the counter completes); then the program's busiest threads and where
-# its memory lies. One session goes through all modes, so the last peak is the session's. A
+# its memory lies. Over VNC a bare reader (bench/tools/RFBBareReader: one request outstanding,
+# ZRLE, each update only read) reads the same server and screen for half the seconds right before
+# the viewer's and half right after (so that a load that changes meanwhile weighs on both alike),
+# the program held meanwhile (SIGSTOP) so that the server serves the reader alone: its updates a
+# second and the session's over them ("of bare") say how much of what the server can give one
+# client the session takes; its format is the session's 16 bits, and with
+# HALVANE_MEASURE_READER_BITS="16 0" the server's own (0) as well, which spares the server its
+# translation. One session goes through all modes, so the last peak is the session's. A
 # counter that cannot be read fails the measurement (status 1). Other environment variables
 # reach the program (for example LP_NUM_THREADS, the software renderer's threads);
 # HALVANE_MEASURE_WRAPPER's words come before the program's path (a profiler, heaptrack).
+# HALVANE_MEASURE_CPUS (a taskset core list, e.g. 6,7) runs the program and the bare reader on
+# those cores, HALVANE_MEASURE_SERVER_CPUS the session's server and the counter on its own.
 # HALVANE_MEASURE_NO_BUILD=1 takes the programs as they are built; HALVANE_MEASURE_KEEP=1 keeps
 # the logs, the counter's samples, the program's smaps_rollup and a picture of the viewer's
 # screen at the end of each mode in the work folder.
@@ -30,24 +39,35 @@ python=/usr/bin/python3
 counter_dir="$top/Tests/Support/FrameCounter"
 program="$top/build-release/Client/halvane"
 host_program="$top/build/Tests/Support/XrdpSessionHost"
+reader_program="$top/build-release/bench/RFBBareReader"
+reader_bits="${HALVANE_MEASURE_READER_BITS:-16}"
+client_cpus=()
+[ -z "${HALVANE_MEASURE_CPUS:-}" ] || client_cpus=(taskset -c "$HALVANE_MEASURE_CPUS")
+server_cpus=()
+[ -z "${HALVANE_MEASURE_SERVER_CPUS:-}" ] || server_cpus=(taskset -c "$HALVANE_MEASURE_SERVER_CPUS")
 # At most this many unreadable samples in a hundred: more means the counter is not what shows.
 unreadable_percent_limit=10
 
 tools=(Xvfb openbox xprop xdotool xwd "$python")
 # The session's log line for each frame it received, whole.
 case "$protocol" in
-  vnc) tools+=(Xvnc); received_line="fbUpdate: done" ;;
-  rdp) tools+=(xrdp xdpyinfo openssl); received_line="paint end" ;;
+  vnc) tools+=(Xvnc); received_line="fbUpdate: done"; built=(halvane RFBBareReader) ;;
+  rdp) tools+=(xrdp xdpyinfo openssl); received_line="paint end"; built=(halvane) ;;
   *) echo "measure-viewer: no protocol $protocol (vnc or rdp)" >&2; exit 2 ;;
 esac
 if [ "${HALVANE_MEASURE_NO_BUILD:-0}" != 1 ]; then
-  "$top/scripts/build.sh" release halvane >&2
+  "$top/scripts/build.sh" release "${built[@]}" >&2
   [ "$protocol" != rdp ] || "$top/scripts/build.sh" debug XrdpSessionHost >&2
 fi
 for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { echo "measure-viewer: $tool is missing" >&2; exit 2; }
 done
 [ -x "$program" ] || { echo "measure-viewer: no $program" >&2; exit 2; }
+[ "$protocol" != vnc ] || [ -x "$reader_program" ] || { echo "measure-viewer: no $reader_program" >&2; exit 2; }
+[ -n "$reader_bits" ] || { echo "measure-viewer: HALVANE_MEASURE_READER_BITS lists no format" >&2; exit 2; }
+for bits in $reader_bits; do
+  [ "$bits" = 16 ] || [ "$bits" = 0 ] || { echo "measure-viewer: no reader format $bits (16 or 0)" >&2; exit 2; }
+done
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/halvane-measure-XXXXXX")"
 chmod 755 "$work"
@@ -55,6 +75,8 @@ pids=()
 host_pid=""
 stop_all() {
   local pid
+  # A program held for the bare reader takes no signal but SIGKILL until it goes on.
+  [ -z "${program_pid:-}" ] || kill -CONT "$program_pid" 2>/dev/null || true
   # The session host stops its server, with the namespace and everything in it, when its input
   # ends (or on SIGTERM); it is never killed, which would leave the namespace running.
   if [ -n "$host_pid" ]; then
@@ -116,7 +138,7 @@ find_window() {
 # VNC: Xvnc is the session's X server; the counter runs here.
 start_vnc_server() {
   vnc_port="$(free_port)"
-  start_x xvnc Xvnc -geometry 1920x1080 -depth 24 -rfbport "$vnc_port" -localhost -nolisten tcp \
+  start_x xvnc "${server_cpus[@]}" Xvnc -geometry 1920x1080 -depth 24 -rfbport "$vnc_port" -localhost -nolisten tcp \
     -SecurityTypes None -AlwaysShared -noreset
   server_display="$started_display"
   server_pids="${pids[-1]}"
@@ -126,7 +148,7 @@ start_vnc_server() {
 }
 start_vnc_counter() {
   counter_log="$work/counter-$1.log"
-  "$python" "$counter_dir/frame_counter.py" --display "$server_display" --mode "$1" --rate "$rate" \
+  "${server_cpus[@]}" "$python" "$counter_dir/frame_counter.py" --display "$server_display" --mode "$1" --rate "$rate" \
     --log "$counter_log" 2>"$work/counter-$1.err" &
   counter_pid="$!"
   pids+=("$counter_pid")
@@ -230,7 +252,7 @@ program_log="$work/program.log"
 env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION HOME="$home" XDG_CONFIG_HOME="$home/.config" \
   XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" XDG_STATE_HOME="$home/.local/state" \
   TMPDIR="$home/tmp" XDG_RUNTIME_DIR="$home/runtime" DISPLAY="$viewer_display" QT_QPA_PLATFORM=xcb \
-  ${HALVANE_MEASURE_WRAPPER:-} "$program" --yloglevel=debug "$url" >"$program_log" 2>&1 &
+  "${client_cpus[@]}" ${HALVANE_MEASURE_WRAPPER:-} "$program" --yloglevel=debug "$url" >"$program_log" 2>&1 &
 program_pid="$!"
 pids+=("$program_pid")
 # Under a wrapper (HALVANE_MEASURE_WRAPPER, for example "heaptrack -o FILE") the program is one of
@@ -283,7 +305,21 @@ keep_picture() {
   [ "${HALVANE_MEASURE_KEEP:-0}" = 1 ] || return 0
   import -display "$viewer_display" -window root "$work/viewer-$1.png" 2>/dev/null || true
 }
+# The bare reader in each format asked for, for half the seconds, on the mode's screen, the
+# program held meanwhile; what each read in bare-MODE-BITS-PART.json (PART before or after).
+read_bare() {
+  local bits half
+  half="$(awk -v s="$seconds" 'BEGIN {print s / 2}')"
+  kill -STOP "$program_pid"
+  for bits in $reader_bits; do
+    "${client_cpus[@]}" "$reader_program" "$vnc_port" "$half" "$bits" >"$work/bare-$1-$bits-$2.json" \
+      2>"$work/bare-$1-$bits-$2.err" ||
+      { kill -CONT "$program_pid"; fail "the bare reader failed on the $1 screen: $(cat "$work/bare-$1-$bits-$2.err")"; }
+  done
+  kill -CONT "$program_pid"
+}
 report=()
+bare_report=()
 threads=()
 started_at=$SECONDS
 # The software renderer takes every core it can get: the machine's load bounds what it shows.
@@ -295,16 +331,18 @@ for mode in $modes; do
   # viewer's.
   env "${session_env[@]}" "$python" "$counter_dir/counter_reader.py" --display "$server_display" --seconds 1 --find-seconds 10 \
     >"$work/server-$mode.json" || fail "the $mode counter cannot be read on the session's screen: $(cat "$work/server-$mode.json")"
+  [ "$protocol" != vnc ] || read_bare "$mode" before
   "$python" "$counter_dir/counter_reader.py" --display "$viewer_display" --seconds "$seconds" --find-seconds 60 \
     --pid "$program_pid" --server-pid "$server_pids" --samples "$work/samples-$mode.txt" >"$work/viewer-$mode.json" ||
     { keep_picture "$mode"; fail "the viewer shows no readable $mode counter: $(cat "$work/viewer-$mode.json")"; }
   keep_picture "$mode"
+  [ "$protocol" != vnc ] || read_bare "$mode" after
   "stop_${protocol}_counter"
   wait_until 10 has_line "$counter_log" "^ended " || fail "the $mode counter did not end"
   cp "/proc/$program_pid/smaps_rollup" "$work/smaps_rollup-$mode.txt" 2>/dev/null || true
   cp "$counter_log" "$work/" 2>/dev/null || true
   line="$("$python" - "$work/viewer-$mode.json" "$counter_log" "$mode" "$unreadable_percent_limit" "$program_log" \
-    "$received_line" <<'EOF'
+    "$received_line" "$work/received-$mode.rate" <<'EOF'
 import datetime, json, sys, time
 result = json.load(open(sys.argv[1]))
 begin, end = result["begin"], result["end"]
@@ -331,6 +369,8 @@ for entry in open(sys.argv[5], errors="replace"):
     if first <= stamp <= last:
         received += 1
 unreadable = 100.0 * result["unreadable"] / max(1, result["samples"])
+with open(sys.argv[7], "w") as rate:
+    rate.write("%.6f\n" % (received / (end - begin) if end > begin else 0.0))
 ratio = result["distinct"] / completed if completed else 0.0
 shown_of_received = result["distinct"] / received if received else 0.0
 print("%-9s %9d %8d %6d %6.3f %6.3f %6.2f %8d %9d %6.1f%% %5.2f %7.2f" % (
@@ -340,6 +380,25 @@ sys.exit(1 if completed == 0 or received == 0 or unreadable > float(sys.argv[4])
 EOF
 )" || fail "the $mode measurement cannot be trusted: $line"
   report+=("$line")
+  for bits in $reader_bits; do
+    [ "$protocol" = vnc ] || break
+    bare_report+=("$("$python" - "$mode" "$work/bare-$mode-$bits-before.json" "$work/bare-$mode-$bits-after.json" \
+      "$work/received-$mode.rate" "$counter_log" <<'EOF'
+import json, sys
+mode, before, after, received, counter = sys.argv[1:6]
+parts = [json.load(open(before)), json.load(open(after))]
+frames = [float(entry.split()[2]) for entry in open(counter) if entry.startswith("frame ")]
+updates = sum(part["updates"] for part in parts)
+seconds = max(sum(part["end"] - part["begin"] for part in parts), 1e-9)
+completed = sum(1 for part in parts for stamp in frames if part["begin"] <= stamp <= part["end"])
+bare_rate = updates / seconds
+received_rate = float(open(received).read())
+print("%-9s %5d %8.2f %8.2f %8.3f %10.2f %9.1f" % (
+    mode, parts[0]["bits_per_pixel"], bare_rate, received_rate, received_rate / bare_rate if bare_rate else 0.0,
+    completed / seconds, sum(part["bytes"] for part in parts) / seconds / 1e6))
+EOF
+)")
+  done
   threads+=("$mode: $("$python" -c 'import json, sys; print(", ".join("%s %.2f" % tuple(t) for t in json.load(open(sys.argv[1]))["thread_cores"]))' "$work/viewer-$mode.json")")
 done
 memory="$("$python" "$counter_dir/memory_map.py" "$program_pid")"
@@ -349,6 +408,11 @@ echo "idle peak memory: $((idle_hwm / 1024)) MB; the machine's load average $loa
 printf '%-9s %9s %8s %6s %6s %6s %6s %8s %9s %7s %5s %7s\n' mode completed received shown ratio "of rcv" cores "peak MB" \
   samples unread scale "server"
 printf '%s\n' "${report[@]}"
+if [ "${#bare_report[@]}" -gt 0 ]; then
+  echo "the bare reader on the same server and screen, half as long right before and half right after, the program held; updates a second:"
+  printf '%-9s %5s %8s %8s %8s %10s %9s\n' mode bits bare session "of bare" "counter/s" "bare MB/s"
+  printf '%s\n' "${bare_report[@]}"
+fi
 echo "the program's busiest threads, in cores:"
 printf '  %s\n' "${threads[@]}"
 echo "the program's resident memory at the end, by mapping:"
