@@ -114,16 +114,24 @@ for ((i = 0; i < computers; i++)); do
 done
 # One process changes every computer's colour, each every 0.2 s.
 "${peer[@]}" "$python" - "$work/colours.txt" "${server_displays[@]}" >"$work/changer.log" 2>&1 <<'EOF' &
-import sys, time
-from Xlib import display as xdisplay
+import ctypes, sys, time
+# Through libX11 itself: python-xlib cannot keep several displays open in one process.
+xlib = ctypes.CDLL("libX11.so.6")
+xlib.XOpenDisplay.restype = ctypes.c_void_p
+xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+xlib.XSetWindowBackground.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong]
+xlib.XClearWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+xlib.XFlush.argtypes = [ctypes.c_void_p]
 pairs = [line.split() for line in open(sys.argv[1])]
 screens = []
 for name, pair in zip(sys.argv[2:], pairs):
-    d = xdisplay.Display(name)
-    screen = d.screen()
-    colours = [screen.default_colormap.alloc_color(int(c[0:2], 16) << 8, int(c[2:4], 16) << 8, int(c[4:6], 16) << 8).pixel
-               for c in pair]
-    screens.append((d, screen.root, colours))
+    d = xlib.XOpenDisplay(name.encode())
+    if not d:
+        sys.exit("cannot open %s" % name)
+    # Depth 24 true colour: the pixel is the colour.
+    screens.append((d, xlib.XDefaultRootWindow(d), [int(c, 16) for c in pair]))
 print("changing", flush=True)
 # Each computer on its own beat: computer i changes at i / N of the period, as computers that
 # do not know of each other would.
@@ -131,9 +139,9 @@ step = 0
 start = time.monotonic()
 while True:
     d, root, colours = screens[step % len(screens)]
-    root.change_attributes(background_pixel=colours[step // len(screens) % 2])
-    root.clear_area(0, 0, 0, 0)
-    d.flush()
+    xlib.XSetWindowBackground(d, root, colours[step // len(screens) % 2])
+    xlib.XClearWindow(d, root)
+    xlib.XFlush(d)
     step += 1
     time.sleep(max(0.0, start + step * 0.2 / len(screens) - time.monotonic()))
 EOF
