@@ -222,9 +222,9 @@ double HVGLMultiViewerItem::footerHeight()
     return footerHeight_;
 }
 
-bool HVGLMultiViewerItem::updateLayers(bool* sizeChanged)
+bool HVGLMultiViewerItem::updateLayers(bool* sizeChanged, bool* reportsArea)
 {
-    if (!layerHolder_->hasPendingContent()) return false;
+    if (!layerHolder_->hasPendingContent(reportsArea)) return false;
     uint32_t flags = 0;
     layerHolder_->updateLayers(&flags);
     if (sizeChanged && (flags & HVGLTiledSprite::kRefitFlag)) *sizeChanged = true;

@@ -81,8 +81,9 @@ public:
     void showHighlightNow();
     // 0 while the footer is off; measures the texts once.
     double footerHeight();
-    // The per-frame update of the layers when one needs it; true when it ran.
-    bool updateLayers(bool* sizeChanged);
+    // The per-frame update of the layers when one needs it; true when it ran. reportsArea tells
+    // whether every layer updated shows its change through tiles that report their area.
+    bool updateLayers(bool* sizeChanged, bool* reportsArea = nullptr);
     void requestLayout();
     void forgetTextSizes();
     void requestReload();

@@ -428,7 +428,7 @@ void HVGLMultiViewerRenderer::commitTransactions()
 bool HVGLMultiViewerRenderer::renderFrame()
 {
     if (!renderManager_) return false;
-    bool redraw = false, sizeChanged = false;
+    bool updated = false, reportsArea = true, sizeChanged = false;
     {
         // The scene's lock before any layer's, as in the drawing pass.
         std::lock_guard<YMutexInline> guard(renderManager_->mutex());
@@ -437,11 +437,20 @@ bool HVGLMultiViewerRenderer::renderFrame()
         for (uint64_t i = 0; i < list->count(); ++i) {
             HVGLMultiViewerItem* item = YCastPtr<HVGLMultiViewerItem>(list->objectAtIndex(i));
             if (!item || pager_->isCulled(item->worldBoundingBox())) continue;
-            if (item->updateLayers(&sizeChanged)) redraw = true;
+            bool itemReportsArea = false;
+            if (item->updateLayers(&sizeChanged, &itemReportsArea)) {
+                updated = true;
+                reportsArea = reportsArea && itemReportsArea;
+            }
         }
         if (sizeChanged) pager_->setRelayoutOnPrepare();
     }
-    if (redraw) renderManager_->setNeedsRedraw();
+    // Changed framebuffer tiles alone are drawn by themselves (where the view keeps its pixels);
+    // any other change, or a change of size, draws the whole wall.
+    if (updated) {
+        if (reportsArea && !sizeChanged) renderManager_->setNeedsUpdate();
+        else renderManager_->setNeedsRedraw();
+    }
     return renderManager_->renderFrame();
 }
 

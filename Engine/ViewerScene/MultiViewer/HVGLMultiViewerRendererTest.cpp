@@ -11,6 +11,8 @@
 #include "ZoduDideruz/GLToolkit/YGLMouseEvent.h"
 #include "ZoduDideruz/GLToolkit/YGLPageCrossFade.h"
 #include "ZoduDideruz/GLToolkit/YGLPageNavHolder.h"
+#include "ZoduDideruz/GLToolkit/YGLRenderManager.h"
+#include "ZoduDideruz/GLToolkit/YGLStateManager.h"
 #include "ZoduDideruz/GLToolkit/YGLTextLabel.h"
 
 #include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 
 using namespace halvane::test;
 
@@ -328,6 +331,55 @@ TEST_F(HVGLMultiViewerRendererTest, TheSlideshowTurnsAPageEachPeriodAndAZeroPeri
     advance(2.1);
     EXPECT_EQ(pager()->storedPage(), 0);
     EXPECT_FALSE(renderer->slideshow()->hasPendingTransaction(HVGLMultiViewerSlideShow::kTickKey));
+}
+
+// On a view that keeps its pixels (the window's back buffer shown through copies), a session's
+// change of one computer's desktop draws only that tile: the frame is partial, its clip lies
+// inside the tile, the tile shows the new picture and every other pixel of the view is left as it
+// was. A wall of busy computers otherwise drew and sent its whole window for each tile's change.
+TEST_F(HVGLMultiViewerRendererTest, AChangedDesktopDrawsOnlyItsTileOnAViewThatKeepsItsPixels)
+{
+    ASSERT_NO_FATAL_FAILURE(start(600, 400, 4));
+    renderer->renderManager()->setKeepsTarget(true);
+    std::vector<YSmartPtr<RFBFramebuffer>> desktops;
+    for (int32_t i = 0; i < 4; ++i) {
+        desktops.push_back(pictureFramebuffer(320, 200, [](int64_t, int64_t) { return 0xFF404040u; }));
+        showDesktop(i, desktops.back().get());
+    }
+    settle();
+    // Whatever a frame does not draw keeps this colour.
+    YGLStateManager* states = renderer->renderManager()->stateManager();
+    states->setScissorTest(false);
+    states->setClearColor(1, 0, 1, 1);
+    states->clearBuffer(YGLStateManager::kClearColor);
+
+    desktops[1]->fillRectRGBA(0xFF2060E0u, {0, 0, 320, 200});
+    desktops[1]->addDirtyRect({0, 0, 320, 200});
+    pumpPending();
+    ASSERT_TRUE(renderer->renderFrame());
+    ASSERT_TRUE(renderer->renderManager()->lastFrameWasPartial());
+    const YRect f = item(1)->appliedFrame();
+    const YPoint offset = pager()->appliedContentOffset();
+    // The tile's pixels and the pixel a side that a damaged area takes with it.
+    const YIntRect tile{int64_t(std::floor(f.x - offset.x + viewWidth / 2.0)) - 2,
+                        int64_t(std::floor(f.y - offset.y + viewHeight / 2.0)) - 2, int64_t(std::ceil(f.width)) + 4,
+                        int64_t(std::ceil(f.height)) + 4};
+    const YIntRect clip = renderer->renderManager()->lastFrameClip();
+    EXPECT_TRUE(clip.width > 0 && clip.height > 0 && clip.x >= tile.x && clip.y >= tile.y &&
+                clip.x + clip.width <= tile.x + tile.width && clip.y + clip.height <= tile.y + tile.height)
+        << "clip " << clip.x << ", " << clip.y << ", " << clip.width << " x " << clip.height << " in tile " << tile.x
+        << ", " << tile.y << ", " << tile.width << " x " << tile.height;
+
+    const std::vector<uint8_t> pixels = readBack();
+    writeReadBack("multiviewer-grid-one-tile-drawn", pixels, viewWidth, viewHeight);
+    // Rows from the bottom, as the scene counts them.
+    const auto at = [&](YPoint p) {
+        const uint8_t* px = &pixels[(size_t(p.y) * size_t(viewWidth) + size_t(p.x)) * 4];
+        return uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2];
+    };
+    EXPECT_EQ(at(centreOf(1)), 0xE06020u) << "the changed tile shows its new desktop";
+    for (int32_t other : {0, 2, 3}) EXPECT_EQ(at(centreOf(other)), 0xFF00FFu) << "tile " << other << " was drawn again";
+    EXPECT_EQ(at({3, 3}), 0xFF00FFu) << "the wall's background was drawn again";
 }
 
 } // namespace

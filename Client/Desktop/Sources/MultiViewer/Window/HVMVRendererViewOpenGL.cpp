@@ -125,7 +125,13 @@ void HVMVRendererViewOpenGL::createRenderer()
     }
     std::lock_guard<YGLOSXOpenGLContext> lock(*context_);
     renderer_ = YMake<HVGLMultiViewerRenderer>(context_.get());
-    if (YGLRenderManager* manager = renderer_->renderManager()) manager->setTargetOpaque(targetIsOpaque());
+    // A target that keeps its pixels lets a frame of changed tiles draw only those, and only
+    // that area is shown again: a wall of busy computers otherwise draws and sends the whole
+    // window for each tile's change.
+    if (YGLRenderManager* manager = renderer_->renderManager()) {
+        manager->setKeepsTarget(keepsTarget());
+        manager->setTargetOpaque(targetIsOpaque());
+    }
     renderer_->setItemsCount(int32_t(numberProperty(properties_.get(), "initialItemsCount", 0)));
     renderer_->setGridItemWidth(numberProperty(properties_.get(), "multiViewerGridItemWidth", 0.5));
     renderer_->setServerInfoVisible(numberProperty(properties_.get(), "multiViewerShowServerInfo", 1) != 0);
@@ -286,9 +292,16 @@ void HVMVRendererViewOpenGL::renderFrame()
     if (!drawingEnabled_ || !renderer_ || !context_) return;
     std::lock_guard<YGLOSXOpenGLContext> lock(*context_);
     if (renderer_->renderFrame()) {
-        flushBuffer();
+        YGLRenderManager* manager = renderer_->renderManager();
+        const YIntRect area = manager ? manager->lastFrameClip() : YIntRect{};
+        flushBuffer(manager && manager->lastFrameWasPartial() ? &area : nullptr);
         ++swappedFrames_;
     }
+}
+
+void HVMVRendererViewOpenGL::targetInvalidated()
+{
+    if (YGLRenderManager* manager = renderer_ ? renderer_->renderManager() : nullptr) manager->setNeedsRedraw();
 }
 
 void HVMVRendererViewOpenGL::updateRendererFrame()

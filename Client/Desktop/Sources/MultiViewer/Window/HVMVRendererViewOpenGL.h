@@ -64,6 +64,8 @@ public:
     bool isDrawingEnabled() const { return drawingEnabled_; }
     void prepareOpenGL() override;
     void drawOpenGL() override;
+    // The window system's pixels of the view are not the last frame's: the next frame is whole.
+    void targetInvalidated() override;
     void viewDidChangeBackingProperties() override;
     // Screens came, went or changed: drawing stops and starts again, with the image set of the
     // window's scale now.
