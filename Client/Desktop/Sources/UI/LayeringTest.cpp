@@ -5,7 +5,8 @@
 // path, so the compiler would not notice an include that the graph does not declare; this does.
 // It reads includes in quotes and in angle brackets (those that name a file of the tree), classes a
 // file as a test exactly as halvane_module does (its rule is read from cmake/Halvane.cmake), and
-// fails on a library source that no module builds.
+// fails on a library source that no module builds (a program's entry file aside, which defines main
+// and includes nothing of the tree, so that it only calls into a module).
 
 #include "Tests/Support/SourcePath.h"
 
@@ -248,11 +249,27 @@ private:
             if (!named->count(name)) faults_.push_back("README.md: the layout table does not name module " + name);
     }
 
+    // A program's entry file: it defines main and includes no file of the tree, so that all it
+    // does is call a function of a module the program links.
+    bool isEntryFile(const std::string& file) const
+    {
+        if (fs::path(file).extension() != ".cpp") return false;
+        for (const Include& include : includesOf(tree_.root() / file)) {
+            if (fs::is_regular_file(tree_.root() / include.name)) return false;
+            if (!include.angle && fs::is_regular_file(tree_.root() / fs::path(file).parent_path() / include.name)) return false;
+        }
+        static const std::regex mainFunction(R"re(\bint\s+main\s*\()re");
+        std::ifstream in(tree_.root() / file);
+        std::stringstream text;
+        text << in.rdbuf();
+        return std::regex_search(text.str(), mainFunction);
+    }
+
     // A source no module builds is checked by nothing here and linked by chance.
     void checkOwners()
     {
         for (const std::string& file : tree_.sources()) {
-            if (!tree_.ownerOf(file).empty() || tree_.isTestFile(file)) continue;
+            if (!tree_.ownerOf(file).empty() || tree_.isTestFile(file) || isEntryFile(file)) continue;
             bool testProgram = false;
             for (fs::path folder = fs::path(file).parent_path(); !folder.empty() && !testProgram; folder = folder.parent_path())
                 testProgram = tree_.isTestProgramFolder(folder.generic_string());
@@ -470,6 +487,7 @@ protected:
         write("Client/UI/ViewFuzz.cpp", "#include <Client/UI/Fake/FakeView.h>\n");
         write("Client/UI/Fake/CMakeLists.txt", "halvane_module(NAME Fake DEPENDS UI TEST_ONLY)\n");
         write("Client/UI/Fake/FakeView.h", "#include \"Client/UI/View.h\"\n");
+        write("Client/App/main.cpp", "#include <cstdio>\nint runTree(int argc, char** argv);\n\nint main(int argc, char** argv) { return runTree(argc, argv); }\n");
         write("README.md", "# Tree\n## Layout\n\n| Subsystem | Folder | Module | Tests |\n|---|---|---|---|\n"
                            "| foundation | `RizuDuvadudova` | `Base` | |\n| shared | `ZoduDideruz/Low`, `ZoduDideruz/Mid` | `Low`, `Mid` | `MidTests` |\n"
                            "| engine | `Engine/Screen`, `Engine/Proto` | `Screen`, `Proto` | |\n| user interface | `Client/UI` | `UI`, `Fake` | `UITests` |\n\n"
@@ -546,6 +564,12 @@ TEST_F(LayeringFixture, SeesEachFault)
         {"a source in no module",
          {{"Client/App/main.cpp", "#include \"Client/UI/View.h\"\n"}},
          "Client/App/main.cpp: in no module"},
+        {"an entry file that includes a file of the tree",
+         {{"Client/App/main.cpp", "#include <Client/UI/View.h>\nint main() { return 0; }\n"}},
+         "Client/App/main.cpp: in no module"},
+        {"a source in no module that is no entry file",
+         {{"Client/App/Run.cpp", "int runTree(int argc, char** argv) { return argc; }\n"}},
+         "Client/App/Run.cpp: in no module"},
         {"a source in a folder that builds a program, not only for the tests",
          {{"Engine/Proto/Tool/CMakeLists.txt", "add_executable(Tool Tool.cpp)\n"}},
          "Engine/Proto/Tool/Tool.h: in no module"},
@@ -579,8 +603,10 @@ TEST(Layering, TreeGraphIsTrue)
     // The program's own files are built by its executable alone until they move into a module of
     // their own; they are the only faults the tree may still have, each named here until it goes.
     const std::set<std::string> waiting = {
-        "Client/Desktop/Sources/App/main.cpp: in no module",
-        "Client/Desktop/Sources/App/HVDesktopMain.cpp: in no module",
+        "Client/Desktop/Sources/App/HVDesktopProgram.cpp: in no module",
+        "Client/Desktop/Sources/App/HVDesktopProgram.h: in no module",
+        "Client/Desktop/Sources/App/HVHalvaneProgram.cpp: in no module",
+        "Client/Desktop/Sources/App/HVHalvaneProgram.h: in no module",
         "Client/Desktop/Sources/App/HVScreenshotCommand.cpp: in no module",
         "Client/Desktop/Sources/App/HVScreenshotCommand.h: in no module",
         "Client/Desktop/Sources/App/HVScreenshotCommandHVP.cpp: in no module",
