@@ -603,17 +603,6 @@ TEST(Layering, TreeGraphIsTrue)
     // The program's own files are built by its executable alone until they move into a module of
     // their own; they are the only faults the tree may still have, each named here until it goes.
     const std::set<std::string> waiting = {
-        "Client/Desktop/Sources/App/HVDesktopProgram.cpp: in no module",
-        "Client/Desktop/Sources/App/HVDesktopProgram.h: in no module",
-        "Client/Desktop/Sources/App/HVHalvaneProgram.cpp: in no module",
-        "Client/Desktop/Sources/App/HVHalvaneProgram.h: in no module",
-        "Client/Desktop/Sources/App/HVScreenshotCommand.cpp: in no module",
-        "Client/Desktop/Sources/App/HVScreenshotCommand.h: in no module",
-        "Client/Desktop/Sources/App/HVScreenshotCommandHVP.cpp: in no module",
-        "Client/Desktop/Sources/App/HVScreenshotCommandRDP.cpp: in no module",
-        "Client/Desktop/Sources/App/HVScreenshotCommandSSH.cpp: in no module",
-        "Client/Desktop/Sources/App/HVTerminal.cpp: in no module",
-        "Client/Desktop/Sources/App/HVTerminal.h: in no module",
     };
     std::vector<std::string> faults = LayeringCheck(tree).faults();
     std::string all, still;

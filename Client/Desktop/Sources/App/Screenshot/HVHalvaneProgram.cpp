@@ -1,6 +1,6 @@
-#include "Client/Desktop/Sources/App/HVHalvaneProgram.h"
+#include "Client/Desktop/Sources/App/Screenshot/HVHalvaneProgram.h"
 
-#include "Client/Desktop/Sources/App/HVScreenshotCommand.h"
+#include "Client/Desktop/Sources/App/Screenshot/HVScreenshotCommand.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YThread.h"
 

@@ -1,6 +1,6 @@
-#include "Client/Desktop/Sources/App/HVDesktopProgram.h"
+#include "Client/Desktop/Sources/App/Desktop/HVDesktopProgram.h"
 
-#include "Client/Desktop/Sources/App/HVScreenshotCommand.h"
+#include "Client/Desktop/Sources/App/Screenshot/HVScreenshotCommand.h"
 #include "Client/Desktop/Sources/App/Shell/HVApplicationEvents.h"
 #include "Client/Desktop/Sources/App/Shell/HVCocoaApplicationDelegate.h"
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
