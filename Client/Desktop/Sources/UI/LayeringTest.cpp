@@ -600,24 +600,9 @@ TEST(Layering, TreeGraphIsTrue)
     ModuleTree tree(root);
     EXPECT_GT(tree.modules().size(), 50u);
     EXPECT_TRUE(tree.modules().count("RFB") && tree.modules().count("UI"));
-    // The program's own files are built by its executable alone until they move into a module of
-    // their own; they are the only faults the tree may still have, each named here until it goes.
-    const std::set<std::string> waiting = {
-    };
     std::vector<std::string> faults = LayeringCheck(tree).faults();
-    std::string all, still;
-    std::set<std::string> seen;
-    for (const std::string& fault : faults) {
-        if (waiting.count(fault)) {
-            seen.insert(fault);
-            still += "\n  " + fault;
-        } else {
-            all += "\n  " + fault;
-        }
-    }
+    std::string all;
+    for (const std::string& fault : faults) all += "\n  " + fault;
     EXPECT_TRUE(all.empty()) << "faults:" << all;
-    for (const std::string& fault : waiting)
-        EXPECT_TRUE(seen.count(fault)) << "no longer a fault, so take it off the waiting list: " << fault;
-    if (!still.empty()) std::cout << "Still waiting for a module:" << still << "\n";
     if (!readmeModules(root / "README.md")) std::cout << "README.md: the layout table has no module column yet, so it is not checked\n";
 }
