@@ -4,7 +4,7 @@
 // Compare the times pairwise.
 
 #include "Engine/RFB/RFBClipboard.h"
-#include "Engine/RemoteConnection/HVClipboard.h"
+#include "Engine/Clipboard/HVClipboard.h"
 #include "RizuDuvadudova/YMutableData.h"
 #include "ZoduDideruz/Image/Platform/Linux/YImageEncoderLinux.h"
 

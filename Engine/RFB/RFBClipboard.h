@@ -7,7 +7,7 @@
 // Line ends: fields carry CR LF, the clipboard holds LF. Only a lone LF gains a CR on the way
 // out and only CR LF loses it on the way in, so text survives any number of round trips.
 
-#include "Engine/RemoteConnection/HVClipboard.h"
+#include "Engine/Clipboard/HVClipboard.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "Engine/RFB/RFBClipboard.h"
 
-#include "Engine/RemoteConnection/HVClipboardTestSupport.h"
+#include "Engine/Clipboard/HVClipboardTestSupport.h"
 #include "RizuDuvadudova/YDataInputStream.h"
 #include "RizuDuvadudova/YMutableData.h"
 #include "Tests/Support/ExternalCommand.h"

@@ -4,7 +4,7 @@
 
 #include "Client/Desktop/Sources/MultiViewer/HVMVCocoaViewer.h"
 #include "Client/Desktop/Sources/MultiViewer/MultiViewerFixture.h"
-#include "Engine/RemoteConnection/HVSSHKnownHosts.h"
+#include "Engine/Connectors/HVSSHKnownHosts.h"
 #include "Engine/ServerList/SSHServerSettings.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "Tests/Support/ExternalTool.h"

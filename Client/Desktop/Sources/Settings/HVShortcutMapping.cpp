@@ -1,6 +1,6 @@
 #include "Client/Desktop/Sources/Settings/HVShortcutMapping.h"
 
-#include "Engine/RemoteConnection/RFBKeymapStrings.h"
+#include "Engine/Keymaps/RFBKeymapStrings.h"
 #include "RizuDuvadudova/YString.h"
 
 #include <string>

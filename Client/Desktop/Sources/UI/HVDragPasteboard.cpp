@@ -1,8 +1,8 @@
 #include "Client/Desktop/Sources/UI/HVDragPasteboard.h"
 
 #include "Client/Desktop/Sources/UI/HVDragPayloads.h"
-#include "Engine/RemoteConnection/HVPasteboardHelper.h"
-#include "Engine/RemoteConnection/HVPasteboardManager.h"
+#include "Engine/Clipboard/HVPasteboardHelper.h"
+#include "Engine/Clipboard/HVPasteboardManager.h"
 
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableArray.h"

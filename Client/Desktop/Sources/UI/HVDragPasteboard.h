@@ -8,7 +8,7 @@
 // pasteboard reader's (7,340,032 bytes in all; a flavour that would pass it is left out with the
 // reader's log line) and the application's own payload types only with a valid payload.
 
-#include "Engine/RemoteConnection/HVPasteboard.h"
+#include "Engine/Clipboard/HVPasteboard.h"
 
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YData.h"

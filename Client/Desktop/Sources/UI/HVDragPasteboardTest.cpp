@@ -1,7 +1,7 @@
 #include "Client/Desktop/Sources/UI/HVDragPasteboard.h"
 
 #include "Client/Desktop/Sources/UI/HVDragPayloads.h"
-#include "Engine/RemoteConnection/HVPasteboardHelper.h"
+#include "Engine/Clipboard/HVPasteboardHelper.h"
 #include "Tests/Support/LogCapture.h"
 
 #include "RizuDuvadudova/YLog.h"

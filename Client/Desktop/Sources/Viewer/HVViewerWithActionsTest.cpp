@@ -4,9 +4,9 @@
 
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
 
-#include "Engine/RemoteConnection/HVClipboard.h"
-#include "Engine/RemoteConnection/HVPasteboard.h"
-#include "Engine/RemoteConnection/HVPasteboardManager.h"
+#include "Engine/Clipboard/HVClipboard.h"
+#include "Engine/Clipboard/HVPasteboard.h"
+#include "Engine/Clipboard/HVPasteboardManager.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInfo.h"
 #include "Engine/RemoteConnection/MHVPlaybackControl.h"
 #include "Engine/RemoteConnection/MHVScreenLocking.h"

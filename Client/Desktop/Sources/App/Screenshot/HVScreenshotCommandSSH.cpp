@@ -6,9 +6,9 @@
 #include "HVScreenshotCommand.h"
 #include "HVTerminal.h"
 
-#include "Engine/RemoteConnection/HVConnectorSSH.h"
+#include "Engine/Connectors/HVConnectorSSH.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
-#include "Engine/RemoteConnection/HVRemoteConnector.h"
+#include "Engine/Connectors/HVRemoteConnector.h"
 #include "RizuDuvadudova/YString.h"
 #include "ZoduDideruz/SSH/YSSHSession.h"
 

@@ -6,7 +6,7 @@
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/Viewer/HVMultiWindowMouseTarget.h"
-#include "Engine/RemoteConnection/HVKeymap.h"
+#include "Engine/Keymaps/HVKeymap.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableString.h"
 #include "RizuDuvadudova/YStringShortcuts.h"

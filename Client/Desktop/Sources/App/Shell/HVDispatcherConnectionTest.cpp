@@ -17,7 +17,7 @@
 #include "Engine/HVP/MHVRemoteConnectionHVP.h"
 #include "Engine/ViewerScene/RFBFramebuffer.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
-#include "Engine/RemoteConnection/HVSSHKnownHosts.h"
+#include "Engine/Connectors/HVSSHKnownHosts.h"
 #include "Engine/RemoteConnection/MHVRemoteConnectionMSRDP.h"
 #include "Engine/RemoteConnection/RemoteConnectionTestSupport.h"
 #include "Engine/RemoteConnection/Windows/WindowOperationsTestSupport.h"

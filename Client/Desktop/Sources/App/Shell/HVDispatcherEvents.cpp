@@ -11,7 +11,7 @@
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVP.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
-#include "Engine/RemoteConnection/HVRemoteConnector.h"
+#include "Engine/Connectors/HVRemoteConnector.h"
 #include "Engine/RemoteConnection/Windows/MHVWindowOperations.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RDGServerSettings.h"

@@ -8,7 +8,7 @@
 #include "Engine/HVP/Session/HVRemoteConnectionHVP.h"
 #include "Engine/RFB/Session/MHVAppleGestures.h"
 #include "Engine/RFB/Session/MHVRemoteConnectionRFB.h"
-#include "Engine/RemoteConnection/HVPasteboardHelper.h"
+#include "Engine/Clipboard/HVPasteboardHelper.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInfo.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"

@@ -6,7 +6,7 @@
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
 #include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
-#include "Engine/RemoteConnection/HVClipboard.h"
+#include "Engine/Clipboard/HVClipboard.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/RemoteConnection/MHVClipboardOperations.h"
 #include "Engine/ServerList/RFBServerSettings.h"

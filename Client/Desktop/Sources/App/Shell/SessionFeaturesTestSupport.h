@@ -9,7 +9,7 @@
 #include "Client/Desktop/Sources/App/Shell/ShellTestSupport.h"
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
 #include "Engine/ServerList/Sidebar/NetScannerSidebarTestSupport.h"
-#include "Engine/RemoteConnection/HVClipboard.h"
+#include "Engine/Clipboard/HVClipboard.h"
 #include "Engine/RemoteConnection/MHVClipboardOperations.h"
 #include "Engine/RemoteConnection/MHVPlaybackControl.h"
 #include "Engine/RemoteConnection/MHVRecordingControl.h"

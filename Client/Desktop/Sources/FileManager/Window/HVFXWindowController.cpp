@@ -9,7 +9,7 @@
 #include "Client/Desktop/Sources/UI/HVBoxLayout.h"
 #include "Client/Desktop/Sources/UI/HVIconCanvas.h"
 #include "Client/Desktop/Sources/UI/HVMenu.h"
-#include "Engine/RemoteConnection/HVClipboard.h"
+#include "Engine/Clipboard/HVClipboard.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"

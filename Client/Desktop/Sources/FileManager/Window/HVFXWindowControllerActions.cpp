@@ -12,7 +12,7 @@
 #include "Client/Desktop/Sources/UI/HVAlert.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVMenu.h"
-#include "Engine/RemoteConnection/HVClipboard.h"
+#include "Engine/Clipboard/HVClipboard.h"
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"

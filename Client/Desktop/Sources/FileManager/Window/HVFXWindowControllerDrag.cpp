@@ -6,7 +6,7 @@
 #include "Client/Desktop/Sources/FileManager/HVFXController.h"
 #include "Client/Desktop/Sources/FileManager/Window/HVFXWindowController.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVDroppedFiles.h"
-#include "Engine/RemoteConnection/HVClipboard.h"
+#include "Engine/Clipboard/HVClipboard.h"
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableArray.h"

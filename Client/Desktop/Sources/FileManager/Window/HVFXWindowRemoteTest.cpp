@@ -8,7 +8,7 @@
 #include "Client/Desktop/Sources/FileManager/HVFXControllerRig.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeUser.h"
-#include "Engine/RemoteConnection/HVClipboard.h"
+#include "Engine/Clipboard/HVClipboard.h"
 #include "RizuDuvadudova/YPropertyListWriter.h"
 
 #include <gtest/gtest.h>

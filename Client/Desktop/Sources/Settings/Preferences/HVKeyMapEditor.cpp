@@ -1,8 +1,8 @@
 #include "Client/Desktop/Sources/Settings/Preferences/HVKeyMapEditor.h"
 
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
-#include "Engine/RemoteConnection/HVKeymap.h"
-#include "Engine/RemoteConnection/RFBKeymapStrings.h"
+#include "Engine/Keymaps/HVKeymap.h"
+#include "Engine/Keymaps/RFBKeymapStrings.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNumber.h"

@@ -8,7 +8,7 @@
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeUser.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
-#include "Engine/RemoteConnection/HVClipboard.h"
+#include "Engine/Clipboard/HVClipboard.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/NetworkNamespace.h"

@@ -1,7 +1,7 @@
 #include "Client/Desktop/Sources/Settings/Preferences/HVSSHKeyTextView.h"
 
 #include "Client/Desktop/Sources/Settings/Preferences/HVSSHKeySheetController.h"
-#include "Engine/RemoteConnection/HVClipboard.h"
+#include "Engine/Clipboard/HVClipboard.h"
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 

@@ -5,7 +5,7 @@
 #include "Client/Desktop/Sources/UI/Fake/HVFakeUser.h"
 #include "Client/Desktop/Sources/UI/HVDragTestViews.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
-#include "Engine/RemoteConnection/HVPasteboardHelper.h"
+#include "Engine/Clipboard/HVPasteboardHelper.h"
 
 #include <gtest/gtest.h>
 

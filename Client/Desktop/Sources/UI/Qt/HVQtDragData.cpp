@@ -5,7 +5,7 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtImage.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtPasteboard.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtStrings.h"
-#include "Engine/RemoteConnection/HVClipboard.h"
+#include "Engine/Clipboard/HVClipboard.h"
 
 #include <QMimeData>
 

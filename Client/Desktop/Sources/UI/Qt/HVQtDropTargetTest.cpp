@@ -8,8 +8,8 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtDragData.h"
 #include "Client/Desktop/Sources/UI/Qt/TestHarness/HVQtTestHarness.h"
-#include "Engine/RemoteConnection/HVClipboard.h"
-#include "Engine/RemoteConnection/HVPasteboardHelper.h"
+#include "Engine/Clipboard/HVClipboard.h"
+#include "Engine/Clipboard/HVPasteboardHelper.h"
 #include "Tests/Support/LogCapture.h"
 
 #include "RizuDuvadudova/YLog.h"

@@ -1,10 +1,10 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtPasteboard.h"
 
 #include "Client/Desktop/Sources/UI/Qt/HVQtStrings.h"
-#include "Engine/RemoteConnection/HVClipboard.h"
-#include "Engine/RemoteConnection/HVPasteboardManager.h"
-#include "Engine/RemoteConnection/HVPasteboardMemoryContents.h"
-#include "Engine/RemoteConnection/HVUniformTypes.h"
+#include "Engine/Clipboard/HVClipboard.h"
+#include "Engine/Clipboard/HVPasteboardManager.h"
+#include "Engine/Clipboard/HVPasteboardMemoryContents.h"
+#include "Engine/Clipboard/HVUniformTypes.h"
 #include "RizuDuvadudova/YMutableArray.h"
 
 #include <QClipboard>

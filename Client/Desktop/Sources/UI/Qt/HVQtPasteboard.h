@@ -6,8 +6,8 @@
 // type carries) and commit publishes those with a MIME type, found through HVUniformTypes. A
 // change by another application takes ownership away: a later put fails as not owner.
 
-#include "Engine/RemoteConnection/HVPasteboard.h"
-#include "Engine/RemoteConnection/HVPasteboardMemory.h"
+#include "Engine/Clipboard/HVPasteboard.h"
+#include "Engine/Clipboard/HVPasteboardMemory.h"
 
 class HVQtClipboardState;
 

@@ -3,8 +3,8 @@
 // (HVQtPasteboard); every other name (the drag pasteboards) is served in memory. Registered
 // ahead of the memory manager.
 
-#include "Engine/RemoteConnection/HVPasteboardManager.h"
-#include "Engine/RemoteConnection/HVPasteboardManagerMemory.h"
+#include "Engine/Clipboard/HVPasteboardManager.h"
+#include "Engine/Clipboard/HVPasteboardManagerMemory.h"
 
 class HVQtPasteboardManager : public HVPasteboardManager {
     Y_DECLARE_CLASS_NAME()

@@ -16,7 +16,7 @@
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerWindowController.h"
 #include "Engine/RFB/Session/HVAppleDrag.h"
 #include "Engine/RFB/Session/MHVAppleRFBFeatures.h"
-#include "Engine/RemoteConnection/HVClipboard.h"
+#include "Engine/Clipboard/HVClipboard.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInfo.h"
 #include "Engine/RemoteConnection/MHVPrinting.h"

@@ -1,6 +1,6 @@
 #include "Client/Desktop/Sources/Viewer/Window/HVDroppedFiles.h"
 
-#include "Engine/RemoteConnection/HVPasteboardHelper.h"
+#include "Engine/Clipboard/HVPasteboardHelper.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YString.h"
 

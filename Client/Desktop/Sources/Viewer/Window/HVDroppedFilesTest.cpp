@@ -3,7 +3,7 @@
 
 #include "Client/Desktop/Sources/Viewer/Window/HVDroppedFiles.h"
 
-#include "Engine/RemoteConnection/HVPasteboardHelper.h"
+#include "Engine/Clipboard/HVPasteboardHelper.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YString.h"
 

@@ -23,7 +23,7 @@
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerMenus.h"
 #include "Engine/RFB/Session/HVAppleDrag.h"
 #include "Engine/RFB/Session/MHVAppleRFBFeatures.h"
-#include "Engine/RemoteConnection/HVClipboard.h"
+#include "Engine/Clipboard/HVClipboard.h"
 #include "Engine/ViewerScene/Layers/HVGLRenderer.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YLog.h"

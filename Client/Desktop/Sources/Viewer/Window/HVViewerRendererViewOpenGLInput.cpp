@@ -12,7 +12,7 @@
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
 #include "Client/Desktop/Sources/Viewer/MHVViewerDelegate.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerWindowController.h"
-#include "Engine/RemoteConnection/HVKeymap.h"
+#include "Engine/Keymaps/HVKeymap.h"
 #include "Engine/ViewerScene/Layers/HVGLRenderer.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNotificationCenter.h"

@@ -9,7 +9,7 @@
 #include "Client/Desktop/Sources/UI/HVDragPasteboard.h"
 #include "Client/Desktop/Sources/UI/HVDraggingSource.h"
 #include "Client/Desktop/Sources/UI/HVView.h"
-#include "Engine/RemoteConnection/HVClipboard.h"
+#include "Engine/Clipboard/HVClipboard.h"
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YLog.h"
