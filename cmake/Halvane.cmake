@@ -9,7 +9,7 @@
 # the registration functions of every module they link, dependencies first, before anything else
 # (static initialisers are not relied on: a static library drops unreferenced objects).
 #
-# How a module states what it needs (LayeringTest in Client/Desktop/Sources/UI checks all of it):
+# How a module states what it needs (LayeringTest in Client/Desktop/Sources/Models/UI checks all of it):
 # - DEPENDS names every module whose headers the module's library files include, unless another
 #   module of the list already depends on it. A module sits in one layer, the top folder of its
 #   CMakeLists.txt: RizuDuvadudova (the foundation) < ZoduDideruz (shared modules) < Engine < RDP

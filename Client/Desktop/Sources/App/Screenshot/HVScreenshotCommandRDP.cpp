@@ -5,7 +5,7 @@
 #include "HVScreenshotCommand.h"
 #include "HVTerminal.h"
 
-#include "Client/Desktop/Sources/Viewer/InitDialog/HVRDPServerIdentity.h"
+#include "Client/Desktop/Sources/Models/Viewer/InitDialog/HVRDPServerIdentity.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/RemoteConnection/MHVRemoteConnectionPaints.h"
 #include "Engine/RemoteConnection/MHVRemoteConnectionRDP.h"
