@@ -3,12 +3,9 @@
 
   module-graph.py closure MODULE...   the modules each one links (itself excluded), with a count
   module-graph.py reaches MODULE OTHER  whether MODULE's closure holds OTHER (exit 0 if so)
-  module-graph.py folders [PREFIX]    the include arrows between the module folders below PREFIX
-                                      (default Client/Desktop/Sources), counted by module level, and
-                                      those that run from a lower folder up to a higher one
-
-The level of a module is 0 for one without dependencies, else one more than its highest dependency.
-A folder's level is the lowest level of the modules whose CMakeLists sit in it or below it."""
+  module-graph.py folders [PREFIX]    the include arrows between the folders right below PREFIX
+                                      (default Client/Desktop/Sources), tests included, and those
+                                      that run back up: from a folder to one that reaches it again"""
 import os
 import re
 import sys
@@ -54,45 +51,16 @@ def closure(modules, name):
     return seen
 
 
-def levels(modules):
-    memo = {}
-
-    def level(name):
-        if name not in memo:
-            memo[name] = 0
-            deps = modules.get(name, {}).get("depends", [])
-            memo[name] = 1 + max((level(d) for d in deps), default=-1)
-        return memo[name]
-
-    return {name: level(name) for name in modules}
-
-
-def owner_folder(folders, path):
-    folder = os.path.dirname(path)
-    while folder:
-        if folder in folders:
-            return folder
-        folder = os.path.dirname(folder)
-    return None
-
-
-def folder_arrows(modules, prefix):
-    lv = levels(modules)
-    module_folders = {m["folder"]: name for name, m in modules.items()}
-    # Top folders below the prefix: each direct sub-folder, and the modules below it.
-    tops = {}
-    for folder, name in module_folders.items():
-        if not folder.startswith(prefix + "/"):
-            continue
-        top = folder[len(prefix) + 1:].split("/")[0]
-        tops.setdefault(top, []).append(name)
-    top_level = {top: min(lv[n] for n in names) for top, names in tops.items()}
+def folder_arrows(prefix):
+    """The include arrows between the folders right below `prefix`, tests included: a count of
+    includes for each pair of folders."""
+    tops = sorted(d for d in os.listdir(os.path.join(ROOT, prefix)) if os.path.isdir(os.path.join(ROOT, prefix, d)))
     arrows = {}
     inc = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
     for top in tops:
         for folder, _, files in os.walk(os.path.join(ROOT, prefix, top)):
             for f in files:
-                if not f.endswith((".h", ".cpp")) or re.search(r"(Test|Fuzz)\.cpp$", f):
+                if not f.endswith((".h", ".cpp")):
                     continue
                 for line in open(os.path.join(folder, f), errors="replace"):
                     m = inc.match(line)
@@ -101,15 +69,26 @@ def folder_arrows(modules, prefix):
                     target = m.group(1)[len(prefix) + 1:].split("/")[0]
                     if target != top and target in tops:
                         arrows[(top, target)] = arrows.get((top, target), 0) + 1
-    return top_level, arrows
+    return tops, arrows
+
+
+def reach(arrows, start):
+    seen, stack = set(), [start]
+    while stack:
+        here = stack.pop()
+        for (a, b) in arrows:
+            if a == here and b not in seen:
+                seen.add(b)
+                stack.append(b)
+    return seen
 
 
 def main(argv):
     modules = read_modules()
     if len(argv) >= 2 and argv[0] == "closure":
         for name in argv[1:]:
-            reach = sorted(closure(modules, name))
-            print(f"{name}: {len(reach)} modules: {' '.join(reach)}")
+            linked = sorted(closure(modules, name))
+            print(f"{name}: {len(linked)} modules: {' '.join(linked)}")
         return 0
     if len(argv) == 3 and argv[0] == "reaches":
         hit = argv[2] in closure(modules, argv[1])
@@ -117,13 +96,25 @@ def main(argv):
         return 0 if hit else 1
     if argv and argv[0] == "folders":
         prefix = argv[1] if len(argv) > 1 else "Client/Desktop/Sources"
-        top_level, arrows = folder_arrows(modules, prefix)
-        for top in sorted(top_level, key=lambda t: (top_level[t], t)):
-            print(f"level {top_level[top]:2}: {top}")
-        up = [(a, b, n) for (a, b), n in sorted(arrows.items()) if top_level[b] >= top_level[a]]
-        print(f"{len(arrows)} folder arrows (pairs), {len(up)} running up or sideways:")
-        for a, b, n in up:
-            print(f"  {a} ({top_level[a]}) -> {b} ({top_level[b]}): {n} includes")
+        tops, arrows = folder_arrows(prefix)
+        # An arrow runs back up when its target reaches its source again: then no order of the
+        # folders puts every arrow downwards. Without such arrows, a folder's level is one more
+        # than the highest folder it includes from.
+        back = [(a, b) for (a, b) in sorted(arrows) if a in reach(arrows, b)]
+        level = {}
+
+        def rank(top, path=()):
+            if top not in level:
+                below = [b for (a, b) in arrows if a == top and b not in path and (a, b) not in back]
+                level[top] = 1 + max((rank(b, path + (top,)) for b in below), default=-1)
+            return level[top]
+
+        for top in sorted(tops, key=lambda t: (rank(t), t)):
+            print(f"level {rank(top)}: {top}")
+        pairs = {frozenset(pair) for pair in arrows}
+        print(f"{len(arrows)} folder arrows between {len(pairs)} pairs of {len(tops)} folders, {len(back)} running back up:")
+        for a, b in back:
+            print(f"  {a} -> {b}: {arrows[(a, b)]} includes")
         return 0
     print(__doc__)
     return 2
