@@ -2,7 +2,7 @@
 // compressed payload, followed in the stream by a marker that must be the next thing read.
 // Bounded memory, no overread, and exactly the payload consumed whatever it holds.
 
-#include "Engine/RFB/RFBClipboard.h"
+#include "Engine/RFB/Session/RFBClipboard.h"
 
 #include "RizuDuvadudova/YDataInputStream.h"
 

@@ -1,4 +1,4 @@
-#include "Engine/RFB/RFBClipboard.h"
+#include "Engine/RFB/Session/RFBClipboard.h"
 
 #include "Engine/Clipboard/HVClipboardTestSupport.h"
 #include "RizuDuvadudova/YDataInputStream.h"

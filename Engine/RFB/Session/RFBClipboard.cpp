@@ -1,4 +1,4 @@
-#include "Engine/RFB/RFBClipboard.h"
+#include "Engine/RFB/Session/RFBClipboard.h"
 
 #include "RizuDuvadudova/YInputStream.h"
 #include "RizuDuvadudova/YLog.h"
