@@ -3,8 +3,8 @@
 // a 16 MiB text against zlib's level-9 deflate of the same bytes ending on a sync flush.
 // Compare the times pairwise.
 
-#include "Engine/RFB/RFBClipboard.h"
-#include "Engine/RemoteConnection/HVClipboard.h"
+#include "Engine/RFB/Session/RFBClipboard.h"
+#include "Engine/Clipboard/HVClipboard.h"
 #include "RizuDuvadudova/YMutableData.h"
 #include "ZoduDideruz/Image/Platform/Linux/YImageEncoderLinux.h"
 

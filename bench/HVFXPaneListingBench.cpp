@@ -2,7 +2,7 @@
 // name case-insensitively and handed to the window), against a plain case-insensitive sort of
 // the same names as std::strings. Compare the pane's line with the reference below it.
 
-#include "Client/Desktop/Sources/FileManager/HVFXPane.h"
+#include "Client/Desktop/Sources/Shell/FileManager/HVFXPane.h"
 #include "Engine/HVP/FT/HVPFileDirEntry.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YString.h"

@@ -7,7 +7,7 @@
 // probing at its UDP reflectors; the answering side takes no UDP, so its TCP entry point is the
 // path.
 
-#include "Engine/RemoteConnection/HVHyperConnection.h"
+#include "Engine/Hub/HVHyperConnection.h"
 
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "Tests/Support/SourcePath.h"

@@ -3,7 +3,7 @@
 // same bytes (the least any encode-then-decode can move).
 
 #include "Engine/HVP/Protocol/Clipboard/HVPClipboardMessageData.h"
-#include "Engine/RemoteConnection/HVClipboard.h"
+#include "Engine/Clipboard/HVClipboard.h"
 #include "ZoduDideruz/BinaryCoder/YBinaryDecoder.h"
 #include "ZoduDideruz/BinaryCoder/YBinaryEncoder.h"
 

@@ -4,9 +4,9 @@
 // five times the reference.
 
 #include "bench/MainWindowReloadBenchSupport.h"
-#include "Client/Desktop/Sources/MainWindow/HVSLCollectionView.h"
-#include "Client/Desktop/Sources/MainWindow/HVServerCollectionViewController.h"
-#include "Client/Desktop/Sources/MainWindow/HVServerListViewController.h"
+#include "Client/Desktop/Sources/Windows/MainWindow/HVSLCollectionView.h"
+#include "Client/Desktop/Sources/Windows/MainWindow/HVServerCollectionViewController.h"
+#include "Client/Desktop/Sources/Windows/MainWindow/HVServerListViewController.h"
 #include "Engine/ServerList/HVNetScannerView.h"
 #include "RizuDuvadudova/YMutableArray.h"
 

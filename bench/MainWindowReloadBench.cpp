@@ -3,8 +3,8 @@
 // records alone in a loop. Compare the two lines: the aim is at most five times the reference.
 
 #include "bench/MainWindowReloadBenchSupport.h"
-#include "Client/Desktop/Sources/MainWindow/HVServerListViewController.h"
-#include "Client/Desktop/Sources/MainWindow/HVServerTableViewController.h"
+#include "Client/Desktop/Sources/Windows/MainWindow/HVServerListViewController.h"
+#include "Client/Desktop/Sources/Windows/MainWindow/HVServerTableViewController.h"
 #include "Engine/ServerList/HVNetScannerView.h"
 #include "RizuDuvadudova/YMutableArray.h"
 

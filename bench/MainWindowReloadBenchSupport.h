@@ -3,11 +3,11 @@
 // the program starts it, 10,000 stored VNC entries, and the server list's controller over them
 // with its frame set; each benchmark lays out its own table or grid before the scanner is set.
 
-#include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
-#include "Client/Desktop/Sources/MainWindow/HVServerListViewController.h"
-#include "Client/Desktop/Sources/Settings/HVAppSettingsController.h"
-#include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
-#include "Client/Desktop/Sources/UI/HVView.h"
+#include "Client/Desktop/Sources/Shell/HVDispatcher.h"
+#include "Client/Desktop/Sources/Windows/MainWindow/HVServerListViewController.h"
+#include "Client/Desktop/Sources/Models/Settings/HVAppSettingsController.h"
+#include "Client/Desktop/Sources/Models/UI/Fake/HVFakeBackend.h"
+#include "Client/Desktop/Sources/Models/UI/HVView.h"
 #include "Engine/ServerList/Sidebar/HVNetScannerStored.h"
 #include "Engine/ServerList/HVNetScannerView.h"
 #include "Engine/ServerList/HVServerList.h"

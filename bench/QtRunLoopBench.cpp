@@ -2,8 +2,8 @@
 // the plain loop serving the same posts on the same thread (the reference; the ratio of the two
 // rates is what counts).
 
-#include "Client/Desktop/Sources/UI/Qt/HVQtRunLoop.h"
-#include "Client/Desktop/Sources/UI/Qt/TestHarness/HVQtTestHarness.h"
+#include "Client/Desktop/Sources/Qt/HVQtRunLoop.h"
+#include "Client/Desktop/Sources/Qt/TestHarness/HVQtTestHarness.h"
 #include "RizuDuvadudova/Platform/Linux/YIOLoop.h"
 #include "RizuDuvadudova/YSelectorMethod.h"
 

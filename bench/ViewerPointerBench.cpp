@@ -10,12 +10,12 @@
 // with a marker event (button 8) posted to the main run loop after them, and is timed until the
 // server has read the marker, so both sides are timed to the last byte on the server's side.
 
-#include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
-#include "Client/Desktop/Sources/App/Shell/MHVServerConnectionDelegate.h"
-#include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
-#include "Client/Desktop/Sources/UI/HVEvent.h"
-#include "Client/Desktop/Sources/Viewer/Window/HVCocoaViewer.h"
-#include "Client/Desktop/Sources/Viewer/Window/HVViewerRendererViewOpenGL.h"
+#include "Client/Desktop/Sources/Shell/HVServerConnection.h"
+#include "Client/Desktop/Sources/Shell/MHVServerConnectionDelegate.h"
+#include "Client/Desktop/Sources/Models/UI/Fake/HVFakeBackend.h"
+#include "Client/Desktop/Sources/Models/UI/HVEvent.h"
+#include "Client/Desktop/Sources/Windows/Viewer/HVCocoaViewer.h"
+#include "Client/Desktop/Sources/Windows/Viewer/HVViewerRendererViewOpenGL.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/ServerList/HVSettingsFromURL.h"
 #include "Engine/ServerList/RFBSettings.h"

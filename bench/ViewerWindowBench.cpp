@@ -4,9 +4,9 @@
 // state, with its context current (target: at most 1.2 times its time). Both run on the fake user
 // interface, whose OpenGL view holds an EGL context of the view's size.
 
-#include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
-#include "Client/Desktop/Sources/UI/HVUIWindow.h"
-#include "Client/Desktop/Sources/Viewer/Window/HVViewerRendererViewOpenGL.h"
+#include "Client/Desktop/Sources/Models/UI/Fake/HVFakeBackend.h"
+#include "Client/Desktop/Sources/Models/UI/HVUIWindow.h"
+#include "Client/Desktop/Sources/Windows/Viewer/HVViewerRendererViewOpenGL.h"
 #include "Engine/ViewerScene/RFBFramebuffer.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/Layers/HVGLRenderer.h"

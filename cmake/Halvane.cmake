@@ -9,7 +9,7 @@
 # the registration functions of every module they link, dependencies first, before anything else
 # (static initialisers are not relied on: a static library drops unreferenced objects).
 #
-# How a module states what it needs (LayeringTest in Client/Desktop/Sources/UI checks all of it):
+# How a module states what it needs (LayeringTest in Client/Desktop/Sources/Models/UI checks all of it):
 # - DEPENDS names every module whose headers the module's library files include, unless another
 #   module of the list already depends on it. A module sits in one layer, the top folder of its
 #   CMakeLists.txt: RizuDuvadudova (the foundation) < ZoduDideruz (shared modules) < Engine < RDP
@@ -370,7 +370,7 @@ set(HALVANE_TEST_SHARDS_RFBClientTests 3)
 set(HALVANE_TEST_SHARDS_RizuDuvadudovaTests 2)
 set(HALVANE_TEST_SHARDS_GLToolkitOpenGLTests 3)
 set(HALVANE_TEST_SHARDS_HVPTests 3)
-set(HALVANE_TEST_SHARDS_RemoteConnectionTests 4)
+set(HALVANE_TEST_SHARDS_ConnectorsTests 4)
 set(HALVANE_TEST_SHARDS_AppShellTests 6)
 set(HALVANE_TEST_SHARDS_YUDPTests 2)
 set(HALVANE_TEST_SHARDS_RDPCoreTests 2)
@@ -389,10 +389,10 @@ set(HALVANE_X11_TESTS UIQtX11Tests UIQtX11DragTests UIQtX11InputTests UIQtX11Mai
 # Test programs that spend most of their time waiting on their peers (label waits): they count as
 # one processor where the others count as two, and the test command runs twice as many tests side
 # by side as there are processors, so these run beside the processor-bound ones.
-set(HALVANE_WAITING_TESTS ${HALVANE_X11_TESTS} SSHTests CloudKeychainTests RemoteConnectionTests)
+set(HALVANE_WAITING_TESTS ${HALVANE_X11_TESTS} SSHTests CloudKeychainTests ConnectorsTests HubTests)
 # The slowest programs start first, also in a fresh tree, where CTest knows no times of its own yet.
 set(HALVANE_SLOW_TESTS YUDPTests AppShellTests RDPCoreTests RDPGdiTests RDPClientTests RDPGatewayTests
-  ViewerWindowTests UIQtX11ViewerTests RFBSessionTests RemoteConnectionTests CloudKeychainTests)
+  ViewerWindowTests UIQtX11ViewerTests RFBSessionTests ConnectorsTests CloudKeychainTests)
 
 # Tests that measure sound at a PulseAudio sink as it plays: the sound server, the recorder and the
 # session's sound path all keep time, and on a machine whose every processor is taken by other test

@@ -1,4 +1,4 @@
-#include "Engine/RemoteConnection/ConnInfoTestSupport.h"
+#include "Engine/Connectors/ConnInfoTestSupport.h"
 #include "Engine/RemoteConnection/HVConnInfoGS.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionFlags.h"
 #include "Engine/ServerList/RFBServerSettings.h"

@@ -1,7 +1,7 @@
 // The key side of the session base: modifier bookkeeping, key combinations, shortcuts, Caps Lock
 // and Android keys.
 
-#include "Engine/RemoteConnection/HVKeymap.h"
+#include "Engine/Keymaps/HVKeymap.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YDictionary.h"

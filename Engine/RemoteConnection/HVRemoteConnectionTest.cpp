@@ -4,7 +4,7 @@
 
 #include "Engine/RemoteConnection/HVConnInfoGS.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
-#include "Engine/RemoteConnection/HVRemoteConnector.h"
+#include "Engine/Connectors/HVRemoteConnector.h"
 #include "Engine/RemoteConnection/RemoteConnectionTestSupport.h"
 #include "Engine/ServerList/SSHServerSettings.h"
 #include "RizuDuvadudova/YArray.h"

@@ -1,16 +1,5 @@
-// Registers the classes of the remote-connection framework with the class factory.
-
-#include "Engine/RemoteConnection/HVConnectorGSImpl.h"
-#include "Engine/RemoteConnection/HVConnectorSSHImpl.h"
-#include "Engine/RemoteConnection/HVKeymap.h"
-#include "Engine/RemoteConnection/HVPasteboardManagerMemory.h"
-#include "Engine/RemoteConnection/RFBKeymapStrings.h"
+// Registers nothing with the class factory: the session base's classes are made by the protocols.
 
 void halvaneRegisterRemoteConnection()
 {
-    HVKeymap::registerClass();
-    RFBKeymapStrings::registerClass();
-    HVConnectorSSHImpl::registerClass();
-    HVConnectorGSImpl::registerClass();
-    HVPasteboardManagerMemory::registerClass();
 }

@@ -3,6 +3,7 @@
 // is asked to send (and can fail one of them), and a renderer with a fixed desktop rectangle.
 // Their class names are defined once, in HVRemoteConnectionTest.cpp.
 
+#include "Engine/Connectors/ConnectorsTestSupport.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
@@ -12,11 +13,6 @@
 #include <vector>
 
 namespace remote_connection_test {
-
-inline YSmartPtr<YString> str(const char* utf8)
-{
-    return YString::stringWithUTF8String(utf8);
-}
 
 struct KeyEvent {
     uint32_t keysym;
@@ -129,11 +125,5 @@ public:
 private:
     YIntRect rect_;
 };
-
-inline YSmartPtr<RFBServerSettings> vncEntry(const char* address)
-{
-    return RFBServerSettings::settingsWithType(str("connectionTypeVNC").get(), str("entry").get(),
-                                               str(address).get());
-}
 
 } // namespace remote_connection_test

@@ -9,7 +9,7 @@
 // interface fills it before handing it back, never both at once. Log lines name formats, types
 // and sizes only, never contents. Log tag "RDPClipboard".
 
-#include "Engine/RemoteConnection/HVClipboard.h"
+#include "Engine/Clipboard/HVClipboard.h"
 #include "RDP/encoding/HrdpEvent.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "RDP/client/RDPClipboard.h"
 
-#include "Engine/RemoteConnection/HVClipboardTestSupport.h"
+#include "Engine/Clipboard/HVClipboardTestSupport.h"
 #include "Tests/Support/ExternalCommand.h"
 
 #include <gtest/gtest.h>

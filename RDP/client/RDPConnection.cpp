@@ -11,7 +11,7 @@
 #include "RDP/gdi/RdpGdi.h"
 
 #include "Engine/ViewerScene/RFBFramebuffer.h"
-#include "Engine/RemoteConnection/HVRemoteConnector.h"
+#include "Engine/Connectors/HVRemoteConnector.h"
 #include "Engine/ServerList/RDPSettings.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/Layers/HVGLVideoLayer.h"

@@ -15,7 +15,7 @@
 #include "RDP/portability/Keyboard.h"
 
 #include "Engine/ViewerScene/RFBFramebuffer.h"
-#include "Engine/RemoteConnection/HVKeymap.h"
+#include "Engine/Keymaps/HVKeymap.h"
 #include "Engine/ServerList/RDPSettings.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
 #include "RizuDuvadudova/YLog.h"

@@ -17,7 +17,7 @@
 #include "RDP/gdi/RdpGdiBitmap.h"
 
 #include "Engine/ViewerScene/RFBFramebuffer.h"
-#include "Engine/RemoteConnection/HVRemoteConnector.h"
+#include "Engine/Connectors/HVRemoteConnector.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/Layers/HVGLVideoLayer.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"

@@ -13,7 +13,7 @@
 #include "RDP/core/RdpTransport.h"
 #include "RDP/gdi/RdpGdi.h"
 
-#include "Engine/RemoteConnection/HVRemoteConnector.h"
+#include "Engine/Connectors/HVRemoteConnector.h"
 #include "Engine/ServerList/RDPSettings.h"
 #include "RizuDuvadudova/YClockAdvanceWait.h"
 #include "RizuDuvadudova/YLog.h"

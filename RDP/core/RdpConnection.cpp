@@ -14,7 +14,7 @@
 #include "RDP/core/RdpSecurity.h"
 #include "RDP/core/RdpShare.h"
 
-#include "Engine/RemoteConnection/HVRemoteConnector.h"
+#include "Engine/Connectors/HVRemoteConnector.h"
 #include "RizuDuvadudova/YData.h"
 #include "ZoduDideruz/Sockets/YHostEndpoint.h"
 

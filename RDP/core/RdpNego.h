@@ -7,7 +7,7 @@
 
 #include "RDP/core/RdpTransport.h"
 
-#include "Engine/RemoteConnection/HVRemoteConnector.h"
+#include "Engine/Connectors/HVRemoteConnector.h"
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YResult.h"
 #include "ZoduDideruz/Sockets/YHostEndpoint.h"

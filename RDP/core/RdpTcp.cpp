@@ -2,8 +2,8 @@
 
 #include "RDP/update/RdpSettings.h"
 
-#include "Engine/RemoteConnection/HVRemoteConnector.h"
-#include "Engine/RemoteConnection/MHVCloudTunnelClient.h"
+#include "Engine/Connectors/HVRemoteConnector.h"
+#include "Engine/Connectors/MHVCloudTunnelClient.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YString.h"

@@ -10,8 +10,8 @@
 #include "RDP/core/RdpTransport.h"
 #include "RDP/core/Tpkt.h"
 
-#include "Engine/RemoteConnection/HVRemoteConnector.h"
-#include "Engine/RemoteConnection/MHVCloudTunnelClient.h"
+#include "Engine/Connectors/HVRemoteConnector.h"
+#include "Engine/Connectors/MHVCloudTunnelClient.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "RizuDuvadudova/YLog.h"
 #include "Tests/Support/ExternalTool.h"

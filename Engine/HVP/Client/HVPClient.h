@@ -9,8 +9,8 @@
 #include "Engine/HVP/Client/HVPClientAuthCredentials.h"
 #include "Engine/HVP/HVPTransportDest.h"
 #include "Engine/HVP/HVPTransportSrc.h"
-#include "Engine/RemoteConnection/HVHyperConnection.h"
-#include "Engine/RemoteConnection/MHVCloudTunnelClient.h"
+#include "Engine/Hub/HVHyperConnection.h"
+#include "Engine/Connectors/MHVCloudTunnelClient.h"
 
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YCallback.h"

@@ -10,11 +10,11 @@
 // the server's confirm. With the key none of those bytes crosses the hub readable; without one
 // they all do, as before.
 
-#include "Engine/RemoteConnection/CloudTestSupport.h"
-#include "Engine/RemoteConnection/ConnInfoTestSupport.h"
-#include "Engine/RemoteConnection/HVRemoteConnector.h"
-#include "Engine/RemoteConnection/HubTestSupport.h"
-#include "Engine/RemoteConnection/MHVCloudTunnelClient.h"
+#include "Engine/Connectors/CloudTestSupport.h"
+#include "Engine/Connectors/ConnInfoTestSupport.h"
+#include "Engine/Connectors/HVRemoteConnector.h"
+#include "Engine/Hub/HubTestSupport.h"
+#include "Engine/Connectors/MHVCloudTunnelClient.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 
 #include "RizuDuvadudova/YNumber.h"

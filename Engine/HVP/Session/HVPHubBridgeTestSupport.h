@@ -11,7 +11,7 @@
 // writing from the agent's next bytes (the answer itself crosses in the clear).
 
 #include "Engine/HVP/HVPTestFraming.h"
-#include "Engine/RemoteConnection/HubTestSupport.h"
+#include "Engine/Hub/HubTestSupport.h"
 
 #include "RizuDuvadudova/YData.h"
 #include "ZoduDideruz/Sockets/MMultichannelSource.h"

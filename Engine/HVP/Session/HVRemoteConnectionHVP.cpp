@@ -10,7 +10,7 @@
 #include "Engine/HVP/Session/HVRemoteConnectionHVPCursors.h"
 #include "Engine/HVP/Session/HVRemoteDisplay.h"
 #include "Engine/ViewerScene/RFBFramebuffer.h"
-#include "Engine/RemoteConnection/HVRemoteConnector.h"
+#include "Engine/Connectors/HVRemoteConnector.h"
 #include "Engine/ServerList/HVPSettings.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YDictionary.h"

@@ -15,7 +15,7 @@
 #include "Engine/HVP/Session/HVRemoteConnectionHVP.h"
 #include "Engine/HVP/Session/HVRemoteDisplay.h"
 #include "Engine/RemoteConnection/HVConnInfoGS.h"
-#include "Engine/RemoteConnection/HVRemoteConnector.h"
+#include "Engine/Connectors/HVRemoteConnector.h"
 #include "Engine/ServerList/HVPSettings.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLog.h"

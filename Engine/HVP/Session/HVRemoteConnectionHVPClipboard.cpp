@@ -4,7 +4,7 @@
 
 #include "Engine/HVP/Client/Clipboard/HVPClipboardClient.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVP.h"
-#include "Engine/RemoteConnection/HVClipboard.h"
+#include "Engine/Clipboard/HVClipboard.h"
 #include "Engine/ServerList/HVPSettings.h"
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YLog.h"

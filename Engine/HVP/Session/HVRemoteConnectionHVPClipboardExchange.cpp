@@ -1,7 +1,7 @@
 #include "Engine/HVP/Session/HVRemoteConnectionHVPClipboardExchange.h"
 
 #include "Engine/HVP/Client/Clipboard/HVPClipboardClient.h"
-#include "Engine/RemoteConnection/HVClipboard.h"
+#include "Engine/Clipboard/HVClipboard.h"
 #include "Engine/ServerList/HVPSettings.h"
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YLog.h"

@@ -11,9 +11,9 @@
 #include "Engine/HVP/Session/HVPHubBridgeTestSupport.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVPTestSupport.h"
 
-#include "Engine/RemoteConnection/CloudTestSupport.h"
-#include "Engine/RemoteConnection/ConnInfoTestSupport.h"
-#include "Engine/RemoteConnection/HubTestSupport.h"
+#include "Engine/Connectors/CloudTestSupport.h"
+#include "Engine/Connectors/ConnInfoTestSupport.h"
+#include "Engine/Hub/HubTestSupport.h"
 #include "RizuDuvadudova/YDictionary.h"
 
 #include <gtest/gtest.h>

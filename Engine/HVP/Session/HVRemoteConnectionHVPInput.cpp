@@ -8,7 +8,7 @@
 #include "Engine/HVP/HVPRecording.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVP.h"
 #include "Engine/HVP/Session/HVRemoteDisplay.h"
-#include "Engine/RemoteConnection/HVKeymap.h"
+#include "Engine/Keymaps/HVKeymap.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
 #include "RizuDuvadudova/YArray.h"

@@ -5,7 +5,7 @@
 // sessions and hands replies over under its own lock, and the viewer reads the clipboard and
 // finishes the session on the main thread.
 
-#include "Engine/RemoteConnection/HVClipboard.h"
+#include "Engine/Clipboard/HVClipboard.h"
 #include "RizuDuvadudova/YObject.h"
 
 #include <cstdint>

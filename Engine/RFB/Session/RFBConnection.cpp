@@ -8,7 +8,7 @@
 #include "Engine/ViewerScene/RFBFramebuffer.h"
 #include "Engine/RFB/Session/HVAppleDrag.h"
 #include "Engine/RFB/Decoders/RFBDecoderAppleCursor.h"
-#include "Engine/RemoteConnection/HVRemoteConnector.h"
+#include "Engine/Connectors/HVRemoteConnector.h"
 #include "Engine/ServerList/RFBSettings.h"
 #include "Engine/ServerList/SSHServerSettings.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"

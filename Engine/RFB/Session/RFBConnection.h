@@ -17,7 +17,7 @@
 // letting go of it.
 
 #include "Engine/RFB/Client/MRFBClientDelegate.h"
-#include "Engine/RFB/RFBClipboard.h"
+#include "Engine/RFB/Session/RFBClipboard.h"
 #include "Engine/RFB/Session/MHVAppleGestures.h"
 #include "Engine/RFB/Session/MHVAppleRFBFeatures.h"
 #include "Engine/RFB/Session/MHVRemoteConnectionRFB.h"

@@ -6,7 +6,7 @@
 // session thread under the session mutex and fire the clipboard events.
 
 #include "Engine/RFB/Client/RFBClient.h"
-#include "Engine/RFB/RFBClipboard.h"
+#include "Engine/RFB/Session/RFBClipboard.h"
 #include "Engine/RFB/RFBNetworkDest.h"
 #include "Engine/RFB/RFBNetworkSource.h"
 #include "Engine/RFB/Session/RFBConnection.h"

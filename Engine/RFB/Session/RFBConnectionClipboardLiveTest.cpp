@@ -3,7 +3,7 @@
 // comes unasked, a larger one is announced and fetched by our request; ours, which Xvnc's limits
 // do not let in unasked, is announced and provided when Xvnc asks for it.
 
-#include "Engine/RFB/RFBClipboard.h"
+#include "Engine/RFB/Session/RFBClipboard.h"
 #include "Engine/RFB/Session/RFBConnectionClipboardTestSupport.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/VNCTestDisplay.h"

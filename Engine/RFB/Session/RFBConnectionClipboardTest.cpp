@@ -4,7 +4,7 @@
 // the clipboard off; and the Apple and rich-clipboard flows, driven through the delegate
 // operations that the reader's Apple messages call.
 
-#include "Engine/RFB/RFBClipboard.h"
+#include "Engine/RFB/Session/RFBClipboard.h"
 #include "Engine/RFB/Session/RFBConnectionClipboardTestSupport.h"
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YLog.h"

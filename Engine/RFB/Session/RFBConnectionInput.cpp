@@ -6,7 +6,7 @@
 
 #include "Engine/RFB/Client/RFBClient.h"
 #include "Engine/RFB/Session/RFBConnection.h"
-#include "Engine/RemoteConnection/HVKeymap.h"
+#include "Engine/Keymaps/HVKeymap.h"
 #include "Engine/ServerList/RFBSettings.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
 #include "RizuDuvadudova/YArray.h"

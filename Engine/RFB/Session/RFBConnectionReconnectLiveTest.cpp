@@ -4,7 +4,7 @@
 
 #include "Engine/RFB/Session/RFBConnection.h"
 #include "Engine/RFB/Session/RFBConnectionTestSupport.h"
-#include "Engine/RemoteConnection/HVRemoteConnector.h"
+#include "Engine/Connectors/HVRemoteConnector.h"
 #include "RizuDuvadudova/YLog.h"
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/LogCapture.h"

@@ -4,9 +4,9 @@
 
 #include "Engine/RFB/Session/RFBConnection.h"
 #include "Engine/RFB/Session/RFBConnectionTestSupport.h"
-#include "Engine/RemoteConnection/ConnInfoTestSupport.h"
+#include "Engine/Connectors/ConnInfoTestSupport.h"
 #include "Engine/RemoteConnection/HVConnInfoGS.h"
-#include "Engine/RemoteConnection/HVRemoteConnector.h"
+#include "Engine/Connectors/HVRemoteConnector.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "Tests/Support/FakeClock.h"

@@ -5,10 +5,10 @@
 
 #include "Engine/ViewerScene/RFBFramebuffer.h"
 #include "Engine/RFB/Session/RFBConnection.h"
-#include "Engine/RemoteConnection/HVConnectorSSH.h"
+#include "Engine/Connectors/HVConnectorSSH.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
-#include "Engine/RemoteConnection/HVRemoteConnector.h"
-#include "Engine/RemoteConnection/SSHConnectorTestSupport.h"
+#include "Engine/Connectors/HVRemoteConnector.h"
+#include "Engine/Connectors/SSHConnectorTestSupport.h"
 #include "Engine/ServerList/HVSettingsFromURL.h"
 #include "Engine/ServerList/SSHServerSettings.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"

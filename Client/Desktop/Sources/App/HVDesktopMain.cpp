@@ -1,90 +1,13 @@
-// The window program's entry, which `halvane` hands every start but the screenshot job to. A URL
-// followed by a ".png" path still takes a screenshot without a window here. Otherwise it is the
-// desktop application: a start while another instance of the user runs hands its URLs and paths
-// to that one and ends; the first prepares the services, runs the event loop with the
-// application delegate, and releases the class factory at the end.
-
-#include "Client/Desktop/Sources/App/HVScreenshotCommand.h"
-#include "Client/Desktop/Sources/App/Shell/HVApplicationEvents.h"
-#include "Client/Desktop/Sources/App/Shell/HVCocoaApplicationDelegate.h"
-#include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
-#include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
-#include "Client/Desktop/Sources/Viewer/Window/HVCocoaMultiWindowViewer.h"
-#include "Client/Desktop/Sources/Viewer/Window/HVCocoaViewer.h"
-#include "Client/Desktop/Sources/UI/HVApplication.h"
-#include "Client/Desktop/Sources/UI/HVApplicationMain.h"
-#include "Client/Desktop/Sources/UI/HVSingleInstance.h"
-#include "RizuDuvadudova/YClassFactory.h"
-#include "RizuDuvadudova/YConsole.h"
-#include "RizuDuvadudova/YLog.h"
-#include "RizuDuvadudova/YMutableArray.h"
-#include "RizuDuvadudova/YThread.h"
-
-#include <csignal>
-#include <cstring>
+// The window program, `halvane-desktop` (see HVRunHalvaneDesktop). The declarations are the
+// functions' own: the entry file includes nothing, so that every line of the program's code is in
+// a module.
 
 void halvaneRegisterLinkedModules();
-
-namespace {
-
-// The words a running instance should get: everything but options.
-YSmartPtr<YMutableArray> forwardedWords(int argc, char** argv)
-{
-    YSmartPtr<YMutableArray> words = YMutableArray::array();
-    for (int i = 1; i < argc; ++i)
-        if (argv[i][0] != '-')
-            if (YSmartPtr<YString> word = YString::stringWithUTF8String(argv[i])) words->addObject(word);
-    return words;
-}
-
-int runApplication(int argc, char** argv)
-{
-    YSmartPtr<HVSingleInstance> instance = HVSingleInstance::shared();
-    if (instance && instance->forwardToRunningInstance(forwardedWords(argc, argv), 5.0) == 0) return 0;
-
-    HVCocoaApplicationDelegate::prepareServices(argc, argv);
-    YSmartPtr<HVApplicationMain> loop = HVApplicationMain::shared();
-    if (!loop) {
-        YLog("Main", nullptr, kYLogLevelWarn, "no user interface is linked.");
-        return 1;
-    }
-    // A granted termination releases the class factory while the toolkit still runs; the loop
-    // object stays alive through this reference until run returns.
-    HVCocoaApplicationDelegate delegate;
-    HVApplication::shared()->setDelegate(&delegate);
-    // Every input event passes the keyboard routing first.
-    HVApplicationEvents::shared()->install();
-    // Sessions show in viewer windows.
-    HVDispatcher::setViewerCreator([](HVServerConnection* connection, bool multiWindow) -> YSmartPtr<HVViewerWithActions> {
-        if (multiWindow) return HVCocoaMultiWindowViewer::create(connection);
-        return HVCocoaViewer::create(connection);
-    });
-    const int status = loop->run(argc, argv, [&delegate] {
-        delegate.applicationWillFinishLaunching();
-        delegate.applicationDidFinishLaunching();
-    });
-    HVApplication::shared()->setEventHook(nullptr);
-    HVApplication::shared()->setDelegate(nullptr);
-    HVDispatcher::setViewerCreator(nullptr);
-    return status;
-}
-
-} // namespace
+int HVRunHalvaneDesktop(int argc, char** argv, void (*registerLinkedModules)());
 
 int main(int argc, char** argv)
 {
-    std::signal(SIGPIPE, SIG_IGN);
-    // A file-size limit makes the write fail with EFBIG and the command report it, instead of
-    // the signal ending the program with its temporary file left behind.
-    std::signal(SIGXFSZ, SIG_IGN);
-    YThread::initializeMainThread();
-    halvaneRegisterLinkedModules();
-
-    if (HVScreenshotCommandRequested(argc, argv)) return HVRunScreenshotProgram(argc, argv);
-    const int status = runApplication(argc, argv);
-    YClassFactory::releaseSharedFactory();
-    if (YLibraryVerbosity() >= 3) YConsolePrint("Main thread terminated\n");
-    return status;
+    return HVRunHalvaneDesktop(argc, argv, halvaneRegisterLinkedModules);
 }
 
 // For the sanitized build: Qt keeps its session bus connection, and with it libdbus's buffers,

@@ -1,57 +1,11 @@
-// The program users start. A URL followed by a ".png" path takes a screenshot without a window,
-// in this process, which links only the sessions and the PNG writer, so that the job starts
-// quickly. Any other start is the desktop application: its arguments go unchanged to the window
-// program beside this one, which takes over this process.
-
-#include "Client/Desktop/Sources/App/HVScreenshotCommand.h"
-#include "RizuDuvadudova/YClassFactory.h"
-#include "RizuDuvadudova/YThread.h"
-
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstring>
-#include <string>
+// The program users start, `halvane`: the screenshot job without a window, or a hand-over to the
+// window program (see HVRunHalvane). The declarations are the functions' own: the entry file
+// includes nothing, so that every line of the program's code is in a module.
 
 void halvaneRegisterLinkedModules();
-
-namespace {
-
-// The window program's path: "halvane-desktop" in this program's folder.
-std::string windowProgramPath()
-{
-    char self[4096];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) return {};
-    std::string path(self, size_t(length));
-    return path.substr(0, path.rfind('/') + 1) + "halvane-desktop";
-}
-
-int runApplication(char** argv)
-{
-    const std::string program = windowProgramPath();
-    if (!program.empty()) execv(program.c_str(), argv);
-    const int error = errno;
-    std::fprintf(stderr, "halvane: cannot start the window program %s: %s\n",
-                 program.empty() ? "halvane-desktop" : program.c_str(), std::strerror(error));
-    return 1;
-}
-
-} // namespace
+int HVRunHalvane(int argc, char** argv, void (*registerLinkedModules)());
 
 int main(int argc, char** argv)
 {
-    // Decided before anything is set up: the window program sets itself up on its own.
-    if (!HVScreenshotCommandRequested(argc, argv)) return runApplication(argv);
-    std::signal(SIGPIPE, SIG_IGN);
-    // A file-size limit makes the write fail with EFBIG and the command report it, instead of
-    // the signal ending the program with its temporary file left behind.
-    std::signal(SIGXFSZ, SIG_IGN);
-    YThread::initializeMainThread();
-    halvaneRegisterLinkedModules();
-    const int status = HVRunScreenshotProgram(argc, argv);
-    YClassFactory::releaseSharedFactory();
-    return status;
+    return HVRunHalvane(argc, argv, halvaneRegisterLinkedModules);
 }

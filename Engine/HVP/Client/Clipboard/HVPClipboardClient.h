@@ -14,7 +14,7 @@
 #include "Engine/HVP/Client/Clipboard/MHVPClipboardClient.h"
 #include "Engine/HVP/Client/HVPClientModule.h"
 
-#include "Engine/RemoteConnection/HVClipboard.h"
+#include "Engine/Clipboard/HVClipboard.h"
 
 #include "RizuDuvadudova/YCallback.h"
 #include "RizuDuvadudova/YDictionary.h"

@@ -10,7 +10,7 @@
 
 #include "Engine/HVP/Protocol/Clipboard/HVPClipboardMessage.h"
 
-#include "Engine/RemoteConnection/HVClipboard.h"
+#include "Engine/Clipboard/HVClipboard.h"
 
 class HVPClipboardMessageTransfer : public HVPClipboardMessage {
     Y_DECLARE_CLASS_NAME()

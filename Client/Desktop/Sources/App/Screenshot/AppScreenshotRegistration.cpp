@@ -1,0 +1,6 @@
+// The screenshot job registers no class of its own: it finds the sessions through the names
+// their modules register.
+
+void halvaneRegisterAppScreenshot()
+{
+}

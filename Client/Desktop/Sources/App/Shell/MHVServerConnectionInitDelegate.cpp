@@ -1,3 +1,0 @@
-#include "Client/Desktop/Sources/App/Shell/MHVServerConnectionInitDelegate.h"
-
-const YClassName MHVServerConnectionInitDelegate::kClassName = "MHVServerConnectionInitDelegate";

@@ -1,3 +1,0 @@
-#include "Client/Desktop/Sources/Chat/MHVChat.h"
-
-const YClassName MHVChat::kClassName = "MHVChat";

@@ -1,9 +1,0 @@
-#include "Client/Desktop/Sources/Chat/Window/HVChatNotifier.h"
-
-const YClassName HVChatNotifier::kClassName = "HVChatNotifier";
-
-void* HVChatNotifier::cast(YClassName name) const
-{
-    if (name == kClassName) return self();
-    return YObject::cast(name);
-}

@@ -1,7 +1,0 @@
-#include "Client/Desktop/Sources/FileManager/HVFXController.h"
-
-// The session's file manager; its tasks are made by the controller, not the class factory.
-void halvaneRegisterFileManager()
-{
-    HVFXController::registerClass();
-}

@@ -1,3 +1,0 @@
-#include "Client/Desktop/Sources/FileManager/MHVFXWindowController.h"
-
-const YClassName MHVFXWindowController::kClassName = "HVFXWindowController";

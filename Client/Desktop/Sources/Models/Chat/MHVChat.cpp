@@ -1,0 +1,3 @@
+#include "Client/Desktop/Sources/Models/Chat/MHVChat.h"
+
+const YClassName MHVChat::kClassName = "MHVChat";

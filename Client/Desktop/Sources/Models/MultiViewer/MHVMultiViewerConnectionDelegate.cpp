@@ -1,0 +1,3 @@
+#include "Client/Desktop/Sources/Models/MultiViewer/MHVMultiViewerConnectionDelegate.h"
+
+const YClassName MHVMultiViewerConnectionDelegate::kClassName = "MHVMultiViewerConnectionDelegate";

@@ -1,0 +1,3 @@
+#include "Client/Desktop/Sources/Models/MultiViewer/MHVMultiViewerDispatcher.h"
+
+const YClassName MHVMultiViewerDispatcher::kClassName = "MHVMultiViewerDispatcher";

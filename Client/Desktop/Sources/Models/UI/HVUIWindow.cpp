@@ -1,0 +1,448 @@
+#include "Client/Desktop/Sources/Models/UI/HVUIWindow.h"
+
+#include "Client/Desktop/Sources/Models/UI/HVStringCopy.h"
+#include "Client/Desktop/Sources/Models/UI/HVApplication.h"
+#include "Client/Desktop/Sources/Models/UI/HVButton.h"
+#include "Client/Desktop/Sources/Models/UI/HVKeyViewLoop.h"
+#include "Client/Desktop/Sources/Models/UI/HVTextField.h"
+#include "Client/Desktop/Sources/Models/UI/HVUIBackend.h"
+
+#include <algorithm>
+#include <cmath>
+
+const YClassName HVUIWindow::kClassName = "HVUIWindow";
+
+HVUIWindow::HVUIWindow(YRect frame)
+{
+    static int64_t lastNumber = 0;
+    windowNumber_ = ++lastNumber;
+    frame_ = HVUIBackend::shared()->screens().constrainFrame(frame);
+    setContentView(YMake<HVView>(YRect{0, 0, frame_.width, frame_.height}).get());
+}
+
+HVUIWindow::~HVUIWindow()
+{
+    // Its delegate may be gone: only the group's other windows hear of it.
+    delegate_ = nullptr;
+    leaveTabGroup();
+    if (toolbar_) toolbar_->setWindowObserver(nullptr);
+    if (contentView_) contentView_->window_ = nullptr;
+    HVApplication::shared()->windowGone(this);
+}
+
+void* HVUIWindow::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return YObject::cast(name);
+}
+
+HVWindowPeer* HVUIWindow::peer()
+{
+    if (!peer_) {
+        peer_ = HVUIBackend::shared()->makeWindowPeer(this);
+        peer_->setGeometry(contentToolkitRect());
+        if (title_) peer_->setTitle(title_.get());
+        if (contentView_) peer_->setContent(contentView_->peer());
+        if (!sheetParent_ && showsMainMenu_ && HVApplication::shared()->mainMenu())
+            peer_->setMainMenu(HVApplication::shared()->mainMenu());
+        if (toolbar_) peer_->setToolbar(toolbar_.get());
+        if (!keyViewLoop_.empty()) showKeyViewLoop();
+        if (tabGroup_) showTabBar();
+    }
+    return peer_.get();
+}
+
+void HVUIWindow::setMenuBarSubmenu(int64_t index, HVMenu* menu)
+{
+    auto found = menuBarSubmenus_.find(index);
+    if (found != menuBarSubmenus_.end() && found->second.get() == menu) return;
+    if (menu) menuBarSubmenus_[index] = menu;
+    else if (found != menuBarSubmenus_.end()) menuBarSubmenus_.erase(found);
+    else return;
+    if (peer_) peer_->menuBarSubmenusChanged();
+}
+
+HVMenu* HVUIWindow::menuBarSubmenu(int64_t index) const
+{
+    auto found = menuBarSubmenus_.find(index);
+    return found == menuBarSubmenus_.end() ? nullptr : found->second.get();
+}
+
+void HVUIWindow::setShowsMainMenu(bool shows)
+{
+    if (showsMainMenu_ == shows) return;
+    showsMainMenu_ = shows;
+    if (peer_ && !sheetParent_) peer_->setMainMenu(shows ? HVApplication::shared()->mainMenu() : nullptr);
+}
+
+double HVUIWindow::backingScaleFactor() const
+{
+    HVScreenGeometry screens = HVUIBackend::shared()->screens();
+    int index = screens.screenIndexForFrame(frame_);
+    return index < 0 ? screens.mainScreenScale() : screens.screens()[size_t(index)].backingScaleFactor;
+}
+
+YRect HVUIWindow::contentToolkitRect() const { return HVUIBackend::shared()->screens().rectToToolkit(frame_); }
+
+void HVUIWindow::setFrame(YRect frame)
+{
+    frame_ = HVUIBackend::shared()->screens().constrainFrame(frame);
+    if (peer_) peer_->setGeometry(contentToolkitRect());
+    layoutContent();
+}
+
+void HVUIWindow::center()
+{
+    HVScreenGeometry screens = HVUIBackend::shared()->screens();
+    if (screens.screens().empty()) return;
+    HVUIWindow* main = HVApplication::shared()->mainWindow();
+    const int index = main && main != this ? screens.screenIndexForFrame(main->frame()) : -1;
+    const YRect visible = screens.screenVisibleFrame(index < 0 ? 0 : size_t(index));
+    const double titleBar = peer()->heightAboveContent();
+    // The window manager's borders beside and below the window take a few points too.
+    constexpr double kBorderRoom = 12;
+    const double width = std::min(frame_.width, visible.width - 2 * kBorderRoom);
+    const double height = std::min(frame_.height, visible.height - titleBar - kBorderRoom);
+    const double x = visible.x + (visible.width - width) / 2;
+    // A third of the room left above the window, two thirds below (bottom-left points).
+    const double room = visible.height - titleBar - height;
+    setFrame(YRect{std::floor(x), std::floor(visible.y + room * 2 / 3), width, height});
+}
+
+void HVUIWindow::layoutContent()
+{
+    if (!contentView_) return;
+    contentView_->setFrame(YRect{0, 0, frame_.width, frame_.height});
+    contentView_->layoutSubtreeIfNeeded();
+}
+
+void HVUIWindow::setTitle(const YString* title)
+{
+    title_ = HVCopyStringOrNull(title);
+    if (peer_) peer_->setTitle(title_ ? title_.get() : YString::string().get());
+    // The tab bars name the group's windows by their titles.
+    for (HVUIWindow* tab : tabbedWindows()) tab->showTabBar();
+}
+
+void HVUIWindow::setContentView(HVView* view)
+{
+    if (!view) return;
+    if (contentView_) contentView_->window_ = nullptr;
+    view->removeFromSuperview();
+    contentView_ = view;
+    view->window_ = this;
+    if (peer_) peer_->setContent(view->peer());
+    layoutContent();
+}
+
+HVResponder* HVUIWindow::nextResponder() const
+{
+    if (nextResponder_) return nextResponder_;
+    return HVApplication::shared();
+}
+
+bool HVUIWindow::performAction(std::string_view selector, YObject*)
+{
+    if (selector == "performClose:") performClose();
+    else if (selector == "toggleFullScreen:") toggleFullScreen();
+    else return false;
+    return true;
+}
+
+bool HVUIWindow::validateAction(std::string_view selector, bool* enabled) const
+{
+    if (selector != "performClose:" && selector != "toggleFullScreen:") return false;
+    *enabled = true;
+    return true;
+}
+
+void HVUIWindow::makeKeyAndOrderFront()
+{
+    if (visible_ && !isSelectedTab()) {
+        selectTab();
+        return;
+    }
+    layoutContent();
+    refreshKeyViewLoop();
+    visible_ = true;
+    HVApplication::shared()->windowShown(this);
+    peer()->show();
+    if (firstResponder_) firstResponder_->peer()->focus();
+}
+
+void HVUIWindow::prepareOffscreen()
+{
+    if (visible_) return;
+    layoutContent();
+    peer()->prepareOffscreen();
+}
+
+void HVUIWindow::orderFront()
+{
+    if (!visible_) {
+        HVUIWindow* key = HVApplication::shared()->keyWindow();
+        makeKeyAndOrderFront();
+        if (key && key != this) HVApplication::shared()->windowBecameKey(key);
+        return;
+    }
+    peer()->orderFront();
+}
+
+void HVUIWindow::miniaturize()
+{
+    if (visible_) peer()->miniaturize();
+}
+
+void HVUIWindow::setBorderless(bool borderless)
+{
+    borderless_ = borderless;
+    peer()->setBorderless(borderless);
+}
+
+void HVUIWindow::setOpaque(bool opaque)
+{
+    opaque_ = opaque;
+    peer()->setOpaque(opaque);
+}
+
+void HVUIWindow::orderOut()
+{
+    if (!visible_) return;
+    leaveTabGroup();
+    visible_ = false;
+    if (peer_) peer_->hide();
+    HVApplication::shared()->windowHidden(this);
+}
+
+void HVUIWindow::performClose()
+{
+    if (delegate_ && !delegate_->windowShouldClose(this)) return;
+    close();
+}
+
+void HVUIWindow::close()
+{
+    YSmartPtr<HVUIWindow> keep(this);
+    if (delegate_) delegate_->windowWillClose(this);
+    orderOut();
+}
+
+HVResponder* HVUIWindow::firstResponder() const
+{
+    if (firstResponder_ && firstResponder_->window() == this) return firstResponder_.get();
+    return const_cast<HVUIWindow*>(this);
+}
+
+bool HVUIWindow::makeFirstResponder(HVView* view)
+{
+    if (view && view->window() != this) return false;
+    firstResponder_ = view;
+    if (view && visible_) view->peer()->focus();
+    return true;
+}
+
+void HVUIWindow::fieldDidBeginEditing(HVTextField* field)
+{
+    editedField_ = field;
+}
+
+void HVUIWindow::fieldDidEndEditing(HVTextField* field)
+{
+    if (editedField_.get() == field) editedField_ = nullptr;
+}
+
+void HVUIWindow::endEditingFor(HVResponder*)
+{
+    YSmartPtr<HVTextField> field = editedField_;
+    if (!field) return;
+    field->endEditing();
+    editedField_ = nullptr;
+    HVView* next = field->superview();
+    while (next && !next->acceptsFirstResponder()) next = next->superview();
+    makeFirstResponder(next);
+}
+
+namespace {
+
+HVButton* buttonWithKey(HVView* view, std::string_view key)
+{
+    if (!view || view->isHidden()) return nullptr;
+    if (HVButton* button = YCastPtr<HVButton>(view))
+        if (button->isEnabled() && button->keyEquivalent() && button->keyEquivalent()->UTF8String() == key) return button;
+    for (const YSmartPtr<HVView>& subview : view->subviews())
+        if (HVButton* found = buttonWithKey(subview.get(), key)) return found;
+    return nullptr;
+}
+
+} // namespace
+
+bool HVUIWindow::performKeyEquivalent(std::string_view key)
+{
+    if (HVButton* button = buttonWithKey(contentView_.get(), key)) return button->performClick();
+    if (key != "\x1b" || !closesOnEscape_ || !visible_ || sheet_) return false;
+    performClose();
+    return true;
+}
+
+void HVUIWindow::recalculateKeyViewLoop()
+{
+    keyViewLoop_ = HVKeyViewLoop::readingOrder(contentView_.get());
+    if (peer_) showKeyViewLoop();
+}
+
+void HVUIWindow::showKeyViewLoop()
+{
+    std::vector<HVViewPeer*> peers;
+    for (const YSmartPtr<HVView>& view : keyViewLoop_)
+        if (view->window() == this) peers.push_back(view->peer());
+    peer_->setKeyViewLoop(peers);
+}
+
+void HVUIWindow::refreshKeyViewLoop()
+{
+    if (autorecalculatesKeyViewLoop_) recalculateKeyViewLoop();
+}
+
+HVView* HVUIWindow::validKeyView(const HVView* view, bool forward) const
+{
+    const size_t count = keyViewLoop_.size();
+    size_t at = count;
+    for (size_t i = 0; i < count; ++i)
+        if (keyViewLoop_[i].get() == view) at = i;
+    for (size_t step = 1; step <= count; ++step) {
+        size_t index = 0;
+        if (at == count) index = forward ? step - 1 : count - step;
+        else index = forward ? (at + step) % count : (at + count - step) % count;
+        HVView* candidate = keyViewLoop_[index].get();
+        if (candidate->window() == this && HVKeyViewLoop::isValidKeyView(candidate)) return candidate;
+    }
+    return nullptr;
+}
+
+void HVUIWindow::walkKeyViewLoop(bool forward)
+{
+    refreshKeyViewLoop();
+    YSmartPtr<HVView> from = editedField_.get();
+    if (!from) from = YCastPtr<HVView>(firstResponder());
+    YSmartPtr<HVView> next = forward ? nextValidKeyView(from.get()) : previousValidKeyView(from.get());
+    if (!next || next == from) return;
+    // The field loses the keyboard: its edit ends, as when the toolkit moves the focus.
+    if (YSmartPtr<HVTextField> edited = editedField_) edited->endEditing();
+    makeFirstResponder(next.get());
+}
+
+bool HVUIWindow::sendAction(std::string_view selector, YObject* sender)
+{
+    return firstResponder()->tryToPerform(selector, sender);
+}
+
+void HVUIWindow::beginSheet(HVUIWindow* sheet, std::function<void(int64_t)> completion)
+{
+    if (!sheet || sheet_) return;
+    sheet_ = sheet;
+    sheet->sheetParent_ = this;
+    sheetCompletion_ = std::move(completion);
+    sheet->layoutContent();
+    sheet->refreshKeyViewLoop();
+    sheet->visible_ = true;
+    sheet->peer()->showAsSheetOf(peer());
+    if (sheet->firstResponder_) sheet->firstResponder_->peer()->focus();
+}
+
+void HVUIWindow::endSheet(HVUIWindow* sheet, int64_t returnCode)
+{
+    if (!sheet || sheet != sheet_.get()) return;
+    YSmartPtr<HVUIWindow> keep(sheet);
+    std::function<void(int64_t)> completion = std::move(sheetCompletion_);
+    sheet_ = nullptr;
+    sheet->sheetParent_ = nullptr;
+    sheet->orderOut();
+    if (completion) completion(returnCode);
+}
+
+void HVUIWindow::toggleFullScreen()
+{
+    bool entering = !fullScreen_;
+    if (delegate_) entering ? delegate_->windowWillEnterFullScreen(this) : delegate_->windowWillExitFullScreen(this);
+    fullScreen_ = entering;
+    const bool hidesToolbar = entering && delegate_ && delegate_->windowHidesToolbarInFullScreen(this);
+    if (hidesToolbar) peer()->setToolbarHiddenInFullScreen(true);
+    peer()->setFullScreen(entering);
+    if (!entering && toolbarRevealed_) peer()->setToolbarRevealedInFullScreen(false);
+    toolbarRevealed_ = false;
+    if (!entering && toolbarHiddenInFullScreen_) peer()->setToolbarHiddenInFullScreen(false);
+    toolbarHiddenInFullScreen_ = hidesToolbar;
+    if (delegate_) entering ? delegate_->windowDidEnterFullScreen(this) : delegate_->windowDidExitFullScreen(this);
+}
+
+YSize HVUIWindow::userWillResize(YSize proposed)
+{
+    return delegate_ ? delegate_->windowWillResizeToSize(this, proposed) : proposed;
+}
+
+void HVUIWindow::userDidResize(YSize size)
+{
+    // The top edge stays where it was, as when a window is dragged by its bottom corner.
+    double top = frame_.y + frame_.height;
+    frame_ = YRect{frame_.x, top - size.height, size.width, size.height};
+    layoutContent();
+    if (delegate_) delegate_->windowDidResize(this);
+}
+
+void HVUIWindow::userDidMove(YPoint origin)
+{
+    frame_.x = origin.x;
+    frame_.y = origin.y;
+    if (delegate_) delegate_->windowDidMove(this);
+}
+
+void HVUIWindow::userLiveResize(bool started)
+{
+    if (!delegate_) return;
+    started ? delegate_->windowWillStartLiveResize(this) : delegate_->windowDidEndLiveResize(this);
+}
+
+void HVUIWindow::userKeyChanged(bool key)
+{
+    if (key) HVApplication::shared()->windowBecameKey(this);
+    if (!delegate_) return;
+    key ? delegate_->windowDidBecomeKey(this) : delegate_->windowDidResignKey(this);
+}
+
+void HVUIWindow::userMiniaturizeChanged(bool miniaturized)
+{
+    if (miniaturized == miniaturized_) return;
+    miniaturized_ = miniaturized;
+    if (!delegate_) return;
+    miniaturized ? delegate_->windowDidMiniaturize(this) : delegate_->windowDidDeminiaturize(this);
+}
+
+void HVUIWindow::userMouseMoved(YPoint point)
+{
+    followPointerInFullScreen(point);
+    HVCursor* cursor = contentView_ ? contentView_->cursorAt(point) : nullptr;
+    if (cursor == rectCursor_.get()) return;
+    rectCursor_ = cursor;
+    HVUIBackend::shared()->setCursor(cursor);
+}
+
+void HVUIWindow::followPointerInFullScreen(YPoint point)
+{
+    // The toolbar hidden in full screen comes down while the pointer touches the screen's top
+    // edge and goes once the pointer has left it well below the bar (and the menu bar above it).
+    constexpr double kRevealEdge = 2, kHideDistance = 112;
+    if (!fullScreen_ || !toolbarHiddenInFullScreen_ || !toolbar_) return;
+    const double fromTop = frame_.height - point.y;
+    const bool revealed = toolbarRevealed_ ? fromTop <= kHideDistance : fromTop <= kRevealEdge;
+    if (revealed == toolbarRevealed_) return;
+    toolbarRevealed_ = revealed;
+    peer()->setToolbarRevealedInFullScreen(revealed);
+}
+
+void HVUIWindow::setToolbar(HVToolbar* toolbar)
+{
+    if (toolbar_ == toolbar) return;
+    if (toolbar_) toolbar_->setWindowObserver(nullptr);
+    toolbar_ = toolbar;
+    if (peer_) peer_->setToolbar(toolbar);
+}

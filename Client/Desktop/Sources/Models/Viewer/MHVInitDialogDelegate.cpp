@@ -1,0 +1,3 @@
+#include "Client/Desktop/Sources/Models/Viewer/MHVInitDialogDelegate.h"
+
+const YClassName MHVInitDialogDelegate::kClassName = "MHVInitDialogDelegate";

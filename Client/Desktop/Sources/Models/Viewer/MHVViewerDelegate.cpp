@@ -1,0 +1,3 @@
+#include "Client/Desktop/Sources/Models/Viewer/MHVViewerDelegate.h"
+
+const YClassName MHVViewerDelegate::kClassName = "MHVViewerDelegate";

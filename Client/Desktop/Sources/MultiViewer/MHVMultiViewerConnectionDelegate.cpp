@@ -1,3 +1,0 @@
-#include "Client/Desktop/Sources/MultiViewer/MHVMultiViewerConnectionDelegate.h"
-
-const YClassName MHVMultiViewerConnectionDelegate::kClassName = "MHVMultiViewerConnectionDelegate";

@@ -1,3 +1,0 @@
-#include "Client/Desktop/Sources/MultiViewer/MHVMultiViewerDispatcher.h"
-
-const YClassName MHVMultiViewerDispatcher::kClassName = "MHVMultiViewerDispatcher";

@@ -1,0 +1,1075 @@
+#include "Client/Desktop/Sources/Qt/HVQtPeers.h"
+
+#include "Client/Desktop/Sources/Models/UI/HVApplication.h"
+#include "Client/Desktop/Sources/Models/UI/HVButton.h"
+#include "Client/Desktop/Sources/Models/UI/HVTextCommands.h"
+#include "Client/Desktop/Sources/Models/UI/HVTextField.h"
+#include "Client/Desktop/Sources/Models/UI/HVToolbar.h"
+#include "RizuDuvadudova/YLocalizedString.h"
+#include "Client/Desktop/Sources/Models/UI/HVUIBackend.h"
+#include "Client/Desktop/Sources/Models/UI/HVUIWindow.h"
+#include "Client/Desktop/Sources/Qt/HVQtDragData.h"
+#include "Client/Desktop/Sources/Qt/HVQtPromisedFilesData.h"
+#include "Client/Desktop/Sources/Qt/HVQtFontSize.h"
+#include "Client/Desktop/Sources/Qt/HVQtGraphics.h"
+#include "Client/Desktop/Sources/Qt/HVQtMenuBarStyle.h"
+#include "Client/Desktop/Sources/Qt/HVQtMenuRenderer.h"
+#include "Client/Desktop/Sources/Qt/HVQtStrings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QTimer>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDrag>
+#include <QTimer>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QMenu>
+#include <QToolBar>
+#include <QPainter>
+#include <QValidator>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+QRect roundedQRect(YRect rect)
+{
+    return QRect(static_cast<int>(std::lround(rect.x)), static_cast<int>(std::lround(rect.y)),
+                 static_cast<int>(std::lround(rect.width)), static_cast<int>(std::lround(rect.height)));
+}
+
+void drawView(QWidget* widget, HVView* view, const QRect& dirty)
+{
+    QPainter painter(widget);
+    HVQtGraphics graphics(&painter, widget->height());
+    YRect rect{double(dirty.x()), double(widget->height() - dirty.y() - dirty.height()), double(dirty.width()),
+               double(dirty.height())};
+    view->drawRect(graphics, rect);
+}
+
+// Every edit of the line edit passes the field's formatter: refused, taken, or replaced by the
+// formatter's text (a long paste is cut).
+class FormatterValidator : public QValidator {
+public:
+    FormatterValidator(HVTextField* field, QObject* parent) : QValidator(parent), field_(field) {}
+    State validate(QString& input, int& position) const override
+    {
+        if (!field_->formatter()) return Acceptable;
+        YSmartPtr<YString> taken = field_->filterProposedText(yString(input).get());
+        if (!taken) return Invalid;
+        QString text = qString(taken.get());
+        if (text != input) {
+            input = text;
+            position = std::min<int>(position, static_cast<int>(text.size()));
+        }
+        return Acceptable;
+    }
+
+private:
+    HVTextField* field_;
+};
+
+} // namespace
+
+// The top-level widget of a window: the tab bar of its tab group and the application's menu bar
+// above a body that holds the content view, so the window's frame is the body's.
+class HVQtWindowWidget : public QWidget {
+public:
+    explicit HVQtWindowWidget(HVUIWindow* window)
+        : window_(window), tabs_(new QTabBar(this)), bar_(new QMenuBar(this)), tools_(new QToolBar(this)),
+          body_(new QWidget(this))
+    {
+        makeTabBar();
+        bar_->setStyle(HVQtMenuBarStyle::forBar(bar_));
+        bar_->hide();
+        tools_->hide();
+        tools_->setMovable(false);
+        tools_->setFloatable(false);
+        // A toolbar the user may customise offers its palette where the user right-clicks it.
+        tools_->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(tools_, &QWidget::customContextMenuRequested, tools_, [this](const QPoint& at) {
+            if (!toolbar_ || !toolbar_->allowsUserCustomization()) return;
+            QMenu menu(tools_);
+            QAction* customise = menu.addAction(QString::fromUtf8(
+                YLocalizedString("Customize Toolbar...", "Toolbar - context menu item")->UTF8String()));
+            if (menu.exec(tools_->mapToGlobal(at)) == customise && toolbar_) toolbar_->runCustomizationPalette();
+        });
+    }
+    QMenuBar* menuBar() const { return bar_; }
+    QTabBar* tabBar() const { return tabs_; }
+    // The group's tabs, rebuilt only when their titles changed (a tab the user is dragging along
+    // the bar keeps its place).
+    void setTabs(const std::vector<std::string>& titles, size_t selected)
+    {
+        QStringList wanted, shown;
+        for (const std::string& title : titles) wanted << QString::fromStdString(title);
+        for (int i = 0; i < tabs_->count(); ++i) shown << tabs_->tabText(i);
+        const QSignalBlocker quiet(tabs_);
+        if (wanted != shown) {
+            while (tabs_->count() > 0) tabs_->removeTab(tabs_->count() - 1);
+            for (const QString& title : wanted) tabs_->addTab(title);
+            pressedTab_ = -1;
+            detaching_ = false;
+        }
+        if (!titles.empty()) tabs_->setCurrentIndex(int(selected));
+        tabsWanted_ = !titles.empty();
+        showTools();
+    }
+    QToolBar* toolBar() const { return tools_; }
+    // Shows the toolbar's items in the tool bar: each item's control, a flexible space as an
+    // expanding gap.
+    void setToolbar(HVToolbar* toolbar)
+    {
+        // The items' widgets belong to their views' peers: out of their holders before those go.
+        for (const QPointer<QWidget>& placed : placed_)
+            if (placed) placed->setParent(nullptr);
+        placed_.clear();
+        tools_->clear();
+        toolbar_ = toolbar;
+        bool shown = toolbar && toolbar->isVisible();
+        if (shown) {
+            for (const YSmartPtr<HVToolbarItem>& item : toolbar->items()) {
+                if (item->isFlexibleSpace()) {
+                    auto* space = new QWidget;
+                    space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+                    tools_->addWidget(space);
+                    continue;
+                }
+                if (item->isSpace()) {
+                    auto* gap = new QWidget;
+                    gap->setFixedWidth(16);
+                    tools_->addWidget(gap);
+                    continue;
+                }
+                HVView* view = item->view();
+                auto* peer = view ? dynamic_cast<HVQtWidgetPeer*>(view->peer()) : nullptr;
+                if (!peer || !peer->widget()) continue;
+                QWidget* control = peer->widget();
+                control->setFixedSize(static_cast<int>(view->frame().width), static_cast<int>(view->frame().height));
+                auto* holder = new QWidget;
+                // The item keeps its control's size and only the flexible spaces take what the
+                // row leaves: a holder that may grow takes a share as soon as its control's own
+                // layout reports room to expand, as it does when the row is built again.
+                holder->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+                auto* layout = new QHBoxLayout(holder);
+                layout->setContentsMargins(0, 0, 0, 0);
+                layout->addWidget(control);
+                control->setVisible(!view->isHidden());
+                holder->setEnabled(item->isEnabled());
+                placed_.push_back(control);
+                tools_->addWidget(holder);
+            }
+        }
+        toolsWanted_ = shown;
+        showTools();
+    }
+    // In full screen the window is the screen's: the bar hidden there leaves the frame alone, and
+    // the window has its own size again when it comes back.
+    void setToolbarHiddenInFullScreen(bool hidden)
+    {
+        toolsHiddenInFullScreen_ = hidden;
+        toolsRevealed_ = false;
+        showTools();
+    }
+    // Revealed in full screen, the bar lies over the body's top: the body keeps its size (a
+    // session's screen is not resized by it).
+    void setToolbarRevealedInFullScreen(bool revealed)
+    {
+        toolsRevealed_ = revealed && toolsHiddenInFullScreen_;
+        // The menu bar comes down with the toolbar, above it.
+        for (QWidget* over : {static_cast<QWidget*>(tools_), static_cast<QWidget*>(bar_)}) {
+            // Over the content a bar paints its own background, as it stands on the window's otherwise.
+            over->setAutoFillBackground(toolsRevealed_);
+            // A view of the body with a native window of its own (an OpenGL view) would lie over a
+            // bar drawn in the window's picture: over the content the bar has a window too, raised.
+            if (toolsRevealed_ && !over->testAttribute(Qt::WA_NativeWindow)) {
+                over->setAttribute(Qt::WA_DontCreateNativeAncestors);
+                over->setAttribute(Qt::WA_NativeWindow);
+            }
+        }
+        showTools();
+    }
+    QWidget* body() const { return body_; }
+    // The height of the bars above the body as they are laid out.
+    int barHeight() const { return laidBar_; }
+    // The frame is the body's: the bar goes above it.
+    void setBodyGeometry(const QRect& body)
+    {
+        const QRect frame = body.adjusted(0, -placedBar_, 0, 0);
+        if (isVisible() && frame.size() != size()) {
+            asked_ = frame;
+            askedFrom_ = size();
+            askedAt_.start();
+        }
+        setGeometry(frame);
+    }
+    void setMenu(HVMenu* menu)
+    {
+        delete renderer_.data();
+        bar_->clear();
+        if (menu)
+            renderer_ = new HVQtMenuRenderer(
+                menu, bar_, [this]() -> HVResponder* { return window_->firstResponder(); },
+                [this](int64_t index) { return window_ ? window_->menuBarSubmenu(index) : nullptr; });
+        showTools();
+    }
+    void menuBarSubmenusChanged()
+    {
+        if (renderer_) renderer_->substitutesChanged();
+        showTools();
+    }
+
+protected:
+    // A tab dragged well above or below the bar leaves it for a window of its own where it is
+    // dropped.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != tabs_) return QWidget::eventFilter(watched, event);
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+            return false;
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint at = mouse->position().toPoint();
+        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+            pressedTab_ = tabs_->tabAt(at);
+            pressedAt_ = at - tabs_->tabRect(std::max(0, pressedTab_)).topLeft();
+            detaching_ = false;
+        } else if (event->type() == QEvent::MouseMove && pressedTab_ >= 0 && (mouse->buttons() & Qt::LeftButton)) {
+            const int distance = std::max(tabs_->height(), 24);
+            detaching_ = at.y() < -distance || at.y() > tabs_->height() + distance;
+        } else if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
+            const int tab = std::exchange(pressedTab_, -1);
+            const bool selects = std::exchange(selectOnRelease_, false);
+            if (std::exchange(detaching_, false) && tab >= 0) {
+                // The content's corner goes where the tab's corner was held, once the bar has
+                // finished with the release.
+                const QPoint corner = mouse->globalPosition().toPoint() - pressedAt_;
+                QTimer::singleShot(0, this, [this, tab, corner] {
+                    if (window_) window_->userDraggedTabOut(size_t(tab), YPoint{double(corner.x()), double(corner.y())});
+                });
+            } else if (selects) {
+                QTimer::singleShot(0, this, [this] {
+                    if (window_ && tabs_->currentIndex() >= 0) window_->userSelectedTab(size_t(tabs_->currentIndex()));
+                });
+            }
+        }
+        return false;
+    }
+    bool event(QEvent* event) override
+    {
+        // The bar's height settles once it is polished and shown: the body keeps its place.
+        if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest) place();
+        // Qt matches a key against the bar's shortcuts after this: their items are validated
+        // first, as a menu's are when it opens (Ctrl+A, Ctrl+E, ...). Keys without Ctrl, Alt or a
+        // function key are typing.
+        if (event->type() == QEvent::ShortcutOverride && renderer_) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const bool function = key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F35;
+            if (function || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+                renderer_->validate();
+        }
+        return QWidget::event(event);
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        // The role decides (windowShouldClose:) and hides the window itself when it closes.
+        event->ignore();
+        if (window_) window_->userRequestedClose();
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        // A new bar height moves the window itself; that resize comes next.
+        if (place()) return;
+        if (askedAgainAfterStaleReport(event->size())) return;
+        YSize size{double(event->size().width()), double(event->size().height() - barHeight())};
+        YRect frame = window_->frame();
+        if (size.width == frame.width && size.height == frame.height) return;
+        // A resize the role did not ask for: the user's. The delegate may answer another size.
+        YSize answer = window_->userWillResize(size);
+        if (answer != size) {
+            resize(static_cast<int>(answer.width), static_cast<int>(answer.height) + barHeight());
+            return;
+        }
+        window_->userDidResize(size);
+    }
+    void changeEvent(QEvent* event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::ActivationChange) window_->userKeyChanged(isActiveWindow());
+        if (event->type() == QEvent::WindowStateChange) window_->userMiniaturizeChanged(isMinimized());
+    }
+    bool focusNextPrevChild(bool next) override
+    {
+        // Tab walks Qt's focus chain, which the window's key view loop ordered: a window that
+        // keeps its loop up to date by itself brings the chain up to date first.
+        if (window_) window_->userWillWalkKeyViewLoop();
+        return QWidget::focusNextPrevChild(next);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        // Return and Escape that no field took go to the default and cancel buttons.
+        const char* key = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ? "\r"
+                        : event->key() == Qt::Key_Escape ? "\x1b" : nullptr;
+        if (key && window_->performKeyEquivalent(key)) return;
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    // Whether the window system reported the size the window had before the program's last
+    // resize, after that resize was asked for: a window manager's late answer to an earlier map or
+    // configure (seen on a busy machine), not the user's resize; the program's size is then asked
+    // for again. Once only: a second such report is the window manager's refusal, and stands.
+    bool askedAgainAfterStaleReport(QSize reported)
+    {
+        if (asked_.isNull() || reported == asked_.size()) return false;
+        const QRect asked = std::exchange(asked_, QRect());
+        if (reported != askedFrom_ || askedAt_.elapsed() >= kStaleReportMilliseconds) return false;
+        setGeometry(asked);
+        return true;
+    }
+    void makeTabBar()
+    {
+        tabs_->hide();
+        tabs_->setTabsClosable(true);
+        tabs_->setMovable(true);
+        tabs_->setExpanding(true);
+        tabs_->setDocumentMode(true);
+        tabs_->setElideMode(Qt::ElideMiddle);
+        tabs_->installEventFilter(this);
+        // A tab the button holds is selected when it is let go: another tab's window takes this
+        // one's place on the screen then, not under a drag of the bar.
+        QObject::connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
+            if (pressedTab_ >= 0) selectOnRelease_ = true;
+            else if (index >= 0 && window_) window_->userSelectedTab(size_t(index));
+        });
+        QObject::connect(tabs_, &QTabBar::tabMoved, this, [this](int from, int to) {
+            if (pressedTab_ == from) pressedTab_ = to;
+            if (window_) window_->userMovedTab(size_t(from), size_t(to));
+        });
+        // Closing may end the window whose bar sent the signal: after the signal.
+        QObject::connect(tabs_, &QTabBar::tabCloseRequested, this, [this](int index) {
+            QTimer::singleShot(0, this, [this, index] {
+                if (window_) window_->userClosedTab(size_t(index));
+            });
+        });
+        tabs_->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(tabs_, &QWidget::customContextMenuRequested, tabs_, [this](const QPoint& at) {
+            const int index = tabs_->tabAt(at);
+            if (index < 0) return;
+            QMenu menu(tabs_);
+            auto text = [](const char* key) {
+                return QString::fromUtf8(YLocalizedString(key, "Window tab - context menu item")->UTF8String());
+            };
+            QAction* out = menu.addAction(text("Move Tab to New Window"));
+            QAction* close = menu.addAction(text("Close Tab"));
+            QAction* chosen = menu.exec(tabs_->mapToGlobal(at));
+            if (!chosen || !window_) return;
+            QTimer::singleShot(0, this, [this, index, moveOut = chosen == out, closes = chosen == close] {
+                const std::vector<HVUIWindow*> tabs = window_ ? window_->tabbedWindows() : std::vector<HVUIWindow*>();
+                if (size_t(index) >= tabs.size()) return;
+                if (moveOut) tabs[size_t(index)]->moveTabToNewWindow();
+                else if (closes) window_->userClosedTab(size_t(index));
+            });
+        });
+    }
+    void showTools()
+    {
+        const bool barsShown = !toolsHiddenInFullScreen_ || toolsRevealed_;
+        // The tab bar stays out of a full screen.
+        tabs_->setVisible(tabsWanted_ && !toolsHiddenInFullScreen_ && !isFullScreen());
+        tools_->setVisible(toolsWanted_ && barsShown);
+        // In full screen the menu bar hides with the toolbar and comes back with it. Qt takes no
+        // shortcut of a hidden bar's menus: meanwhile the window holds them (F11 leaves full screen).
+        bar_->setVisible(renderer_ && barsShown);
+        for (QAction* held : actions()) removeAction(held);
+        if (renderer_ && !barsShown) addActions(bar_->actions());
+        place();
+    }
+    // The bar across the top, the body below it.
+    // True when the bar's height changed and the window was moved for it.
+    bool place()
+    {
+        const int tabsHeight = tabs_->isVisibleTo(this) ? tabs_->sizeHint().height() : 0;
+        int menuHeight = renderer_ && bar_->isVisibleTo(this) ? bar_->sizeHint().height() : 0;
+        int toolsHeight = tools_->isVisibleTo(this) ? tools_->sizeHint().height() : 0;
+        // Revealed in full screen, both bars lie over the body.
+        int bar = toolsRevealed_ ? 0 : tabsHeight + menuHeight + toolsHeight;
+        laidBar_ = bar;
+        bool moved = bar != placedBar_ && !toolsHiddenInFullScreen_;
+        if (moved) {
+            QRect body = geometry().adjusted(0, placedBar_, 0, 0);
+            placedBar_ = bar;
+            setBodyGeometry(body);
+        }
+        if (tabsHeight) tabs_->setGeometry(0, 0, width(), tabsHeight);
+        const int menuTop = toolsRevealed_ ? 0 : tabsHeight;
+        if (menuHeight) {
+            bar_->setGeometry(0, menuTop, width(), menuHeight);
+            bar_->raise();
+        }
+        body_->setGeometry(0, bar, width(), height() - bar);
+        if (toolsHeight) {
+            tools_->setGeometry(0, menuTop + menuHeight, width(), toolsHeight);
+            tools_->raise();
+        }
+        return moved;
+    }
+
+    HVUIWindow* window_;
+    QTabBar* tabs_;
+    bool tabsWanted_ = false;
+    // The tab the left button holds (its index follows the tab along the bar), where it was held
+    // within the tab, and whether it is dragged far enough off the bar to leave it.
+    int pressedTab_ = -1;
+    QPoint pressedAt_;
+    bool detaching_ = false;
+    bool selectOnRelease_ = false;
+    QMenuBar* bar_;
+    QToolBar* tools_;
+    // The toolbar shown (the window holds it).
+    YSmartPtr<HVToolbar> toolbar_;
+    std::vector<QPointer<QWidget>> placed_;
+    QWidget* body_;
+    // The bars' height that the window's frame leaves above the body, and the height laid out
+    // now (less while full screen hides the toolbar).
+    int placedBar_ = 0;
+    int laidBar_ = 0;
+    // The program's last resize of the shown window, the size before it and when it was asked
+    // for, until the window system reports another size.
+    static constexpr qint64 kStaleReportMilliseconds = 10000;
+    QRect asked_;
+    QSize askedFrom_;
+    QElapsedTimer askedAt_;
+    bool toolsWanted_ = false;
+    bool toolsHiddenInFullScreen_ = false;
+    bool toolsRevealed_ = false;
+    QPointer<HVQtMenuRenderer> renderer_;
+};
+
+bool HVQtViewWidget::event(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest) view_->layoutSubtreeIfNeeded();
+    return HVQtInputWidget<QWidget>::event(event);
+}
+
+void HVQtViewWidget::paintEvent(QPaintEvent* event) { drawView(this, view_, event->rect()); }
+
+HVQtViewWidget::HVQtViewWidget(HVView* view) : HVQtInputWidget<QWidget>(view), view_(view), dropTarget_(view)
+{
+    if (view->acceptsFirstResponder()) setFocusPolicy(Qt::StrongFocus);
+}
+
+HVQtLineEdit::HVQtLineEdit(HVTextField* field) : field_(field)
+{
+    setValidator(new FormatterValidator(field, this));
+    QObject::connect(this, &QLineEdit::textEdited, [this](const QString& text) { field_->userDidEdit(yString(text).get()); });
+    QObject::connect(this, &QLineEdit::editingFinished, [this] { field_->userDidEndEditing(); });
+}
+
+bool HVQtLineEdit::event(QEvent* event)
+{
+    // Qt gives the keyboard on a press before the field sees it: the policy is brought up to
+    // date while the pointer comes in.
+    if (event->type() == QEvent::Enter) refreshFocusPolicy();
+    // Tab and Backtab are commands too, before Qt moves the focus with them.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            if (key->isAccepted()) return true;
+            // Nobody took it: Qt moves the focus on, once. Left unaccepted, the key would go on
+            // to the views around the field, and each would move it one widget further.
+            key->accept();
+        }
+    }
+    return QLineEdit::event(event);
+}
+
+void HVQtLineEdit::keyPressEvent(QKeyEvent* event)
+{
+    HVEvent translated = translator_.keyEvent(*event);
+    if (HVApplication::shared()->hookEvent(translated, field_->window())) return;
+    if (HVUIWindow* owner = field_->window(); owner && owner->takeFieldKeyDown(field_, translated)) {
+        event->accept();
+        return;
+    }
+    std::string_view selector = HVTextCommands::selectorForKey(translated.keyCode, translated.modifierFlags);
+    YSmartPtr<HVTextField> keep(field_);
+    event->accept();
+    if (!selector.empty() && field_->doCommandBySelector(selector)) return;
+    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+        event->ignore();
+        return;
+    }
+    // Return and Escape that nobody took have been offered to the window's buttons already.
+    if (selector == "insertNewline:" || selector == "cancelOperation:") return;
+    if (!selector.empty() && performStandardCommand(selector)) return;
+    QLineEdit::keyPressEvent(event);
+}
+
+bool HVQtLineEdit::performStandardCommand(std::string_view selector)
+{
+    // AppKit's meaning of the commands where Qt's keys differ (Option moves by word, Command to
+    // the ends of the line).
+    constexpr std::string_view kModify = "AndModifySelection:";
+    bool select = selector.size() > kModify.size() && selector.substr(selector.size() - kModify.size()) == kModify;
+    std::string_view base = select ? selector.substr(0, selector.size() - kModify.size()) : selector;
+    if (base == "moveWordLeft") cursorWordBackward(select);
+    else if (base == "moveWordRight") cursorWordForward(select);
+    else if (base == "moveToBeginningOfLine" || base == "moveToBeginningOfDocument" || base == "moveUp") home(select);
+    else if (base == "moveToEndOfLine" || base == "moveToEndOfDocument" || base == "moveDown") end(select);
+    else if (selector == "deleteWordBackward:" && !isReadOnly()) {
+        cursorWordBackward(true);
+        del();
+    } else if (selector == "deleteWordForward:" && !isReadOnly()) {
+        cursorWordForward(true);
+        del();
+    } else if (selector == "deleteToBeginningOfLine:" && !isReadOnly()) {
+        home(true);
+        del();
+    } else
+        return false;
+    return true;
+}
+
+void HVQtLineEdit::keyReleaseEvent(QKeyEvent* event)
+{
+    // The translator follows the modifier keys through their releases.
+    HVEvent translated = translator_.keyEvent(*event);
+    if (HVApplication::shared()->hookEvent(translated, field_->window())) return;
+    YSmartPtr<HVTextField> keep(field_);
+    field_->keyUp(translated);
+    QLineEdit::keyReleaseEvent(event);
+}
+
+void HVQtLineEdit::refreshFocusPolicy()
+{
+    setFocusPolicy(field_->isEditable() && field_->acceptsClick() ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void HVQtLineEdit::focusInEvent(QFocusEvent* event)
+{
+    // Qt gave the keyboard to a field of a table row that the table did not hand it to (a press,
+    // or the focus chain while rows are remade), or to one that waits for reuse outside any
+    // window: it stays with the window's first responder.
+    if (!field_->window() || !field_->acceptsClick()) {
+        refreshFocusPolicy();
+        clearFocus();
+        HVUIWindow* owner = field_->window();
+        if (auto* view = owner ? YCastPtr<HVView>(owner->firstResponder()) : nullptr)
+            if (view != field_ && view->hasPeer()) view->peer()->focus();
+        return;
+    }
+    QLineEdit::focusInEvent(event);
+    YSmartPtr<HVTextField> keep(field_);
+    if (!isReadOnly()) field_->userDidBeginEditing();
+    refreshFocusPolicy();
+}
+
+void HVQtLineEdit::focusOutEvent(QFocusEvent* event)
+{
+    translator_.reset();
+    QLineEdit::focusOutEvent(event);
+    refreshFocusPolicy();
+}
+
+void HVQtLineEdit::mousePressEvent(QMouseEvent* event)
+{
+    if (!field_->acceptsClick()) return event->ignore();
+    QLineEdit::mousePressEvent(event);
+}
+
+void HVQtLineEdit::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (!field_->acceptsClick()) return event->ignore();
+    QLineEdit::mouseDoubleClickEvent(event);
+}
+
+void HVQtLineEdit::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!field_->acceptsClick()) return event->ignore();
+    QLineEdit::mouseMoveEvent(event);
+}
+
+void HVQtLineEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!field_->acceptsClick()) return event->ignore();
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void HVQtLineEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!field_->acceptsClick()) return event->ignore();
+    QLineEdit::contextMenuEvent(event);
+}
+
+void HVQtLineEdit::paintEvent(QPaintEvent* event)
+{
+    const HVTextStyle& style = field_->textStyle();
+    const bool elides = style.truncatesTail && !style.wraps && !hasFocus() &&
+                        fontMetrics().horizontalAdvance(text()) > contentsRect().width() - 4;
+    if (elides) {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+        const QRect inner = contentsRect().adjusted(2, 0, -2, 0);
+        int alignment = style.alignment == HVTextAlignment::center ? Qt::AlignHCenter
+                        : style.alignment == HVTextAlignment::right ? Qt::AlignRight : Qt::AlignLeft;
+        painter.drawText(inner, alignment | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, inner.width()));
+    } else if (field_->isEditable() || !style.wraps) {
+        QLineEdit::paintEvent(event);
+    } else {
+        // A line edit shows one line: a wrapping label paints its lines itself.
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+        int alignment = style.alignment == HVTextAlignment::center ? Qt::AlignHCenter
+                        : style.alignment == HVTextAlignment::right ? Qt::AlignRight : Qt::AlignLeft;
+        painter.drawText(rect(), alignment | Qt::AlignTop | Qt::TextWordWrap, text());
+    }
+    drawView(this, field_, event->rect());
+}
+
+HVQtWidgetPeer::~HVQtWidgetPeer()
+{
+    if (widget_) delete widget_.data();
+}
+
+void HVQtWidgetPeer::setGeometry(YRect rect)
+{
+    if (widget_) widget_->setGeometry(roundedQRect(rect));
+}
+
+void HVQtWidgetPeer::setHidden(bool hidden)
+{
+    hidden_ = hidden;
+    // A widget not placed yet would show as a window of its own, for a moment taking the
+    // keyboard from the window it is made for: it shows once it is placed (addChild).
+    if (widget_ && (hidden || widget_->parentWidget())) widget_->setVisible(!hidden);
+}
+
+void HVQtWidgetPeer::setNeedsDisplay()
+{
+    if (widget_) widget_->update();
+}
+
+void HVQtWidgetPeer::setNeedsLayout()
+{
+    // Qt merges the posted layout requests of a widget into one.
+    if (widget_) QCoreApplication::postEvent(widget_, new QEvent(QEvent::LayoutRequest));
+}
+
+void HVQtWidgetPeer::addChild(HVViewPeer* child)
+{
+    auto* peer = dynamic_cast<HVQtWidgetPeer*>(child);
+    if (!peer || !peer->widget_ || !widget_) return;
+    peer->widget_->setParent(widget_);
+    peer->widget_->setVisible(!peer->hidden_);
+    peer->widget_->raise();
+}
+
+void HVQtWidgetPeer::removeFromParent()
+{
+    if (widget_) widget_->setParent(nullptr);
+}
+
+void HVQtWidgetPeer::setToolTip(const YString* text)
+{
+    if (widget_) widget_->setToolTip(qString(text));
+}
+
+void HVQtWidgetPeer::setEnabled(bool enabled)
+{
+    if (widget_) widget_->setEnabled(enabled);
+}
+
+void HVQtWidgetPeer::focus()
+{
+    if (widget_) widget_->setFocus(Qt::OtherFocusReason);
+}
+
+void HVQtWidgetPeer::setAcceptsDrops(bool accepts)
+{
+    if (widget_) widget_->setAcceptDrops(accepts);
+}
+
+void HVQtWidgetPeer::beginDrag(HVDragPasteboard* pasteboard, const HVImage* image, uint64_t operationMask,
+                               std::function<void(uint64_t)> ended)
+{
+    if (!widget_) return ended(kHVDragOperationNone);
+    auto* drag = new QDrag(widget_);
+    drag->setMimeData(HVQtDragData::mimeDataOf(pasteboard->flavors()));
+    if (QPixmap pixmap = HVQtDragData::pixmapOf(image, widget_->devicePixelRatioF()); !pixmap.isNull()) {
+        drag->setPixmap(pixmap);
+        // The pointer holds the picture at its centre.
+        drag->setHotSpot(QPoint(int(pixmap.width() / pixmap.devicePixelRatio() / 2),
+                                int(pixmap.height() / pixmap.devicePixelRatio() / 2)));
+    }
+    Qt::DropActions actions = HVQtDragData::actionsFor(operationMask);
+    // Qt deletes the drag once it is over.
+    Qt::DropAction done = drag->exec(actions, HVQtDragData::actionFor(operationMask));
+    ended(HVQtDragData::operationFor(done));
+}
+
+void HVQtWidgetPeer::beginPromisedFilesDrag(HVPromisedFiles* promise, const HVImage* image, uint64_t operationMask,
+                                            std::function<void(uint64_t)> ended)
+{
+    if (!widget_ || !promise) return ended(kHVDragOperationNone);
+    auto* drag = new QDrag(widget_);
+    auto* data = new HVQtPromisedFilesData(promise);
+    drag->setMimeData(data);
+    if (QPixmap pixmap = HVQtDragData::pixmapOf(image, widget_->devicePixelRatioF()); !pixmap.isNull()) {
+        drag->setPixmap(pixmap);
+        drag->setHotSpot(QPoint(int(pixmap.width() / pixmap.devicePixelRatio() / 2),
+                                int(pixmap.height() / pixmap.devicePixelRatio() / 2)));
+    }
+    // The source window owns the drag's selection only once the drag runs: the name goes there
+    // at the first turn of the drag's loop, before any target can have seen the drag.
+    QPointer<HVQtPromisedFilesData> announced(data);
+    QTimer::singleShot(0, drag, [announced] {
+        if (announced) announced->announce();
+    });
+    // The target reads the name and asks for the files after the drop, when the drag's loop has
+    // ended: the property goes with the data, which Qt keeps until the target has finished.
+    Qt::DropAction done = drag->exec(HVQtDragData::actionsFor(operationMask), HVQtDragData::actionFor(operationMask));
+    ended(HVQtDragData::operationFor(done));
+}
+
+HVQtTextFieldPeer::HVQtTextFieldPeer(HVTextField* field) : HVQtWidgetPeer(new HVQtLineEdit(field)) {}
+
+void HVQtTextFieldPeer::setText(const YString* text)
+{
+    QString value = qString(text);
+    // Setting the same text again would move the cursor to the end.
+    if (lineEdit()->text() != value) lineEdit()->setText(value);
+}
+
+void HVQtTextFieldPeer::setPlaceholder(const YString* text) { lineEdit()->setPlaceholderText(qString(text)); }
+
+void HVQtTextFieldPeer::setEditable(bool editable)
+{
+    editable_ = editable;
+    lineEdit()->setReadOnly(!editable);
+    lineEdit()->refreshFocusPolicy();
+}
+
+void HVQtTextFieldPeer::resignKeyboard()
+{
+    if (lineEdit()->hasFocus()) lineEdit()->clearFocus();
+}
+
+void HVQtTextFieldPeer::moveInsertionPointToEnd() { lineEdit()->end(false); }
+
+void HVQtTextFieldPeer::setSecure(bool secure) { lineEdit()->setEchoMode(secure ? QLineEdit::Password : QLineEdit::Normal); }
+
+void HVQtTextFieldPeer::setBezeled(bool bezeled)
+{
+    bezeled_ = bezeled;
+    lineEdit()->setFrame(bezeled);
+    restyle();
+}
+
+void HVQtTextFieldPeer::setDrawsBackground(bool draws)
+{
+    drawsBackground_ = draws;
+    restyle();
+}
+
+void HVQtTextFieldPeer::setTextStyle(const HVTextStyle& style)
+{
+    style_ = style;
+    QFont font = lineEdit()->font();
+    HVQtSetFontSize(font, style.fontSize);
+    lineEdit()->setFont(font);
+    lineEdit()->setAlignment(style.alignment == HVTextAlignment::center ? Qt::AlignHCenter
+                             : style.alignment == HVTextAlignment::right ? Qt::AlignRight : Qt::AlignLeft);
+    restyle();
+}
+
+void HVQtTextFieldPeer::restyle()
+{
+    QPalette palette = lineEdit()->palette();
+    if (!drawsBackground_) palette.setColor(QPalette::Base, Qt::transparent);
+    else palette.setColor(QPalette::Base, QApplication::palette().color(QPalette::Base));
+    lineEdit()->setPalette(palette);
+    lineEdit()->setAutoFillBackground(false);
+    // Without a bezel or background, the field is a label and paints no frame of its own.
+    lineEdit()->setFrame(bezeled_);
+}
+
+namespace {
+
+// The push button under a button: the view draws over it (or alone, for a button that draws
+// itself), and the pointer's entering and leaving reach the view.
+class HVQtPushButton : public QPushButton {
+public:
+    explicit HVQtPushButton(HVButton* button) : button_(button) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!button_->drawsItself()) QPushButton::paintEvent(event);
+        drawView(this, button_, event->rect());
+    }
+    void enterEvent(QEnterEvent* event) override
+    {
+        QPushButton::enterEvent(event);
+        button_->mouseEntered(HVEvent{});
+    }
+    void leaveEvent(QEvent* event) override
+    {
+        QPushButton::leaveEvent(event);
+        button_->mouseExited(HVEvent{});
+    }
+
+private:
+    HVButton* button_;
+};
+
+} // namespace
+
+HVQtButtonPeer::HVQtButtonPeer(HVButton* button) : HVQtWidgetPeer(new HVQtPushButton(button))
+{
+    QObject::connect(this->button(), &QPushButton::clicked, [button] {
+        YSmartPtr<HVButton> keep(button);
+        button->sendAction();
+    });
+}
+
+void HVQtButtonPeer::setTitle(const YString* title) { button()->setText(qString(title)); }
+
+void HVQtButtonPeer::setKeyEquivalent(const YString* key)
+{
+    // The default button shows as such; the window routes Return to it.
+    button()->setDefault(qString(key) == QLatin1String("\r"));
+}
+
+void HVQtButtonPeer::setBordered(bool bordered) { button()->setFlat(!bordered); }
+
+namespace {
+
+QAbstractButton* HVQtPeersToggleWidget(HVButton* button)
+{
+    if (button->buttonType() == HVButtonType::radio) {
+        auto* radio = new QRadioButton;
+        radio->setAutoExclusive(false);
+        return radio;
+    }
+    return new QCheckBox;
+}
+
+} // namespace
+
+HVQtToggleButtonPeer::HVQtToggleButtonPeer(HVButton* button) : HVQtWidgetPeer(HVQtPeersToggleWidget(button))
+{
+    QObject::connect(this->button(), &QAbstractButton::clicked, [button](bool checked) { button->userClicked(checked); });
+}
+
+void HVQtToggleButtonPeer::setTitle(const YString* title) { button()->setText(qString(title)); }
+
+void HVQtToggleButtonPeer::setState(bool on) { button()->setChecked(on); }
+
+HVQtWindowPeer::HVQtWindowPeer(HVUIWindow* window) : widget_(new HVQtWindowWidget(window)) {}
+
+HVQtWindowPeer::~HVQtWindowPeer()
+{
+    // The content view's peer deletes its own widget: take it out first.
+    if (content_) content_->setParent(nullptr);
+    if (widget_) delete widget_.data();
+}
+
+void HVQtWindowPeer::setGeometry(YRect rect)
+{
+    geometry_ = roundedQRect(rect);
+    QRect placed = geometry_;
+    if (offscreen_) placed.moveTo(kOffscreenOrigin);
+    // A sheet that changes its size stays centred at the top of its window, where that window is
+    // now (the user may have moved it): only the size is the role's.
+    else if (sheetParent_ && widget_->parentWidget() == sheetParent_) placed.moveTo(sheetOrigin(placed.size()));
+    widget_->setBodyGeometry(placed);
+}
+
+void HVQtWindowPeer::setMainMenu(HVMenu* menu) { widget_->setMenu(menu); }
+
+void HVQtWindowPeer::menuBarSubmenusChanged() { widget_->menuBarSubmenusChanged(); }
+
+void HVQtWindowPeer::setToolbar(HVToolbar* toolbar)
+{
+    QPointer<HVQtWindowWidget> widget = widget_;
+    if (toolbar) toolbar->setWindowObserver([widget, toolbar] {
+        if (widget) widget->setToolbar(toolbar);
+    });
+    widget_->setToolbar(toolbar);
+}
+
+// The window manager's title bar over a top-level widget, 0 until it framed the widget.
+static int titleBarHeight(const QWidget* widget)
+{
+    return widget->isVisible() ? std::max(0, widget->geometry().y() - widget->frameGeometry().y()) : 0;
+}
+
+void HVQtWindowPeer::setTabs(const std::vector<std::string>& titles, size_t selected)
+{
+    if (widget_) widget_->setTabs(titles, selected);
+}
+
+bool HVQtWindowPeer::placedGeometry(YRect* rect) const
+{
+    if (!widget_ || !widget_->isVisible() || offscreen_ || sheetParent_) return false;
+    const QPoint at = widget_->body()->mapToGlobal(QPoint(0, 0));
+    *rect = YRect{double(at.x()), double(at.y()), double(widget_->body()->width()), double(widget_->body()->height())};
+    return true;
+}
+
+double HVQtWindowPeer::heightAboveContent() const
+{
+    if (!widget_) return 0;
+    // A window just shown is framed a moment later: the program's other windows have the same
+    // title bar meanwhile (none offscreen).
+    int titleBar = titleBarHeight(widget_);
+    for (const QWidget* other : QApplication::topLevelWidgets())
+        if (!titleBar && other != widget_ && other->windowType() == Qt::Window)
+            titleBar = titleBarHeight(other);
+    return double(titleBar + widget_->barHeight());
+}
+
+void HVQtWindowPeer::setToolbarHiddenInFullScreen(bool hidden) { widget_->setToolbarHiddenInFullScreen(hidden); }
+
+void HVQtWindowPeer::setToolbarRevealedInFullScreen(bool revealed)
+{
+    widget_->setToolbarRevealedInFullScreen(revealed);
+}
+
+void HVQtWindowPeer::setKeyViewLoop(const std::vector<HVViewPeer*>& loop)
+{
+    // The widgets one after another in the focus chain. A view whose widget takes no Tab itself
+    // (the frame of a segmented control) stands there with the widgets inside it that do.
+    if (!widget_) return;
+    std::vector<QWidget*> chain;
+    for (HVViewPeer* peer : loop) {
+        auto* qtPeer = dynamic_cast<HVQtWidgetPeer*>(peer);
+        QWidget* widget = qtPeer ? qtPeer->widget() : nullptr;
+        if (!widget || widget->window() != widget_.data()) continue;
+        if (widget->focusPolicy() & Qt::TabFocus) {
+            chain.push_back(widget);
+            continue;
+        }
+        for (QWidget* inner : widget->findChildren<QWidget*>())
+            if (inner->focusPolicy() & Qt::TabFocus) chain.push_back(inner);
+    }
+    for (size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+void HVQtWindowPeer::setTitle(const YString* title) { widget_->setWindowTitle(qString(title)); }
+
+void HVQtWindowPeer::setContent(HVViewPeer* content)
+{
+    if (content_) content_->setParent(nullptr);
+    auto* peer = dynamic_cast<HVQtWidgetPeer*>(content);
+    content_ = peer ? peer->widget() : nullptr;
+    if (content_) {
+        content_->setParent(widget_->body());
+        // The content view fills the body from its corner; a widget made as a top-level first
+        // may have been placed by the platform meanwhile.
+        content_->move(0, 0);
+        content_->show();
+    }
+}
+
+void HVQtWindowPeer::show()
+{
+    if (offscreen_) {
+        offscreen_ = false;
+        widget_->setBodyGeometry(geometry_);
+    }
+    // A window shown again comes back as it was when it was hidden (the window system keeps that
+    // frame): one moved or resized meanwhile (a tab taken out of its group, its tab bar gone)
+    // takes its frame again.
+    const QRect placed = widget_->geometry();
+    widget_->show();
+    if (widget_->geometry() != placed) widget_->setGeometry(placed);
+    widget_->raise();
+    widget_->activateWindow();
+}
+
+void HVQtWindowPeer::hide() { widget_->hide(); }
+
+void HVQtWindowPeer::setBorderless(bool borderless) { widget_->setWindowFlag(Qt::FramelessWindowHint, borderless); }
+
+void HVQtWindowPeer::setOpaque(bool opaque)
+{
+    widget_->setAttribute(Qt::WA_TranslucentBackground, !opaque);
+    if (content_) content_->setAttribute(Qt::WA_TranslucentBackground, !opaque);
+}
+
+void HVQtWindowPeer::orderFront() { widget_->raise(); }
+
+void HVQtWindowPeer::prepareOffscreen()
+{
+    if (widget_->isVisible()) return;
+    // Mapped where no screen is, so its OpenGL widgets make their contexts; show moves it into
+    // place. (Mapping it later anew would make Qt replace those contexts.)
+    offscreen_ = true;
+    QRect placed = geometry_;
+    placed.moveTo(kOffscreenOrigin);
+    widget_->setBodyGeometry(placed);
+    widget_->show();
+}
+
+void HVQtWindowPeer::miniaturize() { widget_->showMinimized(); }
+
+void HVQtWindowPeer::showAsSheetOf(HVWindowPeer* parent)
+{
+    auto* parentPeer = dynamic_cast<HVQtWindowPeer*>(parent);
+    QRect geometry = widget_->geometry();
+    sheetParent_ = nullptr;
+    if (parentPeer && parentPeer->widget_) {
+        widget_->setParent(parentPeer->widget_, Qt::Sheet | Qt::Dialog);
+        sheetParent_ = parentPeer->widget_.data();
+        geometry.moveTo(sheetOrigin(geometry.size()));
+    }
+    widget_->setWindowModality(Qt::WindowModal);
+    widget_->setGeometry(geometry);
+    show();
+}
+
+QPoint HVQtWindowPeer::sheetOrigin(QSize size) const
+{
+    // Centred at the top of its parent, as a sheet hangs from the title bar.
+    const QRect parentRect = sheetParent_->geometry();
+    return QPoint(parentRect.x() + (parentRect.width() - size.width()) / 2, parentRect.y());
+}
+
+void HVQtWindowPeer::setFullScreen(bool fullScreen)
+{
+    if (fullScreen) widget_->showFullScreen();
+    else widget_->showNormal();
+}
+
+void HVQtWindowPeer::setKeyboardGrabbed(bool grabbed)
+{
+    // On X a keyboard grab of the window: the window manager's key bindings do not fire. The
+    // grab is the platform window's: a widget's grab would also take every key from the
+    // widget with the keyboard (the viewer's hidden text field) and give it to the window.
+    QWindow* handle = widget_ ? widget_->windowHandle() : nullptr;
+    if (handle) handle->setKeyboardGrabEnabled(grabbed);
+}
+
+QWidget* HVQtWindowPeer::widget() const { return widget_; }

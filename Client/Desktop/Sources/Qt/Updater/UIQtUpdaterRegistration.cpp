@@ -1,0 +1,6 @@
+#include "Client/Desktop/Sources/Qt/Updater/HVQtUpdaterDialogController.h"
+
+void halvaneRegisterUIQtUpdater()
+{
+    HVQtUpdaterDialogController::registerClass();
+}

@@ -1,9 +1,0 @@
-#include "Client/Desktop/Sources/Settings/Preferences/HVKeyMapEditorKeyBox.h"
-
-const YClassName HVKeyMapEditorKeyBox::kClassName = "HVKeyMapEditorKeyBox";
-
-void* HVKeyMapEditorKeyBox::cast(YClassName name) const
-{
-    if (name == kClassName) return self();
-    return HVComboBox::cast(name);
-}

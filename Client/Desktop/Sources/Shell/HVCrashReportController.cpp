@@ -1,0 +1,128 @@
+#include "Client/Desktop/Sources/Shell/HVCrashReportController.h"
+
+#include "Client/Desktop/Sources/Models/UI/HVAlert.h"
+#include "Client/Desktop/Sources/Models/UI/HVImage.h"
+#include "RizuDuvadudova/YLocalizedString.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
+#include "RizuDuvadudova/YSystemDirectories.h"
+#include "ZoduDideruz/AppServices/CrashReport/YmCrashReportFile.h"
+#include "ZoduDideruz/AppServices/CrashReport/YmCrashUpload.h"
+#include "ZoduDideruz/AppServices/YAppSettings.h"
+#include "ZoduDideruz/AppServices/YmImmediateCrashHandler.h"
+
+#include <cstdio>
+#include <thread>
+
+const YClassName HVCrashReportController::kClassName = "HVCrashReportController";
+
+namespace {
+
+const char* const kHVCrashReportTag = "CrashReports";
+
+int32_t sendingSetting()
+{
+    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    return settings ? YAppSettings::intForKey(settings, YStr(YmImmediateCrashHandler::kSendingSettingKey).get())
+                    : int32_t(YmImmediateCrashHandler::kSendingAsk);
+}
+
+void rememberSending(int32_t sending)
+{
+    if (YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings())
+        YAppSettings::setIntForKey(settings, sending, YStr(YmImmediateCrashHandler::kSendingSettingKey).get());
+}
+
+// The user's answer: true to send. A checked box makes the answer the setting.
+bool askToSend(const std::vector<std::string>& reports)
+{
+    std::string shown;
+    for (const std::string& report : reports)
+        shown += (shown.empty() ? "" : "\n\n") + report;
+    YSmartPtr<HVAlert> alert = YMake<HVAlert>();
+    alert->setMessageText(YLocalizedString("Halvane quit unexpectedly", "[Desktop] Crash report alert - title"));
+    alert->setInformativeText(YLocalizedString(
+        "A report of the problem was kept on this computer. Send it to the developers to help them fix it? "
+        "The report holds no passwords, and user names, home folders and computer addresses were removed; "
+        "Show Details shows the whole text that would be sent.",
+        "[Desktop] Crash report alert - message"));
+    alert->setDetailedText(YStr(shown.c_str()).get());
+    alert->addButtonWithTitle(YLocalizedString("Send", "[Desktop] Crash report alert - button"));
+    alert->addButtonWithTitle(YLocalizedString("Don't Send", "[Desktop] Crash report alert - button"));
+    alert->setShowsSuppressionButton(true);
+    alert->setSuppressionButtonTitle(
+        YLocalizedString("Remember my choice (Preferences, Security)", "[Desktop] Crash report alert - check box"));
+    const bool send = alert->runModal() == kHVAlertFirstButtonReturn;
+    if (alert->suppressionButtonState())
+        rememberSending(send ? YmImmediateCrashHandler::kSendingAlways : YmImmediateCrashHandler::kSendingNever);
+    return send;
+}
+
+} // namespace
+
+void* HVCrashReportController::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return YObject::cast(name);
+}
+
+YSmartPtr<YString> HVCrashReportController::reportFolder()
+{
+    YSmartPtr<YSystemDirectories> directories = YSystemDirectories::instance();
+    YSmartPtr<YString> logs = directories ? directories->logsDirectory() : nullptr;
+    return logs ? YString::stringWithFormat("%s/Crash Reports", logs->UTF8String()) : nullptr;
+}
+
+std::string HVCrashReportController::reportAddress()
+{
+    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    YSmartPtr<YString> chosen = settings ? YAppSettings::stringForKey(settings, YStr(kReportURLSettingKey).get()) : nullptr;
+    YmCrashUploadAddress address;
+    std::string error;
+    if (chosen && ymParseCrashUploadAddress(chosen->UTF8String(), &address, &error) && address.tls)
+        return chosen->UTF8String();
+    if (chosen) YLog(kHVCrashReportTag, nullptr, kYLogLevelWarn, "the report address is not https; the default is used.");
+    return kDefaultReportURL;
+}
+
+std::vector<std::string> HVCrashReportController::handlePendingReports(const YString* folder)
+{
+    std::vector<std::string> reports;
+    if (!folder) return reports;
+    const YmCrashReportPrivacy privacy = ymCurrentCrashReportPrivacy();
+    for (const std::string& path : ymCrashReportFiles(folder->UTF8String())) {
+        std::string report;
+        if (ymReadCrashReportFile(path, &report))
+            reports.push_back(ymScrubCrashReport(report, privacy));
+        else
+            YLog(kHVCrashReportTag, nullptr, kYLogLevelWarn, "a crash report file that is damaged or not ours is removed unsent.");
+        std::remove(path.c_str());
+    }
+    if (reports.empty()) return reports;
+    const int32_t sending = sendingSetting();
+    YLog(kHVCrashReportTag, nullptr, kYLogLevelInfo, "%d crash reports from an earlier run, sending setting %d.",
+         int(reports.size()), int(sending));
+    bool send = sending == YmImmediateCrashHandler::kSendingAlways;
+    if (sending != YmImmediateCrashHandler::kSendingAlways && sending != YmImmediateCrashHandler::kSendingNever)
+        send = askToSend(reports);
+    if (send) sendReports(reports, reportAddress());
+    return reports;
+}
+
+void HVCrashReportController::sendReports(const std::vector<std::string>& reports, const std::string& url)
+{
+    YmCrashUploadAddress address;
+    std::string error;
+    if (!ymParseCrashUploadAddress(url, &address, &error) || !address.tls) {
+        YLog(kHVCrashReportTag, nullptr, kYLogLevelWarn, "crash reports are sent over https only.");
+        return;
+    }
+    // The post waits on the network: never on the main thread.
+    std::thread([reports, address] {
+        for (const std::string& report : reports) {
+            const bool taken = ymSendCrashReport(address, report);
+            YLog(kHVCrashReportTag, nullptr, taken ? kYLogLevelInfo : kYLogLevelWarn,
+                 taken ? "crash report sent." : "the crash report could not be sent.");
+        }
+    }).detach();
+}

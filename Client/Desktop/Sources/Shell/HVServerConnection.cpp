@@ -1,0 +1,357 @@
+#include "Client/Desktop/Sources/Shell/HVServerConnection.h"
+
+#include "Client/Desktop/Sources/Shell/HVPrintable.h"
+#include "Client/Desktop/Sources/Shell/MHVFXController.h"
+#include "Client/Desktop/Sources/Models/Settings/HVAppSettingsChanged.h"
+#include "Client/Desktop/Sources/Models/Settings/HVKeyMapper.h"
+#include "Client/Desktop/Sources/Models/Viewer/HVViewerWithActions.h"
+#include "Engine/HVP/Session/HVRemoteConnectionHVP.h"
+#include "Engine/RFB/Session/MHVAppleGestures.h"
+#include "Engine/RFB/Session/MHVRemoteConnectionRFB.h"
+#include "Engine/Clipboard/HVPasteboardHelper.h"
+#include "Engine/RemoteConnection/HVRemoteConnection.h"
+#include "Engine/RemoteConnection/HVRemoteConnectionInfo.h"
+#include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
+#include "Engine/RemoteConnection/MHVClipboardOperations.h"
+#include "Engine/RemoteConnection/MHVPlaybackControl.h"
+#include "Engine/RemoteConnection/MHVScreenLocking.h"
+#include "Engine/ServerList/HVServerList.h"
+#include "Engine/ServerList/RDGServerSettings.h"
+#include "Engine/ServerList/RDPSettings.h"
+#include "Engine/ServerList/RFBSettings.h"
+#include "Engine/ServerList/SSHServerSettings.h"
+#include "Engine/ViewerScene/MHVPRenderer.h"
+#include "RizuDuvadudova/YClassFactory.h"
+#include "RizuDuvadudova/YFileInputStream.h"
+#include "RizuDuvadudova/YLocalizedString.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YNotificationCenter.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
+
+#include <mutex>
+
+const YClassName HVServerConnection::kClassName = "HVServerConnection";
+
+namespace {
+
+const char* const kHVServerConnectionTag = "ServerConnection";
+
+bool equalsText(const YString* text, const char* literal)
+{
+    return text && text->isEqualToString(YString::stringWithUTF8String(literal).get());
+}
+
+} // namespace
+
+HVServerConnection::HVServerConnection(MHVServerConnectionDelegate* delegate,
+                                       MHVServerConnectionInitDelegate* initDelegate, HVCommonSettings* settings,
+                                       HVServerList* serverList)
+    : delegateObject_(delegate ? delegate->object() : nullptr), delegate_(delegate),
+      initDelegateObject_(initDelegate ? initDelegate->object() : nullptr), initDelegate_(initDelegate),
+      serverList_(serverList), settings_(settings), playbackSpeeds_(makePlaybackSpeeds())
+{
+    YSmartPtr<YString> name = settings ? settings->name() : nullptr;
+    YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "constructor, settings {%p} (%s).", static_cast<void*>(settings),
+         HVPrintable(name.get(), "NULL"));
+    YNotificationCenter::defaultCenter()->addObserver(
+        YMakeSelectorMethod(this, &HVServerConnection::appSettingsChanged), HVAppSettingsChangedName(), nullptr);
+    YNotificationCenter::defaultCenter()->addObserver(
+        YMakeSelectorMethod(this, &HVServerConnection::localPasteboardModified),
+        YStr(HVPasteboardHelper::kLocalPasteboardModifiedNotification).get(), nullptr);
+}
+
+HVServerConnection::~HVServerConnection()
+{
+    YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "destructor.");
+    YNotificationCenter::defaultCenter()->removeObserver(this, nullptr, nullptr);
+    drop();
+}
+
+void* HVServerConnection::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    if (void* base = YObject::cast(name)) return base;
+    if (name == MObject::kClassName || name == MHVViewerDelegate::kClassName)
+        return const_cast<MHVViewerDelegate*>(static_cast<const MHVViewerDelegate*>(this));
+    return nullptr;
+}
+
+void HVServerConnection::establish(bool shouldCurtain, bool fileTransferOnly)
+{
+    YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "******** ESTABLISH ********");
+    YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "shouldCurtain: %d, FTOnly: %d.", int(shouldCurtain), int(fileTransferOnly));
+    // Establishing again (a reconnect) replaces the session that ended.
+    if (remoteConnection_) drop();
+    setState(kHVServerConnectionEstablishing);
+    YSmartPtr<HVRemoteConnectionInitArgs> args = makeInitArgs(fileTransferOnly);
+    shouldCurtain_ = shouldCurtain;
+    startSession(args);
+}
+
+void HVServerConnection::lockScreenForCurtain()
+{
+    MHVScreenLocking* locking = YCastPtr<MHVScreenLocking>(remoteConnection_.get());
+    if (!locking) return;
+    locking->setScreenLocked(true, YLocalizedString("Screen locked by Halvane", "Curtain message").get());
+}
+
+void HVServerConnection::playRecording(const YString* path)
+{
+    YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "******** PLAY RECORDING ********");
+    YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "playing recording %s.", HVPrintable(path, "NULL"));
+    if (remoteConnection_) drop();
+    isPlayback_ = true;
+    recordingEnded_ = false;
+    recordingPath_ = const_cast<YString*>(path);
+    setState(kHVServerConnectionEstablishing);
+    YSmartPtr<HVRemoteConnectionInitArgs> args = makePlaybackInitArgs();
+    startSession(args);
+}
+
+bool HVServerConnection::startSession(HVRemoteConnectionInitArgs* args)
+{
+    remoteConnection_ = HVRemoteConnection::create(args);
+    if (!remoteConnection_) {
+        // No protocol takes the entry: the failure takes the error path, with nothing to start.
+        YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "no session for this entry.");
+        setState(kHVServerConnectionError);
+        if (delegate_) delegate_->connectionError(this, kYResultFail);
+        return false;
+    }
+    connectionInfo_ = YMake<HVRemoteConnectionInfo>(remoteConnection_.get());
+    // A player is given its recording before it starts; one that cannot take it fails like a
+    // session nothing takes.
+    if (isPlayback_ && !handOverRecording()) {
+        remoteConnection_ = nullptr;
+        setState(kHVServerConnectionError);
+        if (delegate_) delegate_->connectionError(this, kYResultFail);
+        return false;
+    }
+    // A curtained session asks for the locked screen before it starts.
+    if (shouldCurtain_) lockScreenForCurtain();
+    shouldCurtain_ = false;
+    bindConnection();
+    YSmartPtr<YObject> renderer = YClassFactory::sharedFactory()->createInstance(true, MHVPRenderer::kClassName);
+    remoteConnection_->setRenderer(YCastPtr<MHVPRenderer>(renderer.get()));
+    remoteConnection_->start();
+    return true;
+}
+
+bool HVServerConnection::handOverRecording()
+{
+    // A session without the control, or one that declines the stream, finds its recording itself.
+    MHVPlaybackControl* player = YCastPtr<MHVPlaybackControl>(remoteConnection_.get());
+    if (!player) return true;
+    // A file that cannot be opened still reaches the player, without a stream; it decides.
+    YSmartPtr<YInputStream> stream = recordingPath_ ? YFileInputStream::inputStreamWithPath(recordingPath_.get()) : nullptr;
+    const YResult result = player->setPlaybackStream(stream.get());
+    if (result == kYResultNotImplemented) return true;
+    if (result < 0) {
+        YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "the recording can't be played.");
+        return false;
+    }
+    return true;
+}
+
+void HVServerConnection::releaseInterfaces()
+{
+    appleGestures_ = nullptr;
+    appleRFBFeatures_ = nullptr;
+    rfbConnection_ = nullptr;
+    rdpConnection_ = nullptr;
+    msrdpConnection_ = nullptr;
+    hvpConnection_ = nullptr;
+    desktopSize_ = nullptr;
+    clipboardOperations_ = nullptr;
+}
+
+void HVServerConnection::drop()
+{
+    if (!remoteConnection_) {
+        YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "Die before");
+        return;
+    }
+    YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "******** DROP ********");
+    YSmartPtr<HVRemoteConnection> session = remoteConnection_;
+    remoteConnection_ = nullptr;
+    releaseInterfaces();
+    releaseFileTransferController();
+    session->cancel();
+    // The one list a cancel keeps; without this the session would hold on to this object.
+    std::lock_guard<YMutexInline> lock(session->sessionMutex());
+    session->onFileClientReady.removeTarget(this);
+}
+
+void HVServerConnection::makeFileTransferController()
+{
+    HVRemoteConnectionHVP* hvp = YCastPtr<HVRemoteConnectionHVP>(remoteConnection_.get());
+    YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
+    YSmartPtr<YObject> controller =
+        hvp && factory && factory->implementationCount(true, MHVFXController::kClassName) > 0
+            ? factory->createInstance(true, MHVFXController::kClassName)
+            : nullptr;
+    MHVFXController* fx = YCastPtr<MHVFXController>(controller.get());
+    if (!fx) return;
+    YSmartPtr<YObject> fileClient = hvp->fileClient();
+    YSmartPtr<RFBServerSettings> settings = hvp->settingsCopy();
+    fx->setUp(this, fileClient.get(), settings.get());
+    fileTransferController_ = controller;
+}
+
+void HVServerConnection::releaseFileTransferController()
+{
+    YSmartPtr<YObject> controller = std::move(fileTransferController_);
+    if (MHVFXController* fx = YCastPtr<MHVFXController>(controller.get())) fx->cleanup();
+}
+
+YObject* HVServerConnection::fileManagerWindow() const
+{
+    MHVFXController* fx = YCastPtr<MHVFXController>(fileTransferController_.get());
+    return fx ? fx->window() : nullptr;
+}
+
+void HVServerConnection::setDeactivated()
+{
+    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "setting connection state to deactivated.");
+    setState(kHVServerConnectionDeactivated);
+    relinquishFocus();
+}
+
+void HVServerConnection::framebufferFetched()
+{
+    if (!viewer_ || hasFetchedFramebuffer_) return;
+    viewer_->activate();
+    updateKeyboardProfile();
+}
+
+void HVServerConnection::setFocused(bool focused)
+{
+    if (focused == isFocused_) return;
+    isFocused_ = focused;
+    if (!focused) YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "focus lost, isDragging %d.", int(isDragging_));
+    if (remoteConnection_ && !isDragging_) {
+        // Releases any button still held on the remote side.
+        lastButtons_ = 0;
+        remoteConnection_->sendPointerEvent(0, lastPointer_.x, lastPointer_.y, false);
+    }
+    isDragging_ = false;
+}
+
+void HVServerConnection::attachViewer(HVViewerWithActions* viewer)
+{
+    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "attaching viewer {%p}.", static_cast<void*>(viewer));
+    viewer_ = viewer;
+}
+
+void HVServerConnection::detachViewer()
+{
+    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "detaching viewer {%p}.", static_cast<void*>(viewer_));
+    viewer_ = nullptr;
+}
+
+void HVServerConnection::viewerActivated()
+{
+    if (isFocused_) return;
+    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "viewer activated.");
+    if (delegate_) delegate_->connectionFocused(this);
+}
+
+void HVServerConnection::viewerDeactivated()
+{
+    if (!isFocused_) return;
+    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "viewer deactivated.");
+    if (remoteConnection_) remoteConnection_->releaseAllModifiers();
+    if (delegate_) delegate_->connectionUnfocused(this);
+}
+
+void HVServerConnection::relinquishFocus()
+{
+    if (!isFocused_ || isObserving_ || isObserveOnly_) return;
+    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "renderer view: relinquishing focus.");
+    if (delegate_) delegate_->connectionUnfocused(this);
+}
+
+void HVServerConnection::viewerClosed(YDictionary* windowState)
+{
+    if (remoteConnection_) remoteConnection_->releaseAllModifiers();
+    if (delegate_) delegate_->viewerWindowClosed(this, windowState);
+}
+
+void HVServerConnection::notifyFirstWindowLoaded()
+{
+    if (delegate_) delegate_->connectionFirstWindowLoaded(this);
+}
+
+void HVServerConnection::setObserveMode(bool observe)
+{
+    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "setting observeMode to %d.", int(observe));
+    if (isObserveOnly_)
+        YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "observeMode forced to 1!");
+    else
+        isObserving_ = observe;
+    updateDesktopFlags();
+}
+
+void HVServerConnection::updateDesktopFlags()
+{
+    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "updating desktop specific flags.");
+    if (state_ == kHVServerConnectionDeactivated || !remoteConnection_) return;
+    isObserveOnly_ = remoteConnection_->isObserveOnly();
+}
+
+void HVServerConnection::setRendererScale(float scale)
+{
+    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "renderer view: scale changed: %.3f.", double(scale));
+    if (remoteConnection_) remoteConnection_->setServerScale(double(scale));
+}
+
+YSmartPtr<YString> HVServerConnection::keyboardProfileForSettings(const HVCommonSettings* settings)
+{
+    const RFBServerSettings* entry = YCastPtr<RFBServerSettings>(settings);
+    YSmartPtr<YString> os = entry ? entry->hostOS() : nullptr;
+    bool hvp = settings && equalsText(settings->connectionType().get(), "connectionTypeHVP");
+    const char* profile = "other";
+    if (equalsText(os.get(), "macosx")) {
+        const RFBSettings* vnc = YCastPtr<RFBSettings>(settings);
+        if (hvp)
+            profile = "macVESK";
+        else if (vnc && vnc->isAppleServer())
+            profile = "macSS";
+    } else if (equalsText(os.get(), "windows")) {
+        if (hvp)
+            profile = "winVESK";
+        else if (YCastPtr<RDPSettings>(settings))
+            profile = "winRDP";
+    }
+    return YString::stringWithUTF8String(profile);
+}
+
+void HVServerConnection::setUpKeyboardProfile()
+{
+    YSmartPtr<RFBServerSettings> copy = remoteConnection_ ? remoteConnection_->settingsCopy() : nullptr;
+    keyboardProfile_ = keyboardProfileForSettings(copy.get());
+    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "set up keyboard profile: [%s].", HVPrintable(keyboardProfile_, "(null)"));
+    updateKeyboardProfile();
+}
+
+void HVServerConnection::updateKeyboardProfile()
+{
+    if (!keyboardProfile_) return;
+    YSmartPtr<HVKeyMapper> mapper = HVKeyMapper::sharedMapper();
+    if (!mapper) return;
+    keyboardMode_ = mapper->mode(keyboardProfile_);
+    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "updating keyboard profile: [%s], mode: %d.", keyboardProfile_->UTF8String(),
+         keyboardMode_);
+    if (!remoteConnection_) return;
+    YSmartPtr<YMutableDictionary> modifiers = mapper->modifiers(keyboardProfile_);
+    YSmartPtr<YString> text = modifiers ? modifiers->description() : nullptr;
+    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "modifier map: %s", HVPrintable(text.get(), "(null)"));
+    remoteConnection_->setModifierMapping(modifiers.get());
+}
+
+void HVServerConnection::appSettingsChanged(YNotification*)
+{
+    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "notification: app settings changed.");
+    updateKeyboardProfile();
+    if (viewer_) viewer_->appSettingsChanged();
+}

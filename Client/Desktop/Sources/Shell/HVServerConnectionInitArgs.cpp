@@ -1,0 +1,86 @@
+// Filling the record a new session is created from.
+
+#include "Client/Desktop/Sources/Shell/HVServerConnection.h"
+
+#include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
+#include "Engine/ServerList/HVServerList.h"
+#include "Engine/ServerList/RDGServerSettings.h"
+#include "Engine/ServerList/RDPSettings.h"
+#include "Engine/ServerList/RFBServerSettings.h"
+#include "Engine/ServerList/SSHServerSettings.h"
+#include "RizuDuvadudova/YLog.h"
+#include "ZoduDideruz/AppServices/HVGlobalPolicy.h"
+#include "ZoduDideruz/AppServices/YAppSettings.h"
+
+namespace {
+
+const char* const kHVServerConnectionInitArgsTag = "ServerConnection";
+
+bool appSetting(YAppSettings* settings, const char* key)
+{
+    return YAppSettings::boolForKey(settings, YString::stringWithUTF8String(key).get());
+}
+
+} // namespace
+
+uint32_t HVServerConnection::engineFlags(bool fileTransferOnly) const
+{
+    if (fileTransferOnly) return kHVInitFlagFileTransferOnly;
+    uint32_t flags = kHVInitFlagClipboard | kHVInitFlagDragAndDrop | kHVInitFlagAppleFileTransfer;
+    if (!HVGlobalPolicy::isClipboardAutosyncAllowed()) {
+        YLog(kHVServerConnectionInitArgsTag, this, kYLogLevelDebug, "clipboard autosync disabled.");
+        flags |= kHVInitFlagNoClipboardAutosync;
+    }
+    if (HVGlobalPolicy::isAppleVirtualSessionForced()) {
+        YLog(kHVServerConnectionInitArgsTag, this, kYLogLevelDebug, "apple virtual session forced.");
+        flags |= kHVInitFlagAppleVirtualSession;
+    }
+    if (!HVGlobalPolicy::isSleepNotificationAllowed()) {
+        YLog(kHVServerConnectionInitArgsTag, this, kYLogLevelDebug, "sleep notification disabled.");
+        flags |= kHVInitFlagNoSleepNotification;
+    }
+    YSmartPtr<YAppSettings> app = serverList_ ? serverList_->appSettings() : YAppSettings::sharedSettings();
+    if (!appSetting(app.get(), "assistMode")) flags |= kHVInitFlagControlMode;
+    if (appSetting(app.get(), "enableAutoreconnect")) flags |= kHVInitFlagAutoreconnect;
+    // The policy is asked only when the user wants the upload.
+    if (!(appSetting(app.get(), "uploadConnInfo") && HVGlobalPolicy::isCloudAllowed()))
+        flags |= kHVInitFlagNoConnectionInfoUpload;
+    return flags;
+}
+
+void HVServerConnection::resolveTunnelAndGateway()
+{
+    sshServer_ = nullptr;
+    rdGateway_ = nullptr;
+    RFBServerSettings* entry = YCastPtr<RFBServerSettings>(settings_.get());
+    if (!entry) return;
+    // A named host that is gone leaves the session without one: its own keys are not a fallback.
+    if (YSmartPtr<YString> uid = entry->sshTunnelUID())
+        sshServer_ = serverList_ ? serverList_->sshServerWithUID(uid.get()) : nullptr;
+    else
+        sshServer_ = entry->sshTunnelSettings();
+    if (YSmartPtr<YString> uid = entry->stringForKey(YString::stringWithUTF8String("rdpTsg.UID").get()))
+        rdGateway_ = serverList_ ? serverList_->rdGatewayWithUID(uid.get()) : nullptr;
+    else if (YCastPtr<RDPSettings>(entry))
+        rdGateway_ = RDGServerSettings::gatewayFromInlineKeys(entry);
+}
+
+YSmartPtr<HVRemoteConnectionInitArgs> HVServerConnection::makeInitArgs(bool fileTransferOnly)
+{
+    YSmartPtr<HVRemoteConnectionInitArgs> args = YMake<HVRemoteConnectionInitArgs>();
+    args->flags = engineFlags(fileTransferOnly);
+    resolveTunnelAndGateway();
+    args->sshServer = sshServer_;
+    args->rdGateway = rdGateway_.get();
+    args->settings = settings_;
+    args->appSettings = serverList_ ? serverList_->appSettings() : YAppSettings::sharedSettings();
+    if (serverList_) args->hostsTable = serverList_->resolvedHostAddresses();
+    return args;
+}
+
+YSmartPtr<HVRemoteConnectionInitArgs> HVServerConnection::makePlaybackInitArgs() const
+{
+    YSmartPtr<HVRemoteConnectionInitArgs> args = YMake<HVRemoteConnectionInitArgs>();
+    args->settings = settings_;
+    return args;
+}

@@ -1,0 +1,276 @@
+// Screenshots and session recordings, saved where the user chooses in a save panel under a name
+// made of the entry's name and the local date and time, and the playback of a recording: restart
+// and the speed table. Failures are logged only.
+
+#include "Client/Desktop/Sources/Shell/HVPrintable.h"
+#include "Client/Desktop/Sources/Shell/HVServerConnection.h"
+#include "Client/Desktop/Sources/Models/Viewer/HVViewerWithActions.h"
+#include "Engine/RemoteConnection/HVRemoteConnection.h"
+#include "Engine/RemoteConnection/MHVPlaybackControl.h"
+#include "Engine/RemoteConnection/MHVRecordingControl.h"
+#include "Engine/ServerList/HVCloudSettings.h"
+#include "Engine/ServerList/HVServerList.h"
+#include "Engine/ServerList/RFBServerSettings.h"
+#include "RizuDuvadudova/YArray.h"
+#include "RizuDuvadudova/YDate.h"
+#include "RizuDuvadudova/YDictionary.h"
+#include "RizuDuvadudova/YFileInputStream.h"
+#include "RizuDuvadudova/YFileManager.h"
+#include "RizuDuvadudova/YLocalizedString.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YMutableArray.h"
+#include "RizuDuvadudova/YMutableData.h"
+#include "RizuDuvadudova/YMutableDictionary.h"
+#include "RizuDuvadudova/YNumber.h"
+#include "RizuDuvadudova/YOutputStream.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
+#include "RizuDuvadudova/YSystemDirectories.h"
+#include "RizuDuvadudova/YTime.h"
+#include "ZoduDideruz/AppServices/YSavePanel.h"
+#include "ZoduDideruz/Bitmap/YBitmap.h"
+#include "ZoduDideruz/Image/YPNGWriter.h"
+
+#include <string>
+#include <tuple>
+
+namespace {
+
+const char* const kHVServerConnectionRecordingTag = "ServerConnection";
+constexpr const char* kScreenshotExtension = "png";
+constexpr const char* kRecordingExtension = "hvrec";
+
+// Seconds since 1970 that stand for "now" in tests; 0: the system's clock.
+double gCurrentTimeForTesting = 0;
+
+double currentTime() { return gCurrentTimeForTesting != 0 ? gCurrentTimeForTesting : YCurrentTime(); }
+
+// "<name> <date>" with the local date and time, seconds only when asked for.
+YSmartPtr<YString> datedName(const std::string& name, bool withSeconds)
+{
+    int32_t day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0, weekday = 0;
+    YDate(currentTime()).getComponents(false, &day, &month, &year, &hour, &minute, &second, &weekday);
+    if (withSeconds)
+        return YString::stringWithFormat("%s %04d-%02d-%02d %02d.%02d.%02d", name.c_str(), year, month, day, hour,
+                                         minute, second);
+    return YString::stringWithFormat("%s %04d-%02d-%02d %02d.%02d", name.c_str(), year, month, day, hour, minute);
+}
+
+// The path with the extension appended unless it ends in it (compared in lower case).
+YSmartPtr<YString> cookedPath(const YString* path, const char* extension)
+{
+    YSmartPtr<YString> current = path->pathExtension();
+    YSmartPtr<YMutableString> lower = current ? current->lowercaseString() : nullptr;
+    if (lower && lower->isEqualToString(YStr(extension).get())) return const_cast<YString*>(path);
+    return YString::stringWithFormat("%s.%s", path->UTF8String(), extension);
+}
+
+YSmartPtr<YData> encodedPNG(YBitmap* bitmap)
+{
+    if (!bitmap || !bitmap->pixels()) return nullptr;
+    YPNGWriter::Pixels pixels;
+    pixels.bytes = static_cast<const uint8_t*>(bitmap->pixels());
+    pixels.width = bitmap->size().width;
+    pixels.height = bitmap->size().height;
+    pixels.bytesPerRow = bitmap->bytesPerRow();
+    pixels.format = bitmap->pixelFormat();
+    YSmartPtr<YMutableData> png = YMutableData::data();
+    return YPNGWriter::writeOpaque(pixels, png.get()) == kYResultOK ? png : nullptr;
+}
+
+YSmartPtr<YMutableDictionary> speed(const char* name, int32_t numerator, int32_t denominator)
+{
+    YSmartPtr<YMutableDictionary> entry = YMutableDictionary::dictionary();
+    entry->setObjectForKey(YStr(name).get(), YStr("name").get());
+    entry->setObjectForKey(YNumber::numberWithInt(numerator).get(), YStr("numer").get());
+    entry->setObjectForKey(YNumber::numberWithInt(denominator).get(), YStr("denom").get());
+    return entry;
+}
+
+} // namespace
+
+void HVServerConnection::setCurrentTimeForTesting(double secondsSince1970) { gCurrentTimeForTesting = secondsSince1970; }
+
+YSmartPtr<YArray> HVServerConnection::makePlaybackSpeeds()
+{
+    YSmartPtr<YMutableArray> speeds = YMutableArray::array();
+    for (auto [name, numerator, denominator] : {std::tuple{"1/4x", 1, 4}, {"1/2x", 1, 2}, {"1x", 1, 1}, {"2x", 2, 1},
+                                                {"3x", 3, 1}, {"4x", 4, 1}, {"8x", 8, 1}, {"16x", 16, 1},
+                                                {"32x", 32, 1}, {"64x", 64, 1}})
+        speeds->addObject(speed(name, numerator, denominator).get());
+    return speeds;
+}
+
+std::string HVServerConnection::entryNameOr(const char* fallback, const char* comment) const
+{
+    YSmartPtr<RFBServerSettings> copy = remoteConnection_ ? remoteConnection_->settingsCopy() : nullptr;
+    YSmartPtr<YString> name = copy ? copy->name() : nullptr;
+    if (!name || name->length() == 0) name = YLocalizedString(fallback, comment);
+    return HVPrintable(name.get(), "");
+}
+
+void HVServerConnection::runSavePanel(const char* title, const char* titleComment, const YString* directory,
+                                      const YString* fileName, const char* extension,
+                                      void (HVServerConnection::*completion)(YObject*))
+{
+    YSmartPtr<YSavePanel> panel = YSavePanel::savePanel();
+    if (!panel) {
+        YLog(kHVServerConnectionRecordingTag, this, kYLogLevelInfo, "no save panel.");
+        return;
+    }
+    panel->setTitle(YLocalizedString(title, titleComment).get());
+    panel->setInitialDirectory(directory);
+    panel->setInitialFilename(YString::stringWithFormat("%s.%s", HVPrintable(fileName, ""), extension).get());
+    YSmartPtr<YMutableArray> types = YMutableArray::array();
+    types->addObject(YStr(extension).get());
+    panel->setAllowedFileTypes(types.get());
+    YSmartPtr<YMutableDictionary> options = YMutableDictionary::dictionary();
+    options->setObjectForKey(YNumber::numberWithBool(true).get(), YStr("showAsSheet").get());
+    panel->setOptions(options.get());
+    if (panel->isAsynchronous()) {
+        panel->didComplete.addSynchronous(this, completion);
+        panel->begin();
+    } else {
+        YSmartPtr<YString> path = panel->runModal();
+        (this->*completion)(path.get());
+    }
+}
+
+void HVServerConnection::takeScreenshot()
+{
+    YLog(kHVServerConnectionRecordingTag, this, kYLogLevelDebug, "taking screenshot.");
+    YSmartPtr<YString> name = datedName(entryNameOr("Screenshot", "Screenshot - default filename"), true);
+    YSmartPtr<YSystemDirectories> folders = YSystemDirectories::instance();
+    YSmartPtr<YString> pictures = folders ? folders->picturesDirectory() : nullptr;
+    runSavePanel("Save Screenshot", "Viewer Toolbar - screenshot save dialog", pictures.get(), name.get(),
+                 kScreenshotExtension, &HVServerConnection::screenshotPanelCompleted);
+}
+
+void HVServerConnection::screenshotPanelCompleted(YObject* path) { saveScreenshot(YCastPtr<YString>(path)); }
+
+void HVServerConnection::saveScreenshot(const YString* path)
+{
+    if (!path) {
+        YLog(kHVServerConnectionRecordingTag, this, kYLogLevelInfo, "screenshot: canceled.");
+        return;
+    }
+    YLog(kHVServerConnectionRecordingTag, this, kYLogLevelInfo, "screenshot: selected path: [%s].", path->UTF8String());
+    YSmartPtr<YString> cooked = cookedPath(path, kScreenshotExtension);
+    YLog(kHVServerConnectionRecordingTag, this, kYLogLevelDebug, "screenshot: cookedPath: %s.", cooked->UTF8String());
+    YSmartPtr<YBitmap> image = viewer_ ? viewer_->captureScreenshot(YIntSize{0, 0}) : nullptr;
+    YSmartPtr<YData> png = encodedPNG(image.get());
+    if (!png) {
+        YLog(kHVServerConnectionRecordingTag, this, kYLogLevelInfo, "screenshot: screenshotData() == NULL.");
+        return;
+    }
+    YSmartPtr<YFileManager> files = YFileManager::defaultManager();
+    const YResult result = files ? files->createFileAtPath(cooked.get(), png.get()) : kYResultFail;
+    if (result != kYResultOK)
+        YLog(kHVServerConnectionRecordingTag, this, kYLogLevelInfo, "screenshot: %s (%d).", YResultMessage(result), result);
+    else
+        YLog(kHVServerConnectionRecordingTag, this, kYLogLevelInfo, "screenshot: done.");
+}
+
+void HVServerConnection::startRecording()
+{
+    YLog(kHVServerConnectionRecordingTag, this, kYLogLevelDebug, "starting recording.");
+    std::string name = entryNameOr("Record", "[Desktop] Recording save panel - default filename");
+    YSmartPtr<RFBServerSettings> copy = remoteConnection_ ? remoteConnection_->settingsCopy() : nullptr;
+    YSmartPtr<YString> uid = copy ? copy->serverUid() : nullptr;
+    YSmartPtr<HVCloudSettings> cloud = uid && serverList_ ? serverList_->cloudServerForSubsettingUID(uid.get()) : nullptr;
+    YSmartPtr<YString> machine = cloud ? cloud->agentMachineUID() : nullptr;
+    if (machine && machine->length() > 0) name += std::string(" (") + machine->UTF8String() + ")";
+    YSmartPtr<YSystemDirectories> folders = YSystemDirectories::instance();
+    YSmartPtr<YString> documents = folders ? folders->documentsDirectory() : nullptr;
+    runSavePanel("Save Recording", "[Desktop] Recording save panel - title", documents.get(),
+                 datedName(name, false).get(), kRecordingExtension, &HVServerConnection::recordingPanelCompleted);
+}
+
+void HVServerConnection::recordingPanelCompleted(YObject* path) { recordToPath(YCastPtr<YString>(path)); }
+
+void HVServerConnection::recordToPath(const YString* path)
+{
+    if (!path) {
+        YLog(kHVServerConnectionRecordingTag, this, kYLogLevelInfo, "recording: canceled.");
+        return;
+    }
+    YLog(kHVServerConnectionRecordingTag, this, kYLogLevelInfo, "recording: selected path: [%s].", path->UTF8String());
+    YSmartPtr<YString> cooked = cookedPath(path, kRecordingExtension);
+    YLog(kHVServerConnectionRecordingTag, this, kYLogLevelDebug, "recording: cookedPath: %s.", cooked->UTF8String());
+    MHVRecordingControl* recorder = YCastPtr<MHVRecordingControl>(remoteConnection_.get());
+    if (!recorder) return;
+    YSmartPtr<YOutputStream> stream = YOutputStream::outputStreamWithFile(cooked.get());
+    // A file that cannot be made starts nothing: a recording into no file would be lost unseen.
+    if (!stream) {
+        YLog(kHVServerConnectionRecordingTag, this, kYLogLevelInfo, "recording: %s (%d).", YResultMessage(kYResultFail),
+             kYResultFail);
+        return;
+    }
+    recorder->startRecording(stream.get());
+    recordingStartTime_ = currentTime();
+}
+
+void HVServerConnection::stopRecording()
+{
+    if (MHVRecordingControl* recorder = YCastPtr<MHVRecordingControl>(remoteConnection_.get()))
+        recorder->finishRecording();
+}
+
+MHVPlaybackControl* HVServerConnection::playbackControl() const
+{
+    return YCastPtr<MHVPlaybackControl>(remoteConnection_.get());
+}
+
+void HVServerConnection::onEndOfRecording(MHVPlaybackControl*)
+{
+    if (!remoteConnection_ || !isPlayback_) return;
+    YLog(kHVServerConnectionRecordingTag, this, kYLogLevelDebug, "end of recording.");
+    recordingEnded_ = true;
+}
+
+void HVServerConnection::restartPlayback()
+{
+    MHVPlaybackControl* player = playbackControl();
+    if (player && recordingPath_) {
+        YSmartPtr<YInputStream> stream = YFileInputStream::inputStreamWithPath(recordingPath_.get());
+        player->setPlaybackStream(stream.get());
+    }
+    recordingEnded_ = false;
+}
+
+const YDictionary* HVServerConnection::playbackSpeedEntry() const
+{
+    if (!playbackSpeeds_ || playbackSpeedIndex_ < 0 || uint64_t(playbackSpeedIndex_) >= playbackSpeeds_->count())
+        return nullptr;
+    return YCastPtr<YDictionary>(playbackSpeeds_->objectAtIndex(uint64_t(playbackSpeedIndex_)));
+}
+
+void HVServerConnection::applyPlaybackSpeed()
+{
+    const YDictionary* entry = playbackSpeedEntry();
+    YSmartPtr<YNumber> numerator = entry ? entry->numberForKey(YStr("numer").get()) : nullptr;
+    YSmartPtr<YNumber> denominator = entry ? entry->numberForKey(YStr("denom").get()) : nullptr;
+    MHVPlaybackControl* player = playbackControl();
+    if (!numerator || !denominator || !player) return;
+    YLog(kHVServerConnectionRecordingTag, this, kYLogLevelDebug, "setting playback speed: %d/%d.", numerator->intValue(),
+         denominator->intValue());
+    player->setPlaybackSpeed(numerator->longLongValue(), denominator->longLongValue());
+}
+
+void HVServerConnection::playbackSpeedDown()
+{
+    if (playbackSpeedIndex_ > 0) --playbackSpeedIndex_;
+    applyPlaybackSpeed();
+}
+
+void HVServerConnection::playbackSpeedUp()
+{
+    if (playbackSpeeds_ && uint64_t(playbackSpeedIndex_) + 1 < playbackSpeeds_->count()) ++playbackSpeedIndex_;
+    applyPlaybackSpeed();
+}
+
+YSmartPtr<YString> HVServerConnection::playbackSpeedName() const
+{
+    const YDictionary* entry = playbackSpeedEntry();
+    YSmartPtr<YString> name = entry ? entry->stringForKey(YStr("name").get()) : nullptr;
+    return name ? name : YStr("N/A");
+}

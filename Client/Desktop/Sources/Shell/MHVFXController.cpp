@@ -1,0 +1,3 @@
+#include "Client/Desktop/Sources/Shell/MHVFXController.h"
+
+const YClassName MHVFXController::kClassName = "MHVFXController";

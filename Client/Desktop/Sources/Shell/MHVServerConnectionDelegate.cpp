@@ -1,0 +1,3 @@
+#include "Client/Desktop/Sources/Shell/MHVServerConnectionDelegate.h"
+
+const YClassName MHVServerConnectionDelegate::kClassName = "MHVServerConnectionDelegate";

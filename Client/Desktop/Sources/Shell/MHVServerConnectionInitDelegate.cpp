@@ -1,0 +1,3 @@
+#include "Client/Desktop/Sources/Shell/MHVServerConnectionInitDelegate.h"
+
+const YClassName MHVServerConnectionInitDelegate::kClassName = "MHVServerConnectionInitDelegate";

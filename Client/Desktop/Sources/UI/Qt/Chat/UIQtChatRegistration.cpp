@@ -1,9 +1,0 @@
-// The chat's desktop side on the session bus, made by the main window under the abstract
-// notifier's name.
-
-#include "Client/Desktop/Sources/UI/Qt/Chat/HVQtChatNotifier.h"
-
-void halvaneRegisterUIQtChat()
-{
-    HVQtChatNotifier::registerClass();
-}

@@ -1,6 +1,0 @@
-#include "Client/Desktop/Sources/UI/Qt/Updater/HVQtUpdaterDialogController.h"
-
-void halvaneRegisterUIQtUpdater()
-{
-    HVQtUpdaterDialogController::registerClass();
-}

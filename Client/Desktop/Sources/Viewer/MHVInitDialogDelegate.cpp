@@ -1,3 +1,0 @@
-#include "Client/Desktop/Sources/Viewer/MHVInitDialogDelegate.h"
-
-const YClassName MHVInitDialogDelegate::kClassName = "MHVInitDialogDelegate";

@@ -1,3 +1,0 @@
-#include "Client/Desktop/Sources/Viewer/MHVViewerDelegate.h"
-
-const YClassName MHVViewerDelegate::kClassName = "MHVViewerDelegate";

@@ -1,0 +1,395 @@
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoa.h"
+
+#include "Client/Desktop/Sources/Shell/HVDispatcher.h"
+#include "Client/Desktop/Sources/Models/Settings/HVAppSettingsChanged.h"
+#include "Client/Desktop/Sources/Models/Settings/HVKeyStrings.h"
+#include "Client/Desktop/Sources/Models/Settings/HVSettingsShell.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVDialogParts.h"
+#include "Client/Desktop/Sources/Models/Settings/HVTunnelListChanged.h"
+#include "Client/Desktop/Sources/Models/UI/HVUIBackend.h"
+#include "Engine/ServerList/HVServerList.h"
+#include "RizuDuvadudova/YClassFactory.h"
+#include "RizuDuvadudova/YLocalizedString.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YNotificationCenter.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
+#include "ZoduDideruz/AppServices/YAppSettings.h"
+#include "ZoduDideruz/AppServices/YAutostartHelperMac.h"
+
+#include <cmath>
+
+const YClassName HVAppSettingsWindowControllerCocoa::kClassName = "HVAppSettingsWindowControllerCocoa";
+
+namespace {
+
+constexpr const char* kHVAppSettingsWndTag = "AppSettingsWnd";
+
+struct HVAppSettingsPaneItem {
+    const char* label;
+    const char* identifier;
+};
+// Toolbar order; the tag is the index.
+const HVAppSettingsPaneItem kHVAppSettingsPaneItems[HVAppSettingsWindowControllerCocoa::kPaneCount] = {
+    {"General", "HVPaneGeneral"}, {"Security", "HVPaneSecurity"},   {"Viewer", "HVPaneViewer"},
+    {"Keyboard", "HVPaneKeyboard"}, {"Sync", "HVPaneSync"},         {"SSH Tunnels", "SSHTunnels"},
+    {"RD Gateways", "RDGateways"},  {"Network", "HVPaneNetwork"},
+};
+
+} // namespace
+
+void HVAppSettingsWindowControllerCocoa::registerClass(YClassFactory* factory)
+{
+    factory->registerImplementation(kClassName, HVAppSettingsWindowController::kClassName, &create, 1);
+}
+
+YObject* HVAppSettingsWindowControllerCocoa::create() { return new HVAppSettingsWindowControllerCocoa; }
+
+HVAppSettingsWindowControllerCocoa::HVAppSettingsWindowControllerCocoa()
+{
+    YLog(kHVAppSettingsWndTag, this, kYLogLevelDebug, "init.");
+    if (YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance()) m_serverList = dispatcher->serverList();
+    YSmartPtr<YNotificationCenter> center = YNotificationCenter::defaultCenter();
+    center->addObserver(YMakeSelectorMethod(this, &HVAppSettingsWindowControllerCocoa::appSettingsChanged),
+                        HVAppSettingsChangedName(), nullptr);
+    center->addObserver(YMakeSelectorMethod(this, &HVAppSettingsWindowControllerCocoa::tunnelListChanged),
+                        HVTunnelListChangedName(), nullptr);
+    center->addObserver(YMakeSelectorMethod(this, &HVAppSettingsWindowControllerCocoa::loginItemsDidChange),
+                        YStr(YAutostartHelperMac::kItemsChangedNotification), nullptr);
+    observeCloudKeychain();
+    m_lastCheckedRow = 100500;
+    // A fresh window opens the keyboard pane at the default profile, a PC one on this client.
+    m_initialKeyMapperProfileIndex = mappingProfileIndexForProfileName(nullptr);
+}
+
+HVAppSettingsWindowControllerCocoa::~HVAppSettingsWindowControllerCocoa()
+{
+    YLog(kHVAppSettingsWndTag, this, kYLogLevelDebug, "fini.");
+    YNotificationCenter::defaultCenter()->removeObserver(this, nullptr, nullptr);
+    stopObservingCloudKeychain();
+    if (m_window) m_window->setDelegate(nullptr);
+    if (m_toolbar) m_toolbar->setDelegate(nullptr);
+    if (m_keyMapTableView) {
+        m_keyMapTableView->setDataSource(nullptr);
+        m_keyMapTableView->setDelegate(nullptr);
+        m_keyMapTableView->setRemoveActionDelegate(nullptr);
+        m_keyMapTableView->setDoubleAction(nullptr);
+    }
+    for (HVTableView* table : {m_sshTableView.get(), m_rdgTableView.get()}) {
+        if (!table) continue;
+        table->setDataSource(nullptr);
+        table->setDelegate(nullptr);
+        table->setRemoveActionDelegate(nullptr);
+    }
+    cancelProxyCheck();
+}
+
+void* HVAppSettingsWindowControllerCocoa::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    if (name == MYmTableViewRemoveAction::kClassName)
+        return static_cast<MYmTableViewRemoveAction*>(const_cast<HVAppSettingsWindowControllerCocoa*>(this));
+    return HVAppSettingsWindowController::cast(name);
+}
+
+void HVAppSettingsWindowControllerCocoa::loadWindow()
+{
+    if (m_loaded) return;
+    m_loaded = true;
+    buildWindow();
+    awakeFromNib();
+}
+
+void HVAppSettingsWindowControllerCocoa::buildWindow()
+{
+    m_window = YMake<HVUIWindow>(YRect{0, 0, 500, 300});
+    m_window->setContentView(YMake<HVView>(YRect{0, 0, 500, 300}).get());
+    m_window->setDelegate(this);
+    // Escape closes it as Ctrl+W and the close button do (a host under edit asks first).
+    m_window->setClosesOnEscape(true);
+    for (int pane = 0; pane < kPaneCount; ++pane) {
+        m_panes[size_t(pane)] = YMake<HVView>(YRect{0, 0, 500, 200});
+        YSmartPtr<HVButton> item = YMake<HVButton>(YRect{0, 0, 90, 28});
+        item->setBordered(false);
+        item->setTag(pane);
+        item->setAction([this](HVControl* sender) { toolbarAction(sender->tag()); });
+        m_itemButtons[size_t(pane)] = item;
+    }
+    buildGeneralPane();
+    buildSecurityPane();
+    buildViewerPane();
+    buildKeyboardPane();
+    buildSyncPane();
+    buildCloudServerRow();
+    buildSSHTunnelsPane();
+    buildRDGatewaysPane();
+    buildProxySection();
+    m_toolbar = YMake<HVToolbar>("AppSettingsToolbar");
+    m_toolbar->setDelegate(this);
+    m_window->setToolbar(m_toolbar.get());
+}
+
+void HVAppSettingsWindowControllerCocoa::awakeFromNib()
+{
+    // Linux window managers group no windows as tabs: the tabs switch stays as it is built.
+    localizeThis();
+    updateControlsState();
+    updateAutostartButtonState();
+    setMappingProfile(mappingProfileIndexForProfileName(nullptr));
+    m_keyboardModeSmart->setTag(0);
+    m_keyboardModeKeysym->setTag(1);
+    m_keyboardModeRaw->setTag(2);
+    makeHostEditors();
+    sshUpdateControls();
+    rdgUpdateControls();
+    loadProxySettings();
+    updateLayout();
+    selectToolbarItem(kGeneral);
+    switchToPane(m_panes[kGeneral].get());
+}
+
+void HVAppSettingsWindowControllerCocoa::localizeThis()
+{
+    m_window->setTitle(YLocalizedString("Preferences", "[Mac] App Settings - window title").get());
+    for (int pane = 0; pane < kPaneCount; ++pane)
+        m_itemButtons[size_t(pane)]->setTitle(
+            YLocalizedString(kHVAppSettingsPaneItems[pane].label, "[Mac] App Settings - toolbar item").get());
+    localizeGeneralAndViewer();
+    localizeKeyboard();
+    localizeSecurityAndSync();
+    localizeSSHTunnels();
+    localizeRDGateways();
+    localizeProxy();
+}
+
+YSmartPtr<YString> HVAppSettingsWindowControllerCocoa::translatedLabel(const YString* key)
+{
+    YSmartPtr<YString> title = HVKeyStrings::localizedStringForKey(key);
+    return YString::stringWithFormat("%s:", title ? title->UTF8String() : "");
+}
+
+std::vector<std::string> HVAppSettingsWindowControllerCocoa::toolbarAllowedItemIdentifiers(HVToolbar*)
+{
+    return toolbarSelectableItemIdentifiers();
+}
+
+std::vector<std::string> HVAppSettingsWindowControllerCocoa::toolbarDefaultItemIdentifiers(HVToolbar*)
+{
+    return toolbarSelectableItemIdentifiers();
+}
+
+std::vector<std::string> HVAppSettingsWindowControllerCocoa::toolbarSelectableItemIdentifiers() const
+{
+    std::vector<std::string> identifiers;
+    for (const HVAppSettingsPaneItem& item : kHVAppSettingsPaneItems) identifiers.push_back(item.identifier);
+    return identifiers;
+}
+
+YSmartPtr<HVToolbarItem> HVAppSettingsWindowControllerCocoa::toolbarItemForItemIdentifier(HVToolbar*, const std::string& identifier,
+                                                                                          bool)
+{
+    for (int pane = 0; pane < kPaneCount; ++pane) {
+        if (identifier != kHVAppSettingsPaneItems[pane].identifier) continue;
+        YSmartPtr<HVToolbarItem> item = YMake<HVToolbarItem>(identifier);
+        HVButton* button = m_itemButtons[size_t(pane)].get();
+        // As wide as the title in the button's own text, so that no title is cut.
+        button->setFrameSize(YSize{std::max(40.0, std::ceil(button->intrinsicContentSize().width) + 8), 28});
+        item->setLabel(button->title());
+        item->setToolTip(button->title());
+        item->setView(button);
+        return item;
+    }
+    return nullptr;
+}
+
+void HVAppSettingsWindowControllerCocoa::selectToolbarItem(Pane which)
+{
+    m_selectedPane = which;
+    for (int pane = 0; pane < kPaneCount; ++pane) m_itemButtons[size_t(pane)]->setBordered(pane == which);
+}
+
+HVView* HVAppSettingsWindowControllerCocoa::currentPane() const
+{
+    if (!m_window) return nullptr;
+    const std::vector<YSmartPtr<HVView>>& shown = m_window->contentView()->subviews();
+    return shown.empty() ? nullptr : shown.front().get();
+}
+
+void HVAppSettingsWindowControllerCocoa::toolbarAction(int64_t tag)
+{
+    YLogAction(kHVAppSettingsWndTag, this, "toolbar: %d.", int(tag));
+    Pane target = tag >= 1 && tag < kPaneCount ? Pane(tag) : kGeneral;
+    // The item clicked shows selected; a pane that refuses to be left selects its own again.
+    selectToolbarItem(target);
+    switchToPane(m_panes[size_t(target)].get());
+}
+
+void HVAppSettingsWindowControllerCocoa::applyInitialKeyMapperProfile()
+{
+    if (m_initialKeyMapperProfileIndex == -1) return;
+    m_keyboardProfileSelector->selectItemAtIndex(m_initialKeyMapperProfileIndex);
+    setMappingProfile(m_initialKeyMapperProfileIndex);
+    m_initialKeyMapperProfileIndex = -1;
+}
+
+bool HVAppSettingsWindowControllerCocoa::guardAllowsLeaving(Pane current, HVView* target, bool closing)
+{
+    HostEditGuard& guard = m_guards[size_t(current)];
+    if (!guard.checkStopEdit || !guard.isEditing || !guard.isEditing()) return true;
+    const char* name = guard.logName;
+    YLog(kHVAppSettingsWndTag, this, kYLogLevelDebug, "%s: have current settings.", name);
+    YSmartPtr<HVAppSettingsWindowControllerCocoa> keep(this);
+    YSmartPtr<HVView> asked(target);
+    bool allowed = guard.checkStopEdit([this, keep, asked, current, closing, name](int64_t answer) {
+        HostEditGuard& pending = m_guards[size_t(current)];
+        if (answer == 1) {
+            YLog(kHVAppSettingsWndTag, this, kYLogLevelDebug,
+                 closing ? "%s: continue edit." : "%s: continue edit (reselect toolbar item).", name);
+            if (!closing) selectToolbarItem(current);
+            return;
+        }
+        YLog(kHVAppSettingsWndTag, this, kYLogLevelDebug,
+             closing ? "%s: discard/remove (close window)." : "%s: discard/remove (change pane).", name);
+        if (pending.discard) pending.discard();
+        if (closing)
+            m_window->close();
+        else
+            switchToPane(asked.get());
+    });
+    if (allowed) {
+        if (closing && guard.reload) guard.reload();
+        return true;
+    }
+    YLog(kHVAppSettingsWndTag, this, kYLogLevelDebug,
+         closing ? "%s: disallowing window close." : "%s: disallowing pane switch.", name);
+    return false;
+}
+
+void HVAppSettingsWindowControllerCocoa::switchToPane(HVView* pane)
+{
+    if (!pane || !m_window) return;
+    HVView* current = currentPane();
+    if (pane == m_panes[kKeyboard].get()) applyInitialKeyMapperProfile();
+    // A host pane shows the list's hosts as they are now, whatever changed while it was away.
+    for (HVTableView* table : {m_sshTableView.get(), m_rdgTableView.get()}) {
+        if (!table || pane != table->superview()) continue;
+        table->reloadData();
+        table->deselectAll();
+    }
+    if (pane == m_panes[kNetwork].get() && m_proxyCheckStatusLabel) m_proxyCheckStatusLabel->setStringValue(YString::string().get());
+    for (int which = 0; which < kPaneCount; ++which)
+        if (current == m_panes[size_t(which)].get() && current != pane &&
+            !guardAllowsLeaving(Pane(which), pane, false))
+            return;
+    YSmartPtr<HVView> keep(current);
+    if (current) current->removeFromSuperview();
+    resizeWindowToPane(pane);
+    pane->setFrameOrigin(YPoint{0, 0});
+    m_window->contentView()->addSubview(pane);
+    for (int which = 0; which < kPaneCount; ++which)
+        if (pane == m_panes[size_t(which)].get()) m_selectedPane = Pane(which);
+}
+
+void HVAppSettingsWindowControllerCocoa::resizeWindowToPane(HVView* pane)
+{
+    // The window keeps its top edge and its horizontal centre (frames count from the bottom left).
+    YRect old = m_window->frame();
+    YSize size = pane->frame().size();
+    YRect frame{old.x - (size.width - old.width) / 2, old.y - (size.height - old.height), size.width, size.height};
+    m_window->setFrame(frame);
+    m_window->contentView()->setFrameSize(size);
+}
+
+void HVAppSettingsWindowControllerCocoa::showWithKeyMapperProfile(YString* profile)
+{
+    loadWindow();
+    YLog(kHVAppSettingsWndTag, this, kYLogLevelDebug, "showing, keyMapper profile: %s.",
+         profile ? profile->UTF8String() : "(null)");
+    if (profile) {
+        m_initialKeyMapperProfileIndex = mappingProfileIndexForProfileName(profile);
+        if (currentPane() == m_panes[kKeyboard].get()) applyInitialKeyMapperProfile();
+    }
+    // Opened afresh on the screen the user works on, wholly; an open window stays where it is.
+    if (!m_window->isVisible()) m_window->center();
+    m_window->makeKeyAndOrderFront();
+    if (YSmartPtr<HVSettingsShell> shell = HVSettingsShell::shared(YClassFactory::sharedFactory()))
+        shell->activateApplication();
+}
+
+void HVAppSettingsWindowControllerCocoa::selectSSHTunnelsPane()
+{
+    loadWindow();
+    selectToolbarItem(kSSHTunnels);
+    switchToPane(m_panes[kSSHTunnels].get());
+}
+
+void HVAppSettingsWindowControllerCocoa::selectRDGatewaysPane()
+{
+    loadWindow();
+    selectToolbarItem(kRDGateways);
+    switchToPane(m_panes[kRDGateways].get());
+}
+
+void HVAppSettingsWindowControllerCocoa::setHostEditGuard(Pane pane, HostEditGuard guard)
+{
+    if (pane >= 0 && pane < kPaneCount) m_guards[size_t(pane)] = std::move(guard);
+}
+
+bool HVAppSettingsWindowControllerCocoa::windowShouldClose(HVUIWindow*)
+{
+    HVView* current = currentPane();
+    for (Pane which : {kSSHTunnels, kRDGateways})
+        if (current == m_panes[which].get()) return guardAllowsLeaving(which, nullptr, true);
+    return true;
+}
+
+void HVAppSettingsWindowControllerCocoa::setBoolSetting(bool value, const YString* key)
+{
+    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    if (!settings || !key) return;
+    YAppSettings::setBoolForKey(settings, value, key);
+    settings->synchronize();
+    HVPostAppSettingsChanged();
+}
+
+void HVAppSettingsWindowControllerCocoa::setIntSetting(int32_t value, const YString* key)
+{
+    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    if (!settings || !key) return;
+    YAppSettings::setIntForKey(settings, value, key);
+    settings->synchronize();
+    HVPostAppSettingsChanged();
+}
+
+void HVAppSettingsWindowControllerCocoa::appSettingsChanged(YNotification*)
+{
+    if (!m_loaded) return;
+    updateControlsState();
+    setMappingProfile(mappingProfileIndexForProfileName(m_keyboardProfile.get()));
+}
+
+void HVAppSettingsWindowControllerCocoa::loginItemsDidChange(YNotification*)
+{
+    if (m_loaded) updateAutostartButtonState();
+}
+
+void HVAppSettingsWindowControllerCocoa::controlTextDidChange(HVTextField* field)
+{
+    // A row's text follows the typing in the host panes.
+    if (field->superview() == m_sshTunnelsPane.get()) {
+        sshUpdateSettings();
+        m_sshTableView->reloadData();
+    } else if (field->superview() == m_rdGatewaysPane.get()) {
+        rdgUpdateSettings();
+        m_rdgTableView->reloadData();
+    }
+    routeProxyTextChange(field);
+}
+
+void HVAppSettingsWindowControllerCocoa::cleanup()
+{
+    YLog(kHVAppSettingsWndTag, this, kYLogLevelDebug, "cleanup.");
+    YNotificationCenter::defaultCenter()->removeObserver(this, nullptr, nullptr);
+    stopObservingCloudKeychain();
+    m_serverList = nullptr;
+    cancelProxyCheck();
+}

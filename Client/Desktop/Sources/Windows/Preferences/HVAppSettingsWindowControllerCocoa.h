@@ -1,0 +1,411 @@
+#pragma once
+// The preferences window: one window with a toolbar of eight panes (general, security, viewer,
+// keyboard, sync, SSH tunnels, RD gateways, network). The frame switches panes, resizing the
+// window to each while it keeps its top edge and horizontal centre, aligns the labels and
+// controls of every pane on one shared column layout, refreshes every control whenever the
+// application settings change, and lets the panes that edit a host refuse a pane switch or the
+// window's close. Every write goes through a notifying setter. Log tag "AppSettingsWnd".
+
+#include "Client/Desktop/Sources/Models/Settings/HVAppSettingsWindowController.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVCloudKeychainPasswordEditor.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVCloudKeychainPasswordRequester.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVGSEditor.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVKeyMapEditor.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVKeyMapTableScrollView.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVMasterPasswordEditor.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVModMapEditor.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVPrefsHostEditor.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVSSHKeySheetController.h"
+#include "Client/Desktop/Sources/Models/UI/HVButton.h"
+#include "Client/Desktop/Sources/Models/UI/HVPopUpButton.h"
+#include "Client/Desktop/Sources/Models/UI/HVSegmentedControl.h"
+#include "Client/Desktop/Sources/Models/UI/HVTableView.h"
+#include "Client/Desktop/Sources/Models/UI/HVTextField.h"
+#include "Client/Desktop/Sources/Models/UI/HVToolbar.h"
+#include "Client/Desktop/Sources/Models/UI/HVUIWindow.h"
+#include "ZoduDideruz/AppServices/MYmTableViewRemoveAction.h"
+
+#include "RizuDuvadudova/YMutexInline.h"
+#include "RizuDuvadudova/YResult.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class HVServerList;
+class MKeychainCloud;
+class RDGServerSettings;
+class SSHServerSettings;
+class YAppSettings;
+class YKeychain;
+class YProxyInfo;
+class YSocketConnector;
+class YAutostartHelperMac;
+class YClassFactory;
+class YNotification;
+
+class HVAppSettingsWindowControllerCocoa : public HVAppSettingsWindowController,
+                                           public HVWindowDelegate,
+                                           public HVToolbarDelegate,
+                                           public HVTableViewDataSource,
+                                           public HVTableViewDelegate,
+                                           public HVTextFieldDelegate,
+                                           public MYmTableViewRemoveAction {
+    Y_DECLARE_CLASS_NAME()
+    Y_IMPLEMENTS_INTERFACES()
+public:
+    enum Pane { kGeneral = 0, kSecurity, kViewer, kKeyboard, kSync, kSSHTunnels, kRDGateways, kNetwork, kPaneCount };
+
+    static void registerClass(YClassFactory* factory);
+    HVAppSettingsWindowControllerCocoa();
+    ~HVAppSettingsWindowControllerCocoa() override;
+    void* cast(YClassName name) const override;
+
+    // The frame.
+    void showWithKeyMapperProfile(YString* profile) override;
+    void selectSSHTunnelsPane() override;
+    void selectRDGatewaysPane() override;
+    void cleanup() override;
+    void switchToPane(HVView* pane);
+    void toolbarAction(int64_t tag);
+    std::vector<std::string> toolbarSelectableItemIdentifiers() const;
+    void setBoolSetting(bool value, const YString* key);
+    void setIntSetting(int32_t value, const YString* key);
+    void appSettingsChanged(YNotification* notification);
+    void loginItemsDidChange(YNotification* notification);
+
+    // What a pane that edits a host answers before a pane switch or the window's close: true
+    // lets it go on; false refuses, and the pane calls the completion with the answer of its
+    // alert later (1 continue editing, anything else discard). The panes that edit hosts set it.
+    using StopEditCheck = std::function<bool(std::function<void(int64_t answer)> completion)>;
+    struct HostEditGuard {
+        const char* logName = "";
+        StopEditCheck checkStopEdit;
+        // Drops the host under edit and shows the pane's controls and table again.
+        std::function<void()> discard;
+        // True while a host is under edit.
+        std::function<bool()> isEditing;
+        // Shows the pane's table again after an edit ended on its own.
+        std::function<void()> reload;
+    };
+    void setHostEditGuard(Pane pane, HostEditGuard guard);
+
+    // General and viewer panes.
+    void updateControlsState();
+    void updateAutostartButtonState();
+    void showIconInMenubarAction();
+    void autostartAction();
+    void showServerListAtStartAction();
+    void autoMergeViewerWindowsAction();
+    void autoInstallUpdatesAction();
+    void receiveBetaUpdatesAction();
+    void offerSavingCredentialsAction();
+    // What the next start does with a crash report: ask, send, or never send.
+    void crashReportSendingAction();
+    void defaultConnectionModeAction();
+    void controlAssistModeAction();
+    void pauseViewerOnHideAction();
+    void enableClipboardNotifierAction();
+    void enableLockIndicatorAction();
+    void defaultAutosyncClipboardAction();
+    void enableAutofocusAction();
+    void backgroundColorAction();
+    void enableAutoreconnectAction();
+
+    // Keyboard pane. A name no profile has (and null) gives the key mapper's default profile.
+    static int32_t mappingProfileIndexForProfileName(const YString* name);
+    // The localised title of a settings key followed by ":", the field labels of the host panes.
+    static YSmartPtr<YString> translatedLabel(const YString* key);
+    void setMappingProfile(int32_t index);
+    void updateKeyboardModeHint(int32_t mode);
+    void mappingProfileSelectorAction();
+    void keyboardModeAction(HVButton* sender);
+    void keyMapAddRemoveAction();
+    void editKeyMappingAtIndex(int64_t row);
+    void removeSelectedKeyMapping();
+    void modMappingsAction();
+    void resetMappingsAction();
+    // The key-mapping table's cell value of a column ("On", "ClientString", "ServerString").
+    YSmartPtr<YObject> tableViewObjectValue(HVTableView* table, const YString* column, int64_t row);
+    void tableViewSetObjectValue(HVTableView* table, const YString* column, int64_t row);
+
+    // Security and sync panes: the master password, the stored passwords, the cloud keychain,
+    // where the server list is stored; the cloud service on the network pane.
+    void updateMasterPasswordStatus();
+    void changeMasterPasswordAction();
+    void resetStoredPasswordsAction();
+    void updateCloudKeychainState();
+    void hvCloudKeychainEnableAction(HVButton* sender);
+    void hvCloudKeychainChangePasswordAction();
+    void hvCloudKeychainDeleteAction();
+    void hvCloudKeychainUploadInfoAction();
+    void keychainStateDidChange(MKeychainCloud* keychain);
+    void gsSetAction();
+    void updateSyncPane();
+    void syncAction(HVButton* sender);
+    HVMasterPasswordEditor* masterPasswordEditor() const { return m_masterPasswordEditor.get(); }
+    HVCloudKeychainPasswordEditor* cloudKeychainPasswordEditor() const { return m_cloudKeychainPasswordEditor.get(); }
+    HVCloudKeychainPasswordRequester* cloudKeychainPasswordRequester() const
+    {
+        return m_cloudKeychainPasswordRequester.get();
+    }
+    HVGSEditor* gsEditor() const { return m_gsEditor.get(); }
+    const std::vector<YSmartPtr<HVButton>>& syncMethodButtons() const { return m_syncMethodButtons; }
+    // The server list the window drives (the dispatcher's unless set): the SSH hosts and RD
+    // gateways its panes edit (an edit under way is dropped) and the cloud keychain the sync pane
+    // shows and observes.
+    void setServerList(HVServerList* list);
+    HVServerList* serverList() const { return m_serverList.get(); }
+    // The keychain whose state the block shows instead of the server list's (null: the list's);
+    // its state changes still come from the list's keychain.
+    void setCloudKeychain(MKeychainCloud* keychain) { m_cloudKeychainShown = keychain; }
+
+    // The roles' callbacks.
+    bool windowShouldClose(HVUIWindow* window) override;
+    std::vector<std::string> toolbarAllowedItemIdentifiers(HVToolbar* toolbar) override;
+    std::vector<std::string> toolbarDefaultItemIdentifiers(HVToolbar* toolbar) override;
+    YSmartPtr<HVToolbarItem> toolbarItemForItemIdentifier(HVToolbar* toolbar, const std::string& identifier,
+                                                          bool willBeInserted) override;
+    int64_t numberOfRowsInTableView(HVTableView* table) override;
+    YSmartPtr<HVView> tableViewViewForTableColumnRow(HVTableView* table, HVTableColumn* column, int64_t row) override;
+    void tableViewSelectionDidChange(HVTableView* table) override;
+    void tableViewRemoveAction(YmTableView* table) override;
+    bool tableViewSelectionIndexesForProposedSelection(HVTableView* table, std::vector<int64_t>* rows) override;
+    void controlTextDidChange(HVTextField* field) override;
+
+    // SSH tunnels pane: the server list's SSH hosts, one edited at a time on a private copy.
+    SSHServerSettings* sshSettings() const;
+    void sshUpdateControls();
+    void sshUpdateSettings();
+    bool sshHaveNewSettings() const { return m_sshEditor->haveNewSettings(); }
+    YSmartPtr<SSHServerSettings> sshSettingsForRow(uint64_t row) const;
+    void sshStartEdit(SSHServerSettings* host);
+    bool sshCheckStopEdit(std::function<void(int64_t answer)> completion) { return m_sshEditor->checkStopEdit(std::move(completion)); }
+    void sshStopEdit() { m_sshEditor->stopEdit(); }
+    void sshAdd() { m_sshEditor->add(); }
+    void sshRemove() { m_sshEditor->remove(); }
+    void sshAddRemoveAction();
+    void sshAuthTypeAction();
+    void sshKeyAction();
+    void sshKeySheetDidEnd(int64_t returnCode);
+    HVSSHKeySheetController* sshKeySheet() const { return m_sshKeySheet.get(); }
+    void tunnelListChanged(YNotification* notification);
+
+    // RD gateways pane: the same rules over the server list's gateways.
+    RDGServerSettings* rdgSettings() const;
+    void rdgUpdateControls();
+    void rdgUpdateSettings();
+    bool rdgHaveNewSettings() const { return m_rdgEditor->haveNewSettings(); }
+    YSmartPtr<RDGServerSettings> rdgSettingsForRow(uint64_t row) const;
+    void rdgStartEdit(RDGServerSettings* gateway);
+    bool rdgCheckStopEdit(std::function<void(int64_t answer)> completion) { return m_rdgEditor->checkStopEdit(std::move(completion)); }
+    void rdgStopEdit() { m_rdgEditor->stopEdit(); }
+    void rdgAdd() { m_rdgEditor->add(); }
+    void rdgRemove() { m_rdgEditor->remove(); }
+    void rdgAddRemoveAction();
+    void rdgSameCredentialsAction();
+
+    // Network pane, proxy section: the system's proxy settings or one custom SOCKS5 proxy,
+    // checked on a thread of its own and installed for the whole process.
+    void loadProxySettings();
+    void selectProxyType(int64_t type);
+    void validateProxyControls();
+    YSmartPtr<YProxyInfo> currentProxyInfo() const;
+    void saveProxySettings();
+    void proxyTypeAction(HVButton* sender);
+    void proxyParamAction();
+    void proxyCheckAction();
+    void proxyApplyAction();
+    // The custom values last loaded or typed, which refill the fields when the custom choice
+    // comes back; never stored as such.
+    enum ProxyField { kProxyAddress = 0, kProxyPort, kProxyUsername, kProxyPassword, kProxyFieldCount };
+    YSmartPtr<YString> proxyLastCustom(ProxyField which) const;
+    void setProxyLastCustom(ProxyField which, const YString* text);
+    YSmartPtr<YString> proxyLastCustomAddress() const { return proxyLastCustom(kProxyAddress); }
+    YSmartPtr<YString> proxyLastCustomPort() const { return proxyLastCustom(kProxyPort); }
+    YSmartPtr<YString> proxyLastCustomUsername() const { return proxyLastCustom(kProxyUsername); }
+    YSmartPtr<YString> proxyLastCustomPassword() const { return proxyLastCustom(kProxyPassword); }
+    void setProxyLastCustomAddress(const YString* text) { setProxyLastCustom(kProxyAddress, text); }
+    void setProxyLastCustomPort(const YString* text) { setProxyLastCustom(kProxyPort, text); }
+    void setProxyLastCustomUsername(const YString* text) { setProxyLastCustom(kProxyUsername, text); }
+    void setProxyLastCustomPassword(const YString* text) { setProxyLastCustom(kProxyPassword, text); }
+    // The connector of the running check; null when none runs.
+    YSocketConnector* proxyChecker() const { return m_proxyChecker.get(); }
+    bool proxySettingsChanged() const { return m_proxySettingsChanged; }
+    // The outcome of the last check that finished.
+    YResult proxyCheckResult() const { return m_proxyCheckResult; }
+    // The keychain of the proxy password (null: the shared one).
+    void setKeychain(YKeychain* keychain);
+    // The time-out of one check, 10 seconds; tests shorten the wait of a check that cannot reach
+    // its proxy (the socket's wait runs on the system's clock).
+    void setProxyCheckTimeout(double seconds) { m_proxyCheckTimeout = seconds; }
+
+    // For the panes of later parts and for tests.
+    // The window, built on first need (the controller is made before the toolkit runs).
+    HVUIWindow* window()
+    {
+        loadWindow();
+        return m_window.get();
+    }
+    HVView* pane(Pane which) const { return m_panes[which].get(); }
+    HVButton* toolbarItemButton(Pane which) const { return m_itemButtons[which].get(); }
+    HVView* currentPane() const;
+    Pane selectedPane() const { return m_selectedPane; }
+    int32_t initialKeyMapperProfileIndex() const { return m_initialKeyMapperProfileIndex; }
+    YString* keyboardProfile() const { return m_keyboardProfile.get(); }
+    HVKeyMapEditor* keyMapEditor() const { return m_keyMapEditor.get(); }
+    HVModMapEditor* modMapEditor() const { return m_modMapEditor.get(); }
+    // The views of the shared columns; panes built later add theirs before the layout runs.
+    std::vector<HVView*>& columnALabels() { return m_aLabels; }
+    std::vector<HVView*>& columnAControls() { return m_aControls; }
+    std::vector<HVView*>& columnBLabels() { return m_bLabels; }
+    std::vector<HVView*>& columnBControls() { return m_bControls; }
+    double sharedWidth() const { return m_sharedWidth; }
+    // How often the window's controls were refreshed from the store.
+    int64_t refreshCount() const { return m_refreshCount; }
+    void updateLayout();
+    // The login items the autostart switch edits (null: the shared helper's).
+    void setAutostartHelper(YAutostartHelperMac* helper);
+
+    // The controls (outlets).
+    YSmartPtr<HVTextField> m_systemLabel, m_serverListLabel, m_viewerLabel, m_updatesLabel;
+    YSmartPtr<HVButton> m_showIconInMenubarSwitch, m_autostartSwitch, m_showServerListAtStartSwitch,
+        m_autoMergeViewerWindowsSwitch, m_autoInstallUpdatesSwitch, m_receiveBetaUpdatesSwitch;
+    YSmartPtr<HVTextField> m_securityPaneConnectionsLabel, m_crashReportsLabel;
+    YSmartPtr<HVButton> m_offerSavingCredentialsSwitch;
+    YSmartPtr<HVPopUpButton> m_crashReportSendingSelector;
+    YSmartPtr<HVTextField> m_defaultConnectionModeLabel, m_controlAssistModeLabel, m_pauseViewerOnHideLabel,
+        m_indicatorsLabel, m_clipboardLabel, m_autofocusLabel, m_backgroundColorLabel, m_autoReconnectLabel;
+    YSmartPtr<HVPopUpButton> m_defaultConnectionModeSelector, m_controlAssistModeSelector, m_pauseViewerOnHideSelector,
+        m_autofocusSelector, m_backgroundColorSelector;
+    YSmartPtr<HVButton> m_enableClipboardNotifierSwitch, m_enableKeyboardModeIndicatorSwitch,
+        m_defaultAutosyncClipboardSwitch, m_enableAutoreconnectSwitch;
+    YSmartPtr<HVView> m_keyboardProfileBox;
+    YSmartPtr<HVPopUpButton> m_keyboardProfileSelector;
+    YSmartPtr<HVTextField> m_keyboardModeLabel, m_keyboardModeHint;
+    YSmartPtr<HVButton> m_keyboardModeSmart, m_keyboardModeKeysym, m_keyboardModeRaw;
+    YSmartPtr<HVButton> m_modMappingButton, m_resetMappingsButton;
+    YSmartPtr<HVTableView> m_keyMapTableView;
+    YSmartPtr<HVKeyMapTableScrollView> m_keyMapScrollView;
+    YSmartPtr<HVSegmentedControl> m_keyMapAddRemoveControl;
+    YSmartPtr<HVTextField> m_masterPasswordLabel, m_masterPasswordStatusLabel, m_resetStoredPasswordsLabel;
+    YSmartPtr<HVButton> m_changeMasterPasswordButton, m_resetStoredPasswordsButton;
+    YSmartPtr<HVTextField> m_syncLabel, m_hvCloudKeychainLabel, m_hvCloudKeychainHint, m_hvCloudKeychainConnectionsLabel;
+    YSmartPtr<HVButton> m_syncPlaceholderButton, m_hvCloudKeychainEnableButton, m_hvCloudKeychainDisableButton,
+        m_hvCloudKeychainChangePasswordButton, m_hvCloudKeychainDeleteButton, m_hvCloudKeychainUploadInfoSwitch;
+    YSmartPtr<HVTextField> m_gsLabel, m_gsCurrentLabel;
+    YSmartPtr<HVButton> m_gsSetButton;
+
+    YSmartPtr<HVView> m_sshTunnelsPane;
+    YSmartPtr<HVTableView> m_sshTableView;
+    YSmartPtr<HVSegmentedControl> m_sshAddRemoveControl;
+    YSmartPtr<HVTextField> m_sshHostLabel, m_sshHostField, m_sshPortLabel, m_sshPortField, m_sshAuthTypeLabel,
+        m_sshUsernameLabel, m_sshUsernameField, m_sshPasswordLabel, m_sshPasswordField, m_sshKeyLabel,
+        m_sshKeyStatusLabel, m_sshKeyPassphraseLabel, m_sshKeyPassphraseField;
+    YSmartPtr<HVPopUpButton> m_sshAuthTypeSelector;
+    YSmartPtr<HVButton> m_sshKeyButton;
+
+    YSmartPtr<HVView> m_rdGatewaysPane;
+    YSmartPtr<HVTableView> m_rdgTableView;
+    YSmartPtr<HVSegmentedControl> m_rdgAddRemoveControl;
+    YSmartPtr<HVTextField> m_rdgHostLabel, m_rdgHostField, m_rdgPortLabel, m_rdgPortField, m_rdgUsernameLabel,
+        m_rdgUsernameField, m_rdgPasswordLabel, m_rdgPasswordField, m_rdgDomainLabel, m_rdgDomainField;
+    YSmartPtr<HVButton> m_rdgSameCredentialsSwitch, m_rdgBypassForLocalSwitch;
+
+    YSmartPtr<HVTextField> m_proxyTypeLabel, m_proxyAddressLabel, m_proxyAddressField, m_proxyPortLabel,
+        m_proxyPortField, m_proxyUsernameLabel, m_proxyUsernameField, m_proxyPasswordLabel, m_proxyPasswordField,
+        m_proxyCheckStatusLabel;
+    YSmartPtr<HVButton> m_systemProxyButton, m_customProxyButton, m_proxyCheckButton, m_proxyApplyButton;
+
+private:
+    static YObject* create();
+    void buildWindow();
+    void buildGeneralPane();
+    void buildSecurityPane();
+    void buildViewerPane();
+    void buildKeyboardPane();
+    void buildSecurityRows(HVView* pane);
+    void buildSyncPane();
+    void buildCloudServerRow();
+    void localizeSecurityAndSync();
+    void updateCloudControls();
+    void placeCloudServerButton();
+    void observeCloudKeychain();
+    void stopObservingCloudKeychain();
+    MKeychainCloud* shownCloudKeychain() const;
+    void beginKeychainEnableSheet(HVUIWindow* sheet);
+    void buildSSHTunnelsPane();
+    void buildRDGatewaysPane();
+    void buildProxySection();
+    void localizeSSHTunnels();
+    void localizeRDGateways();
+    void localizeProxy();
+    void makeHostEditors();
+    void placeSSHKeyRows();
+    YSmartPtr<HVTextField> fieldLabel(HVView* pane, double y);
+    YSmartPtr<HVTextField> hostPaneLabel(HVView* pane, double y);
+    YSmartPtr<HVTextField> hostPaneField(HVView* pane, double y, bool secure = false);
+    YSmartPtr<HVTableView> hostPaneTable(HVView* pane, YSmartPtr<HVSegmentedControl>* addRemove);
+    void makeRDGatewayEditor();
+    HVPrefsHostEditor* hostEditorOf(HVTableView* table) const;
+    YSmartPtr<HVView> hostTableCell(HVTableView* table, HVPrefsHostEditor* editor, int64_t row);
+    bool routeProxyTextChange(HVTextField* field);
+    void proxyCheckerThread(YSocketConnector* connector, YString* host, double timeout);
+    void proxyCheckDone(YSocketConnector* connector, YResult result);
+    void cancelProxyCheck();
+    bool storeCustomProxy(YAppSettings* settings, YProxyInfo* proxy);
+    YSmartPtr<YKeychain> keychain() const;
+    bool isCustomProxy() const;
+    void awakeFromNib();
+    void loadWindow();
+    void localizeThis();
+    void localizeGeneralAndViewer();
+    void localizeKeyboard();
+    void selectToolbarItem(Pane which);
+    void applyInitialKeyMapperProfile();
+    bool guardAllowsLeaving(Pane current, HVView* target, bool closing);
+    void resizeWindowToPane(HVView* pane);
+    void setSwitch(HVButton* button, const char* key);
+    static double maxWidthOfControls(const std::vector<HVView*>& views);
+    void fixLabelOrigin(HVView* label, double labelsWidth, double offset);
+    void fixControlOrigin(HVView* control, double labelsWidth, double offset);
+    static void fixButtonOriginAfterFix(HVView* view);
+    static void equalizeViews(const std::vector<HVView*>& views, double width);
+    double marginOf(HVView* view) const;
+    YSmartPtr<YDictionary> editorProperties() const;
+
+    YSmartPtr<HVUIWindow> m_window;
+    YSmartPtr<HVToolbar> m_toolbar;
+    std::array<YSmartPtr<HVView>, kPaneCount> m_panes;
+    std::array<YSmartPtr<HVButton>, kPaneCount> m_itemButtons;
+    std::array<HostEditGuard, kPaneCount> m_guards;
+    Pane m_selectedPane = kGeneral;
+    YSmartPtr<HVServerList> m_serverList;
+    YSmartPtr<YAutostartHelperMac> m_autostartHelper;
+    YSmartPtr<YAutostartHelperMac> autostartHelper() const;
+    int32_t m_initialKeyMapperProfileIndex = 0;
+    uint64_t m_lastCheckedRow = 0;
+    YSmartPtr<YString> m_keyboardProfile;
+    YSmartPtr<HVKeyMapEditor> m_keyMapEditor;
+    YSmartPtr<HVModMapEditor> m_modMapEditor;
+    YSmartPtr<HVMasterPasswordEditor> m_masterPasswordEditor;
+    YSmartPtr<HVCloudKeychainPasswordEditor> m_cloudKeychainPasswordEditor;
+    YSmartPtr<HVCloudKeychainPasswordRequester> m_cloudKeychainPasswordRequester;
+    YSmartPtr<HVGSEditor> m_gsEditor;
+    std::vector<YSmartPtr<HVButton>> m_syncMethodButtons;
+    MKeychainCloud* m_cloudKeychainShown = nullptr;
+    std::vector<HVView*> m_aLabels, m_aControls, m_bLabels, m_bControls;
+    double m_sharedWidth = 0;
+    bool m_loaded = false;
+    int64_t m_refreshCount = 0;
+    std::unique_ptr<HVPrefsHostEditor> m_sshEditor, m_rdgEditor;
+    YSmartPtr<HVSSHKeySheetController> m_sshKeySheet;
+    YSmartPtr<YSocketConnector> m_proxyChecker;
+    YResult m_proxyCheckResult = 0;
+    std::array<YSmartPtr<YString>, kProxyFieldCount> m_proxyLastCustom;
+    mutable YMutexInline m_proxyLastCustomMutex;
+    bool m_proxySettingsChanged = false;
+    double m_proxyCheckTimeout = 10;
+    YSmartPtr<YKeychain> m_keychain;
+};

@@ -1,0 +1,336 @@
+// The proxy section of the network pane: the system's proxy settings or one custom SOCKS5
+// proxy. A check opens one connection through the proxy to the cloud service's host on port 443
+// on a thread of its own and shows the outcome; Apply stores the choice (the password in the
+// keychain item "Halvane Proxy") and installs it as the process's proxy settings.
+
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoa.h"
+
+#include "Client/Desktop/Sources/Models/Settings/HVKeyStrings.h"
+#include "Client/Desktop/Sources/Models/Settings/HVProxyPassword.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVAPortFieldFormatter.h"
+#include "Client/Desktop/Sources/Models/UI/HVStringCopy.h"
+#include "Engine/ServerList/HVServerList.h"
+#include "RizuDuvadudova/YData.h"
+#include "RizuDuvadudova/YLocalizedString.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YPerform.h"
+#include "RizuDuvadudova/YSelectorMethod.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
+#include "RizuDuvadudova/YThread.h"
+#include "RizuDuvadudova/YURL.h"
+#include "ZoduDideruz/AppServices/YAppSettings.h"
+#include "ZoduDideruz/HTTPProto/GS/HVDefaultGSURL.h"
+#include "ZoduDideruz/Keychain/YKeychain.h"
+#include "ZoduDideruz/ProxyClients/YProxySettings.h"
+#include "ZoduDideruz/ProxyClients/YSocketConnector.h"
+
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+constexpr const char* kHVPrefsProxyTag = "AppSettingsWnd";
+constexpr int32_t kHVPrefsProxyCheckPort = 443;
+
+bool HVPrefsProxyHasText(const HVTextField* field) { return field->stringValue() && field->stringValue()->length(); }
+
+YSmartPtr<YString> HVPrefsProxyCopy(const YString* text) { return HVCopyString(text); }
+
+// The host of the cloud service: that of the stored "gsURL", else the built-in address's.
+YSmartPtr<YString> HVPrefsCloudHost()
+{
+    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    YSmartPtr<YString> stored = settings ? YAppSettings::stringForKey(settings, YStr("gsURL").get()) : nullptr;
+    YSmartPtr<YURL> url = stored ? YURL::URLWithString(stored.get()) : nullptr;
+    if (!url || !url->host() || !url->host()->length()) url = YURL::URLWithString(YStr(kHVDefaultGSURL).get());
+    return url ? url->host() : nullptr;
+}
+
+} // namespace
+
+void HVAppSettingsWindowControllerCocoa::buildProxySection()
+{
+    // The proxy rows fill the top of the network pane; the cloud server row (y 16 to 44) lives
+    // below them, so the pane keeps room for it under the Apply button.
+    HVView* pane = m_panes[kNetwork].get();
+    pane->setFrameSize(YSize{500, std::max(pane->frame().height, 310.0)});
+    double top = pane->frame().height;
+    m_proxyTypeLabel = fieldLabel(pane, top - 34);
+    m_systemProxyButton = YMake<HVButton>(YRect{0, top - 34, 200, 18});
+    m_customProxyButton = YMake<HVButton>(YRect{0, top - 56, 200, 18});
+    for (HVButton* radio : {m_systemProxyButton.get(), m_customProxyButton.get()}) {
+        radio->setButtonType(HVButtonType::radio);
+        radio->setAction([this](HVControl* sender) { proxyTypeAction(static_cast<HVButton*>(sender)); });
+        pane->addSubview(radio);
+    }
+    m_systemProxyButton->setTag(1);
+    m_customProxyButton->setTag(2);
+    YSmartPtr<HVTextField>* labels[] = {&m_proxyAddressLabel, &m_proxyPortLabel, &m_proxyUsernameLabel, &m_proxyPasswordLabel};
+    YSmartPtr<HVTextField>* fields[] = {&m_proxyAddressField, &m_proxyPortField, &m_proxyUsernameField, &m_proxyPasswordField};
+    for (int row = 0; row < 4; ++row) {
+        double y = top - 88 - 28 * row;
+        *labels[row] = fieldLabel(pane, y);
+        *fields[row] = row == 3 ? YSmartPtr<HVTextField>(YMake<HVSecureTextField>(YRect{0, y, 200, 22}))
+                                : YMake<HVTextField>(YRect{0, y, 200, 22});
+        (*fields[row])->setDelegate(this);
+        (*fields[row])->setAction([this](HVControl*) { proxyParamAction(); });
+        pane->addSubview(fields[row]->get());
+    }
+    m_proxyCheckButton = YMake<HVButton>(YRect{0, top - 210, 120, 28});
+    m_proxyCheckButton->setAction([this](HVControl*) { proxyCheckAction(); });
+    m_proxyCheckStatusLabel = fieldLabel(pane, top - 232);
+    HVTextStyle left;
+    left.fontSize = 10;
+    m_proxyCheckStatusLabel->setTextStyle(left);
+    m_proxyApplyButton = YMake<HVButton>(YRect{0, top - 260, 120, 28});
+    m_proxyApplyButton->setAction([this](HVControl*) { proxyApplyAction(); });
+    pane->addSubview(m_proxyCheckButton.get());
+    pane->addSubview(m_proxyApplyButton.get());
+    m_aLabels.insert(m_aLabels.end(), {m_proxyTypeLabel.get(), m_proxyAddressLabel.get(), m_proxyPortLabel.get(),
+                                       m_proxyUsernameLabel.get(), m_proxyPasswordLabel.get()});
+    m_aControls.insert(m_aControls.end(), {m_systemProxyButton.get(), m_customProxyButton.get(), m_proxyCheckButton.get(),
+                                           m_proxyCheckStatusLabel.get(), m_proxyApplyButton.get()});
+    m_proxyPortField->setFormatter(YMake<HVAPortFieldFormatter>().get());
+}
+
+void HVAppSettingsWindowControllerCocoa::localizeProxy()
+{
+    const char* label = "[Mac] App Settings - label";
+    m_proxyTypeLabel->setStringValue(YLocalizedString("Proxy:", label).get());
+    m_systemProxyButton->setTitle(YLocalizedString("System proxy settings", "[Mac] App Settings - radio button").get());
+    m_customProxyButton->setTitle(YLocalizedString("Custom SOCKS5 proxy", "[Mac] App Settings - radio button").get());
+    m_proxyAddressLabel->setStringValue(YLocalizedString("Address:", label).get());
+    m_proxyPortLabel->setStringValue(YLocalizedString("Port:", label).get());
+    m_proxyUsernameLabel->setStringValue(YLocalizedString("Username:", label).get());
+    m_proxyPasswordLabel->setStringValue(YLocalizedString("Password:", label).get());
+    m_proxyCheckButton->setTitle(YLocalizedString("Check proxy", "[Mac] App Settings - button").get());
+    m_proxyApplyButton->setTitle(YLocalizedString("Apply", "[Mac] App Settings - button").get());
+}
+
+void HVAppSettingsWindowControllerCocoa::setKeychain(YKeychain* keychain) { m_keychain = keychain; }
+
+YSmartPtr<YKeychain> HVAppSettingsWindowControllerCocoa::keychain() const
+{
+    return m_keychain ? m_keychain : YKeychain::sharedKeychain();
+}
+
+// The last custom values, read and written under their own lock.
+
+YSmartPtr<YString> HVAppSettingsWindowControllerCocoa::proxyLastCustom(ProxyField which) const
+{
+    std::lock_guard lock(m_proxyLastCustomMutex);
+    return HVPrefsProxyCopy(m_proxyLastCustom[which].get());
+}
+
+void HVAppSettingsWindowControllerCocoa::setProxyLastCustom(ProxyField which, const YString* text)
+{
+    std::lock_guard lock(m_proxyLastCustomMutex);
+    m_proxyLastCustom[which] = HVPrefsProxyCopy(text);
+}
+
+void HVAppSettingsWindowControllerCocoa::loadProxySettings()
+{
+    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    bool custom = settings && YAppSettings::intForKey(settings, YStr("proxyType").get()) == 2;
+    if (custom) {
+        setProxyLastCustomAddress(YAppSettings::stringForKey(settings, YStr("proxyHost").get()).get());
+        uint32_t port = uint32_t(YAppSettings::intForKey(settings, YStr("proxyPort").get()));
+        setProxyLastCustomPort(YString::stringWithFormat("%u", port).get());
+        setProxyLastCustomUsername(YAppSettings::stringForKey(settings, YStr("proxyUsername").get()).get());
+        setProxyLastCustomPassword(HVProxyPassword::storedPassword(keychain().get(), settings.get()).get());
+    } else {
+        for (ProxyField which : {kProxyAddress, kProxyPort, kProxyUsername, kProxyPassword}) setProxyLastCustom(which, nullptr);
+    }
+    m_customProxyButton->setState(custom);
+    m_systemProxyButton->setState(!custom);
+    selectProxyType(custom ? 2 : 1);
+}
+
+bool HVAppSettingsWindowControllerCocoa::isCustomProxy() const { return m_customProxyButton->state(); }
+
+void HVAppSettingsWindowControllerCocoa::selectProxyType(int64_t type)
+{
+    YSmartPtr<YString> empty = YString::string();
+    bool custom = type == 2;
+    m_proxyAddressField->setStringValue(custom ? proxyLastCustomAddress().get() : empty.get());
+    m_proxyPortField->setStringValue(custom ? proxyLastCustomPort().get() : empty.get());
+    m_proxyUsernameField->setStringValue(custom ? proxyLastCustomUsername().get() : empty.get());
+    m_proxyPasswordField->setStringValue(custom ? proxyLastCustomPassword().get() : empty.get());
+    YSmartPtr<YString> required = custom ? YLocalizedString("required", "[Mac] App Settings - address placeholder") : empty;
+    m_proxyAddressField->setPlaceholderString(required.get());
+    m_proxyPortField->setPlaceholderString(required.get());
+    m_proxyCheckStatusLabel->setStringValue(empty.get());
+    validateProxyControls();
+}
+
+void HVAppSettingsWindowControllerCocoa::validateProxyControls()
+{
+    bool checking = m_proxyChecker != nullptr;
+    bool editable = isCustomProxy() && !checking;
+    for (HVTextField* label : {m_proxyAddressLabel.get(), m_proxyPortLabel.get(), m_proxyUsernameLabel.get(),
+                               m_proxyPasswordLabel.get()})
+        label->setEnabled(editable);
+    for (HVTextField* field : {m_proxyAddressField.get(), m_proxyPortField.get(), m_proxyUsernameField.get(),
+                               m_proxyPasswordField.get()})
+        field->setEnabled(editable);
+    bool complete = !isCustomProxy() || (HVPrefsProxyHasText(m_proxyAddressField.get()) && HVPrefsProxyHasText(m_proxyPortField.get()));
+    m_proxyCheckButton->setEnabled(isCustomProxy() && complete && !checking);
+    m_proxyApplyButton->setEnabled(complete && m_proxySettingsChanged);
+}
+
+YSmartPtr<YProxyInfo> HVAppSettingsWindowControllerCocoa::currentProxyInfo() const
+{
+    if (!isCustomProxy()) return nullptr;
+    auto text = [](const HVTextField* field) { return HVPrefsProxyCopy(field->stringValue()); };
+    return YProxyInfo::proxyInfo(YStr("socks").get(), text(m_proxyAddressField.get()).get(),
+                                 text(m_proxyPortField.get())->intValue(), text(m_proxyUsernameField.get()).get(),
+                                 text(m_proxyPasswordField.get()).get());
+}
+
+void HVAppSettingsWindowControllerCocoa::cancelProxyCheck()
+{
+    if (!m_proxyChecker) return;
+    m_proxyChecker->cancel();
+    m_proxyChecker = nullptr;
+}
+
+void HVAppSettingsWindowControllerCocoa::proxyTypeAction(HVButton* sender)
+{
+    int64_t tag = sender ? sender->tag() : 1;
+    YLogAction(kHVPrefsProxyTag, this, "proxy type: %ld.", long(tag));
+    // The two buttons are one group: the one clicked is the only one on.
+    m_systemProxyButton->setState(tag != 2);
+    m_customProxyButton->setState(tag == 2);
+    cancelProxyCheck();
+    m_proxySettingsChanged = true;
+    selectProxyType(tag);
+}
+
+void HVAppSettingsWindowControllerCocoa::proxyParamAction()
+{
+    YLogAction(kHVPrefsProxyTag, this, "proxy parameter.");
+    if (m_proxyCheckButton->isEnabled()) proxyCheckAction();
+}
+
+bool HVAppSettingsWindowControllerCocoa::routeProxyTextChange(HVTextField* field)
+{
+    YString* text = field->stringValue();
+    if (field == m_proxyAddressField.get())
+        setProxyLastCustomAddress(text);
+    else if (field == m_proxyPortField.get())
+        setProxyLastCustomPort(text);
+    else if (field == m_proxyUsernameField.get())
+        setProxyLastCustomUsername(text);
+    else if (field == m_proxyPasswordField.get())
+        setProxyLastCustomPassword(text);
+    else
+        return false;
+    m_proxySettingsChanged = true;
+    validateProxyControls();
+    return true;
+}
+
+void HVAppSettingsWindowControllerCocoa::proxyCheckAction()
+{
+    YLogAction(kHVPrefsProxyTag, this, "proxy check.");
+    cancelProxyCheck();
+    YSmartPtr<YProxyInfo> proxy = currentProxyInfo();
+    if (!proxy) {
+        m_proxyCheckStatusLabel->setStringValue(YString::string().get());
+        return;
+    }
+    YSmartPtr<YSocketConnector> connector = YSocketConnector::connector();
+    connector->setProxySettings(proxy.get());
+    m_proxyChecker = connector;
+    m_proxyCheckStatusLabel->setStringValue(YLocalizedString("Checking...", "[Mac] App Settings - proxy status label").get());
+    m_proxyCheckStatusLabel->setFrameSize(
+        YSize{std::ceil(m_proxyCheckStatusLabel->intrinsicContentSize().width), m_proxyCheckStatusLabel->frame().height});
+    validateProxyControls();
+    // The thread gets what it needs now; it touches nothing of the window but the connector.
+    YSmartPtr<YString> host = HVPrefsCloudHost();
+    YSmartPtr<YThread> thread = YThread::threadWithTarget(
+        YMakeSelector(this, &HVAppSettingsWindowControllerCocoa::proxyCheckerThread, connector.get(), host.get(),
+                      m_proxyCheckTimeout)
+            .get(),
+        "ProxyChecker", true);
+    if (!thread || thread->start() != 0) proxyCheckDone(connector.get(), kYResultFail);
+}
+
+void HVAppSettingsWindowControllerCocoa::proxyCheckerThread(YSocketConnector* connector, YString* host, double timeout)
+{
+    YSmartPtr<YSocketConnector> held(connector);
+    YLog(kHVPrefsProxyTag, this, kYLogLevelDebug, "checker thread started.");
+    YSmartPtr<YHostEndpoint> destination = host ? YHostEndpoint::endpointWithHost(host, kHVPrefsProxyCheckPort) : nullptr;
+    YResult result = destination ? held->connect(destination.get(), nullptr, timeout) : kYResultFail;
+    if (result != kYResultCancelled) {
+        // Only the connection is opened; cancelling the connector closes it.
+        if (result == 0) held->cancel();
+        YPerformOnMainThread(
+            YMakeSelector(this, &HVAppSettingsWindowControllerCocoa::proxyCheckDone, held.get(), result).get(), false);
+    }
+    YLog(kHVPrefsProxyTag, this, kYLogLevelDebug, "checker thread done.");
+}
+
+void HVAppSettingsWindowControllerCocoa::proxyCheckDone(YSocketConnector* connector, YResult result)
+{
+    // The outcome of a check that a newer one replaced, or that a type choice cancelled, shows
+    // nothing.
+    if (!connector || connector != m_proxyChecker.get()) return;
+    m_proxyCheckResult = result;
+    YSmartPtr<YString> description = HVKeyStrings::errorDescription(result, nullptr);
+    YLog(kHVPrefsProxyTag, this, kYLogLevelDebug, "proxy check done, result: %s (%d).",
+         description ? description->UTF8String() : "", int(result));
+    m_proxyChecker = nullptr;
+    YSmartPtr<YString> status =
+        result == 0 ? YLocalizedString("Proxy settings valid", "[Mac] App Settings - proxy status label") : description;
+    m_proxyCheckStatusLabel->setStringValue(status ? status.get() : YString::string().get());
+    m_proxyCheckStatusLabel->setFrameSize(
+        YSize{std::ceil(m_proxyCheckStatusLabel->intrinsicContentSize().width), m_proxyCheckStatusLabel->frame().height});
+    validateProxyControls();
+}
+
+void HVAppSettingsWindowControllerCocoa::proxyApplyAction()
+{
+    YLogAction(kHVPrefsProxyTag, this, "proxy apply.");
+    m_proxyApplyButton->setEnabled(false);
+    saveProxySettings();
+}
+
+bool HVAppSettingsWindowControllerCocoa::storeCustomProxy(YAppSettings* settings, YProxyInfo* proxy)
+{
+    // The password goes first: a keychain that refuses it leaves every stored key as it was.
+    YSmartPtr<YKeychain> store = keychain();
+    YSmartPtr<YString> password = HVPrefsProxyCopy(proxy->password().get());
+    YSmartPtr<YData> secret = password->dataUsingEncoding(kYStringEncodingUTF8);
+    if (!store || store->setPassword(secret.get(), YStr(HVProxyPassword::kKeychainName).get()) != 0) {
+        YLog(kHVPrefsProxyTag, this, kYLogLevelWarn, "could not store the proxy password in the keychain.");
+        return false;
+    }
+    YAppSettings::setIntForKey(settings, 2, YStr("proxyType").get());
+    settings->setObjectForKey(HVPrefsProxyCopy(proxy->host().get()).get(), YStr("proxyHost").get());
+    YAppSettings::setIntForKey(settings, int32_t(proxy->port()), YStr("proxyPort").get());
+    settings->setObjectForKey(HVPrefsProxyCopy(proxy->user().get()).get(), YStr("proxyUsername").get());
+    // A password older versions left in the settings store now lives in the keychain.
+    settings->removeObjectForKey(YStr("proxyPassword").get());
+    return true;
+}
+
+void HVAppSettingsWindowControllerCocoa::saveProxySettings()
+{
+    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    YSmartPtr<YProxyInfo> proxy = currentProxyInfo();
+    if (settings) {
+        if (proxy)
+            storeCustomProxy(settings.get(), proxy.get());
+        else
+            YAppSettings::setIntForKey(settings, 1, YStr("proxyType").get());
+        settings->synchronize();
+    }
+    // What the dispatcher installs at start for the stored choice, installed now.
+    if (proxy)
+        YProxySettings::installForProxyType(2, proxy->host().get(), proxy->port(), proxy->user().get(),
+                                            proxy->password().get());
+    else
+        YProxySettings::installForProxyType(1, nullptr, 0, nullptr, nullptr);
+    if (m_serverList) m_serverList->restartCloudSession();
+}

@@ -1,0 +1,165 @@
+#pragma once
+// The per-server settings sheet: it renders the form items of one settings object, of any entry
+// kind, as sections in a column on the left and the controls of the selected section on the
+// right, with Save and Cancel below. The settings classes decide the sections, items, texts and
+// validation; the sheet only decides how each kind of item shows. Every edit is written into the
+// settings object at once and the entry is validated after each change; Save is enabled only
+// while it is valid. The sheet ends itself through its bridge: 1 saved, 0 cancelled.
+//
+// Every control's tag is its item's index in the expanded model, so each action finds its item
+// again by the sender's tag.
+
+#include "Client/Desktop/Sources/Shell/HVConnection.h"
+#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsSectionsView.h"
+#include "Client/Desktop/Sources/Models/UI/HVButton.h"
+#include "Client/Desktop/Sources/Models/UI/HVOutlineViewDelegate.h"
+#include "Client/Desktop/Sources/Models/UI/HVPopUpButton.h"
+#include "Client/Desktop/Sources/Models/UI/HVTextField.h"
+#include "Client/Desktop/Sources/Models/UI/HVTokenField.h"
+#include "Client/Desktop/Sources/Models/UI/HVUIWindow.h"
+#include "Engine/ServerList/HVCommonSettings.h"
+#include "Engine/ServerList/HVServerList.h"
+#include "RizuDuvadudova/YArray.h"
+#include "RizuDuvadudova/YDictionary.h"
+
+#include <cstdint>
+#include <vector>
+
+struct HVServerSettingsBridge;
+class HVImage;
+class HVServerSettingsMultiselectController;
+class YNotification;
+
+class HVServerSettingsSheet : public HVUIWindow,
+                              public HVOutlineViewDataSource,
+                              public HVOutlineViewDelegate,
+                              public HVTextFieldDelegate,
+                              public HVTokenFieldDelegate {
+    Y_DECLARE_CLASS_NAME()
+public:
+    static constexpr const char* kLogTag = "SrvSettingsSheet";
+    // selectSecurityTab has no effect on the sheet.
+    HVServerSettingsSheet(HVCommonSettings* settings, bool isNew, bool selectSecurityTab, HVConnection* activeConnection);
+    ~HVServerSettingsSheet() override;
+    void* cast(YClassName name) const override;
+
+    HVServerSettingsBridge* bridge() const { return m_bridge; }
+    // Not owned.
+    void setBridge(HVServerSettingsBridge* bridge) { m_bridge = bridge; }
+    bool canBecomeKeyWindow() const { return true; }
+
+    // Form building.
+    void reloadModel();
+    void updateControlsWithModel(YArray* items, HVSettingsModel* submodel);
+    void putLabelWithText(const YString* text, HVView* control);
+    void focusControlWithItemID(const YString* itemID);
+    void validateSettings();
+    YSmartPtr<YString> translationForItem(const YDictionary* item) const;
+    static YSmartPtr<HVImage> imageForIconID(const YString* iconID);
+    // Escape cancels; Return and keypad Enter save while the entry is valid; other keys, and keys
+    // with a modifier, are left to the window.
+    bool keyDown(const HVEvent& event);
+
+    // Controls.
+    void addSectionHintBlock(YMutableDictionary* item);
+    void addHintControl(YMutableDictionary* item);
+    void addBoolControl(YMutableDictionary* item, HVSettingsModel* submodel);
+    void addTextFieldControl(YMutableDictionary* item, HVSettingsModel* submodel);
+    void addPopUpControl(YMutableDictionary* item, HVSettingsModel* submodel);
+    void addMultiselectControl(YMutableDictionary* item, HVSettingsModel* submodel);
+    void addPathControl(YMutableDictionary* item, HVSettingsModel* submodel);
+    void addCategoriesControl(YMutableDictionary* item, HVSettingsModel* submodel);
+    int32_t populateSSHTunnelsSelector(HVPopUpButton* popUp, const YString* uid);
+    int32_t populateRDGatewaysSelector(HVPopUpButton* popUp, const YString* uid);
+    void saveAction();
+    void save();
+    void cancelAction();
+
+    // Editing actions.
+    void controlTextDidChange(HVTextField* field) override;
+    bool controlTextViewDoCommandBySelector(HVTextField* field, std::string_view selector) override;
+    void popUpButtonAction(HVPopUpButton* sender);
+    void checkButtonAction(HVButton* sender);
+    void fileSelectorAction(HVButton* sender);
+    void folderSelectorAction(HVButton* sender);
+    void sandboxFolderSelectorAction(HVButton* sender);
+    void openPanelDidEnd(const YArray* paths);
+    void sandboxedOpenPanelDidEnd(const YArray* paths);
+    YSmartPtr<YArray> tokenFieldCompletionsForSubstring(HVTokenField* field, const YString* substring, int64_t tokenIndex,
+                                                        int64_t* selectedIndex) override;
+    void tunnelListChanged(YNotification* notification);
+    void cancel();
+    // The desktop's light or dark scheme changed while the sheet is open.
+    void appearanceChanged(bool dark);
+
+    // The sections column.
+    int64_t outlineViewNumberOfChildrenOfItem(HVOutlineView* outline, YObject* item) override;
+    YSmartPtr<YObject> outlineViewChildOfItem(HVOutlineView* outline, int64_t index, YObject* item) override;
+    bool outlineViewIsItemExpandable(HVOutlineView* outline, YObject* item) override;
+    bool outlineViewIsGroupItem(HVOutlineView* outline, YObject* item) override;
+    bool outlineViewShouldSelectItem(HVOutlineView* outline, YObject* item) override;
+    bool outlineViewShouldCollapseItem(HVOutlineView* outline, YObject* item) override;
+    double outlineViewHeightOfRowByItem(HVOutlineView* outline, YObject* item) override;
+    YSmartPtr<HVTableRowView> outlineViewRowViewForItem(HVOutlineView* outline, YObject* item) override;
+    YSmartPtr<HVView> outlineViewViewForTableColumnItem(HVOutlineView* outline, HVTableColumn* column,
+                                                        YObject* item) override;
+    void outlineViewSelectionDidChange(HVOutlineView* outline) override;
+
+    // Places the controls of the shown section and sizes the sheet to them.
+    void layoutControls();
+
+    // The state the sheet keeps (read by its tests).
+    YSmartPtr<HVCommonSettings> m_settings;
+    YSmartPtr<HVConnection> m_activeConnection;
+    YSmartPtr<HVServerList> m_serverList;
+    HVServerSettingsBridge* m_bridge = nullptr;
+    bool m_isValid = true;
+    YSmartPtr<YMutableArray> m_expandedModel = YMutableArray::array();
+    YSmartPtr<YMutableArray> m_level0Sections = YMutableArray::array();
+    YSmartPtr<YMutableArray> m_level1Sections = YMutableArray::array();
+    YSmartPtr<YMutableArray> m_retainedItems = YMutableArray::array();
+    std::vector<YSmartPtr<HVView>> m_viewsWithWarningIndicator;
+    std::vector<YSmartPtr<HVServerSettingsMultiselectController>> m_retainedTableViewControllers;
+    int32_t m_openPanelItemIndex = -1;
+    YSmartPtr<HVServerSettingsSectionsView> m_leftView;
+    YSmartPtr<HVView> m_vertSeparator;
+    YSmartPtr<HVView> m_controlsView;
+    YSmartPtr<HVView> m_horizSeparator;
+    YSmartPtr<HVButton> m_saveButton;
+    YSmartPtr<HVButton> m_cancelButton;
+    YSmartPtr<HVView> m_lastControlView;
+    YSmartPtr<HVView> m_hintBlockView;
+    YSmartPtr<HVPopUpButton> m_sshTunnelsSelector;
+    YSmartPtr<HVPopUpButton> m_rdGatewaysSelector;
+    YSmartPtr<HVTokenField> m_tokenField;
+
+    // One placed control: its label (null without), and how it stands to the one before it.
+    struct Placement {
+        YSmartPtr<HVView> control;
+        YSmartPtr<HVTextField> label;
+        double gap = 12;
+        // The hint block stands at the section's left margin; every other control in the column.
+        bool isHintBlock = false;
+    };
+    std::vector<Placement> m_placements;
+
+private:
+    // Ends the sheet through the bridge, once.
+    void endWithReturnCode(int64_t returnCode);
+    YMutableDictionary* itemAtTag(int64_t tag) const;
+    YMutableDictionary* sectionOfNode(YObject* node) const;
+    YSmartPtr<YMutableDictionary> expandedItem(YObject* element, int64_t index, HVSettingsModel* submodel) const;
+    void addSectionHeader(YMutableDictionary* item, HVSettingsModel** submodel, YMutableArray** section,
+                          int32_t* headerCounter);
+    void buildRetainedItems();
+    void addControlForItem(YMutableDictionary* item, HVSettingsModel* submodel);
+    void buildWindow();
+    void refreshSelector(HVPopUpButton* selector, const char* key, bool ssh);
+    void chooseHostRow(HVPopUpButton* sender, bool ssh, YSmartPtr<YObject>* value, bool* stop);
+    void runOpenPanel(YMutableDictionary* item, const YString* title, bool folders, const YString* startPath, bool keyFile,
+                      bool sandboxed);
+    YSmartPtr<YString> defaultKeyPath() const;
+    double placementHeight(const Placement& placement, double width) const;
+
+    int64_t m_appearanceObserver = 0;
+};

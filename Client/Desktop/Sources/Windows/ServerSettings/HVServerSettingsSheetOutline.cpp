@@ -1,0 +1,138 @@
+// The sections column of the settings sheet, as its data source and delegate: one row per
+// level-0 section followed by its level-1 sections, always expanded; a section without items of
+// its own is an 18-point heading that cannot be selected, any other a 22-point row; selecting a
+// row shows that section's controls.
+
+#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsSectionGroupView.h"
+#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsSectionItemView.h"
+#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsSectionsRowView.h"
+#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsSheet.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YNumber.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
+
+namespace {
+
+
+int64_t HVNodeIndex(const YObject* node, const char* key)
+{
+    const YDictionary* dictionary = YCastPtr<YDictionary>(node);
+    YSmartPtr<YNumber> index = dictionary ? dictionary->numberForKey(YStr(key).get()) : nullptr;
+    return index ? index->longValue() : -1;
+}
+
+YArray* HVNodeChildren(const YObject* node)
+{
+    const YDictionary* dictionary = YCastPtr<YDictionary>(node);
+    return dictionary ? YCastPtr<YArray>(dictionary->objectForKey(YStr("children").get()).get()) : nullptr;
+}
+
+const YString* HVIdentifier(const char* text)
+{
+    static YSmartPtr<YString> row = YStr("rowView"), group = YStr("group_cell"), item = YStr("scanner_cell");
+    const std::string_view which(text);
+    return which == "rowView" ? row.get() : which == "group_cell" ? group.get() : item.get();
+}
+
+} // namespace
+
+YMutableDictionary* HVServerSettingsSheet::sectionOfNode(YObject* node) const
+{
+    const int64_t level0 = HVNodeIndex(node, "level0"), level1 = HVNodeIndex(node, "level1");
+    if (level0 < 0 || uint64_t(level0) >= m_level0Sections->count()) return nullptr;
+    if (level1 < 0) return YCastPtr<YMutableDictionary>(m_level0Sections->objectAtIndex(uint64_t(level0)));
+    const YArray* nested = YCastPtr<YArray>(m_level1Sections->objectAtIndex(uint64_t(level0)));
+    if (!nested || uint64_t(level1) >= nested->count()) return nullptr;
+    return YCastPtr<YMutableDictionary>(nested->objectAtIndex(uint64_t(level1)));
+}
+
+int64_t HVServerSettingsSheet::outlineViewNumberOfChildrenOfItem(HVOutlineView*, YObject* item)
+{
+    if (!item) return int64_t(m_retainedItems->count());
+    if (HVNodeIndex(item, "level1") >= 0) return 0;
+    const YArray* children = HVNodeChildren(item);
+    return children ? int64_t(children->count()) : 0;
+}
+
+YSmartPtr<YObject> HVServerSettingsSheet::outlineViewChildOfItem(HVOutlineView*, int64_t index, YObject* item)
+{
+    const YArray* children = item ? HVNodeChildren(item) : m_retainedItems.get();
+    if (!children || index < 0 || uint64_t(index) >= children->count()) return nullptr;
+    return children->objectAtIndex(uint64_t(index));
+}
+
+bool HVServerSettingsSheet::outlineViewIsItemExpandable(HVOutlineView* outline, YObject* item)
+{
+    return item && HVNodeIndex(item, "level1") < 0 && outlineViewNumberOfChildrenOfItem(outline, item) > 0;
+}
+
+bool HVServerSettingsSheet::outlineViewIsGroupItem(HVOutlineView*, YObject* item)
+{
+    YMutableDictionary* section = sectionOfNode(item);
+    const YArray* items = section ? YCastPtr<YArray>(section->objectForKey(YStr("__items__").get()).get()) : nullptr;
+    return !items || items->count() == 0;
+}
+
+bool HVServerSettingsSheet::outlineViewShouldSelectItem(HVOutlineView* outline, YObject* item)
+{
+    return !outlineViewIsGroupItem(outline, item);
+}
+
+bool HVServerSettingsSheet::outlineViewShouldCollapseItem(HVOutlineView*, YObject*) { return false; }
+
+double HVServerSettingsSheet::outlineViewHeightOfRowByItem(HVOutlineView* outline, YObject* item)
+{
+    return outlineViewIsGroupItem(outline, item) ? 18 : 22;
+}
+
+YSmartPtr<HVTableRowView> HVServerSettingsSheet::outlineViewRowViewForItem(HVOutlineView* outline, YObject* item)
+{
+    YSmartPtr<HVServerSettingsSectionsRowView> row =
+        YCast<HVServerSettingsSectionsRowView>(outline->makeViewWithIdentifier(HVIdentifier("rowView"), this).get());
+    if (!row) {
+        row = YMake<HVServerSettingsSectionsRowView>(YRect{});
+        row->setIdentifier(HVIdentifier("rowView"));
+    }
+    row->setIsSection(outlineViewIsGroupItem(outline, item));
+    return row;
+}
+
+YSmartPtr<HVView> HVServerSettingsSheet::outlineViewViewForTableColumnItem(HVOutlineView* outline, HVTableColumn*,
+                                                                          YObject* item)
+{
+    YMutableDictionary* section = sectionOfNode(item);
+    YSmartPtr<YString> title = section ? section->objectForKeyAs<YString>(YStr("value").get()) : nullptr;
+    if (!title) title = YString::string();
+    if (outlineViewIsGroupItem(outline, item)) {
+        YSmartPtr<HVServerSettingsSectionGroupView> cell =
+            YCast<HVServerSettingsSectionGroupView>(outline->makeViewWithIdentifier(HVIdentifier("group_cell"), this).get());
+        if (!cell) {
+            cell = YMake<HVServerSettingsSectionGroupView>(YRect{});
+            cell->setIdentifier(HVIdentifier("group_cell"));
+        }
+        cell->titleLabel()->setStringValue(title.get());
+        return cell;
+    }
+    YSmartPtr<HVServerSettingsSectionItemView> cell =
+        YCast<HVServerSettingsSectionItemView>(outline->makeViewWithIdentifier(HVIdentifier("scanner_cell"), this).get());
+    if (!cell) {
+        cell = YMake<HVServerSettingsSectionItemView>(YRect{});
+        cell->setIdentifier(HVIdentifier("scanner_cell"));
+    }
+    YSmartPtr<YString> icon = section ? section->objectForKeyAs<YString>(YStr("sectionIconID").get()) : nullptr;
+    cell->iconView()->setImage(imageForIconID(icon.get()).get());
+    cell->titleLabel()->setStringValue(title.get());
+    return cell;
+}
+
+void HVServerSettingsSheet::outlineViewSelectionDidChange(HVOutlineView*)
+{
+    const int64_t row = m_leftView->selectedRow();
+    YLog(kLogTag, this, kYLogLevelDebug, "selected section changed: %d.", int(row));
+    if (row < 0) return;
+    YMutableDictionary* section = sectionOfNode(m_leftView->itemAtRow(row));
+    if (!section) return;
+    YArray* items = YCastPtr<YArray>(section->objectForKey(YStr("__items__").get()).get());
+    HVSettingsModel* submodel = YCastPtr<HVSettingsModel>(section->objectForKey(YStr("__submodel__").get()).get());
+    updateControlsWithModel(items, submodel);
+}

@@ -1,0 +1,9 @@
+#include "Client/Desktop/Sources/Windows/Viewer/HVViewerWindow.h"
+
+const YClassName HVViewerWindow::kClassName = "HVViewerWindow";
+
+void* HVViewerWindow::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return HVUIWindow::cast(name);
+}

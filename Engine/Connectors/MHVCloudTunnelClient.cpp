@@ -1,0 +1,3 @@
+#include "Engine/Connectors/MHVCloudTunnelClient.h"
+
+const YClassName MHVCloudTunnelClient::kClassName = "MHVCloudTunnelClient";

@@ -1,0 +1,5 @@
+// The cloud hub's connection registers no class with the class factory.
+
+void halvaneRegisterHub()
+{
+}

@@ -1,3 +1,0 @@
-#include "Engine/RemoteConnection/MHVCloudTunnelClient.h"
-
-const YClassName MHVCloudTunnelClient::kClassName = "MHVCloudTunnelClient";
