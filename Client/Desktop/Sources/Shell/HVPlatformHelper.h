@@ -8,6 +8,7 @@
 #include "RizuDuvadudova/YString.h"
 
 class HVClipboard;
+class YSelector;
 class HVShortcutMapping;
 class YBitmap;
 
@@ -80,9 +81,10 @@ public:
     virtual void openSocialNetworkPage() = 0;
     virtual void showAboutPanel() = 0;
     virtual void checkForUpdates() = 0;
-    // 0 once the file manager was asked to show the file (its answer is not waited for: when it
-    // refuses, the file's folder is opened instead), -1 for a missing file or no way to ask.
-    virtual int32_t revealFile(const YString* path, const YString* rootFolder) = 0;
+    // 0 once the file manager was asked to show the file (its answer is not waited for), -1 for a
+    // missing file or no way to ask. When the file manager refuses, `refused` is performed on the
+    // main thread if given; without it the file's folder is opened instead.
+    virtual int32_t revealFile(const YString* path, const YString* rootFolder, YSelector* refused = nullptr) = 0;
     virtual YSmartPtr<YString> modifierDisplayName(const YString* modifier) = 0;
     virtual YSmartPtr<YString> modifierSymbolName(const YString* modifier) = 0;
     // The key of this computer's keyboard that gives the modifier ("Super" for the Command

@@ -324,6 +324,13 @@ void HVPlatformHelperLinux::whenProgramFails(pid_t process, void (HVPlatformHelp
     }).detach();
 }
 
+void HVPlatformHelperLinux::whenProgramFails(pid_t process, YSmartPtr<YSelector> failed)
+{
+    std::thread([process, failed] {
+        if (HVPlatformHelperLinuxWait(process) != 0) YPerformOnMainThread(failed.get(), false);
+    }).detach();
+}
+
 void HVPlatformHelperLinux::openFolderInstead(YString* folder)
 {
     if (!folder) return;
@@ -384,7 +391,7 @@ void HVPlatformHelperLinux::checkForUpdates()
     }
 }
 
-int32_t HVPlatformHelperLinux::revealFile(const YString* path, const YString*)
+int32_t HVPlatformHelperLinux::revealFile(const YString* path, const YString*, YSelector* refused)
 {
     struct stat info {};
     if (!path || stat(path->UTF8String(), &info) != 0) return -1;
@@ -407,7 +414,10 @@ int32_t HVPlatformHelperLinux::revealFile(const YString* path, const YString*)
                               "array:string:" + uri, "string:"},
                              true);
     if (pid < 0) return -1;
-    whenProgramFails(pid, &HVPlatformHelperLinux::openFolderInstead, path->stringByDeletingLastPathComponent());
+    if (refused)
+        whenProgramFails(pid, YSmartPtr<YSelector>(refused));
+    else
+        whenProgramFails(pid, &HVPlatformHelperLinux::openFolderInstead, path->stringByDeletingLastPathComponent());
     return 0;
 }
 

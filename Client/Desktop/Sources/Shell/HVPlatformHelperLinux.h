@@ -61,7 +61,7 @@ public:
     void openSocialNetworkPage() override { openWebPage(HVWebPage::socialNetwork); }
     void showAboutPanel() override;
     void checkForUpdates() override;
-    int32_t revealFile(const YString* path, const YString* rootFolder) override;
+    int32_t revealFile(const YString* path, const YString* rootFolder, YSelector* refused = nullptr) override;
     YSmartPtr<YString> modifierDisplayName(const YString* modifier) override;
     YSmartPtr<YString> modifierSymbolName(const YString* modifier) override;
     YSmartPtr<YString> localModifierName(const YString* modifier) override;
@@ -99,6 +99,7 @@ private:
     // Waits for the process on a thread of its own; unless it ended with status 0, `failed` is
     // called with `argument` on the main loop (this object kept until then).
     void whenProgramFails(pid_t process, void (HVPlatformHelperLinux::*failed)(YString*), YSmartPtr<YString> argument);
+    void whenProgramFails(pid_t process, YSmartPtr<YSelector> failed);
     // The file manager did not show a file: its folder is opened, also without waiting.
     void openFolderInstead(YString* folder);
 

@@ -124,6 +124,8 @@ public:
     void localOpen(const std::set<uint64_t>& rows) { open(local_.get(), rows); }
     void remoteOpen(const std::set<uint64_t>& rows) { open(remote_.get(), rows); }
     void localReveal(uint64_t row);
+    // The desktop's file manager would not show the item: its folder opens in its place.
+    void revealRefused(YString* path);
     void computeSizes(bool local, const YArray* paths);
     void requestIcon(uint64_t row, bool local);
     void cancelTask(HVFXTask* task);

@@ -13,6 +13,7 @@
 #include "Engine/HVP/FT/HVPFileClientShare.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YSelectorMethod.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YResult.h"
 
@@ -260,7 +261,12 @@ void HVFXController::localReveal(uint64_t row)
                 static_cast<uint64_t>(entry->longLongForKey(actionsKey("shareIndex").get()));
     }
     YSmartPtr<YString> path = rowPathOrShare(local_.get(), row);
-    if (path) bridge_->revealInFinder(path.get());
+    if (path) bridge_->revealInFinder(path.get(), YMakeSelector(this, &HVFXController::revealRefused, path.get()).get());
+}
+
+void HVFXController::revealRefused(YString* path)
+{
+    if (!cleanedUp_ && bridge_) bridge_->openContainingFolder(path);
 }
 
 void HVFXController::computeSizes(bool local, const YArray* paths)

@@ -15,6 +15,7 @@
 #include "Tests/Support/HeapWatch.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/PrivateSessionBus.h"
+#include "Tests/Support/RunLoopPump.h"
 
 #include <gtest/gtest.h>
 
@@ -410,10 +411,16 @@ TEST(HVFXControllerActions, RevealWithoutADesktopFileManagerOpensTheParentFolder
     halvane::test::PrivateSessionBus bus;
     ASSERT_EQ(bus.start(), "");
     ControllerRig rig(false);
+    // The file manager's refusal comes back from dbus-send after the call returned.
+    const auto opened = [&](size_t count) {
+        return halvane::test::pumpUntil([&] { return rig.window->callsStarting("open ").size() >= count; }, 30);
+    };
     rig.controller->localReveal(0);
+    ASSERT_TRUE(opened(1));
     EXPECT_EQ(rig.window->callsStarting("open "), (std::vector<std::string>{"open " + rig.base}));
     ASSERT_TRUE(rig.enterLocal());
     rig.controller->localReveal(rig.localRow("a.txt"));
+    ASSERT_TRUE(opened(2));
     EXPECT_EQ(rig.window->callsStarting("open ").back(), "open " + rig.local);
 }
 

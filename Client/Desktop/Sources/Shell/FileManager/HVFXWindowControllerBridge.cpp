@@ -142,11 +142,17 @@ void HVFXWindowControllerBridge::openLocalFiles(YArray* paths)
     open(paths, "openLocalFile (%s) failed.");
 }
 
-void HVFXWindowControllerBridge::revealInFinder(YString* path)
+void HVFXWindowControllerBridge::revealInFinder(YString* path, YSelector* refused)
 {
     if (!path) return;
     YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance();
-    if (helper && helper->revealFile(path, YString::stringWithUTF8String("").get()) == 0) return;
+    if (helper && helper->revealFile(path, YString::stringWithUTF8String("").get(), refused) == 0) return;
+    openContainingFolder(path);
+}
+
+void HVFXWindowControllerBridge::openContainingFolder(YString* path)
+{
+    if (!path) return;
     MHVFXWindowController* w = live();
     if (w && !w->openFile(path->stringByDeletingLastPathComponent().get()))
         YLog(kBridgeTag, this, kYLogLevelInfo, "reveal (%s) failed.", path->UTF8String());

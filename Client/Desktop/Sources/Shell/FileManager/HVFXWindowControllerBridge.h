@@ -17,6 +17,7 @@ class HVFXController;
 class MHVFXWindowController;
 class YArray;
 class YData;
+class YSelector;
 
 class HVFXWindowControllerBridge {
 public:
@@ -46,7 +47,10 @@ public:
     void openFiles(YArray* paths);
     void openLocalFiles(YArray* paths);
     // In the desktop's file manager (its ShowItems over D-Bus), else the parent folder opened.
-    void revealInFinder(YString* path);
+    // Asks the desktop's file manager to show the item; where there is none, or (later, through
+    // `refused` on the main thread) it refuses, the window opens the folder that holds the item.
+    void revealInFinder(YString* path, YSelector* refused);
+    void openContainingFolder(YString* path);
     void failWithMessage(YString* message);
 
     // For tests: the mount table and the folder of labelled devices read for the volumes.
