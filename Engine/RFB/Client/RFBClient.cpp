@@ -7,7 +7,7 @@
 #include "Engine/RFB/Decoders/RFBDecoderAppleCursor.h"
 #include "Engine/RFB/Decoders/RFBDecoderCursor.h"
 #include "Engine/RFB/RFBClientMessageName.h"
-#include "Engine/RFB/RFBByteOrder.h"
+#include "Engine/RFB/Stream/RFBByteOrder.h"
 #include "Engine/ViewerScene/RFBFramebuffer.h"
 #include "Engine/ViewerScene/HVPLayer.h"
 #include "Engine/ViewerScene/MHVPFrameBufferLayer.h"
