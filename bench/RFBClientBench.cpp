@@ -5,7 +5,7 @@
 
 #include "Engine/RFB/Client/RFBClient.h"
 #include "Engine/RFB/Decoders/RFBDecoder.h"
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/Layers/HVGLRenderer.h"
 #include "RizuDuvadudova/YDataOutputStream.h"

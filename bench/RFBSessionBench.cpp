@@ -11,7 +11,7 @@
 
 #include "Engine/RFB/Client/MRFBClientDelegate.h"
 #include "Engine/RFB/Client/RFBClient.h"
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/RFB/Session/RFBConnection.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
 #include "Engine/ServerList/HVSettingsFromURL.h"

@@ -7,7 +7,7 @@
 #include "Client/Desktop/Sources/Models/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/Models/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/Windows/Viewer/HVViewerRendererViewOpenGL.h"
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/Layers/HVGLRenderer.h"
 

@@ -1,7 +1,7 @@
 #include "Engine/MVS/HVDecoderMVS.h"
 
 #include "Engine/MVS/HVMVSLogTag.h"
-#include "Engine/ViewerScene/MHVPFrameBufferLayer.h"
+#include "Engine/ViewerScene/Framebuffer/MHVPFrameBufferLayer.h"
 #include "RizuDuvadudova/YConsole.h"
 #include "RizuDuvadudova/YLog.h"
 #include "ZoduDideruz/Bitmap/YBitmapPixelFormat.h"

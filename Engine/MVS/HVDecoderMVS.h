@@ -14,7 +14,7 @@
 #include "Engine/MVS/HVMVSBitReader.h"
 #include "Engine/MVS/HVMVSKernels.h"
 #include "Engine/MVS/HVMVSTables.h"
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YResult.h"
 

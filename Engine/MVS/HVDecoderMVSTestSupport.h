@@ -6,7 +6,7 @@
 #include "Engine/MVS/HVDecoderMVS.h"
 #include "Engine/MVS/HVMVSTestWriter.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
-#include "Engine/ViewerScene/MHVPFrameBufferLayer.h"
+#include "Engine/ViewerScene/Framebuffer/MHVPFrameBufferLayer.h"
 #include "RizuDuvadudova/MObject.h"
 #include "ZoduDideruz/Bitmap/YBitmapPixelFormat.h"
 

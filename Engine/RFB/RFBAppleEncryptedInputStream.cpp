@@ -1,6 +1,7 @@
 #include "Engine/RFB/RFBAppleEncryptedInputStream.h"
 
 #include "Engine/RFB/RFBAppleEncryptedPacket.h"
+#include "Engine/RFB/Stream/RFBNetworkSource.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YResult.h"
 #include "ZoduDideruz/Crypto/YAESCryptorCBC.h"
@@ -51,6 +52,15 @@ RFBAppleEncryptedInputStream::RFBAppleEncryptedInputStream(YInputStream* inner, 
 RFBAppleEncryptedInputStream::~RFBAppleEncryptedInputStream()
 {
     YLog(kRFBAppleEncryptedInputStreamTag, this, kYLogLevelDebug, "destructor.");
+}
+
+YResult RFBAppleEncryptedInputStream::startDecryption(RFBNetworkSource* source, YAESCryptorCBC* cryptor)
+{
+    if (!cryptor) return kYResultInvalidArguments;
+    if (!source) return kYResultFail;
+    return source->replaceInnerStream([cryptor](YInputStream* inner, const uint8_t* ahead, uint64_t length) {
+        return YSmartPtr<YInputStream>(YMake<RFBAppleEncryptedInputStream>(inner, cryptor, ahead, length));
+    });
 }
 
 void* RFBAppleEncryptedInputStream::cast(YClassName name) const

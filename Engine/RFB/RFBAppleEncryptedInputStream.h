@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+class RFBNetworkSource;
 class YAESCryptorCBC;
 class YSHA;
 
@@ -31,6 +32,12 @@ public:
     RFBAppleEncryptedInputStream(YInputStream* inner, YAESCryptorCBC* cryptor, const void* pending = nullptr,
                                  uint64_t pendingLength = 0);
     ~RFBAppleEncryptedInputStream() override;
+
+    // From now on every byte the source reads is the payload of the encrypted packets the server
+    // sends, decrypted with the cryptor (retained) by a stream of this class that replaces the
+    // source's inner stream and reads the bytes the source already read ahead first. -5 for no
+    // cryptor, -1 without an inner stream.
+    static YResult startDecryption(RFBNetworkSource* source, YAESCryptorCBC* cryptor);
     void* cast(YClassName name) const override;
 
     // 0 with the count of payload bytes handed out; -102 while no payload byte is there; the

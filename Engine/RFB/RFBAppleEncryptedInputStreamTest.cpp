@@ -2,7 +2,7 @@
 
 #include "Engine/RFB/RFBClientMessageName.h"
 #include "Engine/RFB/RFBNetworkDest.h"
-#include "Engine/RFB/RFBNetworkSource.h"
+#include "Engine/RFB/Stream/RFBNetworkSource.h"
 #include "RizuDuvadudova/Platform/Linux/YFileHandlePosix.h"
 #include "RizuDuvadudova/YFileInputStream.h"
 #include "RizuDuvadudova/YFileOutputStream.h"
@@ -276,6 +276,17 @@ TEST(RFBAppleEncryptedInputStream, PayloadBeforeAFailureIsStillHandedOut)
     EXPECT_EQ(decrypting(cut.get())->readFully(out, 10, &count), kYResultEOF);
 }
 
+TEST(RFBAppleEncryptedInputStream, DecryptionNeedsACryptorAndAStream)
+{
+    auto inner = YMake<ScriptedStream>(std::vector<uint8_t>{1, 2, 3}, std::vector<size_t>{});
+    auto source = YMake<RFBNetworkSource>(inner.get());
+    EXPECT_EQ(RFBAppleEncryptedInputStream::startDecryption(source.get(), nullptr), kYResultInvalidArguments);
+    EXPECT_EQ(source->innerStream(), inner.get());
+    auto bare = YMake<RFBNetworkSource>(nullptr);
+    EXPECT_EQ(RFBAppleEncryptedInputStream::startDecryption(bare.get(), serverCryptor().get()), kYResultFail);
+    EXPECT_EQ(RFBAppleEncryptedInputStream::startDecryption(nullptr, serverCryptor().get()), kYResultFail);
+}
+
 TEST(RFBAppleEncryptedInputStream, TheSourceHandsItsReadAheadToTheDecryption)
 {
     HALVANE_REQUIRE_TOOL("python3");
@@ -290,7 +301,7 @@ TEST(RFBAppleEncryptedInputStream, TheSourceHandsItsReadAheadToTheDecryption)
     ASSERT_EQ(source->readExactly(head, 3), kYResultOK); // reads ahead into the encrypted bytes
     EXPECT_EQ(std::string(head, head + 3), "RFB");
     halvane::test::LogCapture log;
-    ASSERT_EQ(source->startDecryption(serverCryptor().get()), kYResultOK);
+    ASSERT_EQ(RFBAppleEncryptedInputStream::startDecryption(source.get(), serverCryptor().get()), kYResultOK);
     ASSERT_NE(YCastPtr<RFBAppleEncryptedInputStream>(source->innerStream()), nullptr);
     std::vector<uint8_t> got(a.size() + b.size() + c.size());
     ASSERT_EQ(source->readExactly(got.data(), got.size()), kYResultOK);
@@ -324,7 +335,7 @@ TEST(RFBAppleEncryptedInputStream, ReadsWhatTheWriterSentOverASocketPair)
     uint8_t version[12];
     ASSERT_EQ(source->readExactly(version, sizeof version), kYResultOK);
     EXPECT_EQ(std::string(version, version + 12), "RFB 003.889\n");
-    ASSERT_EQ(source->startDecryption(serverCryptor().get()), kYResultOK);
+    ASSERT_EQ(RFBAppleEncryptedInputStream::startDecryption(source.get(), serverCryptor().get()), kYResultOK);
     for (const auto& m : messages) {
         uint8_t header[8];
         ASSERT_EQ(source->readExactly(header, sizeof header), kYResultOK);

@@ -11,7 +11,7 @@
 // several writes stops at the first failure and may leave a partial message on the wire, after
 // which the session ends the connection. cancel() may come from any thread while a write blocks.
 
-#include "Engine/RFB/RFBPixelFormat.h"
+#include "Engine/RFB/Stream/RFBPixelFormat.h"
 #include "RizuDuvadudova/YObject.h"
 
 #include <array>

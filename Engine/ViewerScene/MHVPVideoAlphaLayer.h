@@ -2,7 +2,7 @@
 // A video layer whose transparency comes from a framebuffer the session writes: the
 // framebuffer's pixels supply the picture's alpha.
 
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "RizuDuvadudova/MObject.h"
 
 class MHVPVideoAlphaLayer : public MObject {

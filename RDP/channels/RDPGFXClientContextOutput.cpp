@@ -17,7 +17,7 @@
 #include "RDP/gdi/RdpGdiBitmap.h"
 #include "RDP/update/RDPWindowList.h"
 
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/RemoteConnection/Windows/HVWindow.h"
 #include "ZoduDideruz/Bitmap/YBitmapPixelFormat.h"
 

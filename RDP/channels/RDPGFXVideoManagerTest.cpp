@@ -10,7 +10,7 @@
 #include "RDP/codec/H264.h"
 #include "RDP/codec/ImageCopy.h"
 
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/Layers/HVGLVideoLayer.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"

@@ -10,7 +10,7 @@
 #include "RDP/core/RdpTransport.h"
 #include "RDP/gdi/RdpGdi.h"
 
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/Connectors/HVRemoteConnector.h"
 #include "Engine/ServerList/RDPSettings.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"

@@ -12,7 +12,7 @@
 #include "RDP/client/RDPConnectionTestSupport.h"
 #include "RDP/core/RdpTestPki.h"
 
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/Connectors/CloudTestSupport.h"
 #include "Engine/Connectors/ConnInfoTestSupport.h"
 #include "Engine/Connectors/HVRemoteConnector.h"

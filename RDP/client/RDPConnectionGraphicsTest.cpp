@@ -11,7 +11,7 @@
 #include "RDP/core/RdpTestPki.h"
 #include "RDP/portability/wStream.h"
 
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "Tests/Support/ExternalTool.h"

@@ -14,7 +14,7 @@
 #include "RDP/update/RdpSettings.h"
 #include "RDP/portability/Keyboard.h"
 
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/Keymaps/HVKeymap.h"
 #include "Engine/ServerList/RDPSettings.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"

@@ -9,7 +9,7 @@
 #include "RDP/core/RdpConnectionTestSupport.h"
 #include "RDP/core/RdpTestPki.h"
 
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/Layers/HVGLVideoLayer.h"
 #include "Tests/Support/ExternalCommand.h"

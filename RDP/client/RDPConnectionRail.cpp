@@ -4,7 +4,7 @@
 
 #include "RDP/client/RDPConnection.h"
 
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "RDP/channels/RDPGFXClientContext.h"
 #include "RDP/channels/railPlugin.h"

@@ -8,7 +8,7 @@
 #include "RDP/update/RdpSettings.h"
 #include "RDP/core/RdpTestPki.h"
 
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/Layers/HVGLVideoLayer.h"
 #include "RizuDuvadudova/YData.h"

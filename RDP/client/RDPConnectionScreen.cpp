@@ -16,7 +16,7 @@
 #include "RDP/gdi/RdpGdi.h"
 #include "RDP/gdi/RdpGdiBitmap.h"
 
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/Connectors/HVRemoteConnector.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/Layers/HVGLVideoLayer.h"

@@ -5,7 +5,7 @@
 #include "RDP/client/RDPConnection.h"
 #include "RDP/core/RdpTestPki.h"
 
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
 #include "Engine/ServerList/HVSettingsFromURL.h"
 #include "Engine/ServerList/RDPSettings.h"

@@ -8,7 +8,7 @@
 #include "RDP/core/RdpTestPki.h"
 #include "RDP/gdi/RdpGdi.h"
 
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YNumber.h"

@@ -1,6 +1,6 @@
 #include "RDP/client/RDPRailWindows.h"
 
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/ViewerScene/HVPLayer.h"
 #include "RDP/update/RdpSettings.h"
 #include "RDP/update/RDPWindow.h"

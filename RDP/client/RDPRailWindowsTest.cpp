@@ -5,7 +5,7 @@
 
 #include "RDP/client/RDPRailWindows.h"
 
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "RDP/update/RdpSettings.h"
 #include "RDP/update/RDPWindow.h"

@@ -1,6 +1,6 @@
 #include "Engine/HVP/Codecs/HVPDecoder.h"
 
-#include "Engine/ViewerScene/MHVPFrameBufferLayer.h"
+#include "Engine/ViewerScene/Framebuffer/MHVPFrameBufferLayer.h"
 #include "RizuDuvadudova/YString.h"
 
 const YClassName HVPDecoder::kClassName = "HVPDecoder";

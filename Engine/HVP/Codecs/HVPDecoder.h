@@ -2,7 +2,7 @@
 // The decoder interface of the HVP video client: a media destination that draws the frames of
 // one video stream into the framebuffer of a framebuffer layer.
 
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "RizuDuvadudova/YObject.h"
 #include "ZoduDideruz/Media/MMediaDest.h"
 

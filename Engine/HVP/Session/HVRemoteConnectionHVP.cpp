@@ -9,7 +9,7 @@
 #include "Engine/HVP/HVPTransportSrc.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVPCursors.h"
 #include "Engine/HVP/Session/HVRemoteDisplay.h"
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/Connectors/HVRemoteConnector.h"
 #include "Engine/ServerList/HVPSettings.h"
 #include "RizuDuvadudova/YClassFactory.h"

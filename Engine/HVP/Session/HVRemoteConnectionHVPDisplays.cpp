@@ -10,7 +10,7 @@
 #include "Engine/HVP/Protocol/Video/HVDisplayMode.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVP.h"
 #include "Engine/HVP/Session/HVRemoteDisplay.h"
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/ServerList/HVPSettings.h"
 #include "Engine/ViewerScene/HVPLayer.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"

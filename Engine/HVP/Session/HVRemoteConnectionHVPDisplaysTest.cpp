@@ -4,7 +4,7 @@
 #include "Engine/HVP/Session/HVRemoteConnectionHVPTestSupport.h"
 
 #include "Engine/HVP/Client/VideoClient/HVPVideoClient.h"
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "RizuDuvadudova/YDictionary.h"
 #include "Tests/Support/ExternalTool.h"
 

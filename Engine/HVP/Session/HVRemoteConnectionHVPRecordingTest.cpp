@@ -5,7 +5,7 @@
 
 #include "Engine/HVP/Session/HVRemoteConnectionHVPTestSupport.h"
 
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "RizuDuvadudova/YFileInputStream.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YOutputStream.h"

@@ -5,7 +5,7 @@
 #include "Engine/HVP/Session/HVRemoteConnectionHVPTestSupport.h"
 
 #include "Engine/HVP/Client/HVPClient.h"
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/ServerList/RFBSettings.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableArray.h"

@@ -1,7 +1,7 @@
 #include "Engine/HVP/Session/HVRemoteDisplay.h"
 
 #include "Engine/HVP/Client/VideoClient/HVPVideoClient.h"
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 
 const YClassName HVRemoteDisplay::kClassName = "HVRemoteDisplay";
 

@@ -10,7 +10,8 @@
 
 #include "Engine/RFB/Client/RFBClient.h"
 
-#include "Engine/RFB/RFBByteOrder.h"
+#include "Engine/RFB/RFBAppleEncryptedInputStream.h"
+#include "Engine/RFB/Stream/RFBByteOrder.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YMutableData.h"
@@ -353,7 +354,7 @@ YResult RFBClient::appleEncryptionInfo()
         eventCryptor_ = nextEvent;
         streamCryptor_ = stream;
     }
-    return source_->startDecryption(stream.get());
+    return RFBAppleEncryptedInputStream::startDecryption(source_.get(), stream.get());
 }
 
 // Apple server messages ------------------------------------------------------------------------

@@ -6,8 +6,8 @@
 #include "Engine/RFB/Decoders/RFBCursorDecoder.h"
 #include "Engine/RFB/Decoders/RFBDecoder.h"
 #include "Engine/RFB/Decoders/RFBDecoderMVS.h"
-#include "Engine/RFB/RFBByteOrder.h"
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/RFB/Stream/RFBByteOrder.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
 #include "RizuDuvadudova/YLog.h"
 

@@ -4,7 +4,7 @@
 // headless layer and renderer.
 
 #include "Engine/RFB/Client/RFBClient.h"
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/Layers/HVGLRenderer.h"
 #include "RizuDuvadudova/YDataInputStream.h"

@@ -4,7 +4,7 @@
 // independent deflate), a layer that counts how its lock is taken, and small pixel helpers.
 
 #include "Engine/RFB/Decoders/DecoderTestSupport.h"
-#include "Engine/ViewerScene/MHVPFrameBufferLayer.h"
+#include "Engine/ViewerScene/Framebuffer/MHVPFrameBufferLayer.h"
 #include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
 

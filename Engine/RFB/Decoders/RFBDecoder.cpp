@@ -10,7 +10,7 @@
 #include "Engine/RFB/Decoders/RFBDecoderZlib.h"
 #include "Engine/RFB/Decoders/RFBDecoderZlibHex.h"
 #include "Engine/RFB/Decoders/RFBDirectFill.h"
-#include "Engine/ViewerScene/MHVPFrameBufferLayer.h"
+#include "Engine/ViewerScene/Framebuffer/MHVPFrameBufferLayer.h"
 #include "RizuDuvadudova/YConsole.h"
 #include "RizuDuvadudova/YResult.h"
 

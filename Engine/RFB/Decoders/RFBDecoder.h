@@ -8,9 +8,9 @@
 //
 // Server pixels arrive in the framebuffer's own layout, little-endian; 8-bit pixels are BGR233.
 
-#include "Engine/ViewerScene/RFBFramebuffer.h"
-#include "Engine/RFB/RFBNetworkSource.h"
-#include "Engine/RFB/RFBPixelFormat.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
+#include "Engine/RFB/Stream/RFBNetworkSource.h"
+#include "Engine/RFB/Stream/RFBPixelFormat.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YIntRect.h"
 #include "RizuDuvadudova/YResult.h"

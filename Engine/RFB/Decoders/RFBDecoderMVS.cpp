@@ -1,6 +1,6 @@
 #include "Engine/RFB/Decoders/RFBDecoderMVS.h"
 
-#include "Engine/RFB/RFBByteOrder.h"
+#include "Engine/RFB/Stream/RFBByteOrder.h"
 #include "RizuDuvadudova/YLog.h"
 
 const YClassName RFBDecoderMVS::kClassName = "RFBDecoderMVS";

@@ -3,8 +3,8 @@
 // rectangle lies inside the bitmap before rows are written directly, and inflating a known
 // number of bytes from a connection-long zlib stream.
 
-#include "Engine/ViewerScene/RFBFramebuffer.h"
-#include "Engine/ViewerScene/MHVPFrameBufferLayer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/MHVPFrameBufferLayer.h"
 #include "RizuDuvadudova/YResult.h"
 #include "ZoduDideruz/ZLib/YZLibHelper.h"
 

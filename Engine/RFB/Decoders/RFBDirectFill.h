@@ -9,7 +9,7 @@
 // the bitmap; otherwise ready() is false and the caller goes through the framebuffer's fills,
 // which convert and clip. Either way the pixels written are the same.
 
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "RizuDuvadudova/YIntRect.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 // errors come back as results through an error manager that returns control: the library's
 // own handler, which would end the process, never runs.
 
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "RizuDuvadudova/YResult.h"
 
 #include <cstddef>

@@ -5,7 +5,7 @@
 
 #include "Engine/RFB/Client/RFBClient.h"
 #include "Engine/RFB/RFBAppleFileTransferManager.h"
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/RFB/Session/HVAppleDrag.h"
 #include "Engine/RFB/Decoders/RFBDecoderAppleCursor.h"
 #include "Engine/Connectors/HVRemoteConnector.h"

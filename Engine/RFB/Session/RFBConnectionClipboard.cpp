@@ -8,7 +8,7 @@
 #include "Engine/RFB/Client/RFBClient.h"
 #include "Engine/RFB/Session/RFBClipboard.h"
 #include "Engine/RFB/RFBNetworkDest.h"
-#include "Engine/RFB/RFBNetworkSource.h"
+#include "Engine/RFB/Stream/RFBNetworkSource.h"
 #include "Engine/RFB/Session/RFBConnection.h"
 #include "Engine/ServerList/RFBSettings.h"
 #include "RizuDuvadudova/YData.h"

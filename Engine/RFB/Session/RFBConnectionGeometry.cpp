@@ -6,7 +6,7 @@
 // points; their ratio is the framebuffer's scale.
 
 #include "Engine/RFB/Client/RFBClient.h"
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/RFB/Session/RFBConnection.h"
 #include "Engine/ServerList/RFBSettings.h"
 #include "Engine/ViewerScene/HVPLayer.h"

@@ -3,7 +3,7 @@
 // change that sends nothing, an encodings change, and 16 and 32 bits switched while the picture
 // keeps equal to the screen).
 
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/RFB/Session/RFBConnectionInputTestSupport.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "RizuDuvadudova/YLog.h"

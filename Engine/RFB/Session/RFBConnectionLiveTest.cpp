@@ -3,7 +3,7 @@
 // it, pauses, resumes and cancels; authentication failures arrive as onAuthResult, connection
 // failures as onError.
 
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/RFB/Session/RFBConnection.h"
 #include "Engine/RFB/Session/RFBConnectionTestSupport.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"

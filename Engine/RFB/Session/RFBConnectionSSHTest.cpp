@@ -3,7 +3,7 @@
 // encrypted key with its passphrase stored and one whose passphrase is asked for. Each session
 // shows the screen as xwd sees it; the SSH host key is accepted once per host and port.
 
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/RFB/Session/RFBConnection.h"
 #include "Engine/Connectors/HVConnectorSSH.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"

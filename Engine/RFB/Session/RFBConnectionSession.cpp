@@ -4,7 +4,7 @@
 
 #include "Engine/RFB/Client/RFBClient.h"
 #include "Engine/RFB/RFBAppleFileTransferManager.h"
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/RFB/Session/RFBConnection.h"
 #include "Engine/RFB/Session/RFBSessionClientSettings.h"
 #include "Engine/RemoteConnection/HVConnInfoGS.h"

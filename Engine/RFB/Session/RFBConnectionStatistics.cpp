@@ -5,7 +5,7 @@
 
 #include "Engine/RFB/Client/RFBClient.h"
 #include "Engine/RFB/RFBAppleEncryptedInputStream.h"
-#include "Engine/RFB/RFBNetworkSource.h"
+#include "Engine/RFB/Stream/RFBNetworkSource.h"
 #include "Engine/RFB/Session/RFBConnection.h"
 #include "ZoduDideruz/Crypto/YAESCryptorECB.h"
 #include "ZoduDideruz/SSLStream/YSSLInputStream.h"

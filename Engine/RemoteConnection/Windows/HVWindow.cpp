@@ -4,7 +4,7 @@
 #include "Engine/ViewerScene/Layers/HVGLLayer.h"
 #include "Engine/ViewerScene/Layers/HVGLSharedFrameBufferLayer.h"
 #include "Engine/ViewerScene/Layers/HVGLVideoAlphaLayer.h"
-#include "Engine/ViewerScene/MHVPFrameBufferLayer.h"
+#include "Engine/ViewerScene/Framebuffer/MHVPFrameBufferLayer.h"
 #include "Engine/ViewerScene/MHVPSharedLayer.h"
 #include "Engine/ViewerScene/MHVPVideoAlphaLayer.h"
 #include "Engine/ViewerScene/MHVPVideoLayer.h"

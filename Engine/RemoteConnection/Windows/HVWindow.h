@@ -5,7 +5,7 @@
 // window orders; the viewer attaches a host window and keeps the two frames in step. Every
 // operation takes the record's own mutex; changes travel by the session's events.
 
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/ViewerScene/HVPLayer.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
 #include "RizuDuvadudova/YArray.h"

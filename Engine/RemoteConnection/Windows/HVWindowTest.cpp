@@ -1,6 +1,6 @@
 #include "Engine/RemoteConnection/Windows/HVNotifyIcon.h"
 #include "Engine/RemoteConnection/Windows/HVWindow.h"
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/Layers/HVGLSharedFrameBufferLayer.h"
 #include "Engine/ViewerScene/Layers/HVGLVideoAlphaLayer.h"

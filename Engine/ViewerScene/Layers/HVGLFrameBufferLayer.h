@@ -6,7 +6,7 @@
 
 #include "Engine/ViewerScene/Layers/HVGLLayer.h"
 #include "Engine/ViewerScene/Layers/HVGLTiledSprite.h"
-#include "Engine/ViewerScene/MHVPFrameBufferLayer.h"
+#include "Engine/ViewerScene/Framebuffer/MHVPFrameBufferLayer.h"
 #include "RizuDuvadudova/YIntSize.h"
 
 class HVGLFrameBufferLayer : public HVGLLayer, public MHVPFrameBufferLayer {

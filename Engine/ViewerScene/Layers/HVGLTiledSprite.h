@@ -8,7 +8,7 @@
 
 #include "ZoduDideruz/GLToolkit/YGLUpdatableTiledSprite2.h"
 
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 
 #include <cstdint>
 

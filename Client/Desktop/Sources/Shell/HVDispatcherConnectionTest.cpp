@@ -15,7 +15,7 @@
 #include "Client/Desktop/Sources/Models/Viewer/StandIns/HVRecordingInitDialogWindow.h"
 #include "Engine/HVP/Client/HVPClientAuthCredentials.h"
 #include "Engine/HVP/MHVRemoteConnectionHVP.h"
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/Connectors/HVSSHKnownHosts.h"
 #include "Engine/RemoteConnection/MHVRemoteConnectionMSRDP.h"

@@ -19,7 +19,7 @@
 #include "Engine/HVP/MHVPFileClient.h"
 #include "Engine/HVP/Session/HVPTestFileChannelClient.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVPTestSupport.h"
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/ServerList/ServerListTestSupport.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YData.h"

@@ -19,7 +19,7 @@
 #include "Tests/Support/XrdpSessionServer.h"
 #include "RDP/core/RdpTestPki.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVPTestSupport.h"
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "RizuDuvadudova/YOutputStream.h"
 #include "RizuDuvadudova/YMutableData.h"
 #include "ZoduDideruz/Image/YPNGWriter.h"

@@ -21,7 +21,7 @@
 #include "Engine/HVP/Client/VideoClient/HVPVideoOut.h"
 #include "Engine/HVP/Protocol/Video/HVPVideoMessageServerInfo.h"
 
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/ServerList/HVPSettings.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/Layers/HVGLVideoLayer.h"

@@ -2,7 +2,7 @@
 
 #include "Engine/HVP/Codecs/YVSDecoder/HVPYVSTables.h"
 #include "Engine/ViewerScene/HVPLayer.h"
-#include "Engine/ViewerScene/MHVPFrameBufferLayer.h"
+#include "Engine/ViewerScene/Framebuffer/MHVPFrameBufferLayer.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YString.h"

@@ -15,7 +15,7 @@
 #include "Engine/ServerList/SSHServerSettings.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/Layers/HVGLRenderer.h"
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "RizuDuvadudova/Platform/Linux/YIOLoop.h"
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YClassFactory.h"

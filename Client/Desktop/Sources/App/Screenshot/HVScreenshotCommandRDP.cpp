@@ -11,7 +11,7 @@
 #include "Engine/RemoteConnection/MHVRemoteConnectionRDP.h"
 #include "Engine/ServerList/RDPSettings.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "ZoduDideruz/Bitmap/YBitmap.h"
 #include "RizuDuvadudova/YString.h"
 #include "RizuDuvadudova/YStringShortcuts.h"

@@ -6,7 +6,7 @@
 
 #include "Client/Desktop/Sources/Models/Viewer/MHVViewerDelegate.h"
 #include "Client/Desktop/Sources/Windows/Viewer/ViewerWindowTestSupport.h"
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/RemoteConnection/RemoteConnectionTestSupport.h"
 #include "Engine/RemoteConnection/Windows/HVNotifyIcon.h"
 #include "Engine/RemoteConnection/Windows/HVWindow.h"

@@ -10,7 +10,7 @@
 #include "Client/Desktop/Sources/Models/UI/HVEvent.h"
 #include "Client/Desktop/Sources/Qt/HVQtBackend.h"
 #include "Client/Desktop/Sources/Qt/X11/MultiViewer/HVMVQtFixture.h"
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
 #include "Engine/ViewerScene/MultiViewer/HVGLMultiViewerPager.h"

@@ -15,7 +15,7 @@
 #include "Client/Desktop/Sources/Windows/Viewer/HVViewerRendererViewOpenGL.h"
 #include "Client/Desktop/Sources/Windows/Viewer/HVViewerWindowController.h"
 #include "Client/Desktop/Sources/Windows/Viewer/ViewerWindowTestSupport.h"
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInfo.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"

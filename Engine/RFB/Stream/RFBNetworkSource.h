@@ -6,7 +6,8 @@
 // Small reads are served from a read-ahead of the bytes the inner stream already has, so a
 // decoder reading one byte at a time makes no system call per byte; when nothing is there the
 // read goes straight to the inner stream for exactly what is missing. The bytes read are the
-// same either way. When decryption starts, the read-ahead bytes go to the decrypting stream first.
+// same either way. When a stream replaces the inner one (the Apple decryption, which the VNC
+// messages plug in), the read-ahead bytes go to it first.
 //
 // Both buffers grow to the smallest power of two (counting from 8) that holds the request, keep
 // their contents and never shrink; they stop at kMaximumBufferSize. A caller may use either as
@@ -16,8 +17,7 @@
 #include "RizuDuvadudova/YInputStream.h"
 
 #include <cstdint>
-
-class YAESCryptorCBC;
+#include <functional>
 
 class RFBNetworkSource : public YInputStream {
     Y_DECLARE_CLASS_NAME()
@@ -33,11 +33,15 @@ public:
 
     YInputStream* innerStream() const { return inner_.get(); }
 
-    // From now on every byte read is the payload of the Apple encrypted packets the server sends,
-    // decrypted with the cryptor (retained) by an RFBAppleEncryptedInputStream that replaces the
-    // inner stream and reads the bytes already read ahead first. -5 for no cryptor, -1 without
-    // an inner stream.
-    YResult startDecryption(YAESCryptorCBC* cryptor);
+    // Makes the stream that replaces the inner one: over the old inner stream, reading the
+    // `length` bytes at `ahead` (already taken from it, valid only during the call) first.
+    using InnerStreamMaker =
+        std::function<YSmartPtr<YInputStream>(YInputStream* inner, const uint8_t* ahead, uint64_t length)>;
+
+    // From now on every byte is read from the stream the maker returns, which takes over the
+    // bytes already read ahead. -1 without an inner stream or when the maker returns none (the
+    // inner stream and the read-ahead then stay).
+    YResult replaceInnerStream(const InnerStreamMaker& make);
 
     // Exactly n bytes into the destination: 0, or the inner stream's code (-2, -3, -103, ...);
     // -1 without an inner stream. 0 bytes return 0 at once.

@@ -1,3 +1,3 @@
-#include "Engine/ViewerScene/MHVPFrameBufferLayer.h"
+#include "Engine/ViewerScene/Framebuffer/MHVPFrameBufferLayer.h"
 
 const YClassName MHVPFrameBufferLayer::kClassName = "MHVPFrameBufferLayer";

@@ -1,4 +1,4 @@
-#include "Engine/RFB/RFBNetworkSource.h"
+#include "Engine/RFB/Stream/RFBNetworkSource.h"
 
 #include "RizuDuvadudova/Platform/Linux/YFileHandlePosix.h"
 #include "RizuDuvadudova/YDataInputStream.h"
@@ -115,6 +115,45 @@ TEST(RFBNetworkSource, WithoutAnInnerStream)
     EXPECT_EQ(source->readExactly(&byte, 1), kYResultFail);
     uint64_t count = 0;
     EXPECT_EQ(source->read(&byte, 1, &count), kYResultFail);
+}
+
+// The stream that replaces the inner one gets the bytes already read ahead, exactly once; a maker
+// that makes none leaves the inner stream and the read-ahead as they were.
+TEST(RFBNetworkSource, AReplacementTakesOverTheReadAhead)
+{
+    SocketPairSource pair;
+    const std::vector<uint8_t> sent = counting(10);
+    pair.send(sent);
+    std::vector<uint8_t> got(2);
+    ASSERT_EQ(pair.source->readExactly(got.data(), 2), kYResultOK); // reads ahead the other 8
+
+    EXPECT_EQ(pair.source->replaceInnerStream(nullptr), kYResultFail);
+    EXPECT_EQ(pair.source->replaceInnerStream([](YInputStream*, const uint8_t*, uint64_t) {
+        return YSmartPtr<YInputStream>();
+    }), kYResultFail);
+    got.resize(5);
+    ASSERT_EQ(pair.source->readExactly(got.data() + 2, 3), kYResultOK);
+
+    std::vector<uint8_t> handedOver;
+    YInputStream* oldInner = pair.source->innerStream();
+    ASSERT_EQ(pair.source->replaceInnerStream([&](YInputStream* inner, const uint8_t* ahead, uint64_t length) {
+        handedOver.assign(ahead, ahead + length);
+        return YSmartPtr<YInputStream>(inner);
+    }), kYResultOK);
+    EXPECT_EQ(pair.source->innerStream(), oldInner);
+    EXPECT_EQ(std::vector<uint8_t>(sent.begin(), sent.begin() + 5), got);
+    EXPECT_EQ(std::vector<uint8_t>(sent.begin() + 5, sent.end()), handedOver);
+
+    const std::vector<uint8_t> later = counting(3, 100);
+    pair.send(later);
+    got.assign(3, 0);
+    ASSERT_EQ(pair.source->readExactly(got.data(), 3), kYResultOK);
+    EXPECT_EQ(got, later);
+
+    auto without = YMake<RFBNetworkSource>(nullptr);
+    EXPECT_EQ(without->replaceInnerStream([](YInputStream* inner, const uint8_t*, uint64_t) {
+        return YSmartPtr<YInputStream>(inner);
+    }), kYResultFail);
 }
 
 TEST(RFBNetworkSource, BuffersGrowByPowersOfTwo)

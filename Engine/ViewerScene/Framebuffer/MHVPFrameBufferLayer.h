@@ -3,7 +3,7 @@
 // recursive mutex. The decoders and the reader hold the mutex around writes the layer must not
 // see half done; the order is always this mutex first, then the framebuffer's lock.
 
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "RizuDuvadudova/MObject.h"
 
 class MHVPFrameBufferLayer : public MObject {

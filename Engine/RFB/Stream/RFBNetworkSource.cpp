@@ -1,6 +1,4 @@
-#include "Engine/RFB/RFBNetworkSource.h"
-
-#include "Engine/RFB/RFBAppleEncryptedInputStream.h"
+#include "Engine/RFB/Stream/RFBNetworkSource.h"
 
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YResult.h"
@@ -181,15 +179,14 @@ YResult RFBNetworkSource::readFully(void* buffer, uint64_t length, uint64_t* cou
     return result;
 }
 
-YResult RFBNetworkSource::startDecryption(YAESCryptorCBC* cryptor)
+YResult RFBNetworkSource::replaceInnerStream(const InnerStreamMaker& make)
 {
-    if (!cryptor) return kYResultInvalidArguments;
-    if (!inner_) return kYResultFail;
-    // The read-ahead already holds the first encrypted bytes; they must not be lost at the switch.
-    auto decrypting = YMake<RFBAppleEncryptedInputStream>(inner_.get(), cryptor, ahead_ + aheadStart_,
-                                                          aheadEnd_ - aheadStart_);
+    if (!inner_ || !make) return kYResultFail;
+    // The read-ahead may already hold bytes meant for the new stream; they must not be lost at the switch.
+    YSmartPtr<YInputStream> replacement = make(inner_.get(), ahead_ + aheadStart_, aheadEnd_ - aheadStart_);
+    if (!replacement) return kYResultFail;
     aheadStart_ = aheadEnd_ = 0;
-    inner_ = decrypting;
+    inner_ = replacement;
     return kYResultOK;
 }
 

@@ -1,4 +1,4 @@
-#include "Engine/ViewerScene/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YResult.h"
