@@ -26,6 +26,7 @@
 #include "RDP/encoding/HrdpEvent.h"
 #include "Engine/RemoteConnection/MHVViewResize.h"
 #include "Engine/RemoteConnection/Windows/MHVWindowOperations.h"
+#include "RDP/client/RDPConnectionClipboardExchange.h"
 #include "RDP/client/RDPRailWindows.h"
 #include "RDP/update/RdpRail.h"
 #include "RizuDuvadudova/YCondition.h"
@@ -349,12 +350,7 @@ private:
     PaintObserver paintObserver_;
     RailOrderObserver railOrderObserver_;
 
-    // Clipboard: the server's monitor ready came, a server data request waits for its answer, the
-    // local contents last announced with data, the requests waiting for the server's data.
-    bool clipboardReady_ = false;
-    bool dataRequestPending_ = false;
-    YSmartPtr<RDPClipboard> heldClipboard_;
-    std::deque<YSmartPtr<RDPClipboard>> pendingRequests_;
+    RDPConnectionClipboardExchange clipboardExchange_;
 
     // RemoteApp: the stack's window side of the attempt, the window records, the local work area
     // asked for the client's system parameters, and a failed launch's result, which ends the session.

@@ -140,10 +140,7 @@ YResult RDPConnection::prepareInstance()
     // Each attempt starts with an empty queue and a clipboard the new server has not seen.
     eventQueue_.clear();
     lastButtonMask_ = 0;
-    clipboardReady_ = false;
-    dataRequestPending_ = false;
-    heldClipboard_ = nullptr;
-    pendingRequests_.clear();
+    clipboardExchange_.reset();
     certificateAccepted_ = false;
     // A launch that failed ends its own attempt; a reconnect starts without the mark.
     railFailed_ = false;
