@@ -273,8 +273,7 @@ void RDPConnection::setDesktopSize(int32_t width, int32_t height, double scale, 
         entry->setInt(width, YStr("rdp.desktopWidth").get());
         entry->setInt(height, YStr("rdp.desktopHeight").get());
     }
-    autofitScale_ = scale;
-    retinaScale_ = retinaScale;
+    desktopSize_.setScales(scale, retinaScale);
     sizeQuestion_.pending = false;
     answerCondition_.broadcast();
 }
@@ -377,7 +376,7 @@ YSmartPtr<rdpGdi> RDPConnection::gdi() const
 bool RDPConnection::isResizeRequested() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return resizeRequested_;
+    return desktopSize_.isResizeRequested();
 }
 
 int64_t RDPConnection::reconnectAttempt() const

@@ -27,6 +27,7 @@
 #include "Engine/RemoteConnection/MHVViewResize.h"
 #include "Engine/RemoteConnection/Windows/MHVWindowOperations.h"
 #include "RDP/client/RDPConnectionClipboardExchange.h"
+#include "RDP/client/RDPConnectionDesktopSize.h"
 #include "RDP/client/RDPRailWindows.h"
 #include "RDP/update/RdpRail.h"
 #include "RizuDuvadudova/YCondition.h"
@@ -307,9 +308,6 @@ private:
     // The graphics pipeline of the attempt ("rdp.enableEGFX") and what draws its surfaces.
     YSmartPtr<RDPGFXPlugin> gfxPlugin_;
     YSmartPtr<RDPGFXClientContext> gfxContext_;
-    bool displayControlReady_ = false;
-    bool resizeRequested_ = false;
-    bool resizeWaitLogged_ = false;
     YSmartPtr<rdpGdi> gdi_;
     rdpCacheSet* cacheSet_ = nullptr;
     YSmartPtr<RFBFramebuffer> framebuffer_;
@@ -330,10 +328,7 @@ private:
     std::atomic<bool> frameBeingShown_{false};
     bool paintingEnabled_ = true;
 
-    int64_t autofitWidth_ = 0;
-    int64_t autofitHeight_ = 0;
-    double autofitScale_ = 1.0;
-    double retinaScale_ = 1.0;
+    RDPConnectionDesktopSize desktopSize_;
     YSmartPtr<YString> performanceProfile_;
 
     Question credentialsQuestion_;

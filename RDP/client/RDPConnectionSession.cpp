@@ -113,7 +113,7 @@ void RDPConnection::endAttempt(Lock&)
     instance_ = nullptr;
     chanMan_ = nullptr;
     dispPlugin_ = nullptr;
-    displayControlReady_ = false;
+    desktopSize_.resetDisplayControl();
 }
 
 YResult RDPConnection::prepareInstance()
