@@ -281,7 +281,7 @@ void RDPConnection::setDesktopSize(int32_t width, int32_t height, double scale, 
 void RDPConnection::setReconnectCookie(const YData* cookie)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cookie && cookie->length() == sizeof savedCookie_) std::memcpy(&savedCookie_, cookie->bytes(), sizeof savedCookie_);
+    reconnects_.setCookie(cookie);
 }
 
 YSmartPtr<YData> RDPConnection::reconnectCookie() const
@@ -382,13 +382,13 @@ bool RDPConnection::isResizeRequested() const
 int64_t RDPConnection::reconnectAttempt() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return attempt_;
+    return reconnects_.attempt();
 }
 
 double RDPConnection::reconnectWait() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return reconnectBackOff_.next();
+    return reconnects_.nextWait();
 }
 
 YSmartPtr<YThread> RDPConnection::thread() const

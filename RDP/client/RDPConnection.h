@@ -28,6 +28,7 @@
 #include "Engine/RemoteConnection/Windows/MHVWindowOperations.h"
 #include "RDP/client/RDPConnectionClipboardExchange.h"
 #include "RDP/client/RDPConnectionDesktopSize.h"
+#include "RDP/client/RDPConnectionReconnects.h"
 #include "RDP/client/RDPRailWindows.h"
 #include "RDP/update/RdpRail.h"
 #include "RizuDuvadudova/YCondition.h"
@@ -74,8 +75,8 @@ public:
     static constexpr double kLoopWait = 0.01;
     // The longest the next frame waits for the view to take the last one.
     static constexpr double kFrameShowWait = 1.0 / 60;
-    static constexpr double kMaximumReconnectWait = 16.0;
-    static constexpr int64_t kMaximumReconnectAttempts = 20;
+    static constexpr double kMaximumReconnectWait = RDPConnectionReconnects::kMaximumWait;
+    static constexpr int64_t kMaximumReconnectAttempts = RDPConnectionReconnects::kMaximumAttempts;
     // The codes every protocol's session shares come from the one list (YResult.h).
     static constexpr YResult kResultConnectionError = kYResultRFBClientConnectionError;
     static constexpr YResult kResultAuthFailed = kYResultRFBClientAuthFailed;
@@ -319,10 +320,7 @@ private:
     int32_t runState_ = kPrepared;
     bool cancelled_ = false;
     bool layerAdded_ = false;
-    bool reconnecting_ = false;
-    int64_t attempt_ = 0;
-    HVReconnectBackOff reconnectBackOff_{2.0, kMaximumReconnectWait};
-    rdpReconnectCookie savedCookie_{};
+    RDPConnectionReconnects reconnects_;
     bool firstFrameDone_ = false;
     // The last frame went to a view that has not taken it yet (any thread).
     std::atomic<bool> frameBeingShown_{false};
