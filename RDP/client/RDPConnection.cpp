@@ -273,8 +273,7 @@ void RDPConnection::setDesktopSize(int32_t width, int32_t height, double scale, 
         entry->setInt(width, YStr("rdp.desktopWidth").get());
         entry->setInt(height, YStr("rdp.desktopHeight").get());
     }
-    autofitScale_ = scale;
-    retinaScale_ = retinaScale;
+    desktopSize_.setScales(scale, retinaScale);
     sizeQuestion_.pending = false;
     answerCondition_.broadcast();
 }
@@ -282,7 +281,7 @@ void RDPConnection::setDesktopSize(int32_t width, int32_t height, double scale, 
 void RDPConnection::setReconnectCookie(const YData* cookie)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cookie && cookie->length() == sizeof savedCookie_) std::memcpy(&savedCookie_, cookie->bytes(), sizeof savedCookie_);
+    reconnects_.setCookie(cookie);
 }
 
 YSmartPtr<YData> RDPConnection::reconnectCookie() const
@@ -377,19 +376,19 @@ YSmartPtr<rdpGdi> RDPConnection::gdi() const
 bool RDPConnection::isResizeRequested() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return resizeRequested_;
+    return desktopSize_.isResizeRequested();
 }
 
 int64_t RDPConnection::reconnectAttempt() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return attempt_;
+    return reconnects_.attempt();
 }
 
 double RDPConnection::reconnectWait() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return reconnectBackOff_.next();
+    return reconnects_.nextWait();
 }
 
 YSmartPtr<YThread> RDPConnection::thread() const

@@ -26,6 +26,9 @@
 #include "RDP/encoding/HrdpEvent.h"
 #include "Engine/RemoteConnection/MHVViewResize.h"
 #include "Engine/RemoteConnection/Windows/MHVWindowOperations.h"
+#include "RDP/client/RDPConnectionClipboardExchange.h"
+#include "RDP/client/RDPConnectionDesktopSize.h"
+#include "RDP/client/RDPConnectionReconnects.h"
 #include "RDP/client/RDPRailWindows.h"
 #include "RDP/update/RdpRail.h"
 #include "RizuDuvadudova/YCondition.h"
@@ -72,8 +75,8 @@ public:
     static constexpr double kLoopWait = 0.01;
     // The longest the next frame waits for the view to take the last one.
     static constexpr double kFrameShowWait = 1.0 / 60;
-    static constexpr double kMaximumReconnectWait = 16.0;
-    static constexpr int64_t kMaximumReconnectAttempts = 20;
+    static constexpr double kMaximumReconnectWait = RDPConnectionReconnects::kMaximumWait;
+    static constexpr int64_t kMaximumReconnectAttempts = RDPConnectionReconnects::kMaximumAttempts;
     // The codes every protocol's session shares come from the one list (YResult.h).
     static constexpr YResult kResultConnectionError = kYResultRFBClientConnectionError;
     static constexpr YResult kResultAuthFailed = kYResultRFBClientAuthFailed;
@@ -306,9 +309,6 @@ private:
     // The graphics pipeline of the attempt ("rdp.enableEGFX") and what draws its surfaces.
     YSmartPtr<RDPGFXPlugin> gfxPlugin_;
     YSmartPtr<RDPGFXClientContext> gfxContext_;
-    bool displayControlReady_ = false;
-    bool resizeRequested_ = false;
-    bool resizeWaitLogged_ = false;
     YSmartPtr<rdpGdi> gdi_;
     rdpCacheSet* cacheSet_ = nullptr;
     YSmartPtr<RFBFramebuffer> framebuffer_;
@@ -320,19 +320,13 @@ private:
     int32_t runState_ = kPrepared;
     bool cancelled_ = false;
     bool layerAdded_ = false;
-    bool reconnecting_ = false;
-    int64_t attempt_ = 0;
-    HVReconnectBackOff reconnectBackOff_{2.0, kMaximumReconnectWait};
-    rdpReconnectCookie savedCookie_{};
+    RDPConnectionReconnects reconnects_;
     bool firstFrameDone_ = false;
     // The last frame went to a view that has not taken it yet (any thread).
     std::atomic<bool> frameBeingShown_{false};
     bool paintingEnabled_ = true;
 
-    int64_t autofitWidth_ = 0;
-    int64_t autofitHeight_ = 0;
-    double autofitScale_ = 1.0;
-    double retinaScale_ = 1.0;
+    RDPConnectionDesktopSize desktopSize_;
     YSmartPtr<YString> performanceProfile_;
 
     Question credentialsQuestion_;
@@ -349,12 +343,7 @@ private:
     PaintObserver paintObserver_;
     RailOrderObserver railOrderObserver_;
 
-    // Clipboard: the server's monitor ready came, a server data request waits for its answer, the
-    // local contents last announced with data, the requests waiting for the server's data.
-    bool clipboardReady_ = false;
-    bool dataRequestPending_ = false;
-    YSmartPtr<RDPClipboard> heldClipboard_;
-    std::deque<YSmartPtr<RDPClipboard>> pendingRequests_;
+    RDPConnectionClipboardExchange clipboardExchange_;
 
     // RemoteApp: the stack's window side of the attempt, the window records, the local work area
     // asked for the client's system parameters, and a failed launch's result, which ends the session.

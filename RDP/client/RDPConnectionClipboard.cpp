@@ -52,7 +52,7 @@ YSmartPtr<HVClipboard> RDPConnection::newClipboard()
 YResult RDPConnection::queueClipboardSend(HVClipboard* clipboard, const char* logLine)
 {
     Lock lock(sessionMutex());
-    if (reconnecting_) return kResultReconnecting;
+    if (reconnects_.isReconnecting()) return kResultReconnecting;
     YSmartPtr<RDPClipboard> own = rdpConnectionClipboardOf(clipboard);
     YLog(kRDPConnectionClipboardTag, this, kYLogLevelDebug, "%s (%d types, %llu bytes)", logLine,
          int(own->types()->count()), static_cast<unsigned long long>(own->totalDataSize()));
@@ -74,7 +74,7 @@ YResult RDPConnection::sendClipboardData(HVClipboard* clipboard)
 YResult RDPConnection::requestClipboardData(HVClipboard* wanted)
 {
     Lock lock(sessionMutex());
-    if (reconnecting_) return kResultReconnecting;
+    if (reconnects_.isReconnecting()) return kResultReconnecting;
     YLog(kRDPConnectionClipboardTag, this, kYLogLevelDebug, "clipboard: S->C: sending data request.");
     YSmartPtr<RDPClipboard> own = rdpConnectionClipboardOf(wanted);
     // Nothing named: the text is asked for.
@@ -100,34 +100,27 @@ bool RDPConnection::pushClipboardEvent(Lock& lock, RDP_EVENT* event)
 YResult RDPConnection::processClipboardSend(Lock& lock, RDPClipboard* clipboard)
 {
     YLog(kRDPConnectionClipboardTag, this, kYLogLevelDebug, "processing cbSendEvent.");
-    YSmartPtr<RDPClipboard> hold(clipboard);
-    if (clipboard->isEmpty() && dataRequestPending_) {
+    if (clipboard->isEmpty() && clipboardExchange_.isDataRequestPending())
         YLog(kRDPConnectionClipboardTag, this, kYLogLevelDebug, "no cb data for cb request.");
-        heldClipboard_ = hold;
+    if (clipboardExchange_.takeLocal(clipboard) == RDPConnectionClipboardExchange::SendStep::kRespond) {
         sendClipboardResponse(lock);
         return kYResultOK;
     }
-    if (clipboard->isPromiseOnly() || !dataRequestPending_) {
-        if (!clipboard->isPromiseOnly()) heldClipboard_ = hold;
-        auto* list = reinterpret_cast<RDP_CB_FORMAT_LIST_EVENT*>(hrdp_event_new(RDP_EVENT_CLASS_CLIPRDR, 2, nullptr, nullptr));
-        if (!list) return kYResultOK;
-        uint16_t count = 0;
-        const uint32_t* formats = clipboard->announcedFormats(&count);
-        list->formats = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * (count + 1u)));
-        if (list->formats && count) std::memcpy(list->formats, formats, sizeof(uint32_t) * count);
-        list->num_formats = list->formats ? count : 0;
-        pushClipboardEvent(lock, &list->event);
-        return kYResultOK;
-    }
-    heldClipboard_ = hold;
-    sendClipboardResponse(lock);
+    auto* list = reinterpret_cast<RDP_CB_FORMAT_LIST_EVENT*>(hrdp_event_new(RDP_EVENT_CLASS_CLIPRDR, 2, nullptr, nullptr));
+    if (!list) return kYResultOK;
+    uint16_t count = 0;
+    const uint32_t* formats = clipboard->announcedFormats(&count);
+    list->formats = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * (count + 1u)));
+    if (list->formats && count) std::memcpy(list->formats, formats, sizeof(uint32_t) * count);
+    list->num_formats = list->formats ? count : 0;
+    pushClipboardEvent(lock, &list->event);
     return kYResultOK;
 }
 
 YResult RDPConnection::processClipboardRequest(Lock& lock, RDPClipboard* clipboard)
 {
     YLog(kRDPConnectionClipboardTag, this, kYLogLevelDebug, "processing cbRequestEvent.");
-    pendingRequests_.push_back(YSmartPtr<RDPClipboard>(clipboard));
+    clipboardExchange_.addRequest(clipboard);
     auto* request = reinterpret_cast<RDP_CB_DATA_REQUEST_EVENT*>(hrdp_event_new(RDP_EVENT_CLASS_CLIPRDR, 3, nullptr, nullptr));
     if (!request) return kYResultOK;
     request->format = clipboard->preferredFormat();
@@ -138,7 +131,7 @@ YResult RDPConnection::processClipboardRequest(Lock& lock, RDPClipboard* clipboa
 
 void RDPConnection::sendClipboardResponse(Lock& lock)
 {
-    YSmartPtr<RDPClipboard> held = heldClipboard_;
+    YSmartPtr<RDPClipboard> held = clipboardExchange_.held();
     YSmartPtr<YData> data = held ? held->dataForFormat(held->preferredFormat()) : nullptr;
     auto* response = reinterpret_cast<RDP_CB_DATA_RESPONSE_EVENT*>(hrdp_event_new(RDP_EVENT_CLASS_CLIPRDR, 4, nullptr, nullptr));
     bool pushed = false;
@@ -154,10 +147,7 @@ void RDPConnection::sendClipboardResponse(Lock& lock)
         pushed = pushClipboardEvent(lock, &response->event);
     }
     fireClipboard(onDataSent, int32_t(pushed ? 0 : -1));
-    // Contents with data stay for the server's next request (it asks again at every paste and may
-    // prefetch); an object that only promised is not asked twice.
-    if (held && held->isPromiseOnly()) heldClipboard_ = nullptr;
-    dataRequestPending_ = false;
+    clipboardExchange_.responseSent(held.get());
 }
 
 void RDPConnection::clipboardMonitorReady(Lock& lock)
@@ -165,7 +155,7 @@ void RDPConnection::clipboardMonitorReady(Lock& lock)
     YLog(kRDPConnectionClipboardTag, this, kYLogLevelDebug, "cbMonitorReadyEvent");
     auto* list = reinterpret_cast<RDP_CB_FORMAT_LIST_EVENT*>(hrdp_event_new(RDP_EVENT_CLASS_CLIPRDR, 2, nullptr, nullptr));
     pushClipboardEvent(lock, reinterpret_cast<RDP_EVENT*>(list));
-    clipboardReady_ = true;
+    clipboardExchange_.markReady();
     RDPSettings* entry = rdpSettings();
     if (!entry || entry->isClipboardAutoSyncAvailable()) return;
     entry->setClipboardAutoSyncAvailable(true);
@@ -195,31 +185,25 @@ void RDPConnection::processClipboardEvent(Lock& lock, RDP_EVENT* event)
     case 3: {
         const uint32_t format = reinterpret_cast<RDP_CB_DATA_REQUEST_EVENT*>(event)->format;
         YLog(kRDPConnectionClipboardTag, this, kYLogLevelDebug, "cbDataRequestEvent format %d", int(format));
-        dataRequestPending_ = true;
-        if (heldClipboard_) {
-            heldClipboard_->setPreferredFormat(format);
+        YSmartPtr<RDPClipboard> wanted;
+        // Held contents answer at once; so does a format nothing here can give, rather than the
+        // server waiting.
+        if (clipboardExchange_.takeServerRequest(format, &wanted) ==
+            RDPConnectionClipboardExchange::RequestStep::kRespond) {
             sendClipboardResponse(lock);
             break;
         }
-        YSmartPtr<RDPClipboard> wanted = YMake<RDPClipboard>();
-        if (wanted->setFormatPromise(format) < 0) {
-            // Nothing here can give that format: the server hears so at once rather than waiting.
-            sendClipboardResponse(lock);
-            break;
-        }
-        heldClipboard_ = wanted;
         YLog(kRDPConnectionClipboardTag, this, kYLogLevelDebug, "clipboard: C->S: got data request.");
         fireClipboard(onDataRequested, static_cast<HVClipboard*>(wanted.get()));
         break;
     }
     case 4: {
         YLog(kRDPConnectionClipboardTag, this, kYLogLevelDebug, "cbDataResponseEvent");
-        if (pendingRequests_.empty()) {
+        YSmartPtr<RDPClipboard> filled = clipboardExchange_.takeRequest();
+        if (!filled) {
             YLog(kRDPConnectionClipboardTag, this, kYLogLevelDebug, "-- we get cb response, but no client request --");
             break;
         }
-        YSmartPtr<RDPClipboard> filled = pendingRequests_.front();
-        pendingRequests_.pop_front();
         if (filled->setServerData(reinterpret_cast<RDP_CB_DATA_RESPONSE_EVENT*>(event)) != 0) break;
         YLog(kRDPConnectionClipboardTag, this, kYLogLevelDebug, "clipboard: S->C: got data.");
         fireClipboard(onDataReceived, static_cast<HVClipboard*>(filled.get()));

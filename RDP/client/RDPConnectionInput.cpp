@@ -64,7 +64,7 @@ uint16_t rdpConnectionInputRotation(uint16_t base, bool negative, int64_t steps)
 
 YResult RDPConnection::inputRefusal() const
 {
-    if (reconnecting_) return kResultReconnecting;
+    if (reconnects_.isReconnecting()) return kResultReconnecting;
     if (!framebuffer_) return kResultNotReady;
     return kYResultOK;
 }

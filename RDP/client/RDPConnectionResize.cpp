@@ -39,7 +39,7 @@ void RDPConnection::loadDynamicChannels(rdpClientSettings* settings)
     YSmartPtr<RDPDispPlugin> disp = YMake<RDPDispPlugin>();
     disp->onCapabilities.addSynchronous(this, &RDPConnection::displayControlReady);
     dispPlugin_ = disp;
-    displayControlReady_ = false;
+    desktopSize_.resetDisplayControl();
     std::vector<YSmartPtr<HVWTSPlugin>> plugins;
     RDPSettings* entry = rdpSettings();
     if (entry && entry->boolForKey(YStr("rdp.redirectSoundRecording").get())) {
@@ -68,7 +68,7 @@ void RDPConnection::displayControlReady()
 {
     Lock lock(sessionMutex());
     YLog(kRDPConnectionResizeTag, this, kYLogLevelDebug, "enabling RDP resize");
-    displayControlReady_ = true;
+    desktopSize_.markDisplayControlReady();
     if (hasAutofitProfile()) {
         if (RDPSettings* entry = rdpSettings()) entry->setBool(true, YStr("isViewResizeable").get());
         fire(onSettingsChanged);
@@ -78,7 +78,7 @@ void RDPConnection::displayControlReady()
 bool RDPConnection::isViewResizeable() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return displayControlReady_ && hasAutofitProfile();
+    return desktopSize_.isDisplayControlReady() && hasAutofitProfile();
 }
 
 void RDPConnection::logProposedSize(int64_t width, int64_t height) const
@@ -89,10 +89,7 @@ void RDPConnection::logProposedSize(int64_t width, int64_t height) const
 void RDPConnection::setProposedSize(int64_t width, int64_t height)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (width == autofitWidth_ && height == autofitHeight_) return;
-    autofitWidth_ = width;
-    autofitHeight_ = height;
-    if (hasAutofitProfile()) resizeRequested_ = true;
+    desktopSize_.propose(width, height, hasAutofitProfile());
 }
 
 bool RDPConnection::isProvidingResizeHint() const
@@ -113,13 +110,10 @@ void RDPConnection::setSize(int64_t width, int64_t height)
 
 void RDPConnection::sendRequestedResize(Lock& lock)
 {
-    if (!resizeRequested_) return;
-    if (!displayControlReady_ || !dispPlugin_) {
-        if (!resizeWaitLogged_)
-            YLog(kRDPConnectionResizeTag, this, kYLogLevelDebug, "no disp connected and can't autoreconnect");
-        resizeWaitLogged_ = true;
-        return;
-    }
+    const RDPConnectionDesktopSize::ResizeStep step = desktopSize_.nextStep(dispPlugin_ != nullptr);
+    if (step == RDPConnectionDesktopSize::ResizeStep::kWaitLogged)
+        YLog(kRDPConnectionResizeTag, this, kYLogLevelDebug, "no disp connected and can't autoreconnect");
+    if (step != RDPConnectionDesktopSize::ResizeStep::kSend) return;
     int64_t width = 0;
     int64_t height = 0;
     desktopSizeLocked(lock, &width, &height);
@@ -140,6 +134,5 @@ void RDPConnection::sendRequestedResize(Lock& lock)
                                            desktopScale,
                                            deviceScale};
     dispPlugin_->sendMonitorLayout(1, &monitor);
-    resizeRequested_ = false;
-    resizeWaitLogged_ = false;
+    desktopSize_.resizeSent();
 }

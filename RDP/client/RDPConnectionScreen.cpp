@@ -54,7 +54,7 @@ int32_t RDPConnection::sessionReady()
     YLog(kRDPConnectionScreenTag, this, kYLogLevelDebug, "postconnect");
     if (cancelled_) return kYResultCancelled;
     setUpScreen();
-    if (!reconnecting_ && !onAuthResult.isEmpty()) {
+    if (!reconnects_.isReconnecting() && !onAuthResult.isEmpty()) {
         continueQuestion_.pending = true;
         fire(onAuthResult, int32_t(0));
         if (waitForAnswer(lock, continueQuestion_) < 0) return kYResultCancelled;
@@ -165,13 +165,10 @@ void RDPConnection::endPaint()
         return;
     }
     const int64_t area = int64_t(gdi_->width) * gdi_->height;
-    if (!reconnecting_ && area > 0) fire(onFramebufferProgress, int32_t(changed.width * changed.height * 100 / area));
+    if (!reconnects_.isReconnecting() && area > 0) fire(onFramebufferProgress, int32_t(changed.width * changed.height * 100 / area));
     firstFrameDone_ = true;
     framebuffer_->setComplete(true);
-    if (reconnecting_) {
-        reconnecting_ = false;
-        attempt_ = 0;
-        reconnectBackOff_.restart(1.0);
+    if (reconnects_.finish()) {
         fire(onAutoreconnectFinished);
         return;
     }

@@ -38,7 +38,8 @@ void RDPConnection::threadMain()
     for (;;) {
         YResult r = prepareInstance();
         rdpClientSettings* s = r == 0 ? instance_->context->settings : nullptr;
-        if (s && reconnecting_ && savedCookie_.cbLen != 0) std::memcpy(s->serverReconnectCookie, &savedCookie_, sizeof savedCookie_);
+        if (s && reconnects_.isReconnecting() && reconnects_.hasCookie())
+            std::memcpy(s->serverReconnectCookie, &reconnects_.cookie(), sizeof(rdpReconnectCookie));
         if (r == 0) r = runSession(lock);
         if (r == -3010 || r == -3009) r = 0;
         // A normal end, a session taken over by another connection or the user's log-off: over.
@@ -52,18 +53,15 @@ void RDPConnection::threadMain()
             if (r != kYResultCancelled) fire(onError, int32_t(r));
             break;
         }
-        YLog(kRDPConnectionSessionTag, this, kYLogLevelDebug, "************** RECONNECTING %d **********", int(attempt_));
-        if (!reconnecting_) {
-            reconnecting_ = true;
-            fire(onAutoreconnectStarting);
-        }
-        if (attempt_ != 0) {
+        YLog(kRDPConnectionSessionTag, this, kYLogLevelDebug, "************** RECONNECTING %d **********", int(reconnects_.attempt()));
+        if (reconnects_.begin()) fire(onAutoreconnectStarting);
+        if (reconnects_.waitsBeforeAttempt()) {
             YLog(kRDPConnectionSessionTag, this, kYLogLevelDebug, "*** WAITING %2.2f SEC BEFORE RECONNECT ***",
-                 reconnectBackOff_.next());
-            const double wait = reconnectBackOff_.take();
+                 reconnects_.nextWait());
+            const double wait = reconnects_.takeWait();
             if (waitReconnectDelay(lock, wait) < 0) break;
         }
-        ++attempt_;
+        reconnects_.countAttempt();
         // The new connector is made from what init kept, the hosts table included.
         if (renewConnector() < 0) {
             fire(onError, int32_t(kResultConnectionError));
@@ -75,8 +73,7 @@ void RDPConnection::threadMain()
 
 bool RDPConnection::shouldReconnect(YResult r) const
 {
-    // A refused log-on would be refused again.
-    return r != kResultAuthFailed && (flags() & 0x8) && savedCookie_.cbLen != 0 && attempt_ < kMaximumReconnectAttempts;
+    return reconnects_.mayReconnect(r, (flags() & 0x8) != 0);
 }
 
 void RDPConnection::saveServerCookie()
@@ -84,7 +81,7 @@ void RDPConnection::saveServerCookie()
     const rdpClientSettings* s = instance_ && instance_->context ? instance_->context->settings : nullptr;
     if (!s || !s->serverReconnectCookie || s->serverReconnectCookie->cbLen == 0) return;
     YLog(kRDPConnectionSessionTag, this, kYLogLevelDebug, "updating reconnect cookie");
-    std::memcpy(&savedCookie_, s->serverReconnectCookie, sizeof savedCookie_);
+    reconnects_.keepServerCookie(s->serverReconnectCookie);
 }
 
 YResult RDPConnection::waitReconnectDelay(Lock& lock, double seconds)
@@ -113,7 +110,7 @@ void RDPConnection::endAttempt(Lock&)
     instance_ = nullptr;
     chanMan_ = nullptr;
     dispPlugin_ = nullptr;
-    displayControlReady_ = false;
+    desktopSize_.resetDisplayControl();
 }
 
 YResult RDPConnection::prepareInstance()
@@ -140,10 +137,7 @@ YResult RDPConnection::prepareInstance()
     // Each attempt starts with an empty queue and a clipboard the new server has not seen.
     eventQueue_.clear();
     lastButtonMask_ = 0;
-    clipboardReady_ = false;
-    dataRequestPending_ = false;
-    heldClipboard_ = nullptr;
-    pendingRequests_.clear();
+    clipboardExchange_.reset();
     certificateAccepted_ = false;
     // A launch that failed ends its own attempt; a reconnect starts without the mark.
     railFailed_ = false;

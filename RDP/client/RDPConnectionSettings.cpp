@@ -86,21 +86,18 @@ void RDPConnection::desktopSizeLocked(Lock& lock, int64_t* width, int64_t* heigh
         return;
     }
     if (autofit) {
-        if (autofitWidth_ == 0 || autofitHeight_ == 0) {
+        if (desktopSize_.needsSize()) {
             if (!onCurrentSizeRequest.isEmpty()) {
                 sizeQuestion_.pending = true;
                 fire(onCurrentSizeRequest);
                 if (waitForAnswer(lock, sizeQuestion_) < 0) return;
-                autofitWidth_ = entry->intForKey(YStr("rdp.desktopWidth").get());
-                autofitHeight_ = entry->intForKey(YStr("rdp.desktopHeight").get());
+                desktopSize_.setSize(entry->intForKey(YStr("rdp.desktopWidth").get()),
+                                     entry->intForKey(YStr("rdp.desktopHeight").get()));
             } else {
-                autofitWidth_ = 1024;
-                autofitHeight_ = 768;
+                desktopSize_.setSize(RDPConnectionDesktopSize::kDefaultWidth, RDPConnectionDesktopSize::kDefaultHeight);
             }
         }
-        const double scale = retina ? retinaScale_ : autofitScale_;
-        *width = int64_t(double(autofitWidth_) * scale);
-        *height = int64_t(double(autofitHeight_) * scale);
+        desktopSize_.scaledSize(retina, width, height);
         return;
     }
     RDPSettings::desktopSizeForProfile(entry, width, height);
@@ -319,7 +316,7 @@ void RDPConnection::applyLiveSettingsLocked(const RFBServerSettings* live)
         for (const char* key : {"rdp.desktopScaleProfile", "rdp.desktopSizeProfile", "rdp.desktopWidth",
                                 "rdp.desktopHeight"})
             copy(key);
-        resizeRequested_ = true;
+        desktopSize_.requestResize();
     }
     if (!same("generic.appSpecificSettings")) copy("generic.appSpecificSettings");
 }
