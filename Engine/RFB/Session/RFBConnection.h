@@ -18,6 +18,7 @@
 
 #include "Engine/RFB/Client/MRFBClientDelegate.h"
 #include "Engine/RFB/Session/RFBClipboard.h"
+#include "Engine/RFB/Session/RFBConnectionScreenLock.h"
 #include "Engine/RFB/Session/MHVAppleGestures.h"
 #include "Engine/RFB/Session/MHVAppleRFBFeatures.h"
 #include "Engine/RFB/Session/MHVRemoteConnectionRFB.h"
@@ -505,11 +506,7 @@ private:
     bool continuousUpdates_ = false;
     YSmartPtr<YArray> displayList_;
     uint32_t displayId_ = 0xFFFFFFFF;
-    bool lockReceived_ = false;
-    bool locked_ = false;
-    bool lockPending_ = false;
-    bool wantedLocked_ = false;
-    YSmartPtr<YString> lockMessage_;
+    RFBConnectionScreenLock screenLock_;
     YSmartPtr<HVAppleDrag> drag_;
     YSmartPtr<RFBAppleFileTransferManager> fileTransfer_;
 };
