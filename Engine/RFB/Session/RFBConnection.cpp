@@ -57,7 +57,7 @@ YObject* RFBConnection::create()
 
 RFBConnection::RFBConnection()
     : appleCursors_(YMake<RFBDecoderAppleCursor>(kYBitmapFormatRGBA32)),
-      lastInputTime_(static_cast<double>(YMonotonicMicroseconds()) / 1e6)
+      inputState_(static_cast<double>(YMonotonicMicroseconds()) / 1e6)
 {
     YLog(kRFBConnectionTag, this, kYLogLevelInfo, "{%p} create.", static_cast<void*>(this));
     drag_ = YMake<HVAppleDrag>();

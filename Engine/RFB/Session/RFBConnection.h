@@ -18,6 +18,7 @@
 
 #include "Engine/RFB/Client/MRFBClientDelegate.h"
 #include "Engine/RFB/Session/RFBClipboard.h"
+#include "Engine/RFB/Session/RFBConnectionInputState.h"
 #include "Engine/RFB/Session/RFBConnectionScreenLock.h"
 #include "Engine/RFB/Session/MHVAppleGestures.h"
 #include "Engine/RFB/Session/MHVAppleRFBFeatures.h"
@@ -350,11 +351,7 @@ private:
     bool pictureFormatPending_ = false;
     int32_t serverDepthInEffect_ = 0;
     int32_t framebufferDepthInEffect_ = 0;
-    float wheelAccumulator_ = 0;
-    uint8_t lastButtonMask_ = 0;
-    double lastInputTime_ = 0;
-    bool capsLockHeld_ = false;
-    std::vector<uint32_t> keysDown_;
+    RFBConnectionInputState inputState_;
 
     // Clipboard exchange with plain, Apple, rich-clipboard and extended-clipboard servers.
 public:

@@ -134,9 +134,7 @@ void RFBConnection::resetForConnect(Lock& lock)
     lastRequestTime_ = 0;
     // Input: the wheel's remainder and the buttons belong to the old connection; the time of
     // the last input event starts again.
-    wheelAccumulator_ = 0;
-    lastButtonMask_ = 0;
-    lastInputTime_ = now();
+    inputState_.resetForConnect(now());
     client_ = nullptr;
     dest_ = nullptr;
     input_ = nullptr;
