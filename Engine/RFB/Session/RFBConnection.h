@@ -19,6 +19,7 @@
 #include "Engine/RFB/Client/MRFBClientDelegate.h"
 #include "Engine/RFB/Session/RFBClipboard.h"
 #include "Engine/RFB/Session/RFBConnectionInputState.h"
+#include "Engine/RFB/Session/RFBConnectionReconnects.h"
 #include "Engine/RFB/Session/RFBConnectionScreenLock.h"
 #include "Engine/RFB/Session/MHVAppleGestures.h"
 #include "Engine/RFB/Session/MHVAppleRFBFeatures.h"
@@ -26,7 +27,6 @@
 #include "Engine/RemoteConnection/MHVClipboardOperations.h"
 #include "Engine/RemoteConnection/MHVScreenLocking.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
-#include "Engine/RemoteConnection/HVReconnectBackOff.h"
 #include "RizuDuvadudova/YCondition.h"
 #include "RizuDuvadudova/YInputStream.h"
 #include "RizuDuvadudova/YOutputStream.h"
@@ -80,9 +80,9 @@ public:
     // reply (a new request goes out only when none is unanswered).
     static constexpr double kServerDataWait = 0.01;
     static constexpr double kRequestRepeat = 0.2;
-    static constexpr double kMaximumReconnectDelay = 16.0;
+    static constexpr double kMaximumReconnectDelay = RFBConnectionReconnects::kMaximumDelay;
     // A series stops once its count passes this.
-    static constexpr int64_t kMaximumReconnectCount = 19;
+    static constexpr int64_t kMaximumReconnectCount = RFBConnectionReconnects::kMaximumCount;
 
     static void registerClass();
     static YObject* create();
@@ -242,7 +242,6 @@ private:
     YSmartPtr<RFBNetworkDest> dest_;
     YSmartPtr<YObject> clientSettings_;
     bool skipHandshake_ = false;
-    bool hadBeenUp_ = false;
     bool firstFrame_ = false;
     bool awaitingReply_ = false;
     bool fullUpdateNeeded_ = false;
@@ -261,11 +260,7 @@ private:
     bool canRequestAhead() const;
     int32_t chosenSecurityType_ = -1;
     bool veNCrypt_ = false;
-    bool reconnecting_ = false;
-    bool reconnectFinished_ = false;
-    bool waitingToReconnect_ = false;
-    int64_t reconnectCount_ = 0;
-    HVReconnectBackOff reconnectBackOff_{2.0, kMaximumReconnectDelay};
+    RFBConnectionReconnects reconnects_;
 
     // Security over TLS (Vino's and VeNCrypt's), the server's identity checks and their pins.
 public:

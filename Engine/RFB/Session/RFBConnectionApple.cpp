@@ -50,7 +50,7 @@ void RFBConnection::resetAppleState()
     continuousUpdates_ = false;
     // A lock or a scale the user asked for before the first connect is kept for it; a new
     // connection after a drop gets the lock and the scale the old one had.
-    if (!reconnecting_) return;
+    if (!reconnects_.isReconnecting()) return;
     screenLock_.keepForReconnect();
     scalePending_ = false;
     pendingScale_ = 1.0;
@@ -76,7 +76,7 @@ YResult RFBConnection::selectAppleSession(Lock& lock, RFBClient* client, YString
 {
     YSmartPtr<YString> user(consoleUser);
     for (;;) {
-        if (reconnecting_) {
+        if (reconnects_.isReconnecting()) {
             // The earlier choice stands; asking the user is not possible now.
             if (sessionChoice_ < 0) {
                 YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "we're in reconnect, session select missing");
@@ -100,7 +100,7 @@ YResult RFBConnection::selectAppleSession(Lock& lock, RFBClient* client, YString
         if (YResult r = unlocked(lock, [&] { return client->dest()->sendAppleSessionSelectMessage(choice); }); r < 0)
             return r;
         if (choice == kSessionConsole && virtualNotAllowed && !waitingForAccept.isEmpty()) {
-            if (reconnecting_)
+            if (reconnects_.isReconnecting())
                 YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "warning: waiting for accept in reconnect");
             else
                 fire(waitingForAccept);
@@ -111,7 +111,7 @@ YResult RFBConnection::selectAppleSession(Lock& lock, RFBClient* client, YString
             return r;
         }
         if (status == 0) return kYResultOK;
-        if (reconnecting_) {
+        if (reconnects_.isReconnecting()) {
             YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "reconnect: session select error, failing");
             return kResultSessionSelectFailedInReconnect;
         }
@@ -266,7 +266,7 @@ HVAppleDrag* RFBConnection::dragObject() const
 
 YResult RFBConnection::dragAllowed() const
 {
-    if (reconnecting_) return kResultReconnecting;
+    if (reconnects_.isReconnecting()) return kResultReconnecting;
     RFBSettings* entry = rfbSettings();
     return entry && entry->isDraggingAvailable() && dest_ ? kYResultOK : kYResultFail;
 }

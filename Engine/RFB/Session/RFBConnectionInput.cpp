@@ -59,7 +59,7 @@ uint8_t appleButtons(uint8_t mask)
 
 YResult RFBConnection::inputAllowed() const
 {
-    if (reconnecting_) return kResultReconnecting;
+    if (reconnects_.isReconnecting()) return kResultReconnecting;
     if (state_ != kStateRunning && state_ != kStatePauseRequested && state_ != kStatePaused)
         return kYResultNotReady;
     return dest_ ? kYResultOK : kYResultNotReady;
@@ -130,7 +130,7 @@ YResult RFBConnection::sendPointerEvent(int32_t buttonMask, int64_t x, int64_t y
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (YResult allowed = inputAllowed(); allowed < 0) return allowed;
-    reconnectFinished_ = false;
+    reconnects_.clearJustFinished();
     YIntRect desktop{};
     if (MHVPRenderer* renderer = this->renderer()) desktop = renderer->desktopRect();
     const uint16_t px = clampTo(x, desktop.width), py = clampTo(y, desktop.height);

@@ -242,7 +242,7 @@ YResult RFBConnection::checkSecurityLevel(Lock& lock, int32_t level)
     if (strongest <= level) return kYResultOK;
     YLog(kRFBConnectionSecurityTag, this, kYLogLevelInfo, "security lowered: the server used %s before, now %s",
          RFBSettings::securityLevelText(strongest), RFBSettings::securityLevelText(level));
-    if (reconnecting_) {
+    if (reconnects_.isReconnecting()) {
         YLog(kRFBConnectionSecurityTag, this, kYLogLevelInfo, "a reconnect does not lower the security, failing");
         return kResultSecurityLowered;
     }
@@ -365,7 +365,7 @@ YResult RFBConnection::chooseSecurity(Lock& lock, YMutableArray* offered, int32_
         entry->setSecurityType(RFBSettings::kSecurityTypeNone);
         ask = false;
     }
-    if (ask && reconnecting_) {
+    if (ask && reconnects_.isReconnecting()) {
         YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "we're in reconnect, but need to ask user on auth, failing");
         return kResultNeedsUserDuringReconnect;
     }
@@ -605,7 +605,7 @@ YResult RFBConnection::checkIdentity(Lock& lock, YSSLStream* tls, Identity ident
 YResult RFBConnection::askApproval(Lock& lock, const YString* fingerprint, YResult reason,
                                    const YString* pinKey, const YSSLCertificate* certificate)
 {
-    if (reconnecting_) {
+    if (reconnects_.isReconnecting()) {
         YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "we're in reconnect, but need to ask user on the server, failing");
         return kResultNeedsUserDuringReconnect;
     }
