@@ -18,6 +18,7 @@
 
 #include "Engine/RFB/Client/MRFBClientDelegate.h"
 #include "Engine/RFB/Session/RFBClipboard.h"
+#include "Engine/RFB/Session/RFBConnectionExtendedClipboard.h"
 #include "Engine/RFB/Session/RFBConnectionInputState.h"
 #include "Engine/RFB/Session/RFBConnectionReconnects.h"
 #include "Engine/RFB/Session/RFBConnectionScreenLock.h"
@@ -408,15 +409,8 @@ private:
     YSmartPtr<YObject> richRequest_;
     YSmartPtr<YArray> richRequestTypes_;
     uint32_t applePromiseRequestId_ = 0;
-    bool extendedClipboard_ = false;
-    uint32_t extendedCapsFlags_ = 0;
-    std::array<uint32_t, 4> extendedMaxSizes_{};
     YSmartPtr<RFBClipboard> pendingClipboard_;
-    // Announced to an extended-clipboard server that takes it only on request.
-    YSmartPtr<RFBClipboard> extendedOffered_;
-    // Whether the server's size limits let the clipboard go out unasked.
-    bool fitsUnasked(RFBClipboard* clipboard);
-    uint32_t offeredFormats(RFBClipboard* clipboard);
+    RFBConnectionExtendedClipboard extended_;
     YResult provideOffered(uint32_t wanted);
 
     // Apple features: session selection, the displays and their geometry, server scaling,
