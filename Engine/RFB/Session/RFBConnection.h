@@ -21,6 +21,7 @@
 #include "Engine/RFB/Session/RFBConnectionExtendedClipboard.h"
 #include "Engine/RFB/Session/RFBConnectionInputState.h"
 #include "Engine/RFB/Session/RFBConnectionReconnects.h"
+#include "Engine/RFB/Session/RFBConnectionRichClipboard.h"
 #include "Engine/RFB/Session/RFBConnectionScreenLock.h"
 #include "Engine/RFB/Session/MHVAppleGestures.h"
 #include "Engine/RFB/Session/MHVAppleRFBFeatures.h"
@@ -399,15 +400,7 @@ private:
     template <class... Args, class... Values>
     void fireClipboard(YCallback<MHVClipboardOperations*, Args...>& list, Values... values);
 
-    bool richMode_ = false;
-    bool richPromises_ = false;
-    YSmartPtr<YString> richPasteboardName_;
-    YSmartPtr<YArray> richTypes_;
-    int64_t richServerSequence_ = -1;
-    int32_t richSequence_ = 0;
-    bool richRequestPending_ = false;
-    YSmartPtr<YObject> richRequest_;
-    YSmartPtr<YArray> richRequestTypes_;
+    RFBConnectionRichClipboard rich_;
     uint32_t applePromiseRequestId_ = 0;
     YSmartPtr<RFBClipboard> pendingClipboard_;
     RFBConnectionExtendedClipboard extended_;

@@ -105,7 +105,7 @@ RFBConnection::ClipboardKind RFBConnection::clipboardKind() const
 {
     RFBSettings* entry = rfbSettings();
     if (entry && entry->isAppleServer()) return ClipboardKind::Apple;
-    if (richMode_ || richPromises_) return ClipboardKind::Rich;
+    if (rich_.isActive()) return ClipboardKind::Rich;
     if (extended_.isActive()) return ClipboardKind::Extended;
     return ClipboardKind::Plain;
 }
@@ -118,15 +118,7 @@ uint32_t RFBConnection::applePromiseRequestId() const
 
 void RFBConnection::resetClipboardState()
 {
-    richMode_ = false;
-    richPromises_ = false;
-    richPasteboardName_ = nullptr;
-    richTypes_ = nullptr;
-    richServerSequence_ = -1;
-    richSequence_ = 0;
-    richRequestPending_ = false;
-    richRequest_ = nullptr;
-    richRequestTypes_ = nullptr;
+    rich_.reset();
     applePromiseRequestId_ = 0;
     extended_.reset();
 }
@@ -298,13 +290,13 @@ YResult RFBConnection::requestClipboardData(HVClipboard* wanted)
         return dest_->sendAppleClipboardRequestMessage(false, id);
     }
     case ClipboardKind::Rich: {
-        if (!richPromises_) return dest_->sendRichClipboardRequestMessage(kRichAnySequence, nullptr, nullptr);
+        if (!rich_.hasPromises()) return dest_->sendRichClipboardRequestMessage(kRichAnySequence, nullptr, nullptr);
         YSmartPtr<YMutableArray> types = wanted ? wanted->types() : nullptr;
         YString* type = types && types->count() ? YCastPtr<YString>(types->objectAtIndex(0)) : nullptr;
         YLog(kRFBConnectionClipboardTag, this, kYLogLevelDebug, "Requesting RichPasteboard with type: [%s].",
              type ? type->UTF8String() : "NULL");
         if (!type) return kYResultFail;
-        return dest_->sendRichClipboardRequestMessage(kRichAnySequence, richPasteboardName_.get(), type);
+        return dest_->sendRichClipboardRequestMessage(kRichAnySequence, rich_.pasteboardName(), type);
     }
     case ClipboardKind::Extended: {
         uint32_t formats = RFBClipboard::kFormatText;
@@ -361,26 +353,17 @@ YResult RFBConnection::writePendingClipboard(Lock& lock, RFBClipboard* clipboard
     }
     case ClipboardKind::Rich: {
         if (promiseOnly) {
-            const uint32_t sequence = static_cast<uint32_t>(++richSequence_);
+            const uint32_t sequence = rich_.nextSequence();
             YSmartPtr<YString> name = YStr(kRichPasteboardName);
             YSmartPtr<YMutableArray> types = clipboard->types();
             return unlocked(
                 [&] { return dest->sendRichClipboardAvailableMessage(sequence, name.get(), types.get()); });
         }
-        if (!richRequestPending_) return kYResultFail;
-        YSmartPtr<YString> type;
-        YSmartPtr<YData> data;
-        for (uint64_t i = 0; richRequestTypes_ && i < richRequestTypes_->count() && !data; ++i) {
-            type = richRequestTypes_->stringAtIndex(i);
-            if (type) data = clipboard->dataForType(type.get());
-        }
-        richRequestPending_ = false;
-        YSmartPtr<YObject> request = std::move(richRequest_);
-        richRequestTypes_ = nullptr;
-        if (!data) return kYResultFail;
         // The request names the pasteboard it wants; it goes back with the type answered.
-        YSmartPtr<YString> pasteboard(YCastPtr<YString>(request.get()));
-        const uint32_t sequence = static_cast<uint32_t>(richSequence_);
+        YSmartPtr<YString> pasteboard, type;
+        YSmartPtr<YData> data;
+        if (YResult answer = rich_.answerRequest(clipboard, &pasteboard, &type, &data); answer < 0) return answer;
+        const uint32_t sequence = rich_.sequence();
         return unlocked([&] {
             return dest->sendRichClipboardDataMessage(sequence, pasteboard.get(), type.get(), data.get());
         });
@@ -517,16 +500,13 @@ void RFBConnection::rfbClientDidReceiveRichClipboardAvailable(RFBClient*, uint32
     }
     if (!(flags() & kInitFlagClipboard)) return;
     if (!name || !types) {
-        richMode_ = true;
+        rich_.markShown();
         announceClipboardMode(true);
         return;
     }
     YSmartPtr<RFBClipboard> clipboard = YMake<RFBClipboard>();
     if (clipboard->setRichTypes(types) < 0) return;
-    richPromises_ = true;
-    richPasteboardName_ = name;
-    richTypes_ = types;
-    richServerSequence_ = sequence;
+    rich_.takePromises(name);
     fireClipboard(onPromisesReceived, static_cast<HVClipboard*>(clipboard.get()));
 }
 
@@ -534,9 +514,7 @@ void RFBConnection::rfbClientDidReceiveRichClipboardRequest(RFBClient*, uint32_t
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (!(flags() & kInitFlagClipboard) || onDataRequested.isEmpty()) return;
-    richRequestPending_ = true;
-    richRequest_ = request;
-    richRequestTypes_ = types;
+    rich_.takeRequest(request, types);
     YSmartPtr<RFBClipboard> clipboard = YMake<RFBClipboard>();
     if (!types || clipboard->setRichTypes(types) < 0) return;
     fireClipboard(onDataRequested, static_cast<HVClipboard*>(clipboard.get()));
