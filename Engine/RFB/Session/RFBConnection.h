@@ -20,6 +20,7 @@
 #include "Engine/RFB/Session/RFBClipboard.h"
 #include "Engine/RFB/Session/RFBConnectionExtendedClipboard.h"
 #include "Engine/RFB/Session/RFBConnectionInputState.h"
+#include "Engine/RFB/Session/RFBConnectionLiveSettingsState.h"
 #include "Engine/RFB/Session/RFBConnectionReconnects.h"
 #include "Engine/RFB/Session/RFBConnectionRichClipboard.h"
 #include "Engine/RFB/Session/RFBConnectionScreenLock.h"
@@ -342,12 +343,7 @@ private:
     YResult typeWithLayout(const YString* text, const YString* layout, int32_t kind);
     bool isShiftHeld() const;
     bool isServerTypeOneOf(std::initializer_list<const char*> types) const;
-    YSmartPtr<RFBServerSettings> pendingSettings_;
-    // A change of the pixel format or of the framebuffer's depth waiting for its moment, and the
-    // depths in effect on this connection (the server's pixels, the framebuffer's).
-    bool pictureFormatPending_ = false;
-    int32_t serverDepthInEffect_ = 0;
-    int32_t framebufferDepthInEffect_ = 0;
+    RFBConnectionLiveSettingsState liveSettings_;
     RFBConnectionInputState inputState_;
 
     // Clipboard exchange with plain, Apple, rich-clipboard and extended-clipboard servers.

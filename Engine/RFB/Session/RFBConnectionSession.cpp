@@ -124,7 +124,7 @@ void RFBConnection::resetForConnect(Lock& lock)
     firstFrame_ = false;
     awaitingReply_ = false;
     requestsUnanswered_ = 0;
-    pictureFormatPending_ = false;
+    liveSettings_.resetForConnect();
     fullUpdateNeeded_ = false;
     lastRequestTime_ = 0;
     // Input: the wheel's remainder and the buttons belong to the old connection; the time of
@@ -257,14 +257,14 @@ YResult RFBConnection::startDrawing(Lock& lock, RFBClient* client)
         YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "exception in sendSetPixelFormat()");
         return r;
     }
-    serverDepthInEffect_ = bpp;
+    liveSettings_.setServerDepth(bpp);
     const int32_t framebufferBpp = framebufferDepthFor(entry);
     YResult result = unlocked(lock, [&] { return client->setFramebufferBpp(framebufferBpp); });
     if (result < 0) {
         YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "exception in setFramebufferBpp()");
         return result;
     }
-    framebufferDepthInEffect_ = framebufferBpp;
+    liveSettings_.setFramebufferDepth(framebufferBpp);
     applyTallFramebufferRule();
     state_ = kStateRunning;
     if (HVConnInfoGS* reporter = connectionReporter(); reporter && connector())
@@ -314,7 +314,7 @@ YResult RFBConnection::runningPass(Lock& lock, RFBClient* client)
 {
     YSmartPtr<RFBClient> hold(client);
     if (YResult r = applyPendingScale(lock); r < 0) return r;
-    if (pendingSettings_)
+    if (liveSettings_.hasPending())
         if (YResult r = applyPendingSettings(lock); r < 0) return r;
     if (YResult r = applyPendingPictureFormat(lock); r < 0) return r;
     sendPendingClipboard(lock);
@@ -399,7 +399,7 @@ void RFBConnection::rfbClientWillReadFramebufferUpdate(RFBClient* client)
 bool RFBConnection::canRequestAhead() const
 {
     return state_ == kStateRunning && firstFrame_ && !reconnects_.isReconnecting() && !continuousUpdates_ && !serverScaleActive_ &&
-           !scalePending_ && !fullUpdateNeeded_ && !pendingSettings_ && !pictureFormatPending_ &&
+           !scalePending_ && !fullUpdateNeeded_ && !liveSettings_.hasPending() && !liveSettings_.isFormatPending() &&
            requestsUnanswered_ == 0;
 }
 
