@@ -23,6 +23,7 @@
 #include "Engine/RFB/Session/RFBConnectionLiveSettingsState.h"
 #include "Engine/RFB/Session/RFBConnectionReconnects.h"
 #include "Engine/RFB/Session/RFBConnectionRichClipboard.h"
+#include "Engine/RFB/Session/RFBConnectionVeNCrypt.h"
 #include "Engine/RFB/Session/RFBConnectionScreenLock.h"
 #include "Engine/RFB/Session/MHVAppleGestures.h"
 #include "Engine/RFB/Session/MHVAppleRFBFeatures.h"
@@ -262,7 +263,7 @@ private:
     bool updateCounted_ = false;
     bool canRequestAhead() const;
     int32_t chosenSecurityType_ = -1;
-    bool veNCrypt_ = false;
+    RFBConnectionVeNCrypt veNCrypt_;
     RFBConnectionReconnects reconnects_;
 
     // Security over TLS (Vino's and VeNCrypt's), the server's identity checks and their pins.
@@ -286,7 +287,7 @@ public:
 private:
     // What the server must show after the TLS handshake.
     enum class Identity { Anonymous, AnonymousBeforeCredentials, Certificate };
-    using VeNCryptMap = std::map<int32_t, std::vector<int32_t>>;
+    using VeNCryptMap = RFBConnectionVeNCrypt::Groups;
     YResult offeredTypes(Lock& lock, RFBClient* client, YMutableArray* offered, bool* vino);
     YResult startTLS(Lock& lock, RFBClient* client, Identity identity);
     YResult checkIdentity(Lock& lock, YSSLStream* tls, Identity identity);
@@ -315,7 +316,6 @@ private:
     YSmartPtr<YString> acceptedOnce_;
     // Whether the running connection's TLS is anonymous, for the statistics' text.
     bool anonymousTLS_ = false;
-    VeNCryptMap veNCryptMap_;
     // The socket's output under TLS: cancelled before the TLS streams, so that its close waits for
     // a send in flight instead of pulling the descriptor from under it.
     YSmartPtr<YOutputStream> transportOutput_;

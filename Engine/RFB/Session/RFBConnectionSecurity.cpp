@@ -41,7 +41,7 @@ constexpr const char* kRFBConnectionSecurityTag = "RFBConnection";
 constexpr int32_t kTypeVino = 18;
 constexpr int32_t kTypeVeNCrypt = 19;
 constexpr int32_t kTLSNone = 257;
-constexpr int32_t kX509None = 260;
+constexpr int32_t kX509None = RFBConnectionVeNCrypt::kFirstCertificateType;
 constexpr int32_t kX509Plain = 262;
 // Unused option bits that the TLS start has always carried, kept for the peers' sake.
 constexpr uint64_t kTLSBaseFlags = 0xC0;
@@ -188,7 +188,7 @@ YResult RFBConnection::versionAndSecurity(Lock& lock, RFBClient* client)
     chosenSecurityType_ = chosen;
     const int32_t level = securityLevelFor(chosen, vino);
     if (YResult l = checkSecurityLevel(lock, level); l < 0) return l;
-    if (!old && !veNCrypt_) {
+    if (!old && !veNCrypt_.isActive()) {
         if (YResult s =
                 releasedCall(lock, [&] { return client->dest()->sendSecurityMessage(uint8_t(chosen)); });
             s < 0) {
@@ -196,7 +196,7 @@ YResult RFBConnection::versionAndSecurity(Lock& lock, RFBClient* client)
             return s;
         }
     }
-    if (veNCrypt_) {
+    if (veNCrypt_.isActive()) {
         if (YResult a = veNCryptAuthentication(lock, client, chosen); a < 0) {
             YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "exception in handleVeNCryptAuth()");
             return a;
@@ -225,13 +225,8 @@ YResult RFBConnection::versionAndSecurity(Lock& lock, RFBClient* client)
 int32_t RFBConnection::securityLevelFor(int32_t chosen, bool vino) const
 {
     if (vino) return RFBSettings::kSecurityLevelAnonymousTLS;
-    if (!veNCrypt_) return RFBSettings::kSecurityLevelNone;
     // The sub-type veNCryptAuthentication selects: a certificate-based one whenever offered.
-    auto group = veNCryptMap_.find(chosen);
-    if (group != veNCryptMap_.end())
-        for (int32_t type : group->second)
-            if (type >= kX509None) return RFBSettings::kSecurityLevelCertificateTLS;
-    return RFBSettings::kSecurityLevelAnonymousTLS;
+    return veNCrypt_.levelFor(chosen);
 }
 
 YResult RFBConnection::checkSecurityLevel(Lock& lock, int32_t level)
@@ -286,7 +281,7 @@ YResult RFBConnection::offeredTypes(Lock& lock, RFBClient* client, YMutableArray
 {
     RFBSettings* entry = rfbSettings();
     bool ultra = false, veNCrypt = false;
-    veNCrypt_ = false;
+    veNCrypt_.reset();
     YResult r = releasedCall(lock, [&] { return client->securityMessage(offered, &ultra, vino, &veNCrypt); });
     if (r < 0) {
         YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "exception in securityMessage(), %d", r);
@@ -312,8 +307,7 @@ YResult RFBConnection::offeredTypes(Lock& lock, RFBClient* client, YMutableArray
             YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "exception in handleVeNCrypt %d", v);
             return v;
         }
-        veNCrypt_ = true;
-        veNCryptMap_ = map;
+        veNCrypt_.take(map);
         offered->removeAllObjects();
         for (const auto& group : map)
             offered->addObject(YNumber::numberWithInt(group.first).get());
@@ -479,18 +473,12 @@ YResult RFBConnection::veNCryptNegotiation(Lock& lock, RFBClient* client, VeNCry
 
 YResult RFBConnection::veNCryptAuthentication(Lock& lock, RFBClient* client, int32_t generic)
 {
-    auto group = veNCryptMap_.find(generic);
-    if (group == veNCryptMap_.end() || group->second.empty()) {
+    // A certificate-based sub-type first: only it can show who the server is.
+    int32_t selected = 0;
+    if (!veNCrypt_.subTypeFor(generic, &selected)) {
         YLog(kRFBConnectionSecurityTag, this, kYLogLevelInfo, "no selected VeNCrypt security types");
         return kYResultFail;
     }
-    // A certificate-based sub-type first: only it can show who the server is.
-    int32_t selected = group->second.front();
-    for (int32_t type : group->second)
-        if (type >= kX509None) {
-            selected = type;
-            break;
-        }
     YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "vencrypt: selecting security type %d", selected);
     const uint8_t bytes[4] = {0, 0, uint8_t(selected >> 8), uint8_t(selected)};
     uint8_t answer = 0;
