@@ -25,6 +25,7 @@
 #include "Engine/RFB/Session/RFBConnectionRichClipboard.h"
 #include "Engine/RFB/Session/RFBConnectionVeNCrypt.h"
 #include "Engine/RFB/Session/RFBConnectionScreenLock.h"
+#include "Engine/RFB/Session/RFBConnectionServerApproval.h"
 #include "Engine/RFB/Session/MHVAppleGestures.h"
 #include "Engine/RFB/Session/MHVAppleRFBFeatures.h"
 #include "Engine/RFB/Session/MHVRemoteConnectionRFB.h"
@@ -310,10 +311,7 @@ private:
     YResult releasedCall(Lock& lock, const std::function<YResult()>& call);
 
     UserWait approvalWait_;
-    bool approvalAccepted_ = false;
-    bool approvalRemembered_ = false;
-    // The identity (a fingerprint, or the anonymous mark) accepted for this session only.
-    YSmartPtr<YString> acceptedOnce_;
+    RFBConnectionServerApproval approval_;
     // Whether the running connection's TLS is anonymous, for the statistics' text.
     bool anonymousTLS_ = false;
     // The socket's output under TLS: cancelled before the TLS streams, so that its close waits for

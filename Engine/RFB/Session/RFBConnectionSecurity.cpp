@@ -155,8 +155,7 @@ void RFBConnection::setServerApproval(bool accepted, bool remember)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (!approvalWait_.armed) return;
-    approvalAccepted_ = accepted;
-    approvalRemembered_ = remember;
+    approval_.answer(accepted, remember);
     approvalWait_.answered = true;
     continueCondition_.broadcast();
 }
@@ -260,8 +259,7 @@ void RFBConnection::keepSecurityLevel(int32_t level)
 
 YResult RFBConnection::awaitApproval(Lock& lock, bool listened, YResult refusal, const std::function<void()>& ask)
 {
-    approvalAccepted_ = false;
-    approvalRemembered_ = false;
+    approval_.ask();
     if (listened) {
         approvalWait_ = UserWait{true, false};
         ask();
@@ -269,11 +267,10 @@ YResult RFBConnection::awaitApproval(Lock& lock, bool listened, YResult refusal,
     } else {
         YLog(kRFBConnectionSecurityTag, this, kYLogLevelInfo, "nobody to ask about the server, refused");
     }
-    if (!approvalAccepted_) {
+    if (!approval_.takeAccepted()) {
         fire(onAuthResult, static_cast<int32_t>(refusal));
         return kYResultCancelled;
     }
-    approvalAccepted_ = false;
     return kYResultOK;
 }
 
@@ -559,7 +556,7 @@ YResult RFBConnection::checkIdentity(Lock& lock, YSSLStream* tls, Identity ident
     YSmartPtr<YString> key = pinKeyOf(entry);
     YSmartPtr<YString> pin = pinOf(entry, key.get());
     if (identity == Identity::AnonymousBeforeCredentials) {
-        if (sameText(pin.get(), kAnonymousPin) || sameText(acceptedOnce_.get(), kAnonymousPin)) return kYResultOK;
+        if (sameText(pin.get(), kAnonymousPin) || approval_.isAcceptedForSession(YStr(kAnonymousPin).get())) return kYResultOK;
         // A server that once showed a certificate and now hides behind anonymous TLS.
         if (pin) {
             YLog(kRFBConnectionSecurityTag, this, kYLogLevelInfo,
@@ -580,7 +577,7 @@ YResult RFBConnection::checkIdentity(Lock& lock, YSSLStream* tls, Identity ident
     }
     YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "certificate %s refused by the peer check (%d)",
          fingerprint->UTF8String(), verdict);
-    if (acceptedOnce_ && acceptedOnce_->isEqualToString(fingerprint.get())) return kYResultOK;
+    if (approval_.isAcceptedForSession(fingerprint.get())) return kYResultOK;
     if (pin && !sameText(pin.get(), kAnonymousPin)) {
         if (pin->isEqualToString(fingerprint.get())) return kYResultOK;
         YLog(kRFBConnectionSecurityTag, this, kYLogLevelInfo, "server identity changed: the pinned certificate was %s",
@@ -608,9 +605,9 @@ YResult RFBConnection::askApproval(Lock& lock, const YString* fingerprint, YResu
         return r;
     YSmartPtr<YString> value =
         fingerprint ? YSmartPtr<YString>(const_cast<YString*>(fingerprint)) : YStr(kAnonymousPin);
-    if (approvalRemembered_)
+    if (approval_.isRemembered())
         storePin(rfbSettings(), pinKey, value.get());
     else
-        acceptedOnce_ = value;
+        approval_.acceptForSession(value.get());
     return kYResultOK;
 }
