@@ -57,7 +57,7 @@ YObject* RFBConnection::create()
 
 RFBConnection::RFBConnection()
     : appleCursors_(YMake<RFBDecoderAppleCursor>(kYBitmapFormatRGBA32)),
-      lastInputTime_(static_cast<double>(YMonotonicMicroseconds()) / 1e6)
+      inputState_(static_cast<double>(YMonotonicMicroseconds()) / 1e6)
 {
     YLog(kRFBConnectionTag, this, kYLogLevelInfo, "{%p} create.", static_cast<void*>(this));
     drag_ = YMake<HVAppleDrag>();
@@ -106,19 +106,19 @@ int32_t RFBConnection::state() const
 int64_t RFBConnection::reconnectCount() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return reconnectCount_;
+    return reconnects_.count();
 }
 
 double RFBConnection::reconnectDelay() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return reconnectBackOff_.next();
+    return reconnects_.nextDelay();
 }
 
 bool RFBConnection::isWaitingToReconnect() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return waitingToReconnect_;
+    return reconnects_.isWaiting();
 }
 
 YSmartPtr<HVGLFrameBufferLayer> RFBConnection::frameBufferLayer() const
@@ -365,19 +365,16 @@ void RFBConnection::rfbClientDidUpdateFramebuffer(RFBClient*, bool complete, YIn
         if (MHVPRenderer* shownOn = complete ? renderer() : nullptr) shownOn->frameCompleted();
         return;
     }
-    if (complete && reconnecting_) {
+    if (complete && reconnects_.isReconnecting()) {
         firstFrame_ = true;
         YLog(kRFBConnectionTag, this, kYLogLevelDebug, "finished reconnect");
-        reconnectCount_ = 0;
-        reconnectBackOff_.restart(1.0);
-        reconnecting_ = false;
-        reconnectFinished_ = true;
+        reconnects_.finish();
         fire(onAutoreconnectFinished);
         return;
     }
     if (complete) {
         firstFrame_ = true;
-        hadBeenUp_ = true;
+        reconnects_.markUp();
         frameContinueWait_ = UserWait{true, false};
         fire(onFramebufferValidated);
         waitForUser(lock, frameContinueWait_);
@@ -399,7 +396,7 @@ void RFBConnection::rfbClientDidMoveCursor(RFBClient*, int64_t x, int64_t y)
              static_cast<long long>(y));
         return;
     }
-    if (x == 0 && y == 0 && reconnectFinished_) {
+    if (x == 0 && y == 0 && reconnects_.isJustFinished()) {
         // A server that is new to the connection reports the origin before it knows the pointer.
         YLog(kRFBConnectionTag, this, kYLogLevelDebug, "ignoring first update");
         return;

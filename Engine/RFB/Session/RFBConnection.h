@@ -18,13 +18,20 @@
 
 #include "Engine/RFB/Client/MRFBClientDelegate.h"
 #include "Engine/RFB/Session/RFBClipboard.h"
+#include "Engine/RFB/Session/RFBConnectionExtendedClipboard.h"
+#include "Engine/RFB/Session/RFBConnectionInputState.h"
+#include "Engine/RFB/Session/RFBConnectionLiveSettingsState.h"
+#include "Engine/RFB/Session/RFBConnectionReconnects.h"
+#include "Engine/RFB/Session/RFBConnectionRichClipboard.h"
+#include "Engine/RFB/Session/RFBConnectionVeNCrypt.h"
+#include "Engine/RFB/Session/RFBConnectionScreenLock.h"
+#include "Engine/RFB/Session/RFBConnectionServerApproval.h"
 #include "Engine/RFB/Session/MHVAppleGestures.h"
 #include "Engine/RFB/Session/MHVAppleRFBFeatures.h"
 #include "Engine/RFB/Session/MHVRemoteConnectionRFB.h"
 #include "Engine/RemoteConnection/MHVClipboardOperations.h"
 #include "Engine/RemoteConnection/MHVScreenLocking.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
-#include "Engine/RemoteConnection/HVReconnectBackOff.h"
 #include "RizuDuvadudova/YCondition.h"
 #include "RizuDuvadudova/YInputStream.h"
 #include "RizuDuvadudova/YOutputStream.h"
@@ -78,9 +85,9 @@ public:
     // reply (a new request goes out only when none is unanswered).
     static constexpr double kServerDataWait = 0.01;
     static constexpr double kRequestRepeat = 0.2;
-    static constexpr double kMaximumReconnectDelay = 16.0;
+    static constexpr double kMaximumReconnectDelay = RFBConnectionReconnects::kMaximumDelay;
     // A series stops once its count passes this.
-    static constexpr int64_t kMaximumReconnectCount = 19;
+    static constexpr int64_t kMaximumReconnectCount = RFBConnectionReconnects::kMaximumCount;
 
     static void registerClass();
     static YObject* create();
@@ -240,7 +247,6 @@ private:
     YSmartPtr<RFBNetworkDest> dest_;
     YSmartPtr<YObject> clientSettings_;
     bool skipHandshake_ = false;
-    bool hadBeenUp_ = false;
     bool firstFrame_ = false;
     bool awaitingReply_ = false;
     bool fullUpdateNeeded_ = false;
@@ -258,12 +264,8 @@ private:
     bool updateCounted_ = false;
     bool canRequestAhead() const;
     int32_t chosenSecurityType_ = -1;
-    bool veNCrypt_ = false;
-    bool reconnecting_ = false;
-    bool reconnectFinished_ = false;
-    bool waitingToReconnect_ = false;
-    int64_t reconnectCount_ = 0;
-    HVReconnectBackOff reconnectBackOff_{2.0, kMaximumReconnectDelay};
+    RFBConnectionVeNCrypt veNCrypt_;
+    RFBConnectionReconnects reconnects_;
 
     // Security over TLS (Vino's and VeNCrypt's), the server's identity checks and their pins.
 public:
@@ -286,7 +288,7 @@ public:
 private:
     // What the server must show after the TLS handshake.
     enum class Identity { Anonymous, AnonymousBeforeCredentials, Certificate };
-    using VeNCryptMap = std::map<int32_t, std::vector<int32_t>>;
+    using VeNCryptMap = RFBConnectionVeNCrypt::Groups;
     YResult offeredTypes(Lock& lock, RFBClient* client, YMutableArray* offered, bool* vino);
     YResult startTLS(Lock& lock, RFBClient* client, Identity identity);
     YResult checkIdentity(Lock& lock, YSSLStream* tls, Identity identity);
@@ -309,13 +311,9 @@ private:
     YResult releasedCall(Lock& lock, const std::function<YResult()>& call);
 
     UserWait approvalWait_;
-    bool approvalAccepted_ = false;
-    bool approvalRemembered_ = false;
-    // The identity (a fingerprint, or the anonymous mark) accepted for this session only.
-    YSmartPtr<YString> acceptedOnce_;
+    RFBConnectionServerApproval approval_;
     // Whether the running connection's TLS is anonymous, for the statistics' text.
     bool anonymousTLS_ = false;
-    VeNCryptMap veNCryptMap_;
     // The socket's output under TLS: cancelled before the TLS streams, so that its close waits for
     // a send in flight instead of pulling the descriptor from under it.
     YSmartPtr<YOutputStream> transportOutput_;
@@ -343,17 +341,8 @@ private:
     YResult typeWithLayout(const YString* text, const YString* layout, int32_t kind);
     bool isShiftHeld() const;
     bool isServerTypeOneOf(std::initializer_list<const char*> types) const;
-    YSmartPtr<RFBServerSettings> pendingSettings_;
-    // A change of the pixel format or of the framebuffer's depth waiting for its moment, and the
-    // depths in effect on this connection (the server's pixels, the framebuffer's).
-    bool pictureFormatPending_ = false;
-    int32_t serverDepthInEffect_ = 0;
-    int32_t framebufferDepthInEffect_ = 0;
-    float wheelAccumulator_ = 0;
-    uint8_t lastButtonMask_ = 0;
-    double lastInputTime_ = 0;
-    bool capsLockHeld_ = false;
-    std::vector<uint32_t> keysDown_;
+    RFBConnectionLiveSettingsState liveSettings_;
+    RFBConnectionInputState inputState_;
 
     // Clipboard exchange with plain, Apple, rich-clipboard and extended-clipboard servers.
 public:
@@ -405,25 +394,10 @@ private:
     template <class... Args, class... Values>
     void fireClipboard(YCallback<MHVClipboardOperations*, Args...>& list, Values... values);
 
-    bool richMode_ = false;
-    bool richPromises_ = false;
-    YSmartPtr<YString> richPasteboardName_;
-    YSmartPtr<YArray> richTypes_;
-    int64_t richServerSequence_ = -1;
-    int32_t richSequence_ = 0;
-    bool richRequestPending_ = false;
-    YSmartPtr<YObject> richRequest_;
-    YSmartPtr<YArray> richRequestTypes_;
+    RFBConnectionRichClipboard rich_;
     uint32_t applePromiseRequestId_ = 0;
-    bool extendedClipboard_ = false;
-    uint32_t extendedCapsFlags_ = 0;
-    std::array<uint32_t, 4> extendedMaxSizes_{};
     YSmartPtr<RFBClipboard> pendingClipboard_;
-    // Announced to an extended-clipboard server that takes it only on request.
-    YSmartPtr<RFBClipboard> extendedOffered_;
-    // Whether the server's size limits let the clipboard go out unasked.
-    bool fitsUnasked(RFBClipboard* clipboard);
-    uint32_t offeredFormats(RFBClipboard* clipboard);
+    RFBConnectionExtendedClipboard extended_;
     YResult provideOffered(uint32_t wanted);
 
     // Apple features: session selection, the displays and their geometry, server scaling,
@@ -505,11 +479,7 @@ private:
     bool continuousUpdates_ = false;
     YSmartPtr<YArray> displayList_;
     uint32_t displayId_ = 0xFFFFFFFF;
-    bool lockReceived_ = false;
-    bool locked_ = false;
-    bool lockPending_ = false;
-    bool wantedLocked_ = false;
-    YSmartPtr<YString> lockMessage_;
+    RFBConnectionScreenLock screenLock_;
     YSmartPtr<HVAppleDrag> drag_;
     YSmartPtr<RFBAppleFileTransferManager> fileTransfer_;
 };

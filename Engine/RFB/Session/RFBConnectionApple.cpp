@@ -42,7 +42,7 @@ void RFBConnection::fireApple(YCallback<HVRemoteConnection*, Args...>& list, Val
 
 void RFBConnection::resetAppleState()
 {
-    lockReceived_ = false;
+    screenLock_.forgetState();
     drag_ = YMake<HVAppleDrag>();
     if (fileTransfer_) fileTransfer_->cancelAll();
     fileTransfer_ = nullptr;
@@ -50,9 +50,8 @@ void RFBConnection::resetAppleState()
     continuousUpdates_ = false;
     // A lock or a scale the user asked for before the first connect is kept for it; a new
     // connection after a drop gets the lock and the scale the old one had.
-    if (!reconnecting_) return;
-    lockPending_ = true;
-    wantedLocked_ = locked_;
+    if (!reconnects_.isReconnecting()) return;
+    screenLock_.keepForReconnect();
     scalePending_ = false;
     pendingScale_ = 1.0;
     if (RFBSettings* entry = rfbSettings(); supportsServerScaling() && entry->isAppleServerScalingEnabled()) {
@@ -77,7 +76,7 @@ YResult RFBConnection::selectAppleSession(Lock& lock, RFBClient* client, YString
 {
     YSmartPtr<YString> user(consoleUser);
     for (;;) {
-        if (reconnecting_) {
+        if (reconnects_.isReconnecting()) {
             // The earlier choice stands; asking the user is not possible now.
             if (sessionChoice_ < 0) {
                 YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "we're in reconnect, session select missing");
@@ -101,7 +100,7 @@ YResult RFBConnection::selectAppleSession(Lock& lock, RFBClient* client, YString
         if (YResult r = unlocked(lock, [&] { return client->dest()->sendAppleSessionSelectMessage(choice); }); r < 0)
             return r;
         if (choice == kSessionConsole && virtualNotAllowed && !waitingForAccept.isEmpty()) {
-            if (reconnecting_)
+            if (reconnects_.isReconnecting())
                 YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "warning: waiting for accept in reconnect");
             else
                 fire(waitingForAccept);
@@ -112,7 +111,7 @@ YResult RFBConnection::selectAppleSession(Lock& lock, RFBClient* client, YString
             return r;
         }
         if (status == 0) return kYResultOK;
-        if (reconnecting_) {
+        if (reconnects_.isReconnecting()) {
             YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "reconnect: session select error, failing");
             return kResultSessionSelectFailedInReconnect;
         }
@@ -159,7 +158,7 @@ YResult RFBConnection::appleHandshakeSteps(Lock& lock, RFBClient* client)
         YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "setting DnD to enabled.");
         entry->setDraggingAvailable(true);
     }
-    lockReceived_ = false;
+    screenLock_.forgetState();
     return kYResultOK;
 }
 
@@ -200,13 +199,13 @@ bool RFBConnection::isScreenLockingSupported() const
 bool RFBConnection::isScreenLockStateKnown() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return lockReceived_;
+    return screenLock_.isStateKnown();
 }
 
 bool RFBConnection::isScreenLocked() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return locked_;
+    return screenLock_.isLocked();
 }
 
 void RFBConnection::setScreenLocked(bool locked, const YString* message)
@@ -219,47 +218,38 @@ YResult RFBConnection::sendLockState(bool locked)
     YSmartPtr<RFBNetworkDest> dest = dest_;
     if (!dest) return kYResultNotReady;
     // Hiding the session locks it; showing it unlocks.
-    return dest->sendAppleChangeSessionVisibilityMessage(locked ? 0 : 1, lockMessage_.get());
+    return dest->sendAppleChangeSessionVisibilityMessage(locked ? 0 : 1, screenLock_.message());
 }
 
 YResult RFBConnection::lockScreen(bool locked, const YString* message)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (client_ && !client_->isCommandSupported(kCommandChangeSessionVisibility)) return kYResultFail;
-    if (locked == locked_) {
+    switch (screenLock_.request(locked, message, state_ == kStateRunning)) {
+    case RFBConnectionScreenLock::Request::AlreadyThere:
         YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "screen is already locked or unlocked");
         return kYResultOK;
-    }
-    lockMessage_ = message ? YSmartPtr<YString>(const_cast<YString*>(message)) : nullptr;
-    if (state_ == kStateRunning) {
+    case RFBConnectionScreenLock::Request::SendNow:
         YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "applying locked or unlocked state");
-        lockPending_ = false;
-        lockReceived_ = false;
-        locked_ = locked;
         return sendLockState(locked);
+    case RFBConnectionScreenLock::Request::Delayed:
+        break;
     }
     YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "delaying locked or unlocked state");
-    lockPending_ = true;
-    wantedLocked_ = locked;
     return kYResultOK;
 }
 
 void RFBConnection::rfbClientDidReceiveLockState(RFBClient*, bool locked)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (lockPending_ && locked != wantedLocked_) {
-        YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "lock state pending, reapplying %d", wantedLocked_ ? 1 : 0);
-        lockPending_ = false;
-        lockReceived_ = false;
-        locked_ = wantedLocked_;
-        if (YResult r = sendLockState(wantedLocked_); r < 0)
+    bool resend = false;
+    if (!screenLock_.takeServerState(locked, &resend)) {
+        YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "lock state pending, reapplying %d", resend ? 1 : 0);
+        if (YResult r = sendLockState(resend); r < 0)
             YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "Fail %s:%d with %d (%s)", __FILE__, __LINE__, r,
                  YResultMessage(r));
         return;
     }
-    lockPending_ = false;
-    lockReceived_ = true;
-    locked_ = locked;
     if (!onLockStateChanged.isEmpty()) {
         YSmartPtr<HVRemoteConnection> hold(this);
         onLockStateChanged.call(locked);
@@ -276,7 +266,7 @@ HVAppleDrag* RFBConnection::dragObject() const
 
 YResult RFBConnection::dragAllowed() const
 {
-    if (reconnecting_) return kResultReconnecting;
+    if (reconnects_.isReconnecting()) return kResultReconnecting;
     RFBSettings* entry = rfbSettings();
     return entry && entry->isDraggingAvailable() && dest_ ? kYResultOK : kYResultFail;
 }

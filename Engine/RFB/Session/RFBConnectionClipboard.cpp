@@ -16,6 +16,7 @@
 #include "RizuDuvadudova/YRandom.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 
+#include <array>
 #include <vector>
 
 namespace {
@@ -104,8 +105,8 @@ RFBConnection::ClipboardKind RFBConnection::clipboardKind() const
 {
     RFBSettings* entry = rfbSettings();
     if (entry && entry->isAppleServer()) return ClipboardKind::Apple;
-    if (richMode_ || richPromises_) return ClipboardKind::Rich;
-    if (extendedClipboard_) return ClipboardKind::Extended;
+    if (rich_.isActive()) return ClipboardKind::Rich;
+    if (extended_.isActive()) return ClipboardKind::Extended;
     return ClipboardKind::Plain;
 }
 
@@ -117,20 +118,9 @@ uint32_t RFBConnection::applePromiseRequestId() const
 
 void RFBConnection::resetClipboardState()
 {
-    richMode_ = false;
-    richPromises_ = false;
-    richPasteboardName_ = nullptr;
-    richTypes_ = nullptr;
-    richServerSequence_ = -1;
-    richSequence_ = 0;
-    richRequestPending_ = false;
-    richRequest_ = nullptr;
-    richRequestTypes_ = nullptr;
+    rich_.reset();
     applePromiseRequestId_ = 0;
-    extendedClipboard_ = false;
-    extendedCapsFlags_ = 0;
-    extendedMaxSizes_ = {};
-    extendedOffered_ = nullptr;
+    extended_.reset();
 }
 
 YResult RFBConnection::freshAppleRequestId(uint32_t* outId) const
@@ -245,9 +235,7 @@ YSmartPtr<HVClipboard> RFBConnection::newClipboard()
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (!(flags() & kInitFlagClipboard)) return nullptr;
     YSmartPtr<RFBClipboard> clipboard = YMake<RFBClipboard>();
-    if (extendedClipboard_)
-        clipboard->setServerCaps(extendedCapsFlags_, extendedMaxSizes_[0], extendedMaxSizes_[1],
-                                 extendedMaxSizes_[2], extendedMaxSizes_[3]);
+    if (extended_.isActive()) extended_.applyCaps(clipboard.get());
     return clipboard;
 }
 
@@ -291,7 +279,7 @@ YResult RFBConnection::sendClipboardData(HVClipboard* clipboard)
 YResult RFBConnection::requestClipboardData(HVClipboard* wanted)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (reconnecting_) return kResultReconnecting;
+    if (reconnects_.isReconnecting()) return kResultReconnecting;
     if (!(flags() & kInitFlagClipboard)) return kYResultFail;
     if (!dest_) return kYResultNotReady;
     switch (clipboardKind()) {
@@ -302,13 +290,13 @@ YResult RFBConnection::requestClipboardData(HVClipboard* wanted)
         return dest_->sendAppleClipboardRequestMessage(false, id);
     }
     case ClipboardKind::Rich: {
-        if (!richPromises_) return dest_->sendRichClipboardRequestMessage(kRichAnySequence, nullptr, nullptr);
+        if (!rich_.hasPromises()) return dest_->sendRichClipboardRequestMessage(kRichAnySequence, nullptr, nullptr);
         YSmartPtr<YMutableArray> types = wanted ? wanted->types() : nullptr;
         YString* type = types && types->count() ? YCastPtr<YString>(types->objectAtIndex(0)) : nullptr;
         YLog(kRFBConnectionClipboardTag, this, kYLogLevelDebug, "Requesting RichPasteboard with type: [%s].",
              type ? type->UTF8String() : "NULL");
         if (!type) return kYResultFail;
-        return dest_->sendRichClipboardRequestMessage(kRichAnySequence, richPasteboardName_.get(), type);
+        return dest_->sendRichClipboardRequestMessage(kRichAnySequence, rich_.pasteboardName(), type);
     }
     case ClipboardKind::Extended: {
         uint32_t formats = RFBClipboard::kFormatText;
@@ -349,8 +337,7 @@ YResult RFBConnection::writePendingClipboard(Lock& lock, RFBClipboard* clipboard
     YSmartPtr<RFBNetworkDest> dest = dest_;
     if (!dest) return kYResultNotReady;
     // The server's caps are the session's newest, whenever the clipboard was made.
-    clipboard->setServerCaps(extendedCapsFlags_, extendedMaxSizes_[0], extendedMaxSizes_[1],
-                             extendedMaxSizes_[2], extendedMaxSizes_[3]);
+    extended_.applyCaps(clipboard);
     YSmartPtr<RFBClipboard> hold(clipboard);
     const bool promiseOnly = clipboard->isPromiseOnly();
     auto unlocked = [&lock](auto&& write) {
@@ -366,36 +353,27 @@ YResult RFBConnection::writePendingClipboard(Lock& lock, RFBClipboard* clipboard
     }
     case ClipboardKind::Rich: {
         if (promiseOnly) {
-            const uint32_t sequence = static_cast<uint32_t>(++richSequence_);
+            const uint32_t sequence = rich_.nextSequence();
             YSmartPtr<YString> name = YStr(kRichPasteboardName);
             YSmartPtr<YMutableArray> types = clipboard->types();
             return unlocked(
                 [&] { return dest->sendRichClipboardAvailableMessage(sequence, name.get(), types.get()); });
         }
-        if (!richRequestPending_) return kYResultFail;
-        YSmartPtr<YString> type;
-        YSmartPtr<YData> data;
-        for (uint64_t i = 0; richRequestTypes_ && i < richRequestTypes_->count() && !data; ++i) {
-            type = richRequestTypes_->stringAtIndex(i);
-            if (type) data = clipboard->dataForType(type.get());
-        }
-        richRequestPending_ = false;
-        YSmartPtr<YObject> request = std::move(richRequest_);
-        richRequestTypes_ = nullptr;
-        if (!data) return kYResultFail;
         // The request names the pasteboard it wants; it goes back with the type answered.
-        YSmartPtr<YString> pasteboard(YCastPtr<YString>(request.get()));
-        const uint32_t sequence = static_cast<uint32_t>(richSequence_);
+        YSmartPtr<YString> pasteboard, type;
+        YSmartPtr<YData> data;
+        if (YResult answer = rich_.answerRequest(clipboard, &pasteboard, &type, &data); answer < 0) return answer;
+        const uint32_t sequence = rich_.sequence();
         return unlocked([&] {
             return dest->sendRichClipboardDataMessage(sequence, pasteboard.get(), type.get(), data.get());
         });
     }
     case ClipboardKind::Extended:
-        if (!fitsUnasked(clipboard)) {
+        if (!extended_.fitsUnasked(clipboard)) {
             // The server takes more than its announced limits only on request: the clipboard
             // is announced and kept for the request.
-            extendedOffered_ = clipboard;
-            const uint32_t formats = offeredFormats(clipboard);
+            extended_.offer(clipboard);
+            const uint32_t formats = extended_.offeredFormats(clipboard);
             YResult result = unlocked([&] {
                 return dest->sendUltraExtendedClipboardMessage(RFBClipboard::kActionNotify | formats,
                                                                nullptr);
@@ -420,51 +398,12 @@ YResult RFBConnection::writePendingClipboard(Lock& lock, RFBClipboard* clipboard
     return kYResultFail;
 }
 
-// What the clipboard can provide of the formats the server takes.
-uint32_t RFBConnection::offeredFormats(RFBClipboard* clipboard)
-{
-    uint32_t formats = (clipboard->text() ? RFBClipboard::kFormatText : 0) |
-                       (clipboard->rtf() ? RFBClipboard::kFormatRTF : 0) |
-                       (clipboard->html() ? RFBClipboard::kFormatHTML : 0) |
-                       (clipboard->hasDIB() || clipboard->hasPNG() ? RFBClipboard::kFormatDIB : 0);
-    return formats & extendedCapsFlags_;
-}
-
-bool RFBConnection::fitsUnasked(RFBClipboard* clipboard)
-{
-    if (!(extendedCapsFlags_ & RFBClipboard::kActionProvide)) return false;
-    // A field's size as sent: the bytes, a CR for every LF at most, and the terminator.
-    auto textSize = [](const YString* text) -> uint64_t {
-        if (!text) return 0;
-        YSmartPtr<YData> bytes = text->dataUsingEncoding(kYStringEncodingUTF8);
-        uint64_t size = bytes ? bytes->length() + 1 : 0;
-        for (uint64_t i = 0; i < text->length(); ++i)
-            size += text->characterAtIndex(i) == '\n';
-        return size;
-    };
-    const uint32_t formats = offeredFormats(clipboard);
-    uint64_t sizes[4] = {};
-    if (formats & RFBClipboard::kFormatText) sizes[0] = textSize(clipboard->text().get());
-    if (formats & RFBClipboard::kFormatRTF) sizes[1] = textSize(clipboard->rtf().get());
-    if (formats & RFBClipboard::kFormatHTML) sizes[2] = clipboard->html()->length();
-    if (formats & RFBClipboard::kFormatDIB) {
-        YSmartPtr<YData> dib = clipboard->dib();
-        sizes[3] = dib ? dib->length() : 0;
-    }
-    for (int i = 0; i < 4; ++i)
-        if ((formats & (1u << i)) && sizes[i] > extendedMaxSizes_[i]) return false;
-    return true;
-}
-
 // Answers the server's request with the announced clipboard (session mutex held).
 YResult RFBConnection::provideOffered(uint32_t wanted)
 {
-    if (!extendedOffered_ || !dest_) return kYResultFail;
-    YSmartPtr<RFBClipboard> clipboard = extendedOffered_;
-    // Only the formats asked for go out.
-    const uint32_t formats = wanted & offeredFormats(clipboard.get());
-    clipboard->setServerCaps(RFBClipboard::kActionCaps | formats, extendedMaxSizes_[0], extendedMaxSizes_[1],
-                             extendedMaxSizes_[2], extendedMaxSizes_[3]);
+    if (!extended_.offered() || !dest_) return kYResultFail;
+    YSmartPtr<RFBClipboard> clipboard(extended_.offered());
+    extended_.prepareAnswer(wanted);
     uint32_t flags = 0;
     YSmartPtr<YData> payload;
     YResult result = clipboard->providePayload(&flags, &payload);
@@ -486,7 +425,7 @@ bool RFBConnection::pastesThroughClipboard() const
 YResult RFBConnection::pasteThroughClipboard(const YString* pasted, const YString* layout)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (reconnecting_) return kResultReconnecting;
+    if (reconnects_.isReconnecting()) return kResultReconnecting;
     if (!pasted || !dest_) return kYResultNotReady;
     YSmartPtr<RFBClipboard> clipboard = YMake<RFBClipboard>();
     clipboard->setText(pasted);
@@ -561,16 +500,13 @@ void RFBConnection::rfbClientDidReceiveRichClipboardAvailable(RFBClient*, uint32
     }
     if (!(flags() & kInitFlagClipboard)) return;
     if (!name || !types) {
-        richMode_ = true;
+        rich_.markShown();
         announceClipboardMode(true);
         return;
     }
     YSmartPtr<RFBClipboard> clipboard = YMake<RFBClipboard>();
     if (clipboard->setRichTypes(types) < 0) return;
-    richPromises_ = true;
-    richPasteboardName_ = name;
-    richTypes_ = types;
-    richServerSequence_ = sequence;
+    rich_.takePromises(name);
     fireClipboard(onPromisesReceived, static_cast<HVClipboard*>(clipboard.get()));
 }
 
@@ -578,9 +514,7 @@ void RFBConnection::rfbClientDidReceiveRichClipboardRequest(RFBClient*, uint32_t
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (!(flags() & kInitFlagClipboard) || onDataRequested.isEmpty()) return;
-    richRequestPending_ = true;
-    richRequest_ = request;
-    richRequestTypes_ = types;
+    rich_.takeRequest(request, types);
     YSmartPtr<RFBClipboard> clipboard = YMake<RFBClipboard>();
     if (!types || clipboard->setRichTypes(types) < 0) return;
     fireClipboard(onDataRequested, static_cast<HVClipboard*>(clipboard.get()));
@@ -607,9 +541,8 @@ YResult RFBConnection::rfbClientDidReceiveUltraClipboard(RFBClient*, uint32_t fl
     if (!(this->flags() & kInitFlagClipboard) || !source || length < 0 || length > INT32_MAX)
         return MRFBClientDelegate::kPayloadNotTaken;
     if (flags & RFBClipboard::kActionCaps) {
-        extendedCapsFlags_ = flags;
         int64_t left = length;
-        extendedMaxSizes_ = {};
+        std::array<uint32_t, 4> maxSizes{};
         for (int bit = 0; bit < 4 && left >= 4; ++bit) {
             if (!(flags & (1u << bit))) continue;
             uint8_t size[4];
@@ -617,20 +550,17 @@ YResult RFBConnection::rfbClientDidReceiveUltraClipboard(RFBClient*, uint32_t fl
             if (YResult r = source->readFully(size, 4, &count); r != kYResultOK)
                 return r < 0 ? r : kYResultFail;
             left -= 4;
-            extendedMaxSizes_[bit] =
-                uint32_t(size[0]) << 24 | uint32_t(size[1]) << 16 | uint32_t(size[2]) << 8 | size[3];
+            maxSizes[bit] = uint32_t(size[0]) << 24 | uint32_t(size[1]) << 16 | uint32_t(size[2]) << 8 | size[3];
         }
+        extended_.setServerCaps(flags, maxSizes);
         // Sizes of formats this side does not take (files and above) are read and dropped.
         if (YResult r = skipPayload(source, static_cast<uint64_t>(left)); r < 0) return r;
-        if (!extendedClipboard_) {
-            extendedClipboard_ = true;
-            announceClipboardMode(true);
-        }
+        if (extended_.activate()) announceClipboardMode(true);
         return kYResultOK;
     }
     if (flags & RFBClipboard::kActionRequest) {
         YLog(kRFBConnectionClipboardTag, this, kYLogLevelDebug, "Ultra: cliprequest");
-        if (extendedOffered_ && provideOffered(flags) < 0)
+        if (extended_.offered() && provideOffered(flags) < 0)
             YLog(kRFBConnectionClipboardTag, this, kYLogLevelDebug, "clipboard sending failed");
         return MRFBClientDelegate::kPayloadNotTaken;
     }

@@ -21,7 +21,6 @@ namespace {
 constexpr const char* kRFBConnectionInputTag = "RFBConnection";
 constexpr uint32_t kKeysymInsert = 0xFF63, kKeysymHelp = 0xFF6A;
 constexpr uint32_t kKeysymHome = 0xFF50, kKeysymBegin = 0xFF58;
-constexpr uint32_t kKeysymShiftLeft = 0xFFE1, kKeysymShiftRight = 0xFFE2;
 constexpr uint16_t kAppleKeyboardType = 44;
 constexpr uint8_t kWheelUp = 0x08, kWheelDown = 0x10;
 constexpr int32_t kCommandGesture = 23;
@@ -60,7 +59,7 @@ uint8_t appleButtons(uint8_t mask)
 
 YResult RFBConnection::inputAllowed() const
 {
-    if (reconnecting_) return kResultReconnecting;
+    if (reconnects_.isReconnecting()) return kResultReconnecting;
     if (state_ != kStateRunning && state_ != kStatePauseRequested && state_ != kStatePaused)
         return kYResultNotReady;
     return dest_ ? kYResultOK : kYResultNotReady;
@@ -78,16 +77,12 @@ bool RFBConnection::isServerTypeOneOf(std::initializer_list<const char*> types) 
 
 bool RFBConnection::isShiftHeld() const
 {
-    return std::find(keysDown_.begin(), keysDown_.end(), kKeysymShiftLeft) != keysDown_.end() ||
-           std::find(keysDown_.begin(), keysDown_.end(), kKeysymShiftRight) != keysDown_.end();
+    return inputState_.isShiftHeld();
 }
 
 uint32_t RFBConnection::takeInputTimeDelta()
 {
-    const double now = nowSeconds();
-    const double delta = std::max(0.0, (now - lastInputTime_) * 1e6);
-    lastInputTime_ = now;
-    return static_cast<uint32_t>(std::min(std::llround(delta), static_cast<long long>(UINT32_MAX)));
+    return inputState_.takeTimeDelta(nowSeconds());
 }
 
 YResult RFBConnection::sendEncryptedKey(uint32_t keysym, bool down, uint16_t keyboardType,
@@ -127,9 +122,7 @@ YResult RFBConnection::sendKeyEvent(uint32_t keysym, bool down, uint16_t appleKe
         result = dest_->sendKeyEventMessage(keysym, down);
     }
     if (result < 0) return result;
-    auto held = std::find(keysDown_.begin(), keysDown_.end(), keysym);
-    if (down && held == keysDown_.end()) keysDown_.push_back(keysym);
-    if (!down && held != keysDown_.end()) keysDown_.erase(held);
+    inputState_.noteKey(keysym, down);
     return result;
 }
 
@@ -137,14 +130,15 @@ YResult RFBConnection::sendPointerEvent(int32_t buttonMask, int64_t x, int64_t y
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (YResult allowed = inputAllowed(); allowed < 0) return allowed;
-    reconnectFinished_ = false;
+    reconnects_.clearJustFinished();
     YIntRect desktop{};
     if (MHVPRenderer* renderer = this->renderer()) desktop = renderer->desktopRect();
     const uint16_t px = clampTo(x, desktop.width), py = clampTo(y, desktop.height);
     setPointerPosition(YIntPoint{px, py});
-    lastButtonMask_ = static_cast<uint8_t>(buttonMask);
+    inputState_.setButtons(static_cast<uint8_t>(buttonMask));
     RFBSettings* entry = rfbSettings();
-    const uint8_t mask = entry && entry->isAppleServer() ? appleButtons(lastButtonMask_) : lastButtonMask_;
+    const uint8_t buttons = inputState_.buttons();
+    const uint8_t mask = entry && entry->isAppleServer() ? appleButtons(buttons) : buttons;
     const int32_t type = entry && entry->hasSecurityType() ? entry->securityType() : -1;
     YResult result = kYResultOK;
     if (type == 30 || type == 32) {
@@ -163,12 +157,10 @@ YResult RFBConnection::sendScroll(int64_t x, int64_t y, float, float deltaY)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (YResult allowed = inputAllowed(); allowed < 0) return allowed;
-    wheelAccumulator_ += deltaY;
-    const int64_t clicks = static_cast<int64_t>(std::trunc(wheelAccumulator_ / 10.0f));
+    const int64_t clicks = inputState_.takeWheelClicks(deltaY);
     if (clicks == 0) return kYResultOK;
-    wheelAccumulator_ -= 10.0f * static_cast<float>(clicks);
     const uint8_t bit = clicks > 0 ? kWheelUp : kWheelDown;
-    const uint8_t mask = lastButtonMask_;
+    const uint8_t mask = inputState_.buttons();
     for (int64_t i = 0; i < std::llabs(clicks); ++i) {
         YResult result = sendPointerEvent(mask | bit, x, y, false);
         if (result >= 0) result = sendPointerEvent(mask & ~bit, x, y, false);
@@ -183,7 +175,7 @@ YResult RFBConnection::sendScroll(int64_t x, int64_t y, float, float deltaY)
 float RFBConnection::wheelAccumulator() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return wheelAccumulator_;
+    return inputState_.wheelRemainder();
 }
 
 YResult RFBConnection::sendKeyDownUp(uint32_t keysym)
@@ -275,12 +267,12 @@ YResult RFBConnection::changeCapsLockState(bool down, bool active, bool)
     if (YResult allowed = inputAllowed(); allowed < 0) return allowed;
     RFBSettings* entry = rfbSettings();
     if (!entry || !entry->isAppleServer()) {
-        capsLockHeld_ = active;
+        inputState_.setCapsLockHeld(active);
         return sendKeyEvent(kKeysymCapsLock, down, 0, 0);
     }
     // An Apple server sees Caps Lock as a key held down for as long as it is on.
-    if (active == capsLockHeld_) return kYResultOK;
-    capsLockHeld_ = active;
+    if (active == inputState_.isCapsLockHeld()) return kYResultOK;
+    inputState_.setCapsLockHeld(active);
     return sendKeyEvent(kKeysymCapsLock, active, 0, 0);
 }
 

@@ -147,13 +147,13 @@ void RFBConnection::applyLiveSettings(RFBServerSettings* settings)
     std::lock_guard<YMutexInline> lock(sessionMutex());
     YLog(kRFBConnectionLiveSettingsTag, this, kYLogLevelDebug, "applyLiveSettings");
     if (!settings) return;
-    pendingSettings_ = RFBServerSettings::copyOf(settings);
+    liveSettings_.handOver(RFBServerSettings::copyOf(settings));
 }
 
 YSmartPtr<RFBServerSettings> RFBConnection::settingsCopy() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return RFBServerSettings::copyOf(pendingSettings_ ? pendingSettings_.get() : settings());
+    return RFBServerSettings::copyOf(liveSettings_.hasPending() ? liveSettings_.pending() : settings());
 }
 
 YResult RFBConnection::sendEncodings(Lock& lock)
@@ -183,7 +183,7 @@ YResult RFBConnection::sendPixelFormat(Lock& lock)
         if (YResult r = turnContinuousUpdates(lock, false, wholeFramebuffer()); r < 0) return r;
     YResult result = withoutLock(lock, [&] { return client->sendSetPixelFormat(depth); });
     if (result < 0) return result;
-    serverDepthInEffect_ = depth;
+    liveSettings_.setServerDepth(depth);
     fullUpdateNeeded_ = true;
     return kYResultOK;
 }
@@ -194,20 +194,19 @@ YResult RFBConnection::applyPendingPictureFormat(Lock& lock)
     // format or in the new one, and nothing in it tells which: the client must not send a new
     // pixel format while a request is unanswered. The framebuffer's depth changes at the same
     // moment, so that the full update that follows repaints it at once.
-    if (!pictureFormatPending_ || (requestsUnanswered_ > 0 && !continuousUpdates_)) return kYResultOK;
-    pictureFormatPending_ = false;
+    if (!liveSettings_.takeFormatChange(requestsUnanswered_ > 0, continuousUpdates_)) return kYResultOK;
     RFBSettings* active = rfbSettings();
     if (!active) return kYResultOK;
-    if (serverPixelDepthFor(active) != serverDepthInEffect_)
+    if (serverPixelDepthFor(active) != liveSettings_.serverDepth())
         if (YResult r = sendPixelFormat(lock); r < 0) FAIL_STEP(r);
     if (cancelledLocked()) return kYResultCancelled;
-    if (const int32_t depth = framebufferDepthFor(active); depth != framebufferDepthInEffect_) {
+    if (const int32_t depth = framebufferDepthFor(active); depth != liveSettings_.framebufferDepth()) {
         fullUpdateNeeded_ = true;
         YSmartPtr<RFBClient> client = client_;
         if (!client) FAIL_STEP(kYResultNotReady);
         if (YResult r = withoutLock(lock, [&] { return client->setFramebufferBpp(depth); }); r < 0)
             FAIL_STEP(r);
-        framebufferDepthInEffect_ = depth;
+        liveSettings_.setFramebufferDepth(depth);
     }
     return kYResultOK;
 }
@@ -235,8 +234,7 @@ void RFBConnection::copyLiveKeys(RFBSettings* active, RFBSettings* next)
 
 YResult RFBConnection::applyPendingSettings(Lock& lock)
 {
-    YSmartPtr<RFBServerSettings> pending = pendingSettings_;
-    pendingSettings_ = nullptr;
+    YSmartPtr<RFBServerSettings> pending = liveSettings_.takePending();
     RFBSettings* active = rfbSettings();
     RFBSettings* next = YCastPtr<RFBSettings>(static_cast<YObject*>(pending.get()));
     if (!active || !next) return kYResultOK;
@@ -261,12 +259,9 @@ YResult RFBConnection::applyPendingSettings(Lock& lock)
     if (active->autoUpdateFramebuffer() != autoUpdate && continuousUpdates_)
         if (YResult r = turnContinuousUpdates(lock, false, wholeFramebuffer()); r < 0) FAIL_STEP(r);
     // The new depths go out with the loop's next step that finds no update request unanswered.
-    if (const int32_t depth = serverPixelDepthFor(active); depth != serverDepthInEffect_) {
+    if (const int32_t depth = serverPixelDepthFor(active); liveSettings_.wantDepths(depth, framebufferDepthFor(active)))
         YLog(kRFBConnectionLiveSettingsTag, this, kYLogLevelDebug, "applySettingsInternal(): serverbpp changed to %d.",
              depth);
-        pictureFormatPending_ = true;
-    }
-    if (framebufferDepthFor(active) != framebufferDepthInEffect_) pictureFormatPending_ = true;
     YSmartPtr<YString> newDisplayType = active->appleDisplayType();
     // Only an Apple server knows the visibility message; the key means nothing to others.
     if (active->isAppleServer() && !sameString(displayType.get(), newDisplayType.get())) {

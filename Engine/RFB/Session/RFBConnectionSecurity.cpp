@@ -41,7 +41,7 @@ constexpr const char* kRFBConnectionSecurityTag = "RFBConnection";
 constexpr int32_t kTypeVino = 18;
 constexpr int32_t kTypeVeNCrypt = 19;
 constexpr int32_t kTLSNone = 257;
-constexpr int32_t kX509None = 260;
+constexpr int32_t kX509None = RFBConnectionVeNCrypt::kFirstCertificateType;
 constexpr int32_t kX509Plain = 262;
 // Unused option bits that the TLS start has always carried, kept for the peers' sake.
 constexpr uint64_t kTLSBaseFlags = 0xC0;
@@ -155,8 +155,7 @@ void RFBConnection::setServerApproval(bool accepted, bool remember)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (!approvalWait_.armed) return;
-    approvalAccepted_ = accepted;
-    approvalRemembered_ = remember;
+    approval_.answer(accepted, remember);
     approvalWait_.answered = true;
     continueCondition_.broadcast();
 }
@@ -188,7 +187,7 @@ YResult RFBConnection::versionAndSecurity(Lock& lock, RFBClient* client)
     chosenSecurityType_ = chosen;
     const int32_t level = securityLevelFor(chosen, vino);
     if (YResult l = checkSecurityLevel(lock, level); l < 0) return l;
-    if (!old && !veNCrypt_) {
+    if (!old && !veNCrypt_.isActive()) {
         if (YResult s =
                 releasedCall(lock, [&] { return client->dest()->sendSecurityMessage(uint8_t(chosen)); });
             s < 0) {
@@ -196,7 +195,7 @@ YResult RFBConnection::versionAndSecurity(Lock& lock, RFBClient* client)
             return s;
         }
     }
-    if (veNCrypt_) {
+    if (veNCrypt_.isActive()) {
         if (YResult a = veNCryptAuthentication(lock, client, chosen); a < 0) {
             YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "exception in handleVeNCryptAuth()");
             return a;
@@ -225,13 +224,8 @@ YResult RFBConnection::versionAndSecurity(Lock& lock, RFBClient* client)
 int32_t RFBConnection::securityLevelFor(int32_t chosen, bool vino) const
 {
     if (vino) return RFBSettings::kSecurityLevelAnonymousTLS;
-    if (!veNCrypt_) return RFBSettings::kSecurityLevelNone;
     // The sub-type veNCryptAuthentication selects: a certificate-based one whenever offered.
-    auto group = veNCryptMap_.find(chosen);
-    if (group != veNCryptMap_.end())
-        for (int32_t type : group->second)
-            if (type >= kX509None) return RFBSettings::kSecurityLevelCertificateTLS;
-    return RFBSettings::kSecurityLevelAnonymousTLS;
+    return veNCrypt_.levelFor(chosen);
 }
 
 YResult RFBConnection::checkSecurityLevel(Lock& lock, int32_t level)
@@ -242,7 +236,7 @@ YResult RFBConnection::checkSecurityLevel(Lock& lock, int32_t level)
     if (strongest <= level) return kYResultOK;
     YLog(kRFBConnectionSecurityTag, this, kYLogLevelInfo, "security lowered: the server used %s before, now %s",
          RFBSettings::securityLevelText(strongest), RFBSettings::securityLevelText(level));
-    if (reconnecting_) {
+    if (reconnects_.isReconnecting()) {
         YLog(kRFBConnectionSecurityTag, this, kYLogLevelInfo, "a reconnect does not lower the security, failing");
         return kResultSecurityLowered;
     }
@@ -265,8 +259,7 @@ void RFBConnection::keepSecurityLevel(int32_t level)
 
 YResult RFBConnection::awaitApproval(Lock& lock, bool listened, YResult refusal, const std::function<void()>& ask)
 {
-    approvalAccepted_ = false;
-    approvalRemembered_ = false;
+    approval_.ask();
     if (listened) {
         approvalWait_ = UserWait{true, false};
         ask();
@@ -274,11 +267,10 @@ YResult RFBConnection::awaitApproval(Lock& lock, bool listened, YResult refusal,
     } else {
         YLog(kRFBConnectionSecurityTag, this, kYLogLevelInfo, "nobody to ask about the server, refused");
     }
-    if (!approvalAccepted_) {
+    if (!approval_.takeAccepted()) {
         fire(onAuthResult, static_cast<int32_t>(refusal));
         return kYResultCancelled;
     }
-    approvalAccepted_ = false;
     return kYResultOK;
 }
 
@@ -286,7 +278,7 @@ YResult RFBConnection::offeredTypes(Lock& lock, RFBClient* client, YMutableArray
 {
     RFBSettings* entry = rfbSettings();
     bool ultra = false, veNCrypt = false;
-    veNCrypt_ = false;
+    veNCrypt_.reset();
     YResult r = releasedCall(lock, [&] { return client->securityMessage(offered, &ultra, vino, &veNCrypt); });
     if (r < 0) {
         YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "exception in securityMessage(), %d", r);
@@ -312,8 +304,7 @@ YResult RFBConnection::offeredTypes(Lock& lock, RFBClient* client, YMutableArray
             YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "exception in handleVeNCrypt %d", v);
             return v;
         }
-        veNCrypt_ = true;
-        veNCryptMap_ = map;
+        veNCrypt_.take(map);
         offered->removeAllObjects();
         for (const auto& group : map)
             offered->addObject(YNumber::numberWithInt(group.first).get());
@@ -365,7 +356,7 @@ YResult RFBConnection::chooseSecurity(Lock& lock, YMutableArray* offered, int32_
         entry->setSecurityType(RFBSettings::kSecurityTypeNone);
         ask = false;
     }
-    if (ask && reconnecting_) {
+    if (ask && reconnects_.isReconnecting()) {
         YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "we're in reconnect, but need to ask user on auth, failing");
         return kResultNeedsUserDuringReconnect;
     }
@@ -479,18 +470,12 @@ YResult RFBConnection::veNCryptNegotiation(Lock& lock, RFBClient* client, VeNCry
 
 YResult RFBConnection::veNCryptAuthentication(Lock& lock, RFBClient* client, int32_t generic)
 {
-    auto group = veNCryptMap_.find(generic);
-    if (group == veNCryptMap_.end() || group->second.empty()) {
+    // A certificate-based sub-type first: only it can show who the server is.
+    int32_t selected = 0;
+    if (!veNCrypt_.subTypeFor(generic, &selected)) {
         YLog(kRFBConnectionSecurityTag, this, kYLogLevelInfo, "no selected VeNCrypt security types");
         return kYResultFail;
     }
-    // A certificate-based sub-type first: only it can show who the server is.
-    int32_t selected = group->second.front();
-    for (int32_t type : group->second)
-        if (type >= kX509None) {
-            selected = type;
-            break;
-        }
     YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "vencrypt: selecting security type %d", selected);
     const uint8_t bytes[4] = {0, 0, uint8_t(selected >> 8), uint8_t(selected)};
     uint8_t answer = 0;
@@ -571,7 +556,7 @@ YResult RFBConnection::checkIdentity(Lock& lock, YSSLStream* tls, Identity ident
     YSmartPtr<YString> key = pinKeyOf(entry);
     YSmartPtr<YString> pin = pinOf(entry, key.get());
     if (identity == Identity::AnonymousBeforeCredentials) {
-        if (sameText(pin.get(), kAnonymousPin) || sameText(acceptedOnce_.get(), kAnonymousPin)) return kYResultOK;
+        if (sameText(pin.get(), kAnonymousPin) || approval_.isAcceptedForSession(YStr(kAnonymousPin).get())) return kYResultOK;
         // A server that once showed a certificate and now hides behind anonymous TLS.
         if (pin) {
             YLog(kRFBConnectionSecurityTag, this, kYLogLevelInfo,
@@ -592,7 +577,7 @@ YResult RFBConnection::checkIdentity(Lock& lock, YSSLStream* tls, Identity ident
     }
     YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "certificate %s refused by the peer check (%d)",
          fingerprint->UTF8String(), verdict);
-    if (acceptedOnce_ && acceptedOnce_->isEqualToString(fingerprint.get())) return kYResultOK;
+    if (approval_.isAcceptedForSession(fingerprint.get())) return kYResultOK;
     if (pin && !sameText(pin.get(), kAnonymousPin)) {
         if (pin->isEqualToString(fingerprint.get())) return kYResultOK;
         YLog(kRFBConnectionSecurityTag, this, kYLogLevelInfo, "server identity changed: the pinned certificate was %s",
@@ -605,7 +590,7 @@ YResult RFBConnection::checkIdentity(Lock& lock, YSSLStream* tls, Identity ident
 YResult RFBConnection::askApproval(Lock& lock, const YString* fingerprint, YResult reason,
                                    const YString* pinKey, const YSSLCertificate* certificate)
 {
-    if (reconnecting_) {
+    if (reconnects_.isReconnecting()) {
         YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "we're in reconnect, but need to ask user on the server, failing");
         return kResultNeedsUserDuringReconnect;
     }
@@ -620,9 +605,9 @@ YResult RFBConnection::askApproval(Lock& lock, const YString* fingerprint, YResu
         return r;
     YSmartPtr<YString> value =
         fingerprint ? YSmartPtr<YString>(const_cast<YString*>(fingerprint)) : YStr(kAnonymousPin);
-    if (approvalRemembered_)
+    if (approval_.isRemembered())
         storePin(rfbSettings(), pinKey, value.get());
     else
-        acceptedOnce_ = value;
+        approval_.acceptForSession(value.get());
     return kYResultOK;
 }

@@ -58,9 +58,9 @@ void RFBConnection::sessionBody()
 
 YResult RFBConnection::waitReconnectDelay(Lock& lock, double seconds)
 {
-    waitingToReconnect_ = true;
+    reconnects_.setWaiting(true);
     YClockAdvanceWait::waitOnCondition(continueCondition_, *lock.mutex(), seconds, [&] { return cancelledLocked(); });
-    waitingToReconnect_ = false;
+    reconnects_.setWaiting(false);
     return cancelledLocked() ? kYResultCancelled : kYResultOK;
 }
 
@@ -73,16 +73,11 @@ YResult RFBConnection::retryDropped(Lock& lock, YResult result)
         if (result == kResultPinnedIdentityChanged) return result;
         // Nor does a server's weaker security; only the user may accept it, on a new connection.
         if (result == kResultSecurityLowered) return result;
-        if (!(flags() & 0x8) || !hadBeenUp_ || reconnectCount_ > kMaximumReconnectCount) return result;
+        if (!reconnects_.mayRetry((flags() & 0x8) != 0)) return result;
         YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "************** RECONNECTING %lld **********",
-             static_cast<long long>(reconnectCount_));
-        if (reconnecting_) {
-            ++reconnectCount_;
-        } else {
-            // The first retry of a series does not count.
-            reconnecting_ = true;
-            fire(onAutoreconnectStarting);
-        }
+             static_cast<long long>(reconnects_.count()));
+        // The first retry of a series does not count.
+        if (reconnects_.beginAttempt()) fire(onAutoreconnectStarting);
         if (layer_ && framebuffer_) {
             // The picture of the dropped connection is shown as it was, unscaled, until the new
             // one is complete.
@@ -92,8 +87,8 @@ YResult RFBConnection::retryDropped(Lock& lock, YResult result)
             layer_->unlock();
         }
         YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "*** WAITING %2.2f SEC BEFORE RECONNECT ***",
-             reconnectBackOff_.next());
-        const double delay = reconnectBackOff_.take();
+             reconnects_.nextDelay());
+        const double delay = reconnects_.takeDelay();
         if (waitReconnectDelay(lock, delay) < 0) return kYResultCancelled;
         // Every attempt gets a connector of its own, made as the session's first one was; the old
         // one is cancelled so that nothing it still holds outlives the dropped connection.
@@ -129,14 +124,12 @@ void RFBConnection::resetForConnect(Lock& lock)
     firstFrame_ = false;
     awaitingReply_ = false;
     requestsUnanswered_ = 0;
-    pictureFormatPending_ = false;
+    liveSettings_.resetForConnect();
     fullUpdateNeeded_ = false;
     lastRequestTime_ = 0;
     // Input: the wheel's remainder and the buttons belong to the old connection; the time of
     // the last input event starts again.
-    wheelAccumulator_ = 0;
-    lastButtonMask_ = 0;
-    lastInputTime_ = now();
+    inputState_.resetForConnect(now());
     client_ = nullptr;
     dest_ = nullptr;
     input_ = nullptr;
@@ -264,19 +257,19 @@ YResult RFBConnection::startDrawing(Lock& lock, RFBClient* client)
         YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "exception in sendSetPixelFormat()");
         return r;
     }
-    serverDepthInEffect_ = bpp;
+    liveSettings_.setServerDepth(bpp);
     const int32_t framebufferBpp = framebufferDepthFor(entry);
     YResult result = unlocked(lock, [&] { return client->setFramebufferBpp(framebufferBpp); });
     if (result < 0) {
         YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "exception in setFramebufferBpp()");
         return result;
     }
-    framebufferDepthInEffect_ = framebufferBpp;
+    liveSettings_.setFramebufferDepth(framebufferBpp);
     applyTallFramebufferRule();
     state_ = kStateRunning;
     if (HVConnInfoGS* reporter = connectionReporter(); reporter && connector())
         reporter->connectionStarted(settings(), flags(), connector()->cloudTransportInfo().get());
-    if (!skipHandshake_ && !reconnecting_ && !onAuthResult.isEmpty()) {
+    if (!skipHandshake_ && !reconnects_.isReconnecting() && !onAuthResult.isEmpty()) {
         authContinueWait_ = UserWait{true, false};
         fire(onAuthResult, 0);
         if (YResult r = waitForUser(lock, authContinueWait_); r < 0) return r;
@@ -321,7 +314,7 @@ YResult RFBConnection::runningPass(Lock& lock, RFBClient* client)
 {
     YSmartPtr<RFBClient> hold(client);
     if (YResult r = applyPendingScale(lock); r < 0) return r;
-    if (pendingSettings_)
+    if (liveSettings_.hasPending())
         if (YResult r = applyPendingSettings(lock); r < 0) return r;
     if (YResult r = applyPendingPictureFormat(lock); r < 0) return r;
     sendPendingClipboard(lock);
@@ -405,8 +398,8 @@ void RFBConnection::rfbClientWillReadFramebufferUpdate(RFBClient* client)
 
 bool RFBConnection::canRequestAhead() const
 {
-    return state_ == kStateRunning && firstFrame_ && !reconnecting_ && !continuousUpdates_ && !serverScaleActive_ &&
-           !scalePending_ && !fullUpdateNeeded_ && !pendingSettings_ && !pictureFormatPending_ &&
+    return state_ == kStateRunning && firstFrame_ && !reconnects_.isReconnecting() && !continuousUpdates_ && !serverScaleActive_ &&
+           !scalePending_ && !fullUpdateNeeded_ && !liveSettings_.hasPending() && !liveSettings_.isFormatPending() &&
            requestsUnanswered_ == 0;
 }
 

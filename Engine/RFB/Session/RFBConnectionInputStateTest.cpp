@@ -1,0 +1,61 @@
+// The VNC session's input memory on its own: the wheel's clicks and their remainder in both
+// directions, the Shift state of held keys, the time between encrypted events with its bounds,
+// and what a new connection forgets.
+
+#include "Engine/RFB/Session/RFBConnectionInputState.h"
+
+#include <gtest/gtest.h>
+
+TEST(RFBConnectionInputState, TheWheelSendsWholeClicksAndKeepsTheRest)
+{
+    struct Step {
+        float delta;
+        int64_t clicks;
+        float rest;
+    };
+    RFBConnectionInputState state(0);
+    for (const Step& s : {Step{8, 0, 8}, Step{4, 1, 2}, Step{-7, 0, -5}, Step{-26, -3, -1}, Step{31, 3, 0}}) {
+        SCOPED_TRACE(s.delta);
+        EXPECT_EQ(state.takeWheelClicks(s.delta), s.clicks);
+        EXPECT_FLOAT_EQ(state.wheelRemainder(), s.rest);
+    }
+}
+
+TEST(RFBConnectionInputState, ShiftIsHeldWhileEitherShiftKeyIsDown)
+{
+    RFBConnectionInputState state(0);
+    EXPECT_FALSE(state.isShiftHeld());
+    state.noteKey(0xFFE1, true);
+    state.noteKey(0xFFE2, true);
+    state.noteKey(0xFFE1, true);
+    EXPECT_TRUE(state.isShiftHeld());
+    state.noteKey(0xFFE1, false);
+    EXPECT_TRUE(state.isShiftHeld()) << "the right Shift is still down";
+    state.noteKey(0xFFE2, false);
+    EXPECT_FALSE(state.isShiftHeld()) << "a repeated press is held once";
+    state.noteKey(0x61, true);
+    EXPECT_FALSE(state.isShiftHeld());
+}
+
+TEST(RFBConnectionInputState, TheTimeBetweenEventsIsBounded)
+{
+    RFBConnectionInputState state(10.0);
+    EXPECT_EQ(state.takeTimeDelta(10.25), 250000u);
+    EXPECT_EQ(state.takeTimeDelta(10.0), 0u) << "a clock that went back gives no negative time";
+    EXPECT_EQ(state.takeTimeDelta(10.0 + 5000.0), UINT32_MAX) << "a long pause is cut to the field's width";
+}
+
+TEST(RFBConnectionInputState, ANewConnectionForgetsTheWheelAndTheButtonsButNotTheKeys)
+{
+    RFBConnectionInputState state(0);
+    state.setButtons(0x01);
+    state.takeWheelClicks(7);
+    state.noteKey(0xFFE1, true);
+    state.setCapsLockHeld(true);
+    state.resetForConnect(100.0);
+    EXPECT_EQ(state.buttons(), 0);
+    EXPECT_FLOAT_EQ(state.wheelRemainder(), 0);
+    EXPECT_EQ(state.takeTimeDelta(100.5), 500000u) << "the clock starts again at the connect";
+    EXPECT_TRUE(state.isShiftHeld());
+    EXPECT_TRUE(state.isCapsLockHeld());
+}
