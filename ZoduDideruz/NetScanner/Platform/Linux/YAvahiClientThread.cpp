@@ -100,25 +100,6 @@ void YAvahiClientThread::request(std::function<void()> work)
     avahi_simple_poll_wakeup(poll_);
 }
 
-void YAvahiClientThread::resolve(uint64_t id, const std::string& name, const std::string& type,
-                                 const std::string& domain, int interface, int protocol)
-{
-    request([this, id, name, type, domain, interface, protocol] {
-        if (!client_) return;
-        // Each sighting gives the address its transport finds first, of either family.
-        AvahiServiceResolver* resolver = avahi_service_resolver_new(
-            client_, interface, protocol, name.c_str(), type.c_str(), domain.c_str(), AVAHI_PROTO_UNSPEC,
-            static_cast<AvahiLookupFlags>(0), resolveEvent, this);
-        if (!resolver) {
-            Event event(Event::resolveFailed);
-            event.id = id;
-            post(std::move(event));
-            return;
-        }
-        resolvers_[id] = resolver;
-    });
-}
-
 void YAvahiClientThread::cancelResolve(uint64_t id)
 {
     request([this, id] {
@@ -292,7 +273,20 @@ void YAvahiClientThread::browseEvent(AvahiServiceBrowser*, AvahiIfIndex interfac
     found.domain = domain;
     found.interface = interface;
     found.protocol = protocol;
+    if (event == AVAHI_BROWSER_REMOVE) {
+        self->post(std::move(found));
+        return;
+    }
+    // Each sighting gives the address its transport finds first, of either family.
+    found.id = ++self->lastResolveId_;
+    AvahiServiceResolver* resolver =
+        avahi_service_resolver_new(self->client_, interface, protocol, name, type, domain, AVAHI_PROTO_UNSPEC,
+                                   static_cast<AvahiLookupFlags>(0), resolveEvent, self);
+    if (resolver) self->resolvers_[found.id] = resolver;
+    Event failed(Event::resolveFailed);
+    failed.id = found.id;
     self->post(std::move(found));
+    if (!resolver) self->post(std::move(failed));
 }
 
 void YAvahiClientThread::resolveEvent(AvahiServiceResolver* resolver, AvahiIfIndex, AvahiProtocol,

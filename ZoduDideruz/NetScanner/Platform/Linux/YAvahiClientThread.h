@@ -33,7 +33,7 @@ public:
         Kind kind;
         std::string name, type, domain;
         int interface = 0, protocol = 0;
-        // The resolution's number, as given to resolve().
+        // The resolution's number.
         uint64_t id = 0;
         bool hasHostName = false;
         std::string hostName;
@@ -55,9 +55,9 @@ public:
     // Starts the thread, which browses the types in "local" and in each domain the daemon
     // reports. Events go to the receiver on the main run loop. False when no thread could start.
     bool start(const std::vector<std::string>& types, Receiver receiver);
-    // Resolves a sighting; its result comes as a resolved or resolveFailed event with the id.
-    void resolve(uint64_t id, const std::string& name, const std::string& type, const std::string& domain,
-                 int interface, int protocol);
+    // Each sighting is resolved as soon as the browser reports it, so that the daemon is asked
+    // at once: its serviceNew event carries the resolution's number, and the result comes as a
+    // resolved or resolveFailed event with it. A resolution no longer wanted is let go.
     void cancelResolve(uint64_t id);
     // Lets the thread go; no event is delivered after it.
     void stop();
@@ -103,4 +103,5 @@ private:
     // Keyed by the type, "!" and the domain.
     std::map<std::string, AvahiServiceBrowser*> browsers_;
     std::map<uint64_t, AvahiServiceResolver*> resolvers_;
+    uint64_t lastResolveId_ = 0;
 };

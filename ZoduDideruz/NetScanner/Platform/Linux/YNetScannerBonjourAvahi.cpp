@@ -108,7 +108,10 @@ void YNetScannerBonjourAvahi::avahiEvent(const YAvahiClientThread::Event& event)
         stop();
         break;
     case Event::serviceNew:
-        serviceFound(key, event.interface, event.protocol);
+        if (Sighting* sighting = addSighting(key, event.interface, event.protocol))
+            sighting->resolveId = event.id;
+        else if (avahi_)
+            avahi_->cancelResolve(event.id);
         break;
     case Event::serviceRemoved:
         // Removals that arrive together rebuild the list once, on the next pass.
@@ -171,8 +174,14 @@ YNetScannerBonjourAvahi::Sighting* YNetScannerBonjourAvahi::findSighting(const S
 
 void YNetScannerBonjourAvahi::serviceFound(const ServiceKey& key, int interface, int protocol)
 {
+    addSighting(key, interface, protocol);
+}
+
+YNetScannerBonjourAvahi::Sighting* YNetScannerBonjourAvahi::addSighting(const ServiceKey& key, int interface,
+                                                                         int protocol)
+{
     YLog(kYNetScannerBonjourAvahiTag, this, kYLogLevelDebug, "svc name %s type %s", key.name.c_str(), key.type.c_str());
-    if (findSighting(key, interface, protocol)) return;
+    if (findSighting(key, interface, protocol)) return nullptr;
     Service* service = findService(key);
     if (!service) {
         found_.push_back(std::make_unique<Service>());
@@ -182,14 +191,11 @@ void YNetScannerBonjourAvahi::serviceFound(const ServiceKey& key, int interface,
     Sighting sighting;
     sighting.interface = interface;
     sighting.protocol = protocol;
-    if (avahi_) {
-        sighting.resolveId = ++lastResolveId_;
-        avahi_->resolve(sighting.resolveId, key.name, key.type, key.domain, interface, protocol);
-    }
     if (YSmartPtr<YRunLoop> loop = YRunLoop::mainRunLoop())
         sighting.timer = loop->addTimer(YMakeSelectorMethod(this, &YNetScannerBonjourAvahi::resolveTimedOut), false,
                                         "bonjour resolve", kResolveTimeout);
     service->sightings.push_back(std::move(sighting));
+    return &service->sightings.back();
 }
 
 void YNetScannerBonjourAvahi::serviceResolved(const ServiceKey& key, int interface, int protocol,

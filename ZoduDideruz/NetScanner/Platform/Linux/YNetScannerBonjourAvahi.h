@@ -85,6 +85,8 @@ private:
     void resolveTimedOut(YRunLoop* loop, int32_t timer);
     void flushRemovals();
     Service* findService(const ServiceKey& key);
+    // A new sighting, with its time-out running; null when the service was seen there already.
+    Sighting* addSighting(const ServiceKey& key, int interface, int protocol);
     Sighting* findSighting(const ServiceKey& key, int interface, int protocol);
     // Ends the sighting's resolution; when none is pending any more, rebuilds the list.
     void finishSighting(Sighting* sighting);
@@ -94,7 +96,6 @@ private:
     void addToList(YMutableArray* result, const Service& service) const;
 
     YSmartPtr<YAvahiClientThread> avahi_;
-    uint64_t lastResolveId_ = 0;
     std::vector<std::unique_ptr<Service>> found_;
     YSmartPtr<YArray> serviceList_;
     bool started_ = false;

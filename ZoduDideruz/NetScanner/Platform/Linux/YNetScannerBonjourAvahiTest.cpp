@@ -146,12 +146,26 @@ TEST(YNetScannerBonjourAvahi, FindsThePeersServices)
     scanner->start();
     ASSERT_TRUE(scanner->isScanning());
     const std::string agent = std::string("ABC") + HVCloudDomain::kCloudDomainSuffix;
+    // A sighting on one transport may resolve before the other is seen: the list is reported
+    // again when it is, so the wait is for the host's both sightings.
     auto complete = [&] {
         YSmartPtr<YNetScannerServer> host = recorder->server("hvpeer.local");
         return host && host->services()->count() == 2 && recorder->server(agent) &&
-               !recorder->addresses("v6only.local").empty() && recorder->addresses("hvpeer.local").size() == 1;
+               !recorder->addresses("v6only.local").empty() &&
+               recorder->addresses("hvpeer.local") == std::vector<std::string>{"10.77.0.2"};
     };
-    ASSERT_TRUE(pumpUntil(complete, 30.0)) << avahi.localAvahi().output();
+    auto state = [&] {
+        std::string shown;
+        for (const char* name : {"hvpeer.local", "v6only.local"}) {
+            shown += std::string(name) + ":";
+            for (const std::string& address : recorder->addresses(name)) shown += " " + address;
+            shown += "\n";
+        }
+        YSmartPtr<YNetScannerServer> host = recorder->server("hvpeer.local");
+        return shown + "services " + std::to_string(host ? host->services()->count() : 0) + ", agent " +
+               (recorder->server(agent) ? "found" : "missing") + "\n";
+    };
+    ASSERT_TRUE(pumpUntil(complete, 30.0)) << state() << avahi.localAvahi().output();
 
     // One server for the host name, with only its IPv4 address, and a service for each.
     YSmartPtr<YNetScannerServer> host = recorder->server("hvpeer.local");
