@@ -1,9 +1,11 @@
 #include "Tests/Support/RecordingXdgOpen.h"
 
+#include "Tests/Support/RunLoopPump.h"
 #include "Tests/Support/TestHome.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -37,6 +39,20 @@ RecordingXdgOpen::~RecordingXdgOpen()
 std::string RecordingXdgOpen::calls() const
 {
     return readWholeFile(log_);
+}
+
+std::vector<std::string> RecordingXdgOpen::waitForCalls(size_t count, double seconds) const
+{
+    std::vector<std::string> lines;
+    auto read = [&] {
+        lines.clear();
+        std::istringstream made(calls());
+        for (std::string line; std::getline(made, line);) lines.push_back(line);
+        return lines.size() >= count;
+    };
+    pumpUntil(read, seconds);
+    std::sort(lines.begin(), lines.end());
+    return lines;
 }
 
 std::string readWholeFile(const std::string& path)

@@ -2,7 +2,9 @@
 // An xdg-open first on PATH while it lives, which appends each call's arguments to a file (one
 // line a call) instead of opening anything; and the whole-file read the callers check it with.
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace halvane::test {
 
@@ -18,6 +20,10 @@ public:
 
     // Every call so far.
     std::string calls() const;
+    // The calls, sorted, once at least `count` came or the bound passed (serving the main run
+    // loop meanwhile). xdg-open is not waited for by its caller, so calls made one after the
+    // other may end in any order.
+    std::vector<std::string> waitForCalls(size_t count, double seconds = 30.0) const;
     const std::string& log() const { return log_; }
 
 private:

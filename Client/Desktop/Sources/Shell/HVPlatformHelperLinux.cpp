@@ -307,13 +307,6 @@ int HVPlatformHelperLinuxWait(pid_t pid)
 
 } // namespace
 
-int HVPlatformHelperLinux::runProgram(const std::vector<std::string>& arguments, bool quiet)
-{
-    pid_t pid = startProgram(arguments, quiet);
-    // xdg-open ends once it handed the address on.
-    return pid < 0 ? -1 : HVPlatformHelperLinuxWait(pid);
-}
-
 void HVPlatformHelperLinux::whenProgramFails(pid_t process, void (HVPlatformHelperLinux::*failed)(YString*),
                                              YSmartPtr<YString> argument)
 {
@@ -350,8 +343,21 @@ YResult HVPlatformHelperLinux::openURLInBrowser(const YString* address)
         YLog(kHVPlatformHelperLinuxTag, nullptr, kYLogLevelWarn, "no URL.");
         return kYResultFail;
     }
-    // The address is one argument of xdg-open: no shell ever reads it.
-    return runProgram({"xdg-open", HVPlatformHelperLinuxUTF8(address)}, false) == 0 ? kYResultOK : kYResultFail;
+    // The address is one argument of xdg-open: no shell ever reads it. On some desktops xdg-open
+    // lasts as long as the browser it started, so it is waited for off the main thread; what the
+    // caller is told is whether it started.
+    const pid_t pid = startProgram({"xdg-open", HVPlatformHelperLinuxUTF8(address)}, false);
+    if (pid < 0) {
+        YLog(kHVPlatformHelperLinuxTag, nullptr, kYLogLevelWarn, "xdg-open did not start.");
+        return kYResultFail;
+    }
+    whenProgramFails(pid, &HVPlatformHelperLinux::browserDidNotOpen, nullptr);
+    return kYResultOK;
+}
+
+void HVPlatformHelperLinux::browserDidNotOpen(YString*)
+{
+    YLog(kHVPlatformHelperLinuxTag, nullptr, kYLogLevelWarn, "xdg-open could not open the address.");
 }
 
 YSmartPtr<YString> HVPlatformHelperLinux::webPageAddress(HVWebPage page)

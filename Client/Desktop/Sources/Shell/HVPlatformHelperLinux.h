@@ -91,10 +91,8 @@ private:
     static YObject* create();
     YSmartPtr<YBitmap> loadImageFile(const std::string& fileName);
     void openWebPage(HVWebPage page);
-    // Runs a program found on PATH with the arguments, without a shell, and waits for it; its
-    // exit status, or -1. A quiet one writes its output nowhere.
-    static int runProgram(const std::vector<std::string>& arguments, bool quiet);
-    // Starts it the same way and returns at once: its process id, or -1.
+    // Starts a program found on PATH with the arguments, without a shell, and returns at once:
+    // its process id, or -1. A quiet one writes its output nowhere.
     static pid_t startProgram(const std::vector<std::string>& arguments, bool quiet);
     // Waits for the process on a thread of its own; unless it ended with status 0, `failed` is
     // called with `argument` on the main loop (this object kept until then).
@@ -102,6 +100,8 @@ private:
     void whenProgramFails(pid_t process, YSmartPtr<YSelector> failed);
     // The file manager did not show a file: its folder is opened, also without waiting.
     void openFolderInstead(YString* folder);
+    // xdg-open ended with a failure after it had started.
+    void browserDidNotOpen(YString*);
 
     YSmartPtr<HVPasteboardHelper> pasteboardHelper_;
     YSmartPtr<YMutableDictionary> normalImages_;

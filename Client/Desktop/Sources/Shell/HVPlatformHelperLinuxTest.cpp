@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -117,9 +118,11 @@ TEST_F(PlatformHelperTest, WebPagesAndHelpReachTheDesktopWithTheirTextEncoded)
     std::string base = std::string(HVPlatformHelperLinux::kWebServer) + "/halvane-mac/help/";
     // Help without a topic is the program's own page, a file of its resources.
     const std::string page = "file://" + helper_->resourceFolder() + "/help.html";
-    EXPECT_EQ(xdgOpen.calls(), "https://example.org/a b?c=1;$(touch x)\n" + base +
-                                   "dyn-index.html/dyn-index.html?keys%20%26%20shortcuts%23top\n" + page + "\n" +
-                                   base + "?search=a%2Bb%26c%3Dd\n" + base + "\n");
+    std::vector<std::string> expected = {"https://example.org/a b?c=1;$(touch x)",
+                                         base + "dyn-index.html/dyn-index.html?keys%20%26%20shortcuts%23top", page,
+                                         base + "?search=a%2Bb%26c%3Dd", base};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(xdgOpen.waitForCalls(5), expected);
     std::ifstream shown(helper_->resourceFolder() + "/help.html");
     std::string text((std::istreambuf_iterator<char>(shown)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("<title>Halvane Help</title>"), std::string::npos);
@@ -131,9 +134,9 @@ TEST_F(PlatformHelperTest, WebPagesAndHelpReachTheDesktopWithTheirTextEncoded)
     helper_->openHelp(nullptr);
     helper_->setResourceFolder(testHome() + "/none");
     helper_->openHelp(nullptr);
-    const std::string calls = xdgOpen.calls();
-    EXPECT_NE(calls.find("\nfile://" + testHome() + "/my%20resources/help.html\n" + base + "\n"), std::string::npos)
-        << calls;
+    const std::vector<std::string> calls = xdgOpen.waitForCalls(7);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "file://" + testHome() + "/my%20resources/help.html"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), base), 2);
     // The address was one argument: no shell ran the command substitution.
     EXPECT_NE(access((testHome() + "/x").c_str(), F_OK), 0);
 }
@@ -176,7 +179,41 @@ TEST_F(PlatformHelperTest, TheProjectPagesOpenOnlyTheirConfiguredHttpsAddress)
         }
         settings->removeObjectForKey(str(page.key).get());
     }
-    EXPECT_EQ(xdgOpen.calls(), expected);
+    EXPECT_EQ(xdgOpen.waitForCalls(3), std::vector<std::string>(3, "https://www.halvane.org/feedback?from=app"));
+}
+
+// xdg-open may last as long as the browser it started: the helper does not wait for it, and
+// tells its caller only whether it started; a later failure is logged.
+TEST_F(PlatformHelperTest, TheBrowserIsStartedWithoutWaitingForIt)
+{
+    const std::string gate = testHome() + "/browser-gate";
+    ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+    const std::string standIn = testHome() + "/lasting-xdg-open.py";
+    std::ofstream(standIn) << "import sys\nopen(sys.argv[1], 'a').write(' '.join(sys.argv[2:]) + '\\n')\n"
+                              "if sys.argv[2].endswith('fail'): sys.exit(1)\n"
+                              "open('" << gate << "').read()\n";
+    {
+        RecordingXdgOpen xdgOpen(standIn);
+        LogCapture log;
+        EXPECT_EQ(helper_->openURLInBrowser(str("https://example.org/lasting").get()), kYResultOK);
+        // Its call came while it still runs: it waits on the gate, opened only now.
+        EXPECT_EQ(xdgOpen.waitForCalls(1), std::vector<std::string>{"https://example.org/lasting"});
+        { std::ofstream(gate) << "go"; }
+        EXPECT_FALSE(log.contains("HVPlatformHelper", kYLogLevelWarn, "xdg-open"));
+
+        EXPECT_EQ(helper_->openURLInBrowser(str("https://example.org/fail").get()), kYResultOK);
+        EXPECT_TRUE(pumpUntil([&] {
+            return log.contains("HVPlatformHelper", kYLogLevelWarn, "xdg-open could not open the address.");
+        }, 30));
+    }
+    // Without xdg-open nothing starts, and the caller is told.
+    const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", "/nonexistent", 1);
+    LogCapture log;
+    EXPECT_EQ(helper_->openURLInBrowser(str("https://example.org/none").get()), kYResultFail);
+    setenv("PATH", saved.c_str(), 1);
+    EXPECT_TRUE(log.contains("HVPlatformHelper", kYLogLevelWarn, "xdg-open did not start."));
+    EXPECT_EQ(helper_->openURLInBrowser(nullptr), kYResultFail);
 }
 
 TEST_F(PlatformHelperTest, ModifierAndShortcutTextsFollowTheTable)

@@ -6,9 +6,6 @@
 #include "RizuDuvadudova/YRunLoop.h"
 #include "RizuDuvadudova/YSelector.h"
 #include "RizuDuvadudova/YSelectorMethod.h"
-#include "ZoduDideruz/NetScanner/Platform/Linux/YAvahiRunLoopPoll.h"
-
-#include <avahi-common/error.h>
 
 #include <algorithm>
 
@@ -27,18 +24,6 @@ YSmartPtr<YSocketAddress> socketAddress(const AvahiAddress* address)
     if (address->proto == AVAHI_PROTO_INET) return YSocketAddress::addressWithIPv4(address->data.ipv4.address);
     if (address->proto == AVAHI_PROTO_INET6) return YSocketAddress::addressWithIPv6(address->data.ipv6.address);
     return nullptr;
-}
-
-// The TXT record as the bytes of its DNS form: each string after its length byte.
-std::string txtBytes(AvahiStringList* list)
-{
-    std::string bytes;
-    for (AvahiStringList* entry = list; entry; entry = avahi_string_list_get_next(entry)) {
-        const size_t size = std::min<size_t>(avahi_string_list_get_size(entry), 255);
-        bytes += static_cast<char>(size);
-        bytes.append(reinterpret_cast<const char*>(avahi_string_list_get_text(entry)), size);
-    }
-    return bytes;
 }
 
 } // namespace
@@ -74,34 +59,30 @@ void YNetScannerBonjourAvahi::registerClass()
 
 bool YNetScannerBonjourAvahi::isAvailable()
 {
-    if (client_) return true;
-    YSmartPtr<YAvahiRunLoopPoll> poll = YMake<YAvahiRunLoopPoll>();
-    int error = 0;
-    AvahiClient* client = avahi_client_new(poll->api(), static_cast<AvahiClientFlags>(0), nullptr, nullptr, &error);
-    const bool running = client && avahi_client_get_state(client) == AVAHI_CLIENT_S_RUNNING;
-    if (client) avahi_client_free(client);
-    if (!running) YLog(kYNetScannerBonjourAvahiTag, this, kYLogLevelDebug, "avahi not available: %s", avahi_strerror(error));
-    return running;
+    if (avahi_) return true;
+    const bool reachable = YAvahiClientThread::systemBusReachable();
+    if (!reachable) YLog(kYNetScannerBonjourAvahiTag, this, kYLogLevelDebug, "avahi not available: no system bus");
+    return reachable;
 }
 
 void YNetScannerBonjourAvahi::start()
 {
     stop();
-    poll_ = YMake<YAvahiRunLoopPoll>();
-    int error = 0;
-    client_ = avahi_client_new(poll_->api(), static_cast<AvahiClientFlags>(0), clientChanged, this, &error);
-    if (!client_) {
-        YLog(kYNetScannerBonjourAvahiTag, this, kYLogLevelDebug, "can't browse: %s", avahi_strerror(error));
-        poll_ = nullptr;
+    if (!YAvahiClientThread::systemBusReachable()) {
+        YLog(kYNetScannerBonjourAvahiTag, this, kYLogLevelDebug, "can't browse: no system bus");
         return;
     }
-    types_ = serviceTypes();
+    std::vector<std::string> types;
+    YSmartPtr<YArray> list = serviceTypes();
+    for (uint64_t i = 0; list && i < list->count(); ++i)
+        if (YSmartPtr<YString> type = list->objectAtIndexAs<YString>(i)) types.emplace_back(type->UTF8String());
+    avahi_ = YMake<YAvahiClientThread>();
+    // The thread goes with stop(), which the destructor calls: it never reports to a scanner gone.
+    if (!avahi_->start(types, [this](const YAvahiClientThread::Event& event) { avahiEvent(event); })) {
+        avahi_ = nullptr;
+        return;
+    }
     started_ = true;
-    domainBrowser_ = avahi_domain_browser_new(client_, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, nullptr,
-                                              AVAHI_DOMAIN_BROWSER_BROWSE, static_cast<AvahiLookupFlags>(0),
-                                              domainEvent, this);
-    if (!domainBrowser_) YLog(kYNetScannerBonjourAvahiTag, this, kYLogLevelDebug, "no domain browser: %s", avahi_strerror(avahi_client_errno(client_)));
-    domainFound("local");
 }
 
 void YNetScannerBonjourAvahi::stop()
@@ -111,101 +92,60 @@ void YNetScannerBonjourAvahi::stop()
         for (Sighting& sighting : service->sightings) closeSighting(sighting);
     found_.clear();
     removalsPending_ = false;
-    if (!started_ && !client_) return;
-    for (auto& [key, browser] : browsers_) avahi_service_browser_free(browser);
-    browsers_.clear();
-    if (domainBrowser_) avahi_domain_browser_free(domainBrowser_);
-    domainBrowser_ = nullptr;
-    if (client_) avahi_client_free(client_);
-    client_ = nullptr;
-    poll_ = nullptr;
+    if (avahi_) avahi_->stop();
+    avahi_ = nullptr;
     started_ = false;
 }
 
-void YNetScannerBonjourAvahi::clientChanged(AvahiClient*, AvahiClientState state, void* userdata)
+void YNetScannerBonjourAvahi::avahiEvent(const YAvahiClientThread::Event& event)
 {
-    auto* self = static_cast<YNetScannerBonjourAvahi*>(userdata);
-    if (state != AVAHI_CLIENT_FAILURE || !self->started_) return;
-    // The client is not freed inside its own callback: the teardown runs on the next pass.
-    YLog(kYNetScannerBonjourAvahiTag, self, kYLogLevelDebug, "daemon went away");
-    if (YSmartPtr<YRunLoop> loop = YRunLoop::mainRunLoop())
-        loop->performSelector(YMakeSelector(self, &YNetScannerBonjourAvahi::daemonGone), false);
-}
-
-void YNetScannerBonjourAvahi::daemonGone()
-{
-    if (client_ && avahi_client_get_state(client_) == AVAHI_CLIENT_FAILURE) stop();
-}
-
-void YNetScannerBonjourAvahi::domainEvent(AvahiDomainBrowser*, AvahiIfIndex, AvahiProtocol, AvahiBrowserEvent event,
-                                          const char* domain, AvahiLookupResultFlags, void* userdata)
-{
-    auto* self = static_cast<YNetScannerBonjourAvahi*>(userdata);
-    if (!domain) return;
-    if (event == AVAHI_BROWSER_NEW) self->domainFound(domain);
-    if (event == AVAHI_BROWSER_REMOVE) self->domainRemoved(domain);
-}
-
-void YNetScannerBonjourAvahi::domainFound(const char* domain)
-{
-    YLog(kYNetScannerBonjourAvahiTag, this, kYLogLevelDebug, "found domain %s more coming %d", domain, 0);
-    for (uint64_t i = 0; i < types_->count(); ++i) {
-        YSmartPtr<YString> type = types_->objectAtIndexAs<YString>(i);
-        if (!type) continue;
-        const std::string key = std::string(type->UTF8String()) + "!" + domain;
-        if (browsers_.count(key)) {
-            YLog(kYNetScannerBonjourAvahiTag, this, kYLogLevelDebug, "BONJOUR: already searching domain: %s", domain);
-            continue;
-        }
-        AvahiServiceBrowser* browser =
-            avahi_service_browser_new(client_, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, type->UTF8String(), domain,
-                                      static_cast<AvahiLookupFlags>(0), browseEvent, this);
-        if (!browser) {
-            YLog(kYNetScannerBonjourAvahiTag, this, kYLogLevelDebug, "can't search for %s: %s", type->UTF8String(),
-                 avahi_strerror(avahi_client_errno(client_)));
-            continue;
-        }
-        browsers_[key] = browser;
-        YLog(kYNetScannerBonjourAvahiTag, this, kYLogLevelDebug, "BONJOUR: starting search for service: %s", type->UTF8String());
-    }
-}
-
-void YNetScannerBonjourAvahi::domainRemoved(const char* domain)
-{
-    YLog(kYNetScannerBonjourAvahiTag, this, kYLogLevelDebug, "removed domain %s more coming %d", domain, 0);
-    // "local" is browsed whatever the domain browser says.
-    const std::string suffix = std::string("!") + domain;
-    if (std::string(domain) == "local") return;
-    for (auto it = browsers_.begin(); it != browsers_.end();) {
-        const std::string& key = it->first;
-        if (key.size() >= suffix.size() && key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0) {
-            YLog(kYNetScannerBonjourAvahiTag, this, kYLogLevelDebug, "removing browser %s", key.c_str());
-            avahi_service_browser_free(it->second);
-            it = browsers_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
-void YNetScannerBonjourAvahi::browseEvent(AvahiServiceBrowser*, AvahiIfIndex interface, AvahiProtocol protocol,
-                                          AvahiBrowserEvent event, const char* name, const char* type,
-                                          const char* domain, AvahiLookupResultFlags, void* userdata)
-{
-    auto* self = static_cast<YNetScannerBonjourAvahi*>(userdata);
-    if (!name || !type || !domain) return;
-    const ServiceKey key{name, type, domain};
-    if (event == AVAHI_BROWSER_NEW) {
-        self->serviceFound(key, interface, protocol);
-    } else if (event == AVAHI_BROWSER_REMOVE) {
+    using Event = YAvahiClientThread::Event;
+    const ServiceKey key{event.name, event.type, event.domain};
+    switch (event.kind) {
+    case Event::failed:
+        // The last list stays; the next start browses again.
+        YLog(kYNetScannerBonjourAvahiTag, this, kYLogLevelDebug, "daemon went away");
+        stop();
+        break;
+    case Event::serviceNew:
+        if (Sighting* sighting = addSighting(key, event.interface, event.protocol))
+            sighting->resolveId = event.id;
+        else if (avahi_)
+            avahi_->cancelResolve(event.id);
+        break;
+    case Event::serviceRemoved:
         // Removals that arrive together rebuild the list once, on the next pass.
-        self->serviceRemoved(key, interface, protocol, true);
-        if (!self->removalsPending_) {
-            self->removalsPending_ = true;
+        serviceRemoved(key, event.interface, event.protocol, true);
+        if (!removalsPending_) {
+            removalsPending_ = true;
             if (YSmartPtr<YRunLoop> loop = YRunLoop::mainRunLoop())
-                loop->performSelector(YMakeSelector(self, &YNetScannerBonjourAvahi::flushRemovals), false);
+                loop->performSelector(YMakeSelector(this, &YNetScannerBonjourAvahi::flushRemovals), false);
         }
+        break;
+    case Event::resolved:
+    case Event::resolveFailed:
+        resolutionEnded(event);
+        break;
     }
+}
+
+void YNetScannerBonjourAvahi::resolutionEnded(const YAvahiClientThread::Event& event)
+{
+    for (const std::unique_ptr<Service>& service : found_)
+        for (Sighting& sighting : service->sightings) {
+            if (sighting.resolveId != event.id) continue;
+            // The thread has let its resolver go.
+            sighting.resolveId = 0;
+            const ServiceKey key = service->key;
+            if (event.kind == YAvahiClientThread::Event::resolved)
+                serviceResolved(key, sighting.interface, sighting.protocol,
+                                event.hasHostName ? event.hostName.c_str() : nullptr,
+                                event.hasAddress ? socketAddress(&event.address) : nullptr, event.port,
+                                event.txt.data(), event.txt.size());
+            else
+                serviceFailed(key, sighting.interface, sighting.protocol);
+            return;
+        }
 }
 
 void YNetScannerBonjourAvahi::flushRemovals()
@@ -234,8 +174,14 @@ YNetScannerBonjourAvahi::Sighting* YNetScannerBonjourAvahi::findSighting(const S
 
 void YNetScannerBonjourAvahi::serviceFound(const ServiceKey& key, int interface, int protocol)
 {
+    addSighting(key, interface, protocol);
+}
+
+YNetScannerBonjourAvahi::Sighting* YNetScannerBonjourAvahi::addSighting(const ServiceKey& key, int interface,
+                                                                         int protocol)
+{
     YLog(kYNetScannerBonjourAvahiTag, this, kYLogLevelDebug, "svc name %s type %s", key.name.c_str(), key.type.c_str());
-    if (findSighting(key, interface, protocol)) return;
+    if (findSighting(key, interface, protocol)) return nullptr;
     Service* service = findService(key);
     if (!service) {
         found_.push_back(std::make_unique<Service>());
@@ -245,40 +191,11 @@ void YNetScannerBonjourAvahi::serviceFound(const ServiceKey& key, int interface,
     Sighting sighting;
     sighting.interface = interface;
     sighting.protocol = protocol;
-    if (client_) {
-        // Each sighting gives the address its transport finds first, of either family.
-        sighting.resolver = avahi_service_resolver_new(client_, interface, protocol, key.name.c_str(), key.type.c_str(),
-                                                       key.domain.c_str(), AVAHI_PROTO_UNSPEC, static_cast<AvahiLookupFlags>(0),
-                                                       resolveEvent, this);
-    }
     if (YSmartPtr<YRunLoop> loop = YRunLoop::mainRunLoop())
         sighting.timer = loop->addTimer(YMakeSelectorMethod(this, &YNetScannerBonjourAvahi::resolveTimedOut), false,
                                         "bonjour resolve", kResolveTimeout);
     service->sightings.push_back(std::move(sighting));
-}
-
-void YNetScannerBonjourAvahi::resolveEvent(AvahiServiceResolver* resolver, AvahiIfIndex, AvahiProtocol,
-                                           AvahiResolverEvent event, const char*, const char*, const char*,
-                                           const char* hostName,
-                                           const AvahiAddress* address, uint16_t port, AvahiStringList* txt,
-                                           AvahiLookupResultFlags, void* userdata)
-{
-    auto* self = static_cast<YNetScannerBonjourAvahi*>(userdata);
-    // The resolver tells which sighting it was made for.
-    for (const std::unique_ptr<Service>& service : self->found_)
-        for (Sighting& sighting : service->sightings) {
-            if (sighting.resolver != resolver) continue;
-            const ServiceKey key = service->key;
-            const int sightingInterface = sighting.interface, sightingProtocol = sighting.protocol;
-            if (event == AVAHI_RESOLVER_FOUND) {
-                const std::string bytes = txtBytes(txt);
-                self->serviceResolved(key, sightingInterface, sightingProtocol, hostName, socketAddress(address), port,
-                                      bytes.data(), bytes.size());
-            } else {
-                self->serviceFailed(key, sightingInterface, sightingProtocol);
-            }
-            return;
-        }
+    return &service->sightings.back();
 }
 
 void YNetScannerBonjourAvahi::serviceResolved(const ServiceKey& key, int interface, int protocol,
@@ -320,8 +237,8 @@ void YNetScannerBonjourAvahi::resolveTimedOut(YRunLoop*, int32_t timer)
 
 void YNetScannerBonjourAvahi::closeSighting(Sighting& sighting)
 {
-    if (sighting.resolver) avahi_service_resolver_free(sighting.resolver);
-    sighting.resolver = nullptr;
+    if (sighting.resolveId && avahi_) avahi_->cancelResolve(sighting.resolveId);
+    sighting.resolveId = 0;
     if (sighting.timer >= 0)
         if (YSmartPtr<YRunLoop> loop = YRunLoop::mainRunLoop()) loop->removeTimer(sighting.timer);
     sighting.timer = -1;

@@ -1,6 +1,8 @@
 #pragma once
-// The Bonjour scanner on Avahi. Its client, browsers and resolvers run on the main run loop
-// (YAvahiRunLoopPoll), so every event arrives on the main thread, where start is called.
+// The Bonjour scanner on Avahi. Its client, browsers and resolvers run on a thread of their own
+// (YAvahiClientThread), since the client library blocks on D-Bus; what they report arrives on
+// the main run loop, in order, where start is called. A hung or absent daemon never holds the
+// main thread, and stopping never waits for it.
 //
 // Avahi reports a service once for each interface and address family it is seen on; those
 // sightings make one found service, whose resolved addresses are all of theirs. A burst of new
@@ -12,15 +14,13 @@
 #include "ZoduDideruz/NetScanner/YNetScannerBonjour.h"
 #include "ZoduDideruz/NetScanner/YNetScannerServer.h"
 
-#include <avahi-client/client.h>
-#include <avahi-client/lookup.h>
+#include "ZoduDideruz/NetScanner/Platform/Linux/YAvahiClientThread.h"
 
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-class YAvahiRunLoopPoll;
 class YRunLoop;
 
 class YNetScannerBonjourAvahi : public YNetScannerBonjour {
@@ -34,7 +34,8 @@ public:
     static YObject* create();
     static void registerClass();
 
-    // Whether a daemon answers on the system bus.
+    // Whether the system bus takes connections; whether a daemon answers there is found out by
+    // start, off the main thread (a daemon that does not ends the scan).
     bool isAvailable() override;
     void start() override;
     bool isScanning() override { return started_; }
@@ -62,7 +63,8 @@ private:
     // One sighting of a service: its resolver and time-out while pending, then what it gave.
     struct Sighting {
         int interface, protocol;
-        AvahiServiceResolver* resolver = nullptr;
+        // The resolution's number while it runs, else 0.
+        uint64_t resolveId = 0;
         int64_t timer = -1;
         bool pending = true;
         std::vector<std::pair<YSmartPtr<YSocketAddress>, int32_t>> addresses;
@@ -77,23 +79,14 @@ private:
         bool pending() const;
     };
 
-    static void clientChanged(AvahiClient* client, AvahiClientState state, void* userdata);
-    static void domainEvent(AvahiDomainBrowser*, AvahiIfIndex, AvahiProtocol, AvahiBrowserEvent event,
-                            const char* domain, AvahiLookupResultFlags, void* userdata);
-    static void browseEvent(AvahiServiceBrowser*, AvahiIfIndex interface, AvahiProtocol protocol,
-                            AvahiBrowserEvent event, const char* name, const char* type, const char* domain,
-                            AvahiLookupResultFlags, void* userdata);
-    static void resolveEvent(AvahiServiceResolver* resolver, AvahiIfIndex interface, AvahiProtocol protocol,
-                             AvahiResolverEvent event, const char* name, const char* type, const char* domain,
-                             const char* hostName, const AvahiAddress* address, uint16_t port, AvahiStringList* txt,
-                             AvahiLookupResultFlags, void* userdata);
-
-    void domainFound(const char* domain);
-    void domainRemoved(const char* domain);
+    // What the Avahi thread reported.
+    void avahiEvent(const YAvahiClientThread::Event& event);
+    void resolutionEnded(const YAvahiClientThread::Event& event);
     void resolveTimedOut(YRunLoop* loop, int32_t timer);
-    void daemonGone();
     void flushRemovals();
     Service* findService(const ServiceKey& key);
+    // A new sighting, with its time-out running; null when the service was seen there already.
+    Sighting* addSighting(const ServiceKey& key, int interface, int protocol);
     Sighting* findSighting(const ServiceKey& key, int interface, int protocol);
     // Ends the sighting's resolution; when none is pending any more, rebuilds the list.
     void finishSighting(Sighting* sighting);
@@ -102,12 +95,7 @@ private:
     // Adds the service's server and service record to the result.
     void addToList(YMutableArray* result, const Service& service) const;
 
-    YSmartPtr<YAvahiRunLoopPoll> poll_;
-    AvahiClient* client_ = nullptr;
-    AvahiDomainBrowser* domainBrowser_ = nullptr;
-    // Keyed by the type, "!" and the domain.
-    std::map<std::string, AvahiServiceBrowser*> browsers_;
-    YSmartPtr<YArray> types_;
+    YSmartPtr<YAvahiClientThread> avahi_;
     std::vector<std::unique_ptr<Service>> found_;
     YSmartPtr<YArray> serviceList_;
     bool started_ = false;

@@ -12,10 +12,12 @@
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/NetworkNamespace.h"
 #include "Tests/Support/RunLoopPump.h"
+#include "Tests/Support/SourcePath.h"
 #include "Tests/Support/TestDaemon.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -144,12 +146,26 @@ TEST(YNetScannerBonjourAvahi, FindsThePeersServices)
     scanner->start();
     ASSERT_TRUE(scanner->isScanning());
     const std::string agent = std::string("ABC") + HVCloudDomain::kCloudDomainSuffix;
+    // A sighting on one transport may resolve before the other is seen: the list is reported
+    // again when it is, so the wait is for the host's both sightings.
     auto complete = [&] {
         YSmartPtr<YNetScannerServer> host = recorder->server("hvpeer.local");
         return host && host->services()->count() == 2 && recorder->server(agent) &&
-               !recorder->addresses("v6only.local").empty() && recorder->addresses("hvpeer.local").size() == 1;
+               !recorder->addresses("v6only.local").empty() &&
+               recorder->addresses("hvpeer.local") == std::vector<std::string>{"10.77.0.2"};
     };
-    ASSERT_TRUE(pumpUntil(complete, 30.0)) << avahi.localAvahi().output();
+    auto state = [&] {
+        std::string shown;
+        for (const char* name : {"hvpeer.local", "v6only.local"}) {
+            shown += std::string(name) + ":";
+            for (const std::string& address : recorder->addresses(name)) shown += " " + address;
+            shown += "\n";
+        }
+        YSmartPtr<YNetScannerServer> host = recorder->server("hvpeer.local");
+        return shown + "services " + std::to_string(host ? host->services()->count() : 0) + ", agent " +
+               (recorder->server(agent) ? "found" : "missing") + "\n";
+    };
+    ASSERT_TRUE(pumpUntil(complete, 30.0)) << state() << avahi.localAvahi().output();
 
     // One server for the host name, with only its IPv4 address, and a service for each.
     YSmartPtr<YNetScannerServer> host = recorder->server("hvpeer.local");
@@ -306,4 +322,64 @@ TEST(YNetScannerBonjourAvahi, KeepsIPv4AddressesElseTheLastIPv6One)
         recorder->server("six.local")->serviceOfKindAndPort(YNetScannerService::kSSH, 22);
     ASSERT_TRUE(ssh);
     EXPECT_EQ(text(ssh->serviceName()), "Six");
+}
+
+namespace {
+
+// On a system bus of the child's own: without a daemon the scan ends by itself; with a service
+// that owns Avahi's name and never answers (a hung daemon), the main loop keeps turning, nothing
+// is reported, and the scanner's end (as at quitting) is not held by the call under way.
+void browseAgainstSilentDaemon()
+{
+    TestDaemon bus("avahi-bus");
+    if (std::string failed = startBus(bus); !failed.empty()) {
+        std::fprintf(stderr, "bus: %s\n", failed.c_str());
+        std::_Exit(2);
+    }
+    const std::string address = "unix:path=" + bus.path("socket");
+    SystemBusAddress systemBus(address);
+    YSmartPtr<YNetScannerBonjour> scanner = YNetScannerBonjour::create();
+    YSmartPtr<Recorder> recorder = YMake<Recorder>();
+    recorder->bind(scanner);
+    scanner->start();
+    const bool endedAlone = scanner->isAvailable() && pumpUntil([&] { return !scanner->isScanning(); }, 20);
+
+    std::string script = halvane::test::sourceFolder(__FILE__) / "../../../../Tests/Support/silent_secret_service.py";
+    FILE* service = popen(("DBUS_SESSION_BUS_ADDRESS='" + address + "' exec /usr/bin/python3 '" + script +
+                           "' org.freedesktop.Avahi").c_str(), "r");
+    char line[64] = {};
+    if (!service || !std::fgets(line, sizeof line, service) || std::string(line) != "ready\n") {
+        std::fprintf(stderr, "the silent service did not start\n");
+        bus.stop();
+        std::_Exit(2);
+    }
+    const auto started = std::chrono::steady_clock::now();
+    scanner->start();
+    const bool scanning = scanner->isAvailable() && scanner->isScanning();
+    // The loop turns: a chain of posts, each made by the one before, all served.
+    int turns = 0;
+    const bool turned = pumpUntil([&] { return ++turns > 50; }, 10);
+    const bool quick = std::chrono::steady_clock::now() - started < std::chrono::seconds(2);
+    const auto ending = std::chrono::steady_clock::now();
+    scanner->stop();
+    scanner = nullptr;
+    const bool ended = std::chrono::steady_clock::now() - ending < std::chrono::seconds(2);
+    pumpPending();
+    const bool silent = recorder->updates == 0;
+    // _Exit runs no destructor: the bus goes by hand, the silent service with this process.
+    bus.stop();
+    std::fprintf(stderr, "alone=%d scanning=%d turned=%d quick=%d ended=%d silent=%d\n", endedAlone, scanning, turned,
+                 quick, ended, silent);
+    std::_Exit(endedAlone && scanning && turned && quick && ended && silent ? 0 : 1);
+}
+
+} // namespace
+
+TEST(YNetScannerBonjourAvahi, AHungDaemonNeverHoldsTheMainThread)
+{
+    HALVANE_REQUIRE_TOOL("dbus-daemon");
+    HALVANE_REQUIRE_TOOL("python3");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(browseAgainstSilentDaemon(), testing::ExitedWithCode(0),
+                "alone=1 scanning=1 turned=1 quick=1 ended=1 silent=1");
 }

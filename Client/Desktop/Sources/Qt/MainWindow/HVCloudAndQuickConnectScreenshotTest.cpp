@@ -84,6 +84,7 @@ TEST_P(CloudAndQuickConnectScreenshot, TheCloudPaneSpinnerStatusWithReloadAndBad
     EXPECT_TRUE(pane->reloadButton()->isEnabled());
     EXPECT_GT(inked(status, pane->statusLabel(), background), 50);
     EXPECT_GT(inked(status, pane->reloadButton(), background), 50);
+    EXPECT_TRUE(halvane::test::processQtUntil([&] { return !browser.calls().empty(); }));
     EXPECT_EQ(browser.calls(), "https://hub.example.test/start?sessionid=x\n");
 
     window()->showCloudPane(nullptr);

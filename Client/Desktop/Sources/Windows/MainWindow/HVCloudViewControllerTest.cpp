@@ -107,8 +107,8 @@ TEST_F(CloudPaneTest, APageOpensInTheBrowserAndReloadOpensItAgainLoggingNoQuery)
     EXPECT_EQ(status(), "The page opened in your browser.");
     EXPECT_TRUE(pane_->reloadButton()->isEnabled());
     EXPECT_TRUE(HVFakeUser::click(pane_->reloadButton()));
-    EXPECT_EQ(browser_.calls(), "https://hub.example.test/start?sessionid=s3cret&lang=en\n"
-                                "https://hub.example.test/start?sessionid=s3cret&lang=en\n");
+    EXPECT_EQ(browser_.waitForCalls(2),
+              std::vector<std::string>(2, "https://hub.example.test/start?sessionid=s3cret&lang=en"));
     EXPECT_TRUE(log.contains("CloudView", kYLogLevelDebug, "starting with url: [https://hub.example.test/start]."));
     EXPECT_TRUE(log.contains("CloudView", kYLogLevelDebug, "reload, url: https://hub.example.test/start."));
     for (const LogRecord& record : log.records()) EXPECT_EQ(record.message.find("s3cret"), std::string::npos) << record.message;

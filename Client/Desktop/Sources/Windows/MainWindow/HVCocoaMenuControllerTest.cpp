@@ -328,9 +328,10 @@ TEST_F(MenuControllerTest, TheProjectPageItemsShowWithAnAddressAndOpenItInTheBro
     ASSERT_TRUE(actions);
     actions->performMenuAction(151);
     actions->performMenuAction(152);
-    EXPECT_EQ(browser.calls(), "https://www.halvane.org/feedback\nhttps://www.halvane.org/news\n"
-                               "https://www.halvane.org/community\nhttps://www.halvane.org/news\n"
-                               "https://www.halvane.org/community\n");
+    EXPECT_EQ(browser.waitForCalls(5),
+              (std::vector<std::string>{"https://www.halvane.org/community", "https://www.halvane.org/community",
+                                        "https://www.halvane.org/feedback", "https://www.halvane.org/news",
+                                        "https://www.halvane.org/news"}));
     for (const char* key : keys) app_->removeObjectForKey(YStr(key).get());
     menu->updateWebPageItems();
 }
