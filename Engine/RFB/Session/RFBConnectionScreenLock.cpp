@@ -8,6 +8,15 @@ void RFBConnectionScreenLock::keepForReconnect()
 
 RFBConnectionScreenLock::Request RFBConnectionScreenLock::request(bool locked, const YString* message, bool running)
 {
+    // Before the session runs, a request that waits is what the user asked last: a second one
+    // that asks the same waits with it, and one that asks for the shown state again withdraws it.
+    if (!running && pending_) {
+        if (locked == wanted_) return Request::AlreadyThere;
+        if (locked == locked_) {
+            pending_ = false;
+            return Request::AlreadyThere;
+        }
+    }
     if (locked == locked_) return Request::AlreadyThere;
     message_ = message ? YSmartPtr<YString>(const_cast<YString*>(message)) : nullptr;
     if (running) {

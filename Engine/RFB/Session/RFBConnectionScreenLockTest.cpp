@@ -1,7 +1,7 @@
 // The VNC session's screen lock on its own: a request before the session runs waits for the
 // server's first report and is resent only when that differs; a running session's request is
 // sent at once and the next report is the server's word; a new connection after a drop asks
-// again for the lock the old one had.
+// again for the lock the old one had; of two requests before it runs, the last counts.
 
 #include "Engine/RFB/Session/RFBConnectionScreenLock.h"
 
@@ -71,4 +71,24 @@ TEST(RFBConnectionScreenLock, AReconnectAsksAgainForTheOldLock)
     EXPECT_FALSE(lock.takeServerState(false, &resend));
     EXPECT_TRUE(resend);
     EXPECT_TRUE(lock.isLocked());
+}
+
+// Two requests before the session runs: the last one is what the server is asked for. A lock
+// then an unlock leaves nothing to send when the server reports the screen unlocked.
+TEST(RFBConnectionScreenLock, TheLastRequestBeforeRunningIsTheOneThatCounts)
+{
+    RFBConnectionScreenLock lock;
+    bool resend = true;
+    EXPECT_EQ(lock.request(true, YStr("Back soon").get(), false), Request::Delayed);
+    EXPECT_EQ(lock.request(true, YStr("again").get(), false), Request::AlreadyThere);
+    EXPECT_EQ(lock.request(false, nullptr, false), Request::AlreadyThere);
+    EXPECT_TRUE(lock.takeServerState(false, &resend)) << "the withdrawn lock is not sent";
+    EXPECT_FALSE(lock.isLocked());
+
+    // Withdrawn while the server is locked by someone else: its report is shown as it is.
+    RFBConnectionScreenLock other;
+    EXPECT_EQ(other.request(true, nullptr, false), Request::Delayed);
+    EXPECT_EQ(other.request(false, nullptr, false), Request::AlreadyThere);
+    EXPECT_TRUE(other.takeServerState(true, &resend));
+    EXPECT_TRUE(other.isLocked());
 }
