@@ -417,9 +417,13 @@ namespace {
 
 TEST_F(CloudSignInFlow, AHubPageOpensInTheBrowserForTheMachineAndTheAction)
 {
+    size_t pages = 0;
     for (const char* action : {"reports/overview", "manage/actions", "manage/launcher"}) {
         SCOPED_TRACE(action);
         controller_->hubAction(YStr("machine-7"), YStr(action));
+        // The browser is started and not waited for: its call is recorded a moment later.
+        ++pages;
+        ASSERT_TRUE(pumpUntil([&] { return lines(browser_->log()).size() >= pages; }, kWait));
         YSmartPtr<YURL> page = YURL::URLWithString(text(lines(browser_->log()).back()));
         ASSERT_TRUE(page);
         // The hub's controls address followed by the action and "/", as the service gives it.
@@ -448,20 +452,31 @@ TEST_F(CloudSignInFlow, ReloadOpensTheWaitingSignInAgainAndANewOneOnceItTimedOut
     HVCloudViewController* pane = window()->cloudViewController();
     ASSERT_TRUE(pane);
     pane->reloadAction();
+    // The browser is started and not waited for: its calls are recorded a moment later, and
+    // two of them may end in either order.
+    ASSERT_TRUE(pumpUntil([&] { return lines(browser_->log()).size() >= 2; }, kWait));
     std::vector<std::string> opened = lines(browser_->log());
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[1], opened[0]);
+    const std::string waiting = opened[0];
 
     clock.advanceSeconds(HVCloudSignIn::kSignInTimeout + 1);
     ASSERT_TRUE(pumpUntil([&] { return !first->isListening(); }, kWait));
     pane->reloadAction();
+    ASSERT_TRUE(pumpUntil([&] { return lines(browser_->log()).size() >= 3; }, kWait));
     opened = lines(browser_->log());
     ASSERT_EQ(opened.size(), 3u);
-    EXPECT_NE(opened[2], opened[0]);
+    const std::vector<std::string> fresh = [&] {
+        std::vector<std::string> found;
+        for (const std::string& line : opened)
+            if (line != waiting) found.push_back(line);
+        return found;
+    }();
+    ASSERT_EQ(fresh.size(), 1u) << "the new sign-in's page";
     ASSERT_TRUE(controller_->cloudSignIn());
     EXPECT_NE(controller_->cloudSignIn(), first.get());
     EXPECT_TRUE(controller_->cloudSignIn()->isListening());
-    YSmartPtr<YURL> page = YURL::URLWithString(text(opened[2]));
+    YSmartPtr<YURL> page = YURL::URLWithString(text(fresh[0]));
     EXPECT_EQ(utf8(page->path()), "/oauth/authorize");
 }
 
