@@ -7,7 +7,9 @@
 #include "Client/Desktop/Sources/Models/UI/HVColor.h"
 #include "Client/Desktop/Sources/Models/UI/HVPictureView.h"
 #include "Engine/ServerList/Sidebar/HVNetScannerForm.h"
+#include "Tests/Support/RunLoopPump.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -138,18 +140,27 @@ TEST_F(ServersPlaceholderTest, HelpLinksGoToTheHelpAndOthersToTheBrowser)
     EXPECT_FALSE(placeholder_->textViewClickedOnLink(view, "", 0));
     ASSERT_TRUE(clickOn("halvane-help://scanners.html"));
     ASSERT_TRUE(clickOn("https://www.halvane.org"));
-    setenv("PATH", path.c_str(), 1);
-    std::ifstream in(record);
+    // xdg-open is started and not waited for: its calls are recorded a moment later, in any order.
     std::vector<std::string> opened;
-    for (std::string line; std::getline(in, line);) opened.push_back(line);
-    // The direct answer and the click on the help link, then the click on the site's link.
+    const auto read = [&] {
+        opened.clear();
+        std::ifstream in(record);
+        for (std::string line; std::getline(in, line);) opened.push_back(line);
+        return opened.size() >= 3;
+    };
+    const bool all = halvane::test::pumpUntil(read, 30);
+    setenv("PATH", path.c_str(), 1);
+    // The direct answer and the click on the help link, and the click on the site's link.
+    ASSERT_TRUE(all);
     ASSERT_EQ(opened.size(), 3u);
-    for (size_t i = 0; i < 2; ++i) {
+    const auto site = std::find(opened.begin(), opened.end(), "https://www.halvane.org");
+    ASSERT_NE(site, opened.end());
+    opened.erase(site);
+    for (const std::string& help : opened) {
         // The help page gets the page name; the custom address itself never reaches the system.
-        EXPECT_NE(opened[i].find("scanners.html"), std::string::npos) << opened[i];
-        EXPECT_EQ(opened[i].find("halvane-help://"), std::string::npos) << opened[i];
+        EXPECT_NE(help.find("scanners.html"), std::string::npos) << help;
+        EXPECT_EQ(help.find("halvane-help://"), std::string::npos) << help;
     }
-    EXPECT_EQ(opened[2], "https://www.halvane.org");
 }
 
 TEST_F(ServersPlaceholderTest, TheBlockWrapsAtFourHundredPointsStaysCentredAndANewFormReplacesIt)
