@@ -62,8 +62,11 @@ function(halvane_module)
   add_library(${M_NAME} STATIC ${lib_sources})
   # Batched once the folder is read (see _halvane_batch_library).
   cmake_language(EVAL CODE "cmake_language(DEFER CALL _halvane_batch_library [[${M_NAME}]])")
-  if(HALVANE_FUZZ)
-    # Coverage for the fuzzer where the parsers are; test code stays uninstrumented.
+  if(HALVANE_FUZZ AND fuzz_sources)
+    # Coverage for the fuzzer where the parsers are: the libraries with fuzz targets of their own.
+    # Every other library and the test code stay uninstrumented; the instrumentation makes a
+    # library's compile a third slower and its objects half as large again, and slows every test
+    # that runs through it.
     target_compile_options(${M_NAME} PRIVATE -fsanitize=fuzzer-no-link)
   endif()
   target_include_directories(${M_NAME} PUBLIC "${CMAKE_SOURCE_DIR}")
@@ -266,7 +269,10 @@ endfunction()
 # includes every header its files include, then each file inside its namespace, where those
 # includes are already done. Those includes are taken whatever #if they stand under, so a test
 # file includes only headers that every build has. A size of 1 compiles each file alone.
-set(HALVANE_TEST_BATCH 8 CACHE STRING "Test files compiled together in one batch (1: each alone)")
+# Test files, each in a namespace of its own, batch three times as large as library sources: the
+# template code of gtest and of the fixtures is then compiled a third as often (a ninth less
+# processor time for the sanitized tree), while a changed test file still recompiles in seconds.
+set(HALVANE_TEST_BATCH 24 CACHE STRING "Test files compiled together in one batch (1: each alone)")
 set(HALVANE_LIB_BATCH 8 CACHE STRING "Library sources compiled together in one batch (1: each alone)")
 
 function(halvane_batch_sources out name size kind)
