@@ -14,7 +14,7 @@ constexpr uint64_t kHeaderLength = 4;
 }
 
 YIOPlistStream::YIOPlistStream(YRunLoop* runLoop, YInputStream* input, YOutputStream* output, const char* tag)
-    : stream_(YMake<YIOStream>(runLoop, input, output, tag)), tag_(tag)
+    : stream_(YMake<YIOStream>(runLoop, input, output, tag))
 {
     headerReader_ = YMakeSelectorMethod(this, &YIOPlistStream::headerRead);
     bodyReader_ = YMakeSelectorMethod(this, &YIOPlistStream::bodyRead);

@@ -42,7 +42,6 @@ private:
     void deliver(YObject* object, YResult result);
 
     YSmartPtr<YIOStream> stream_;
-    const char* tag_;
     uint64_t maximumBodyLength_ = kDefaultMaximumBodyLength;
     YSmartPtr<YIOStream::ReadCompletion> headerReader_;
     YSmartPtr<YIOStream::ReadCompletion> bodyReader_;
