@@ -1,11 +1,9 @@
 #include "Client/Desktop/Sources/Shell/HVServerConnection.h"
 
 #include "Client/Desktop/Sources/Shell/HVPrintable.h"
-#include "Client/Desktop/Sources/Shell/MHVFXController.h"
 #include "Client/Desktop/Sources/Models/Settings/HVAppSettingsChanged.h"
 #include "Client/Desktop/Sources/Models/Settings/HVKeyMapper.h"
 #include "Client/Desktop/Sources/Models/Viewer/HVViewerWithActions.h"
-#include "Engine/HVP/Session/HVRemoteConnectionHVP.h"
 #include "Engine/RFB/Session/MHVAppleGestures.h"
 #include "Engine/RFB/Session/MHVRemoteConnectionRFB.h"
 #include "Engine/Clipboard/HVPasteboardHelper.h"
@@ -17,8 +15,7 @@
 #include "Engine/RemoteConnection/MHVScreenLocking.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RDGServerSettings.h"
-#include "Engine/ServerList/RDPSettings.h"
-#include "Engine/ServerList/RFBSettings.h"
+#include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ServerList/SSHServerSettings.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
 #include "RizuDuvadudova/YClassFactory.h"
@@ -36,11 +33,6 @@ namespace {
 
 const char* const kHVServerConnectionTag = "ServerConnection";
 
-bool equalsText(const YString* text, const char* literal)
-{
-    return text && text->isEqualToString(YString::stringWithUTF8String(literal).get());
-}
-
 } // namespace
 
 HVServerConnection::HVServerConnection(MHVServerConnectionDelegate* delegate,
@@ -48,7 +40,7 @@ HVServerConnection::HVServerConnection(MHVServerConnectionDelegate* delegate,
                                        HVServerList* serverList)
     : delegateObject_(delegate ? delegate->object() : nullptr), delegate_(delegate),
       initDelegateObject_(initDelegate ? initDelegate->object() : nullptr), initDelegate_(initDelegate),
-      serverList_(serverList), settings_(settings), playbackSpeeds_(makePlaybackSpeeds())
+      serverList_(serverList), settings_(settings)
 {
     YSmartPtr<YString> name = settings ? settings->name() : nullptr;
     YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "constructor, settings {%p} (%s).", static_cast<void*>(settings),
@@ -100,9 +92,7 @@ void HVServerConnection::playRecording(const YString* path)
     YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "******** PLAY RECORDING ********");
     YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "playing recording %s.", HVPrintable(path, "NULL"));
     if (remoteConnection_) drop();
-    isPlayback_ = true;
-    recordingEnded_ = false;
-    recordingPath_ = const_cast<YString*>(path);
+    playback_.startPlaying(path);
     setState(kHVServerConnectionEstablishing);
     YSmartPtr<HVRemoteConnectionInitArgs> args = makePlaybackInitArgs();
     startSession(args);
@@ -121,7 +111,7 @@ bool HVServerConnection::startSession(HVRemoteConnectionInitArgs* args)
     connectionInfo_ = YMake<HVRemoteConnectionInfo>(remoteConnection_.get());
     // A player is given its recording before it starts; one that cannot take it fails like a
     // session nothing takes.
-    if (isPlayback_ && !handOverRecording()) {
+    if (playback_.isPlayback() && !handOverRecording()) {
         remoteConnection_ = nullptr;
         setState(kHVServerConnectionError);
         if (delegate_) delegate_->connectionError(this, kYResultFail);
@@ -143,7 +133,8 @@ bool HVServerConnection::handOverRecording()
     MHVPlaybackControl* player = YCastPtr<MHVPlaybackControl>(remoteConnection_.get());
     if (!player) return true;
     // A file that cannot be opened still reaches the player, without a stream; it decides.
-    YSmartPtr<YInputStream> stream = recordingPath_ ? YFileInputStream::inputStreamWithPath(recordingPath_.get()) : nullptr;
+    YString* path = playback_.recordingPath();
+    YSmartPtr<YInputStream> stream = path ? YFileInputStream::inputStreamWithPath(path) : nullptr;
     const YResult result = player->setPlaybackStream(stream.get());
     if (result == kYResultNotImplemented) return true;
     if (result < 0) {
@@ -153,17 +144,7 @@ bool HVServerConnection::handOverRecording()
     return true;
 }
 
-void HVServerConnection::releaseInterfaces()
-{
-    appleGestures_ = nullptr;
-    appleRFBFeatures_ = nullptr;
-    rfbConnection_ = nullptr;
-    rdpConnection_ = nullptr;
-    msrdpConnection_ = nullptr;
-    hvpConnection_ = nullptr;
-    desktopSize_ = nullptr;
-    clipboardOperations_ = nullptr;
-}
+void HVServerConnection::releaseInterfaces() { interfaces_.release(); }
 
 void HVServerConnection::drop()
 {
@@ -175,39 +156,16 @@ void HVServerConnection::drop()
     YSmartPtr<HVRemoteConnection> session = remoteConnection_;
     remoteConnection_ = nullptr;
     releaseInterfaces();
-    releaseFileTransferController();
+    fileTransfer_.release();
     session->cancel();
     // The one list a cancel keeps; without this the session would hold on to this object.
     std::lock_guard<YMutexInline> lock(session->sessionMutex());
     session->onFileClientReady.removeTarget(this);
 }
 
-void HVServerConnection::makeFileTransferController()
-{
-    HVRemoteConnectionHVP* hvp = YCastPtr<HVRemoteConnectionHVP>(remoteConnection_.get());
-    YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
-    YSmartPtr<YObject> controller =
-        hvp && factory && factory->implementationCount(true, MHVFXController::kClassName) > 0
-            ? factory->createInstance(true, MHVFXController::kClassName)
-            : nullptr;
-    MHVFXController* fx = YCastPtr<MHVFXController>(controller.get());
-    if (!fx) return;
-    YSmartPtr<YObject> fileClient = hvp->fileClient();
-    YSmartPtr<RFBServerSettings> settings = hvp->settingsCopy();
-    fx->setUp(this, fileClient.get(), settings.get());
-    fileTransferController_ = controller;
-}
-
-void HVServerConnection::releaseFileTransferController()
-{
-    YSmartPtr<YObject> controller = std::move(fileTransferController_);
-    if (MHVFXController* fx = YCastPtr<MHVFXController>(controller.get())) fx->cleanup();
-}
-
 YObject* HVServerConnection::fileManagerWindow() const
 {
-    MHVFXController* fx = YCastPtr<MHVFXController>(fileTransferController_.get());
-    return fx ? fx->window() : nullptr;
+    return fileTransfer_.window();
 }
 
 void HVServerConnection::setDeactivated()
@@ -226,15 +184,15 @@ void HVServerConnection::framebufferFetched()
 
 void HVServerConnection::setFocused(bool focused)
 {
-    if (focused == isFocused_) return;
-    isFocused_ = focused;
-    if (!focused) YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "focus lost, isDragging %d.", int(isDragging_));
-    if (remoteConnection_ && !isDragging_) {
+    if (!input_.changeFocus(focused)) return;
+    if (!focused) YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "focus lost, isDragging %d.", int(input_.isDragging()));
+    if (remoteConnection_ && !input_.isDragging()) {
         // Releases any button still held on the remote side.
-        lastButtons_ = 0;
-        remoteConnection_->sendPointerEvent(0, lastPointer_.x, lastPointer_.y, false);
+        input_.releaseButtons();
+        const YIntPoint pointer = input_.lastPointer();
+        remoteConnection_->sendPointerEvent(0, pointer.x, pointer.y, false);
     }
-    isDragging_ = false;
+    input_.setDragging(false);
 }
 
 void HVServerConnection::attachViewer(HVViewerWithActions* viewer)
@@ -251,14 +209,14 @@ void HVServerConnection::detachViewer()
 
 void HVServerConnection::viewerActivated()
 {
-    if (isFocused_) return;
+    if (input_.isFocused()) return;
     YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "viewer activated.");
     if (delegate_) delegate_->connectionFocused(this);
 }
 
 void HVServerConnection::viewerDeactivated()
 {
-    if (!isFocused_) return;
+    if (!input_.isFocused()) return;
     YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "viewer deactivated.");
     if (remoteConnection_) remoteConnection_->releaseAllModifiers();
     if (delegate_) delegate_->connectionUnfocused(this);
@@ -266,7 +224,7 @@ void HVServerConnection::viewerDeactivated()
 
 void HVServerConnection::relinquishFocus()
 {
-    if (!isFocused_ || isObserving_ || isObserveOnly_) return;
+    if (!input_.isFocused() || isObserving_ || isObserveOnly_) return;
     YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "renderer view: relinquishing focus.");
     if (delegate_) delegate_->connectionUnfocused(this);
 }
@@ -307,43 +265,29 @@ void HVServerConnection::setRendererScale(float scale)
 
 YSmartPtr<YString> HVServerConnection::keyboardProfileForSettings(const HVCommonSettings* settings)
 {
-    const RFBServerSettings* entry = YCastPtr<RFBServerSettings>(settings);
-    YSmartPtr<YString> os = entry ? entry->hostOS() : nullptr;
-    bool hvp = settings && equalsText(settings->connectionType().get(), "connectionTypeHVP");
-    const char* profile = "other";
-    if (equalsText(os.get(), "macosx")) {
-        const RFBSettings* vnc = YCastPtr<RFBSettings>(settings);
-        if (hvp)
-            profile = "macVESK";
-        else if (vnc && vnc->isAppleServer())
-            profile = "macSS";
-    } else if (equalsText(os.get(), "windows")) {
-        if (hvp)
-            profile = "winVESK";
-        else if (YCastPtr<RDPSettings>(settings))
-            profile = "winRDP";
-    }
-    return YString::stringWithUTF8String(profile);
+    return HVServerConnectionKeyboardProfile::profileForSettings(settings);
 }
 
 void HVServerConnection::setUpKeyboardProfile()
 {
     YSmartPtr<RFBServerSettings> copy = remoteConnection_ ? remoteConnection_->settingsCopy() : nullptr;
-    keyboardProfile_ = keyboardProfileForSettings(copy.get());
-    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "set up keyboard profile: [%s].", HVPrintable(keyboardProfile_, "(null)"));
+    keyboardProfile_.choose(copy.get());
+    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "set up keyboard profile: [%s].",
+         HVPrintable(keyboardProfile_.profile(), "(null)"));
     updateKeyboardProfile();
 }
 
 void HVServerConnection::updateKeyboardProfile()
 {
-    if (!keyboardProfile_) return;
+    YString* profile = keyboardProfile_.profile();
+    if (!profile) return;
     YSmartPtr<HVKeyMapper> mapper = HVKeyMapper::sharedMapper();
     if (!mapper) return;
-    keyboardMode_ = mapper->mode(keyboardProfile_);
-    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "updating keyboard profile: [%s], mode: %d.", keyboardProfile_->UTF8String(),
-         keyboardMode_);
+    keyboardProfile_.takeMode(mapper.get());
+    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "updating keyboard profile: [%s], mode: %d.", profile->UTF8String(),
+         keyboardProfile_.mode());
     if (!remoteConnection_) return;
-    YSmartPtr<YMutableDictionary> modifiers = mapper->modifiers(keyboardProfile_);
+    YSmartPtr<YMutableDictionary> modifiers = mapper->modifiers(profile);
     YSmartPtr<YString> text = modifiers ? modifiers->description() : nullptr;
     YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "modifier map: %s", HVPrintable(text.get(), "(null)"));
     remoteConnection_->setModifierMapping(modifiers.get());
