@@ -2,7 +2,6 @@
 
 #include "Client/Desktop/Sources/Shell/HVPrintable.h"
 #include "Client/Desktop/Sources/Models/Settings/HVAppSettingsChanged.h"
-#include "Client/Desktop/Sources/Models/Settings/HVKeyMapper.h"
 #include "Client/Desktop/Sources/Models/Viewer/HVViewerWithActions.h"
 #include "Engine/RFB/Session/MHVAppleGestures.h"
 #include "Engine/RFB/Session/MHVRemoteConnectionRFB.h"
@@ -11,7 +10,6 @@
 #include "Engine/RemoteConnection/HVRemoteConnectionInfo.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
 #include "Engine/RemoteConnection/MHVClipboardOperations.h"
-#include "Engine/RemoteConnection/MHVPlaybackControl.h"
 #include "Engine/RemoteConnection/MHVScreenLocking.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RDGServerSettings.h"
@@ -19,7 +17,6 @@
 #include "Engine/ServerList/SSHServerSettings.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
 #include "RizuDuvadudova/YClassFactory.h"
-#include "RizuDuvadudova/YFileInputStream.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNotificationCenter.h"
@@ -87,17 +84,6 @@ void HVServerConnection::lockScreenForCurtain()
     locking->setScreenLocked(true, YLocalizedString("Screen locked by Halvane", "Curtain message").get());
 }
 
-void HVServerConnection::playRecording(const YString* path)
-{
-    YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "******** PLAY RECORDING ********");
-    YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "playing recording %s.", HVPrintable(path, "NULL"));
-    if (remoteConnection_) drop();
-    playback_.startPlaying(path);
-    setState(kHVServerConnectionEstablishing);
-    YSmartPtr<HVRemoteConnectionInitArgs> args = makePlaybackInitArgs();
-    startSession(args);
-}
-
 bool HVServerConnection::startSession(HVRemoteConnectionInitArgs* args)
 {
     remoteConnection_ = HVRemoteConnection::create(args);
@@ -111,7 +97,7 @@ bool HVServerConnection::startSession(HVRemoteConnectionInitArgs* args)
     connectionInfo_ = YMake<HVRemoteConnectionInfo>(remoteConnection_.get());
     // A player is given its recording before it starts; one that cannot take it fails like a
     // session nothing takes.
-    if (playback_.isPlayback() && !handOverRecording()) {
+    if (isPlayback() && !handOverRecording()) {
         remoteConnection_ = nullptr;
         setState(kHVServerConnectionError);
         if (delegate_) delegate_->connectionError(this, kYResultFail);
@@ -124,23 +110,6 @@ bool HVServerConnection::startSession(HVRemoteConnectionInitArgs* args)
     YSmartPtr<YObject> renderer = YClassFactory::sharedFactory()->createInstance(true, MHVPRenderer::kClassName);
     remoteConnection_->setRenderer(YCastPtr<MHVPRenderer>(renderer.get()));
     remoteConnection_->start();
-    return true;
-}
-
-bool HVServerConnection::handOverRecording()
-{
-    // A session without the control, or one that declines the stream, finds its recording itself.
-    MHVPlaybackControl* player = YCastPtr<MHVPlaybackControl>(remoteConnection_.get());
-    if (!player) return true;
-    // A file that cannot be opened still reaches the player, without a stream; it decides.
-    YString* path = playback_.recordingPath();
-    YSmartPtr<YInputStream> stream = path ? YFileInputStream::inputStreamWithPath(path) : nullptr;
-    const YResult result = player->setPlaybackStream(stream.get());
-    if (result == kYResultNotImplemented) return true;
-    if (result < 0) {
-        YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "the recording can't be played.");
-        return false;
-    }
     return true;
 }
 
@@ -182,19 +151,6 @@ void HVServerConnection::framebufferFetched()
     updateKeyboardProfile();
 }
 
-void HVServerConnection::setFocused(bool focused)
-{
-    if (!input_.changeFocus(focused)) return;
-    if (!focused) YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "focus lost, isDragging %d.", int(input_.isDragging()));
-    if (remoteConnection_ && !input_.isDragging()) {
-        // Releases any button still held on the remote side.
-        input_.releaseButtons();
-        const YIntPoint pointer = input_.lastPointer();
-        remoteConnection_->sendPointerEvent(0, pointer.x, pointer.y, false);
-    }
-    input_.setDragging(false);
-}
-
 void HVServerConnection::attachViewer(HVViewerWithActions* viewer)
 {
     YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "attaching viewer {%p}.", static_cast<void*>(viewer));
@@ -205,28 +161,6 @@ void HVServerConnection::detachViewer()
 {
     YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "detaching viewer {%p}.", static_cast<void*>(viewer_));
     viewer_ = nullptr;
-}
-
-void HVServerConnection::viewerActivated()
-{
-    if (input_.isFocused()) return;
-    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "viewer activated.");
-    if (delegate_) delegate_->connectionFocused(this);
-}
-
-void HVServerConnection::viewerDeactivated()
-{
-    if (!input_.isFocused()) return;
-    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "viewer deactivated.");
-    if (remoteConnection_) remoteConnection_->releaseAllModifiers();
-    if (delegate_) delegate_->connectionUnfocused(this);
-}
-
-void HVServerConnection::relinquishFocus()
-{
-    if (!input_.isFocused() || isObserving_ || isObserveOnly_) return;
-    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "renderer view: relinquishing focus.");
-    if (delegate_) delegate_->connectionUnfocused(this);
 }
 
 void HVServerConnection::viewerClosed(YDictionary* windowState)
@@ -261,36 +195,6 @@ void HVServerConnection::setRendererScale(float scale)
 {
     YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "renderer view: scale changed: %.3f.", double(scale));
     if (remoteConnection_) remoteConnection_->setServerScale(double(scale));
-}
-
-YSmartPtr<YString> HVServerConnection::keyboardProfileForSettings(const HVCommonSettings* settings)
-{
-    return HVServerConnectionKeyboardProfile::profileForSettings(settings);
-}
-
-void HVServerConnection::setUpKeyboardProfile()
-{
-    YSmartPtr<RFBServerSettings> copy = remoteConnection_ ? remoteConnection_->settingsCopy() : nullptr;
-    keyboardProfile_.choose(copy.get());
-    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "set up keyboard profile: [%s].",
-         HVPrintable(keyboardProfile_.profile(), "(null)"));
-    updateKeyboardProfile();
-}
-
-void HVServerConnection::updateKeyboardProfile()
-{
-    YString* profile = keyboardProfile_.profile();
-    if (!profile) return;
-    YSmartPtr<HVKeyMapper> mapper = HVKeyMapper::sharedMapper();
-    if (!mapper) return;
-    keyboardProfile_.takeMode(mapper.get());
-    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "updating keyboard profile: [%s], mode: %d.", profile->UTF8String(),
-         keyboardProfile_.mode());
-    if (!remoteConnection_) return;
-    YSmartPtr<YMutableDictionary> modifiers = mapper->modifiers(profile);
-    YSmartPtr<YString> text = modifiers ? modifiers->description() : nullptr;
-    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "modifier map: %s", HVPrintable(text.get(), "(null)"));
-    remoteConnection_->setModifierMapping(modifiers.get());
 }
 
 void HVServerConnection::appSettingsChanged(YNotification*)

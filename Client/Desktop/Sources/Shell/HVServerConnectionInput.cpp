@@ -1,8 +1,10 @@
-// The input a session receives from its viewer and from the dispatcher's keyboard routing. A
-// session takes input only once its first framebuffer is in (state 13), while neither the user's
-// observe mode nor the session's observe-only flag is set, and for most input only while it has
-// the keyboard focus. No line here names a typed key or its keysym.
+// The input a session receives from its viewer and from the dispatcher's keyboard routing, the
+// keyboard focus it follows and the keyboard profile it applies. A session takes input only once
+// its first framebuffer is in (state 13), while neither the user's observe mode nor the session's
+// observe-only flag is set, and for most input only while it has the keyboard focus. No line here
+// names a typed key or its keysym.
 
+#include "Client/Desktop/Sources/Shell/HVPrintable.h"
 #include "Client/Desktop/Sources/Shell/HVServerConnection.h"
 
 #include "Client/Desktop/Sources/Models/Settings/HVKeyMapper.h"
@@ -65,6 +67,41 @@ bool HVServerConnectionIsMacProfile(const YString* profile)
 
 // --- Pointer, scroll, focus and drag.
 
+void HVServerConnection::setFocused(bool focused)
+{
+    if (!input_.changeFocus(focused)) return;
+    if (!focused) YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "focus lost, isDragging %d.", int(input_.isDragging()));
+    if (remoteConnection_ && !input_.isDragging()) {
+        // Releases any button still held on the remote side.
+        input_.releaseButtons();
+        const YIntPoint pointer = input_.lastPointer();
+        remoteConnection_->sendPointerEvent(0, pointer.x, pointer.y, false);
+    }
+    input_.setDragging(false);
+}
+
+void HVServerConnection::viewerActivated()
+{
+    if (input_.isFocused()) return;
+    YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "viewer activated.");
+    if (delegate_) delegate_->connectionFocused(this);
+}
+
+void HVServerConnection::viewerDeactivated()
+{
+    if (!input_.isFocused()) return;
+    YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "viewer deactivated.");
+    if (remoteConnection_) remoteConnection_->releaseAllModifiers();
+    if (delegate_) delegate_->connectionUnfocused(this);
+}
+
+void HVServerConnection::relinquishFocus()
+{
+    if (!input_.isFocused() || isInputBlocked()) return;
+    YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "renderer view: relinquishing focus.");
+    if (delegate_) delegate_->connectionUnfocused(this);
+}
+
 void HVServerConnection::sendPointerEvent(uint8_t buttons, int64_t x, int64_t y, bool force)
 {
     if (!isLive()) return;
@@ -85,7 +122,7 @@ void HVServerConnection::sendScroll(float x, float y, float deltaX, float deltaY
 
 void HVServerConnection::requestFocus(int64_t x, int64_t y)
 {
-    if (!isLive() || isInputBlocked() || input_.isFocused() || playback_.isPlayback()) return;
+    if (!isLive() || isInputBlocked() || input_.isFocused() || isPlayback()) return;
     YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "renderer view: requesting focus @ %d %d.", int(x), int(y));
     if (delegate_) delegate_->connectionFocused(this);
 }
@@ -101,7 +138,7 @@ void HVServerConnection::dragStarted()
 
 void HVServerConnection::sendXKeysym(uint16_t keysym, const YString* text, bool deadKey, bool down)
 {
-    if (!isLive() || isInputBlocked() || !input_.isFocused() || playback_.isPlayback()) return;
+    if (!isLive() || isInputBlocked() || !input_.isFocused() || isPlayback()) return;
     if (!input_.keyPassed(keysym, down)) {
         YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "dropping the release of a key never pressed here.");
         return;
@@ -200,6 +237,38 @@ YSmartPtr<YString> HVServerConnection::keyboardModeName() const
 YSmartPtr<YString> HVServerConnection::focusedKeyboardModeName() const
 {
     return input_.isFocused() ? keyboardModeName() : nullptr;
+}
+
+// --- The keyboard profile.
+
+YSmartPtr<YString> HVServerConnection::keyboardProfileForSettings(const HVCommonSettings* settings)
+{
+    return HVServerConnectionKeyboardProfile::profileForSettings(settings);
+}
+
+void HVServerConnection::setUpKeyboardProfile()
+{
+    YSmartPtr<RFBServerSettings> copy = remoteConnection_ ? remoteConnection_->settingsCopy() : nullptr;
+    keyboardProfile_.choose(copy.get());
+    YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "set up keyboard profile: [%s].",
+         HVPrintable(keyboardProfile_.profile(), "(null)"));
+    updateKeyboardProfile();
+}
+
+void HVServerConnection::updateKeyboardProfile()
+{
+    YString* profile = keyboardProfile_.profile();
+    if (!profile) return;
+    YSmartPtr<HVKeyMapper> mapper = HVKeyMapper::sharedMapper();
+    if (!mapper) return;
+    keyboardProfile_.takeMode(mapper.get());
+    YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "updating keyboard profile: [%s], mode: %d.", profile->UTF8String(),
+         keyboardProfile_.mode());
+    if (!remoteConnection_) return;
+    YSmartPtr<YMutableDictionary> modifiers = mapper->modifiers(profile);
+    YSmartPtr<YString> text = modifiers ? modifiers->description() : nullptr;
+    YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "modifier map: %s", HVPrintable(text.get(), "(null)"));
+    remoteConnection_->setModifierMapping(modifiers.get());
 }
 
 // --- Gestures.

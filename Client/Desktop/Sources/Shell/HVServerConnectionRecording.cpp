@@ -1,11 +1,12 @@
 // Screenshots and session recordings, saved where the user chooses in a save panel under a name
-// made of the entry's name and the local date and time, and the playback of a recording: restart
-// and the speed table. Failures are logged only.
+// made of the entry's name and the local date and time, and the playback of a recording: its
+// start, restart and the speed table. Failures are logged only.
 
 #include "Client/Desktop/Sources/Shell/HVPrintable.h"
 #include "Client/Desktop/Sources/Shell/HVServerConnection.h"
 #include "Client/Desktop/Sources/Models/Viewer/HVViewerWithActions.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
+#include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
 #include "Engine/RemoteConnection/MHVPlaybackControl.h"
 #include "Engine/RemoteConnection/MHVRecordingControl.h"
 #include "Engine/ServerList/HVCloudSettings.h"
@@ -193,6 +194,34 @@ void HVServerConnection::stopRecording()
 {
     if (MHVRecordingControl* recorder = YCastPtr<MHVRecordingControl>(remoteConnection_.get()))
         recorder->finishRecording();
+}
+
+void HVServerConnection::playRecording(const YString* path)
+{
+    YLog(kHVServerConnectionRecordingTag, this, kYLogLevelInfo, "******** PLAY RECORDING ********");
+    YLog(kHVServerConnectionRecordingTag, this, kYLogLevelInfo, "playing recording %s.", HVPrintable(path, "NULL"));
+    if (remoteConnection_) drop();
+    playback_.startPlaying(path);
+    setState(kHVServerConnectionEstablishing);
+    YSmartPtr<HVRemoteConnectionInitArgs> args = makePlaybackInitArgs();
+    startSession(args);
+}
+
+bool HVServerConnection::handOverRecording()
+{
+    // A session without the control, or one that declines the stream, finds its recording itself.
+    MHVPlaybackControl* player = YCastPtr<MHVPlaybackControl>(remoteConnection_.get());
+    if (!player) return true;
+    // A file that cannot be opened still reaches the player, without a stream; it decides.
+    YString* path = playback_.recordingPath();
+    YSmartPtr<YInputStream> stream = path ? YFileInputStream::inputStreamWithPath(path) : nullptr;
+    const YResult result = player->setPlaybackStream(stream.get());
+    if (result == kYResultNotImplemented) return true;
+    if (result < 0) {
+        YLog(kHVServerConnectionRecordingTag, this, kYLogLevelInfo, "the recording can't be played.");
+        return false;
+    }
+    return true;
 }
 
 MHVPlaybackControl* HVServerConnection::playbackControl() const
