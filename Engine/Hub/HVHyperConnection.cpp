@@ -232,12 +232,12 @@ void HVHyperConnection::clientCandidates(HVHyperMessage* message)
 {
     YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "candidates from server");
     YSmartPtr<YDictionary> body = message->body();
-    serverCandidates_ = body ? body->arrayForKey(YStr("candidates")) : nullptr;
-    YLogObject(kHVHyperConnectionTag, this, kYLogLevelDebug, serverCandidates_);
+    YSmartPtr<YArray> server = body ? body->arrayForKey(YStr("candidates")) : nullptr;
+    YLogObject(kHVHyperConnectionTag, this, kYLogLevelDebug, server);
     YSmartPtr<YNumber> nat = body ? body->numberForKey(YStr("nat")) : nullptr;
-    serverNAT_ = nat ? nat->intValue() : HVHyperUDP::kNoResult;
-    if (!serverCandidates_ || serverCandidates_->count() == 0) {
-        if (ownUDPCandidates_ && ownUDPCandidates_->count() > 0) {
+    candidates_.setServer(server, nat ? nat->intValue() : HVHyperUDP::kNoResult);
+    if (!server || server->count() == 0) {
+        if (candidates_.hasOwnUDP()) {
             createP2P();
             p2p_->startConnectAttempts(nullptr);
         } else {
@@ -246,9 +246,9 @@ void HVHyperConnection::clientCandidates(HVHyperMessage* message)
         }
         return;
     }
-    YSmartPtr<YMutableArray> udp = candidateEndpoints(serverCandidates_, "udp");
-    tcp_.setPeerCandidates(candidateEndpoints(serverCandidates_, "tcp"));
-    if (udp->count() > 0 && ownUDPCandidates_ && ownUDPCandidates_->count() > 0) {
+    YSmartPtr<YMutableArray> udp = candidateEndpoints(server, "udp");
+    tcp_.setPeerCandidates(candidateEndpoints(server, "tcp"));
+    if (udp->count() > 0 && candidates_.hasOwnUDP()) {
         YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "there is a chance we can UDP");
         createP2P();
         p2p_->startConnectAttempts(udp);
@@ -305,12 +305,12 @@ void HVHyperConnection::serverMessage(HVHyperMessage* message, YIOPlistStream* s
     } else if (message->hasName("candidates")) {
         chooseMainStream(stream);
         YSmartPtr<YDictionary> body = message->body();
-        clientCandidates_ = body ? body->arrayForKey(YStr("candidates")) : nullptr;
-        if (!clientCandidates_) clientCandidates_ = YArray::array();
+        YSmartPtr<YArray> client = body ? body->arrayForKey(YStr("candidates")) : nullptr;
+        if (!client) client = YArray::array();
         YSmartPtr<YNumber> nat = body ? body->numberForKey(YStr("nat")) : nullptr;
-        clientNAT_ = nat ? nat->intValue() : HVHyperUDP::kNoResult;
-        YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "candidates from client %Y, NAT %d", clientCandidates_.get(),
-             clientNAT_);
+        candidates_.setClient(client, nat ? nat->intValue() : HVHyperUDP::kNoResult);
+        YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "candidates from client %Y, NAT %d", client.get(),
+             candidates_.clientNAT());
         answerCandidates();
     } else if (message->hasName("p2p")) {
         serverP2PRequest(message);
@@ -382,8 +382,7 @@ void HVHyperConnection::udpFinish(HVHyperUDP*, int32_t natCase, YArray* candidat
         sendCandidates(candidates, natCase);
         return;
     }
-    serverCandidates_ = candidates ? candidates : YArray::array().get();
-    serverNAT_ = natCase;
+    candidates_.setServer(candidates ? candidates : YArray::array().get(), natCase);
     answerCandidates();
 }
 
@@ -397,15 +396,14 @@ void HVHyperConnection::onProbingFailed(HVHyperUDP*)
         return;
     }
     YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "server: udp failed, sending empty candidates");
-    serverCandidates_ = YArray::array();
-    serverNAT_ = HVHyperUDP::kNoResult;
+    candidates_.setServer(YArray::array(), HVHyperUDP::kNoResult);
     answerCandidates();
 }
 
 void HVHyperConnection::sendCandidates(const YArray* list, int32_t natCase)
 {
     YSmartPtr<YMutableArray> own = buildCandidates(list);
-    ownUDPCandidates_ = candidateEndpoints(own, "udp");
+    candidates_.setOwnUDP(candidateEndpoints(own, "udp"));
     YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "sending candidates %Y", own.get());
     if (settings_->udpEnabled && prober_) {
         createP2P();
@@ -420,15 +418,17 @@ void HVHyperConnection::sendCandidates(const YArray* list, int32_t natCase)
 void HVHyperConnection::answerCandidates()
 {
     if (settings_->udpEnabled && proto_->udpEndpoints()->count() >= 2) {
-        if (!clientCandidates_ || !serverCandidates_) {
+        YSmartPtr<YArray> client = candidates_.client();
+        YSmartPtr<YArray> server = candidates_.server();
+        if (!client || !server) {
             YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "don't yet have candidates (%p client) (%p server)",
-                 clientCandidates_.get(), serverCandidates_.get());
+                 client.get(), server.get());
             return;
         }
-        sendCandidates(serverCandidates_, serverNAT_);
+        sendCandidates(server, candidates_.serverNAT());
         YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "we've client candidates, creating p2p and starting connect attempts");
         createP2P();
-        p2p_->startConnectAttempts(candidateEndpoints(clientCandidates_, "udp"));
+        p2p_->startConnectAttempts(candidateEndpoints(client, "udp"));
         return;
     }
     YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "we don't have UDP (or UDP tunnels), sending empty candidates");

@@ -9,6 +9,7 @@
 // Everything but the accessors the HVP client reads after connected (mode, stream key, remote
 // endpoint, channel sockets) runs on the run loop given to start, without a lock.
 
+#include "Engine/Hub/HVHyperCandidateLists.h"
 #include "Engine/Hub/HVHyperMessage.h"
 #include "Engine/Hub/HVHyperP2P.h"
 #include "Engine/Hub/HVHyperPeerInfo.h"
@@ -184,14 +185,10 @@ private:
     YSmartPtr<YString> sessionID_;
     YSmartPtr<HVHyperUDP> prober_;
     YSmartPtr<HVHyperP2P> p2p_;
-    int32_t clientNAT_ = HVHyperUDP::kNoResult;
-    YSmartPtr<YArray> clientCandidates_;
-    int32_t serverNAT_ = HVHyperUDP::kNoResult;
-    YSmartPtr<YArray> serverCandidates_;
+    HVHyperCandidateLists candidates_;
     YSmartPtr<YServerSocket> yudpSocket_;
     HVHyperTCPPaths tcp_{this};
     std::vector<YSmartPtr<YIOStream>> serverStreams_;
     std::vector<YSmartPtr<YIOStream>> clientStreams_;
-    YSmartPtr<YMutableArray> ownUDPCandidates_;
     bool established_ = false;
 };
