@@ -10,35 +10,10 @@
 #include "ZoduDideruz/YUDP/YSocketYUDP.h"
 #include "ZoduDideruz/Sockets/Platform/Linux/YSocketPosix.h"
 
-#include <mutex>
-
-
 const YClassName HVHyperConnection::kClassName = "HVHyperConnection";
 
 namespace {
 constexpr const char* kHVHyperConnectionTag = "HVHyperConn";
-
-const char* hvHyperConnectionModeName(int32_t mode)
-{
-    switch (mode) {
-    case HVHyperConnection::kModeTCP: return "TCP";
-    case HVHyperConnection::kModeYUDP: return "YUDP";
-    case HVHyperConnection::kModeTunnel: return "Tunnel";
-    case HVHyperConnection::kModeWSLocal: return "WSLocal";
-    default: return "Unknown";
-    }
-}
-
-const char* hvHyperConnectionTransportName(int32_t mode)
-{
-    switch (mode) {
-    case HVHyperConnection::kModeTCP: return "tcp";
-    case HVHyperConnection::kModeYUDP: return "yudp";
-    case HVHyperConnection::kModeTunnel: return "tunnel";
-    case HVHyperConnection::kModeWSLocal: return "wslocal";
-    default: return "unknown";
-    }
-}
 } // namespace
 
 HVHyperConnection::HVHyperConnection() = default;
@@ -48,41 +23,17 @@ void* HVHyperConnection::cast(YClassName name) const
     return name == kClassName ? self() : YObject::cast(name);
 }
 
-int32_t HVHyperConnection::mode()
-{
-    std::lock_guard<YMutexInline> lock(mutex_);
-    return mode_;
-}
+int32_t HVHyperConnection::mode() { return transport_.mode(); }
 
-void HVHyperConnection::setMode(int32_t mode)
-{
-    std::lock_guard<YMutexInline> lock(mutex_);
-    mode_ = mode;
-}
+void HVHyperConnection::setMode(int32_t mode) { transport_.setMode(mode); }
 
-YSmartPtr<YData> HVHyperConnection::streamKey()
-{
-    std::lock_guard<YMutexInline> lock(mutex_);
-    return streamKey_;
-}
+YSmartPtr<YData> HVHyperConnection::streamKey() { return transport_.streamKey(); }
 
-void HVHyperConnection::setStreamKey(const YData* key)
-{
-    std::lock_guard<YMutexInline> lock(mutex_);
-    streamKey_ = key ? YData::dataWithBytes(key->bytes(), key->length()) : nullptr;
-}
+void HVHyperConnection::setStreamKey(const YData* key) { transport_.setStreamKey(key); }
 
-YSmartPtr<YSocketEndpoint> HVHyperConnection::remoteEndpoint()
-{
-    std::lock_guard<YMutexInline> lock(mutex_);
-    return remoteEndpoint_;
-}
+YSmartPtr<YSocketEndpoint> HVHyperConnection::remoteEndpoint() { return transport_.remoteEndpoint(); }
 
-void HVHyperConnection::setRemoteEndpoint(const YSocketEndpoint* endpoint)
-{
-    std::lock_guard<YMutexInline> lock(mutex_);
-    remoteEndpoint_ = const_cast<YSocketEndpoint*>(endpoint);
-}
+void HVHyperConnection::setRemoteEndpoint(const YSocketEndpoint* endpoint) { transport_.setRemoteEndpoint(endpoint); }
 
 YSmartPtr<YSocket> HVHyperConnection::newChannelSocket()
 {
@@ -104,11 +55,7 @@ int32_t HVHyperConnection::transportQuery()
 
 YSmartPtr<YSocket> HVHyperConnection::udpChannelSocket()
 {
-    YSmartPtr<YSocketEndpoint> local;
-    {
-        std::lock_guard<YMutexInline> lock(mutex_);
-        local = localUDPEndpoint_;
-    }
+    YSmartPtr<YSocketEndpoint> local = transport_.localUDPEndpoint();
     return local ? YSocketYUDP::socketBoundTo(local) : nullptr;
 }
 
@@ -245,8 +192,7 @@ void HVHyperConnection::chooseMainStream(YIOPlistStream* stream)
 {
     YSmartPtr<YDictionary> info = proto_->selectMainStream(stream);
     // Read by the connector's report from other threads.
-    std::lock_guard<YMutexInline> lock(mutex_);
-    if (info && !tunnelInfo_) tunnelInfo_ = info;
+    transport_.takeTunnelInfo(info);
 }
 
 void HVHyperConnection::send(HVHyperMessage* message)
@@ -286,12 +232,12 @@ void HVHyperConnection::clientCandidates(HVHyperMessage* message)
 {
     YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "candidates from server");
     YSmartPtr<YDictionary> body = message->body();
-    serverCandidates_ = body ? body->arrayForKey(YStr("candidates")) : nullptr;
-    YLogObject(kHVHyperConnectionTag, this, kYLogLevelDebug, serverCandidates_);
+    YSmartPtr<YArray> server = body ? body->arrayForKey(YStr("candidates")) : nullptr;
+    YLogObject(kHVHyperConnectionTag, this, kYLogLevelDebug, server);
     YSmartPtr<YNumber> nat = body ? body->numberForKey(YStr("nat")) : nullptr;
-    serverNAT_ = nat ? nat->intValue() : HVHyperUDP::kNoResult;
-    if (!serverCandidates_ || serverCandidates_->count() == 0) {
-        if (ownUDPCandidates_ && ownUDPCandidates_->count() > 0) {
+    candidates_.setServer(server, nat ? nat->intValue() : HVHyperUDP::kNoResult);
+    if (!server || server->count() == 0) {
+        if (candidates_.hasOwnUDP()) {
             createP2P();
             p2p_->startConnectAttempts(nullptr);
         } else {
@@ -300,9 +246,9 @@ void HVHyperConnection::clientCandidates(HVHyperMessage* message)
         }
         return;
     }
-    YSmartPtr<YMutableArray> udp = candidateEndpoints(serverCandidates_, "udp");
-    peerTCPCandidates_ = candidateEndpoints(serverCandidates_, "tcp");
-    if (udp->count() > 0 && ownUDPCandidates_ && ownUDPCandidates_->count() > 0) {
+    YSmartPtr<YMutableArray> udp = candidateEndpoints(server, "udp");
+    tcp_.setPeerCandidates(candidateEndpoints(server, "tcp"));
+    if (udp->count() > 0 && candidates_.hasOwnUDP()) {
         YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "there is a chance we can UDP");
         createP2P();
         p2p_->startConnectAttempts(udp);
@@ -317,10 +263,7 @@ void HVHyperConnection::clientP2PReply(HVHyperMessage* message)
     YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "message p2p reply");
     YSmartPtr<YSocketEndpoint> acked = p2p_ ? p2p_->ackedEndpoint() : nullptr;
     YSmartPtr<YSocketPosix> udp = p2p_ ? p2p_->socket() : nullptr;
-    {
-        std::lock_guard<YMutexInline> lock(mutex_);
-        localUDPEndpoint_ = udp ? udp->localEndpoint() : nullptr;
-    }
+    transport_.setLocalUDPEndpoint(udp ? udp->localEndpoint() : nullptr);
     YSmartPtr<YDictionary> body = message->body();
     YSmartPtr<YString> protocol = body ? body->stringForKey(YStr("udp_protocol")) : nullptr;
     if (!protocol) protocol = YStr("yudp");
@@ -362,12 +305,12 @@ void HVHyperConnection::serverMessage(HVHyperMessage* message, YIOPlistStream* s
     } else if (message->hasName("candidates")) {
         chooseMainStream(stream);
         YSmartPtr<YDictionary> body = message->body();
-        clientCandidates_ = body ? body->arrayForKey(YStr("candidates")) : nullptr;
-        if (!clientCandidates_) clientCandidates_ = YArray::array();
+        YSmartPtr<YArray> client = body ? body->arrayForKey(YStr("candidates")) : nullptr;
+        if (!client) client = YArray::array();
         YSmartPtr<YNumber> nat = body ? body->numberForKey(YStr("nat")) : nullptr;
-        clientNAT_ = nat ? nat->intValue() : HVHyperUDP::kNoResult;
-        YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "candidates from client %Y, NAT %d", clientCandidates_.get(),
-             clientNAT_);
+        candidates_.setClient(client, nat ? nat->intValue() : HVHyperUDP::kNoResult);
+        YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "candidates from client %Y, NAT %d", client.get(),
+             candidates_.clientNAT());
         answerCandidates();
     } else if (message->hasName("p2p")) {
         serverP2PRequest(message);
@@ -439,8 +382,7 @@ void HVHyperConnection::udpFinish(HVHyperUDP*, int32_t natCase, YArray* candidat
         sendCandidates(candidates, natCase);
         return;
     }
-    serverCandidates_ = candidates ? candidates : YArray::array().get();
-    serverNAT_ = natCase;
+    candidates_.setServer(candidates ? candidates : YArray::array().get(), natCase);
     answerCandidates();
 }
 
@@ -454,15 +396,14 @@ void HVHyperConnection::onProbingFailed(HVHyperUDP*)
         return;
     }
     YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "server: udp failed, sending empty candidates");
-    serverCandidates_ = YArray::array();
-    serverNAT_ = HVHyperUDP::kNoResult;
+    candidates_.setServer(YArray::array(), HVHyperUDP::kNoResult);
     answerCandidates();
 }
 
 void HVHyperConnection::sendCandidates(const YArray* list, int32_t natCase)
 {
     YSmartPtr<YMutableArray> own = buildCandidates(list);
-    ownUDPCandidates_ = candidateEndpoints(own, "udp");
+    candidates_.setOwnUDP(candidateEndpoints(own, "udp"));
     YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "sending candidates %Y", own.get());
     if (settings_->udpEnabled && prober_) {
         createP2P();
@@ -477,15 +418,17 @@ void HVHyperConnection::sendCandidates(const YArray* list, int32_t natCase)
 void HVHyperConnection::answerCandidates()
 {
     if (settings_->udpEnabled && proto_->udpEndpoints()->count() >= 2) {
-        if (!clientCandidates_ || !serverCandidates_) {
+        YSmartPtr<YArray> client = candidates_.client();
+        YSmartPtr<YArray> server = candidates_.server();
+        if (!client || !server) {
             YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "don't yet have candidates (%p client) (%p server)",
-                 clientCandidates_.get(), serverCandidates_.get());
+                 client.get(), server.get());
             return;
         }
-        sendCandidates(serverCandidates_, serverNAT_);
+        sendCandidates(server, candidates_.serverNAT());
         YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "we've client candidates, creating p2p and starting connect attempts");
         createP2P();
-        p2p_->startConnectAttempts(candidateEndpoints(clientCandidates_, "udp"));
+        p2p_->startConnectAttempts(candidateEndpoints(client, "udp"));
         return;
     }
     YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "we don't have UDP (or UDP tunnels), sending empty candidates");
@@ -530,33 +473,20 @@ void HVHyperConnection::onP2PFailed(HVHyperP2P*)
 
 void HVHyperConnection::startTCP()
 {
-    if (!peerTCPCandidates_ || peerTCPCandidates_->count() == 0 || !settings_->tcpEnabled) {
+    if (!tcp_.hasPeerCandidates() || !settings_->tcpEnabled) {
         YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "p2p failed, no tcp, starting tunnel");
         startTunnel();
         return;
     }
     YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "we have TCP enabled and TCP candidates");
-    outgoing_.clear();
-    for (uint64_t i = 0; i < peerTCPCandidates_->count(); ++i) {
-        YSocketEndpoint* endpoint = YCastPtr<YSocketEndpoint>(peerTCPCandidates_->objectAtIndex(i));
-        YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "connecting TCP %Y", endpoint);
-        YSmartPtr<YSocketPosix> socket = YSocketPosix::streamSocket(endpoint->address()->family());
-        if (!socket) continue;
-        if (socket->setKeepAlive(1) < 0) YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "set tcp keepalive failed");
-        const YResult result = socket->connectAsync(runLoop_, endpoint,
-                                                    YMakeSelectorMethod(this, &HVHyperConnection::onTCPConnect),
-                                                    "hyper tcp connect");
-        if (result == kYResultSocketInProgress) outgoing_.push_back(socket);
-        else YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "connectAsync fail");
-    }
-    tcpTimer_ = runLoop_->addTimer(YMakeSelectorMethod(this, &HVHyperConnection::onTCPTimer), false, "tcpfail",
-                                   kTCPInterval);
+    tcp_.connectAll(runLoop_, YMakeSelectorMethod(this, &HVHyperConnection::onTCPConnect),
+                    YMakeSelectorMethod(this, &HVHyperConnection::onTCPTimer), kTCPInterval);
 }
 
 void HVHyperConnection::onTCPTimer(YRunLoop*, int32_t)
 {
     YSmartPtr<HVHyperConnection> keep(this);
-    tcpTimer_ = -1;
+    tcp_.timerFired();
     if (stopped_ || established_) return;
     YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "TCP timed out, starting tunnel");
     startTunnel();
@@ -650,11 +580,9 @@ void HVHyperConnection::onServerDirectWritten(YIOStream* stream, YResult result)
         dropStream(serverStreams_, stream);
         return;
     }
-    auto found = accepted_.find(socket.get());
-    if (found != accepted_.end()) {
-        winningListener_ = found->second;
+    if (YServerSocket* winner = tcp_.takeWinner(socket.get())) {
         YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "server direct stream written %Y, listener tcp %Y, we're ready",
-             socket.get(), winningListener_->localEndpoint().get());
+             socket.get(), winner->localEndpoint().get());
     } else {
         YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "server direct stream written %Y, yudp, we're ready", socket.get());
     }
@@ -683,7 +611,7 @@ void HVHyperConnection::establishedClient(YIOStream* stream)
     const int32_t mode = YCastPtr<YSocketYUDP>(socket.get()) ? kModeYUDP : kModeTCP;
     setRemoteEndpoint(socket->peerEndpoint());
     YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "client direct stream read, we're ready %s mode at remote %Y",
-         hvHyperConnectionModeName(mode), remoteEndpoint().get());
+         HVHyperTransport::modeName(mode), remoteEndpoint().get());
     stream->stop();
     dropStream(clientStreams_, stream);
     establish(YSocketInputStream::streamWithSocket(socket), YSocketOutputStream::streamWithSocket(socket), mode);
@@ -728,16 +656,7 @@ void HVHyperConnection::stopUDP()
 
 void HVHyperConnection::stopTCP()
 {
-    if (connecting_) {
-        if (!outgoing_.empty()) YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "stopping TCP client sockets");
-        for (const YSmartPtr<YSocket>& socket : outgoing_) socket->cancelConnectAsync();
-        outgoing_.clear();
-        if (tcpTimer_ >= 0 && runLoop_) runLoop_->removeTimer(tcpTimer_);
-        tcpTimer_ = -1;
-        return;
-    }
-    for (const YSmartPtr<YServerSocket>& listener : listeners_) listener->cancelAcceptAsync();
-    listeners_.clear();
+    tcp_.stop(connecting_, runLoop_);
 }
 
 void HVHyperConnection::removeFailTimer()
@@ -814,7 +733,9 @@ YSmartPtr<YMutableArray> HVHyperConnection::buildCandidates(const YArray* probed
     YSmartPtr<YMutableArray> result = YMutableArray::array();
     YSmartPtr<YNetIfaceList> interfaces = YNetIfaceList::create();
     YSmartPtr<YMutableArray> addresses = interfaces ? interfaces->allAddresses() : nullptr;
-    if (!connecting_ && addresses && settings_->tcpEnabled) makeListeners(addresses, result);
+    if (!connecting_ && addresses && settings_->tcpEnabled)
+        tcp_.listen(runLoop_, addresses, settings_->tcpPorts, YMakeSelectorMethod(this, &HVHyperConnection::onTCPAccept),
+                    result);
     YSmartPtr<YSocketEndpoint> local = prober_ ? prober_->localEndpoint() : nullptr;
     if (local && addresses) {
         YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "local udp count %d", static_cast<int32_t>(addresses->count()));
@@ -827,39 +748,6 @@ YSmartPtr<YMutableArray> HVHyperConnection::buildCandidates(const YArray* probed
     return result;
 }
 
-void HVHyperConnection::makeListeners(const YArray* addresses, YMutableArray* candidates)
-{
-    for (uint64_t i = 0; i < addresses->count(); ++i) {
-        YSocketAddress* address = YCastPtr<YSocketAddress>(addresses->objectAtIndex(i));
-        if (!address) continue;
-        YSmartPtr<YServerSocket> listener = bindListener(address);
-        if (!listener || listener->listen(10) != kYResultOK) continue;
-        listener->acceptAsync(runLoop_, YMakeSelectorMethod(this, &HVHyperConnection::onTCPAccept), "hyper tcp accept");
-        listeners_.push_back(listener);
-        const int32_t port = listener->localEndpoint() ? listener->localEndpoint()->port() : 0;
-        YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "started local tcp listening on %Y:%d", address, port);
-        candidates->addObject(HVHyperUDP::tcpURLString(address, port));
-    }
-}
-
-YSmartPtr<YServerSocket> HVHyperConnection::bindListener(YSocketAddress* address)
-{
-    for (uint16_t port : settings_->tcpPorts) {
-        if (YSmartPtr<YServerSocket> listener =
-                YSocketPosix::serverSocketForEndpoint(YSocketEndpoint::endpointWithAddress(address, port))) {
-            YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "Selected TCP port %d on ", port);
-            return listener;
-        }
-    }
-    if (!settings_->tcpPorts.empty())
-        YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "failed to obtain TCP in specified port range");
-    YSmartPtr<YServerSocket> listener =
-        YSocketPosix::serverSocketForEndpoint(YSocketEndpoint::endpointWithAddress(address, 0));
-    YSmartPtr<YSocketEndpoint> local = listener ? listener->localEndpoint() : nullptr;
-    YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "TCP range not forced, selected %Y", local.get());
-    return listener;
-}
-
 void HVHyperConnection::onTCPAccept(YServerSocket* listener, YResult result, YSocket* accepted)
 {
     YSmartPtr<HVHyperConnection> keep(this);
@@ -869,7 +757,7 @@ void HVHyperConnection::onTCPAccept(YServerSocket* listener, YResult result, YSo
         return;
     }
     YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "agent tcp accepted on %Y", listener->localEndpoint().get());
-    accepted_[accepted] = listener;
+    tcp_.noteAccepted(accepted, listener);
     startServerDirectStream(accepted);
 }
 
@@ -877,15 +765,14 @@ void HVHyperConnection::onTCPAccept(YServerSocket* listener, YResult result, YSo
 
 YSmartPtr<YString> HVHyperConnection::modeName()
 {
-    return YStr(hvHyperConnectionModeName(mode()));
+    return YStr(HVHyperTransport::modeName(mode()));
 }
 
 YSmartPtr<YMutableDictionary> HVHyperConnection::transportInfo()
 {
     YSmartPtr<YMutableDictionary> info = YMutableDictionary::dictionary();
-    info->setObjectForKey(YStr(hvHyperConnectionTransportName(mode())), YStr("mode"));
-    std::lock_guard<YMutexInline> lock(mutex_);
-    info->setOptionalObjectForKey(tunnelInfo_, YStr("tunnel_info"));
+    info->setObjectForKey(YStr(HVHyperTransport::transportName(mode())), YStr("mode"));
+    info->setOptionalObjectForKey(transport_.tunnelInfo(), YStr("tunnel_info"));
     return info;
 }
 
@@ -899,7 +786,7 @@ bool HVHyperConnection::isRemoteAddressPrivate()
 YSmartPtr<YSocket> HVHyperConnection::directSocket()
 {
     const int32_t current = mode();
-    if (current == kModeTCP) return winningListener_;
+    if (current == kModeTCP) return tcp_.winningListener();
     if (current == kModeYUDP) return yudpSocket_;
     return nullptr;
 }

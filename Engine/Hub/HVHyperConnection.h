@@ -9,11 +9,14 @@
 // Everything but the accessors the HVP client reads after connected (mode, stream key, remote
 // endpoint, channel sockets) runs on the run loop given to start, without a lock.
 
+#include "Engine/Hub/HVHyperCandidateLists.h"
 #include "Engine/Hub/HVHyperMessage.h"
 #include "Engine/Hub/HVHyperP2P.h"
 #include "Engine/Hub/HVHyperPeerInfo.h"
 #include "Engine/Hub/HVHyperProto.h"
 #include "Engine/Hub/HVHyperSettings.h"
+#include "Engine/Hub/HVHyperTCPPaths.h"
+#include "Engine/Hub/HVHyperTransport.h"
 #include "Engine/Hub/HVHyperUDP.h"
 
 #include "RizuDuvadudova/YCallback.h"
@@ -28,7 +31,6 @@
 #include "ZoduDideruz/Sockets/YSocketEndpoint.h"
 
 #include <cstdint>
-#include <map>
 #include <vector>
 
 // The other side's hub version is below 1.1 (its agent is outdated), or above it (this client
@@ -143,8 +145,6 @@ private:
     void startTCP();
     void onTCPTimer(YRunLoop* loop, int32_t timer);
     void onTCPConnect(YSocket* socket, YResult result);
-    void makeListeners(const YArray* interfaceAddresses, YMutableArray* candidates);
-    YSmartPtr<YServerSocket> bindListener(YSocketAddress* address);
     void onTCPAccept(YServerSocket* listener, YResult result, YSocket* accepted);
     void startTunnel();
 
@@ -167,11 +167,7 @@ private:
     void fail(YResult result);
 
     // Read by the HVP client's threads after connected.
-    YMutexInline mutex_;
-    int32_t mode_ = kModeUnknown;
-    YSmartPtr<YData> streamKey_;
-    YSmartPtr<YSocketEndpoint> remoteEndpoint_;
-    YSmartPtr<YSocketEndpoint> localUDPEndpoint_;
+    HVHyperTransport transport_;
 
     // The exchange, on the run loop's thread.
     YSmartPtr<YRunLoop> runLoop_;
@@ -189,20 +185,10 @@ private:
     YSmartPtr<YString> sessionID_;
     YSmartPtr<HVHyperUDP> prober_;
     YSmartPtr<HVHyperP2P> p2p_;
-    int32_t clientNAT_ = HVHyperUDP::kNoResult;
-    YSmartPtr<YArray> clientCandidates_;
-    int32_t serverNAT_ = HVHyperUDP::kNoResult;
-    YSmartPtr<YArray> serverCandidates_;
+    HVHyperCandidateLists candidates_;
     YSmartPtr<YServerSocket> yudpSocket_;
-    std::vector<YSmartPtr<YServerSocket>> listeners_;
-    YSmartPtr<YServerSocket> winningListener_;
-    std::map<YSocket*, YSmartPtr<YServerSocket>> accepted_;
-    std::vector<YSmartPtr<YSocket>> outgoing_;
+    HVHyperTCPPaths tcp_{this};
     std::vector<YSmartPtr<YIOStream>> serverStreams_;
     std::vector<YSmartPtr<YIOStream>> clientStreams_;
-    YSmartPtr<YDictionary> tunnelInfo_;
-    YSmartPtr<YMutableArray> peerTCPCandidates_;
-    int64_t tcpTimer_ = -1;
-    YSmartPtr<YMutableArray> ownUDPCandidates_;
     bool established_ = false;
 };

@@ -5,7 +5,6 @@
 #include "ZoduDideruz/HTTPProto/GS/HVGSConnection.h"
 
 #include "RizuDuvadudova/YFileManager.h"
-#include "RizuDuvadudova/YFileManagerEnumerator.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
@@ -17,8 +16,6 @@ const YClassName YCloudFileStorageDropbox::kClassName = "YCloudFileStorageDropbo
 namespace {
 
 constexpr const char* kYCloudFileStorageDropboxTag = "YCloudFileStorageDropbox";
-// Temporary files of whole-file replacement start with this; the scan skips them.
-constexpr const char* kYCloudFileStorageDropboxTemporaryPrefix = ".hvcloudsync.";
 constexpr uint32_t kYCloudFileStorageDropboxFileMode = 0600;
 constexpr double kYCloudFileStorageDropboxRestartDelay = 5.0;
 constexpr double kYCloudFileStorageDropboxLongPollTimeout = 300.0;
@@ -60,7 +57,7 @@ YSmartPtr<YMutableDictionary> pathArgumentOf(const YString* cloudPath)
 } // namespace
 
 YCloudFileStorageDropbox::YCloudFileStorageDropbox()
-    : excluded_(YArray::array()), state_(YMake<YDropboxLocalState>()), hash_(YMake<YDropboxContentHash>())
+    : state_(YMake<YDropboxLocalState>()), hash_(YMake<YDropboxContentHash>())
 {
 }
 
@@ -132,7 +129,7 @@ void YCloudFileStorageDropbox::setAuxiliaryObjects(YObject* first, YObject* seco
 
 void YCloudFileStorageDropbox::setExcludedNames(const YArray* names)
 {
-    excluded_ = names ? YArray::arrayWithArray(names) : YArray::array();
+    folder_.setExcludedNames(names);
 }
 
 bool YCloudFileStorageDropbox::sessionIsReady() const
@@ -221,10 +218,9 @@ void YCloudFileStorageDropbox::restartSync()
 {
     log("restarting sync");
     stop();
-    localItems_.clear();
     initialSync_ = true;
     cursor_ = nullptr;
-    scanLocalFolder();
+    folder_.rescan();
     sendListing();
 }
 
@@ -313,7 +309,7 @@ void YCloudFileStorageDropbox::sendListing()
 
 bool YCloudFileStorageDropbox::upload(const YString* path, bool change)
 {
-    YSmartPtr<YString> local = localPathOf(path);
+    YSmartPtr<YString> local = folder_.localPathOf(path);
     bool isDirectory = false;
     YSmartPtr<YData> data;
     if (local && YFileManager::defaultManager()->fileExistsAtPath(local, &isDirectory) && !isDirectory)
@@ -323,7 +319,7 @@ bool YCloudFileStorageDropbox::upload(const YString* path, bool change)
         return false;
     }
     log("uploading new file %s", path);
-    YSmartPtr<YMutableDictionary> argument = pathArgumentOf(cloudPathOf(path));
+    YSmartPtr<YMutableDictionary> argument = pathArgumentOf(YDropboxLocalFolder::cloudPathOf(path));
     YSmartPtr<YMutableDictionary> mode = YMutableDictionary::dictionary();
     mode->setObjectForKey(cloudStorageText("overwrite"), cloudStorageText(".tag"));
     argument->setObjectForKey(mode, cloudStorageText("mode"));
@@ -339,7 +335,7 @@ bool YCloudFileStorageDropbox::upload(const YString* path, bool change)
 void YCloudFileStorageDropbox::sendDelete(const YString* path)
 {
     log("remote deleting file %s", path);
-    YSmartPtr<YHTTPJSONMessage> message = makeRequest(kDelete, pathArgumentOf(cloudPathOf(path)),
+    YSmartPtr<YHTTPJSONMessage> message = makeRequest(kDelete, pathArgumentOf(YDropboxLocalFolder::cloudPathOf(path)),
                                                       kYHTTPJSONMessageKindRPC, &YCloudFileStorageDropbox::deleteReply);
     message->setChange(true);
     send(message);
@@ -347,14 +343,14 @@ void YCloudFileStorageDropbox::sendDelete(const YString* path)
 
 void YCloudFileStorageDropbox::sendDownload(const YString* path)
 {
-    send(makeRequest(kDownload, pathArgumentOf(cloudPathOf(path)), kYHTTPJSONMessageKindDownload,
+    send(makeRequest(kDownload, pathArgumentOf(YDropboxLocalFolder::cloudPathOf(path)), kYHTTPJSONMessageKindDownload,
                      &YCloudFileStorageDropbox::downloadReply));
 }
 
 void YCloudFileStorageDropbox::sendCreateFolder(const YString* path)
 {
     log("creating cloud folder %s", path);
-    send(makeRequest(kCreateFolder, pathArgumentOf(cloudPathOf(path)), kYHTTPJSONMessageKindRPC,
+    send(makeRequest(kCreateFolder, pathArgumentOf(YDropboxLocalFolder::cloudPathOf(path)), kYHTTPJSONMessageKindRPC,
                      &YCloudFileStorageDropbox::createFolderReply));
 }
 
@@ -593,62 +589,6 @@ void YCloudFileStorageDropbox::longPollReply(YHTTPJSONMessage* message, YObject*
 
 // --- The local folder -------------------------------------------------------------------------
 
-YSmartPtr<YString> YCloudFileStorageDropbox::cloudPathOf(const YString* path)
-{
-    YSmartPtr<YString> precomposed = path->precomposedStringWithCanonicalMapping();
-    return cloudStorageText((std::string("/") + cloudStorageUTF8(precomposed)).c_str());
-}
-
-std::string YCloudFileStorageDropbox::keyOf(const YString* path)
-{
-    return cloudStorageUTF8(path->precomposedStringWithCanonicalMapping());
-}
-
-// The item's path in the folder, or null when the relative path would leave it or pass through
-// a symbolic link inside it.
-YSmartPtr<YString> YCloudFileStorageDropbox::localPathOf(const YString* path) const
-{
-    YSmartPtr<YString> relative = localPath_ ? YCloudDropboxEntry::safeRelativePath(path) : nullptr;
-    if (!relative) return nullptr;
-    YSmartPtr<YArray> components = relative->componentsSeparatedByString(cloudStorageText("/"));
-    YSmartPtr<YString> local = localPath_;
-    YSmartPtr<YFileManager> files = YFileManager::defaultManager();
-    for (uint64_t i = 0; i < components->count(); ++i) {
-        local = local->stringByAppendingPathComponent(components->stringAtIndex(i));
-        if (i + 1 < components->count() && files->isSymbolicLinkAtPath(local)) return nullptr;
-    }
-    return local;
-}
-
-bool YCloudFileStorageDropbox::isExcludedName(const YString* name) const
-{
-    if (!name) return true;
-    if (name->isEqualToString(cloudStorageText(kYCloudFileStorageDropboxStateFile))) return true;
-    if (name->hasPrefix(cloudStorageText(kYCloudFileStorageDropboxTemporaryPrefix))) return true;
-    return excluded_->containsObject(name);
-}
-
-void YCloudFileStorageDropbox::scanLocalFolder()
-{
-    if (!localPath_) return;
-    YSmartPtr<YFileManagerEnumerator> walker = YFileManager::defaultManager()->recursiveEnumeratorAtPath(localPath_);
-    while (walker) {
-        YSmartPtr<YString> path = YCast<YString>(walker->nextObject().get());
-        if (!path) break;
-        if (isExcludedName(path->lastPathComponent())) continue;
-        YSmartPtr<YMutableDictionary> attributes = walker->fileAttributes();
-        YSmartPtr<YString> type = attributes ? attributes->stringForKey(cloudStorageText(kYFileManagerFileType)) : nullptr;
-        const bool isDirectory = type && type->isEqualToString(cloudStorageText(kYFileManagerFileTypeDirectory));
-        const bool isRegular = type && type->isEqualToString(cloudStorageText(kYFileManagerFileTypeRegular));
-        if (isDirectory || isRegular) localItems_[keyOf(path)] = LocalItem{path, isDirectory};
-    }
-}
-
-void YCloudFileStorageDropbox::forgetLocalItem(const YString* path)
-{
-    localItems_.erase(keyOf(path));
-}
-
 bool YCloudFileStorageDropbox::inList(const YArray* list, const YString* inFlight, const YString* path) const
 {
     return list->containsObject(path) || (inFlight && inFlight->isEqualToString(path));
@@ -666,7 +606,7 @@ void YCloudFileStorageDropbox::processEntries(const YArray* entries, bool comple
 void YCloudFileStorageDropbox::processEntry(const YCloudDropboxEntry* entry)
 {
     YSmartPtr<YString> path = YCloudDropboxEntry::safeRelativePath(entry->pathDisplay());
-    YSmartPtr<YString> local = path ? localPathOf(path) : nullptr;
+    YSmartPtr<YString> local = path ? folder_.localPathOf(path) : nullptr;
     if (!local) {
         log("entry outside the folder %s, skipped", entry->pathDisplay());
         return;
@@ -678,7 +618,7 @@ void YCloudFileStorageDropbox::processEntry(const YCloudDropboxEntry* entry)
         if (!exists) return;
         log("file or dir exists %s, but deleted in cloud, removing", path);
         files->removeItemAtPath(local);
-        forgetLocalItem(path);
+        folder_.forget(path);
         fileRemoved.call(this, path);
         return;
     }
@@ -691,7 +631,7 @@ void YCloudFileStorageDropbox::processEntry(const YCloudDropboxEntry* entry)
             log("directory on cloud %s, creating", path);
             files->createDirectoryAtPath(local, true, nullptr);
         }
-        forgetLocalItem(path);
+        folder_.forget(path);
         return;
     }
     processFileEntry(entry, path, local, exists, isDirectory);
@@ -709,7 +649,7 @@ void YCloudFileStorageDropbox::processFileEntry(const YCloudDropboxEntry* entry,
         sendDownload(path);
         return;
     }
-    forgetLocalItem(path);
+    folder_.forget(path);
     if (isDirectory) {
         log("existing dir %s, but file on cloud, removing dir & downloading file", path);
         YFileManager::defaultManager()->removeItemAtPath(local);
@@ -731,8 +671,7 @@ void YCloudFileStorageDropbox::processFileEntry(const YCloudDropboxEntry* entry,
 void YCloudFileStorageDropbox::sendNewLocalItems()
 {
     log("initial sync, checking for new files/folders");
-    std::map<std::string, LocalItem> items;
-    items.swap(localItems_);
+    const YDropboxLocalFolder::Items items = folder_.takeItems();
     for (const auto& [key, item] : items) {
         if (item.isDirectory) {
             sendCreateFolder(item.path);
@@ -748,7 +687,7 @@ void YCloudFileStorageDropbox::sendNewLocalItems()
 
 void YCloudFileStorageDropbox::writeDownload(const YString* path, const YData* data)
 {
-    YSmartPtr<YString> local = localPathOf(path);
+    YSmartPtr<YString> local = folder_.localPathOf(path);
     if (!local) {
         log("download names a path outside the folder %s, skipped", path);
         return;
@@ -760,7 +699,7 @@ void YCloudFileStorageDropbox::writeDownload(const YString* path, const YData* d
     files->createDirectoryAtPath(local->stringByDeletingLastPathComponent(), true, nullptr);
     YSmartPtr<YData> bytes = data ? const_cast<YData*>(data) : YData::dataWithBytes("", 0).get();
     const YResult result = YFileReplacement::replace(cloudStorageUTF8(local), bytes,
-                                                     kYCloudFileStorageDropboxTemporaryPrefix,
+                                                     kYDropboxLocalFolderTemporaryPrefix,
                                                      kYCloudFileStorageDropboxFileMode);
     if (result != 0) {
         log("failed to create file at %s", path);
@@ -772,9 +711,9 @@ void YCloudFileStorageDropbox::writeDownload(const YString* path, const YData* d
 
 void YCloudFileStorageDropbox::saveState()
 {
-    if (!localPath_) return;
-    YSmartPtr<YString> file = localPath_->stringByAppendingPathComponent(cloudStorageText(kYCloudFileStorageDropboxStateFile));
-    YFileReplacement::replace(cloudStorageUTF8(file), state_->exportData(), kYCloudFileStorageDropboxTemporaryPrefix,
+    YSmartPtr<YString> file = folder_.stateFilePath(kYCloudFileStorageDropboxStateFile);
+    if (!file) return;
+    YFileReplacement::replace(cloudStorageUTF8(file), state_->exportData(), kYDropboxLocalFolderTemporaryPrefix,
                               kYCloudFileStorageDropboxFileMode);
 }
 
@@ -782,13 +721,13 @@ void YCloudFileStorageDropbox::saveState()
 
 YResult YCloudFileStorageDropbox::setLocalPath(const YString* path)
 {
-    localPath_ = const_cast<YString*>(path);
+    folder_.setPath(path);
     if (!path) return kYResultInvalidArguments;
     YSmartPtr<YFileManager> files = YFileManager::defaultManager();
     bool isDirectory = false;
     if (files->fileExistsAtPath(path, &isDirectory)) {
         if (!isDirectory) return kYResultFail;
-        YSmartPtr<YString> file = localPath_->stringByAppendingPathComponent(cloudStorageText(kYCloudFileStorageDropboxStateFile));
+        YSmartPtr<YString> file = folder_.stateFilePath(kYCloudFileStorageDropboxStateFile);
         if (files->fileExistsAtPath(file, nullptr)) state_->importData(files->contentsAtPath(file));
         return kYResultOK;
     }
@@ -801,7 +740,7 @@ YResult YCloudFileStorageDropbox::storeData(const YData* data, const YString* pa
 {
     YSmartPtr<YCloudFileStorageDropbox> keep = this;
     log("store data at %s", path);
-    YSmartPtr<YString> local = path ? localPathOf(path) : nullptr;
+    YSmartPtr<YString> local = path ? folder_.localPathOf(path) : nullptr;
     if (!local || !data) return kYResultInvalidArguments;
     YSmartPtr<YFileManager> files = YFileManager::defaultManager();
     YSmartPtr<YData> existing = files->contentsAtPath(local);
@@ -811,7 +750,7 @@ YResult YCloudFileStorageDropbox::storeData(const YData* data, const YString* pa
     }
     YResult result = files->createDirectoryAtPath(local->stringByDeletingLastPathComponent(), true, nullptr);
     if (result == 0)
-        result = YFileReplacement::replace(cloudStorageUTF8(local), data, kYCloudFileStorageDropboxTemporaryPrefix,
+        result = YFileReplacement::replace(cloudStorageUTF8(local), data, kYDropboxLocalFolderTemporaryPrefix,
                                            kYCloudFileStorageDropboxFileMode);
     if (result != 0) {
         log("failed to create file at %s", path);
@@ -830,7 +769,7 @@ YResult YCloudFileStorageDropbox::removeItem(const YString* path)
 {
     YSmartPtr<YCloudFileStorageDropbox> keep = this;
     log("remove item at %s", path);
-    YSmartPtr<YString> local = path ? localPathOf(path) : nullptr;
+    YSmartPtr<YString> local = path ? folder_.localPathOf(path) : nullptr;
     if (!local) return kYResultInvalidArguments;
     const YResult result = YFileManager::defaultManager()->removeItemAtPath(local);
     if (result == 0 && enabled_) {
@@ -844,7 +783,7 @@ YResult YCloudFileStorageDropbox::removeItem(const YString* path)
 
 YSmartPtr<YData> YCloudFileStorageDropbox::contentsOfFile(const YString* path)
 {
-    YSmartPtr<YString> local = path ? localPathOf(path) : nullptr;
+    YSmartPtr<YString> local = path ? folder_.localPathOf(path) : nullptr;
     return local ? YFileManager::defaultManager()->contentsAtPath(local) : nullptr;
 }
 
@@ -853,12 +792,12 @@ YSmartPtr<YArray> YCloudFileStorageDropbox::contentsOfDirectory(const YString* p
     // "", "." and "/" are the folder itself.
     const bool isRoot = !path || path->length() == 0 || path->isEqualToString(cloudStorageText("/")) ||
                         path->isEqualToString(cloudStorageText("."));
-    YSmartPtr<YString> local = isRoot ? localPath_ : localPathOf(path);
+    YSmartPtr<YString> local = isRoot ? YSmartPtr<YString>(folder_.path()) : folder_.localPathOf(path);
     if (!local) return YArray::array();
     YSmartPtr<YMutableArray> names = YFileManager::defaultManager()->contentsOfDirectoryAtPath(local, nullptr);
     if (!names) return YArray::array();
     YSmartPtr<YMutableArray> shown = YMutableArray::array();
     for (uint64_t i = 0; i < names->count(); ++i)
-        if (!isExcludedName(names->stringAtIndex(i))) shown->addObject(names->objectAtIndex(i));
+        if (!folder_.isExcludedName(names->stringAtIndex(i))) shown->addObject(names->objectAtIndex(i));
     return shown;
 }

@@ -16,6 +16,7 @@
 #include "ZoduDideruz/HTTPProto/CloudStorage/YCloudDropboxEntry.h"
 #include "ZoduDideruz/HTTPProto/CloudStorage/YCloudFileStorage.h"
 #include "ZoduDideruz/HTTPProto/CloudStorage/YDropboxContentHash.h"
+#include "ZoduDideruz/HTTPProto/CloudStorage/YDropboxLocalFolder.h"
 #include "ZoduDideruz/HTTPProto/CloudStorage/YDropboxLocalState.h"
 #include "ZoduDideruz/HTTPProto/CloudStorage/YHTTPJSONMessage.h"
 
@@ -23,7 +24,6 @@
 #include "RizuDuvadudova/YTimer.h"
 
 #include <deque>
-#include <map>
 #include <string>
 
 class HVGSConnection;
@@ -63,10 +63,6 @@ public:
 private:
     using ReplyHandler = void (YCloudFileStorageDropbox::*)(YHTTPJSONMessage*, YObject*, int32_t, YResult);
     enum Endpoint { kList, kListContinue, kLongPoll, kUpload, kDownload, kDelete, kCreateFolder, kEndpointCount };
-    struct LocalItem {
-        YSmartPtr<YString> path;
-        bool isDirectory = false;
-    };
 
     // Session and life cycle.
     bool sessionIsReady() const;
@@ -107,27 +103,20 @@ private:
     void longPollReply(YHTTPJSONMessage* message, YObject* result, int32_t status, YResult code);
 
     // The local folder.
-    void scanLocalFolder();
-    bool isExcludedName(const YString* name) const;
     void processEntries(const YArray* entries, bool complete);
     void processEntry(const YCloudDropboxEntry* entry);
     void processFileEntry(const YCloudDropboxEntry* entry, const YString* path, const YString* local, bool exists,
                           bool isDirectory);
     void sendNewLocalItems();
     void writeDownload(const YString* path, const YData* data);
-    YSmartPtr<YString> localPathOf(const YString* path) const;
-    static YSmartPtr<YString> cloudPathOf(const YString* path);
-    static std::string keyOf(const YString* path);
-    void forgetLocalItem(const YString* path);
     void saveState();
     bool inList(const YArray* list, const YString* inFlight, const YString* path) const;
     void log(const char* format, const YString* path = nullptr) const;
 
     YCloudFileStorageServerKind kind_ = kYCloudFileStorageServerNone;
     YSmartPtr<YString> endpoints_[kEndpointCount];
-    YSmartPtr<YArray> excluded_;
     bool enabled_ = false;
-    YSmartPtr<YString> localPath_;
+    YDropboxLocalFolder folder_;
     YSmartPtr<YHTTPJSONMessage> current_;
     YSmartPtr<YHTTPJSONMessage> longPoll_;
     bool inStep_ = false;
@@ -136,8 +125,6 @@ private:
     YSmartPtr<YObject> auxiliary_[2];
     YSmartPtr<YDropboxLocalState> state_;
     YSmartPtr<YString> cursor_;
-    // Keyed by the precomposed relative path; the path as found on disk in the item.
-    std::map<std::string, LocalItem> localItems_;
     YSmartPtr<YTimer> backoffTimer_;
     YSmartPtr<YTimer> restartTimer_;
     YSmartPtr<YDropboxContentHash> hash_;

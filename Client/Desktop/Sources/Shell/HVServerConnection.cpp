@@ -1,11 +1,8 @@
 #include "Client/Desktop/Sources/Shell/HVServerConnection.h"
 
 #include "Client/Desktop/Sources/Shell/HVPrintable.h"
-#include "Client/Desktop/Sources/Shell/MHVFXController.h"
 #include "Client/Desktop/Sources/Models/Settings/HVAppSettingsChanged.h"
-#include "Client/Desktop/Sources/Models/Settings/HVKeyMapper.h"
 #include "Client/Desktop/Sources/Models/Viewer/HVViewerWithActions.h"
-#include "Engine/HVP/Session/HVRemoteConnectionHVP.h"
 #include "Engine/RFB/Session/MHVAppleGestures.h"
 #include "Engine/RFB/Session/MHVRemoteConnectionRFB.h"
 #include "Engine/Clipboard/HVPasteboardHelper.h"
@@ -13,16 +10,13 @@
 #include "Engine/RemoteConnection/HVRemoteConnectionInfo.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
 #include "Engine/RemoteConnection/MHVClipboardOperations.h"
-#include "Engine/RemoteConnection/MHVPlaybackControl.h"
 #include "Engine/RemoteConnection/MHVScreenLocking.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RDGServerSettings.h"
-#include "Engine/ServerList/RDPSettings.h"
-#include "Engine/ServerList/RFBSettings.h"
+#include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ServerList/SSHServerSettings.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
 #include "RizuDuvadudova/YClassFactory.h"
-#include "RizuDuvadudova/YFileInputStream.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNotificationCenter.h"
@@ -36,11 +30,6 @@ namespace {
 
 const char* const kHVServerConnectionTag = "ServerConnection";
 
-bool equalsText(const YString* text, const char* literal)
-{
-    return text && text->isEqualToString(YString::stringWithUTF8String(literal).get());
-}
-
 } // namespace
 
 HVServerConnection::HVServerConnection(MHVServerConnectionDelegate* delegate,
@@ -48,7 +37,7 @@ HVServerConnection::HVServerConnection(MHVServerConnectionDelegate* delegate,
                                        HVServerList* serverList)
     : delegateObject_(delegate ? delegate->object() : nullptr), delegate_(delegate),
       initDelegateObject_(initDelegate ? initDelegate->object() : nullptr), initDelegate_(initDelegate),
-      serverList_(serverList), settings_(settings), playbackSpeeds_(makePlaybackSpeeds())
+      serverList_(serverList), settings_(settings)
 {
     YSmartPtr<YString> name = settings ? settings->name() : nullptr;
     YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "constructor, settings {%p} (%s).", static_cast<void*>(settings),
@@ -95,19 +84,6 @@ void HVServerConnection::lockScreenForCurtain()
     locking->setScreenLocked(true, YLocalizedString("Screen locked by Halvane", "Curtain message").get());
 }
 
-void HVServerConnection::playRecording(const YString* path)
-{
-    YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "******** PLAY RECORDING ********");
-    YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "playing recording %s.", HVPrintable(path, "NULL"));
-    if (remoteConnection_) drop();
-    isPlayback_ = true;
-    recordingEnded_ = false;
-    recordingPath_ = const_cast<YString*>(path);
-    setState(kHVServerConnectionEstablishing);
-    YSmartPtr<HVRemoteConnectionInitArgs> args = makePlaybackInitArgs();
-    startSession(args);
-}
-
 bool HVServerConnection::startSession(HVRemoteConnectionInitArgs* args)
 {
     remoteConnection_ = HVRemoteConnection::create(args);
@@ -121,7 +97,7 @@ bool HVServerConnection::startSession(HVRemoteConnectionInitArgs* args)
     connectionInfo_ = YMake<HVRemoteConnectionInfo>(remoteConnection_.get());
     // A player is given its recording before it starts; one that cannot take it fails like a
     // session nothing takes.
-    if (isPlayback_ && !handOverRecording()) {
+    if (isPlayback() && !handOverRecording()) {
         remoteConnection_ = nullptr;
         setState(kHVServerConnectionError);
         if (delegate_) delegate_->connectionError(this, kYResultFail);
@@ -137,33 +113,7 @@ bool HVServerConnection::startSession(HVRemoteConnectionInitArgs* args)
     return true;
 }
 
-bool HVServerConnection::handOverRecording()
-{
-    // A session without the control, or one that declines the stream, finds its recording itself.
-    MHVPlaybackControl* player = YCastPtr<MHVPlaybackControl>(remoteConnection_.get());
-    if (!player) return true;
-    // A file that cannot be opened still reaches the player, without a stream; it decides.
-    YSmartPtr<YInputStream> stream = recordingPath_ ? YFileInputStream::inputStreamWithPath(recordingPath_.get()) : nullptr;
-    const YResult result = player->setPlaybackStream(stream.get());
-    if (result == kYResultNotImplemented) return true;
-    if (result < 0) {
-        YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "the recording can't be played.");
-        return false;
-    }
-    return true;
-}
-
-void HVServerConnection::releaseInterfaces()
-{
-    appleGestures_ = nullptr;
-    appleRFBFeatures_ = nullptr;
-    rfbConnection_ = nullptr;
-    rdpConnection_ = nullptr;
-    msrdpConnection_ = nullptr;
-    hvpConnection_ = nullptr;
-    desktopSize_ = nullptr;
-    clipboardOperations_ = nullptr;
-}
+void HVServerConnection::releaseInterfaces() { interfaces_.release(); }
 
 void HVServerConnection::drop()
 {
@@ -175,39 +125,16 @@ void HVServerConnection::drop()
     YSmartPtr<HVRemoteConnection> session = remoteConnection_;
     remoteConnection_ = nullptr;
     releaseInterfaces();
-    releaseFileTransferController();
+    fileTransfer_.release();
     session->cancel();
     // The one list a cancel keeps; without this the session would hold on to this object.
     std::lock_guard<YMutexInline> lock(session->sessionMutex());
     session->onFileClientReady.removeTarget(this);
 }
 
-void HVServerConnection::makeFileTransferController()
-{
-    HVRemoteConnectionHVP* hvp = YCastPtr<HVRemoteConnectionHVP>(remoteConnection_.get());
-    YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
-    YSmartPtr<YObject> controller =
-        hvp && factory && factory->implementationCount(true, MHVFXController::kClassName) > 0
-            ? factory->createInstance(true, MHVFXController::kClassName)
-            : nullptr;
-    MHVFXController* fx = YCastPtr<MHVFXController>(controller.get());
-    if (!fx) return;
-    YSmartPtr<YObject> fileClient = hvp->fileClient();
-    YSmartPtr<RFBServerSettings> settings = hvp->settingsCopy();
-    fx->setUp(this, fileClient.get(), settings.get());
-    fileTransferController_ = controller;
-}
-
-void HVServerConnection::releaseFileTransferController()
-{
-    YSmartPtr<YObject> controller = std::move(fileTransferController_);
-    if (MHVFXController* fx = YCastPtr<MHVFXController>(controller.get())) fx->cleanup();
-}
-
 YObject* HVServerConnection::fileManagerWindow() const
 {
-    MHVFXController* fx = YCastPtr<MHVFXController>(fileTransferController_.get());
-    return fx ? fx->window() : nullptr;
+    return fileTransfer_.window();
 }
 
 void HVServerConnection::setDeactivated()
@@ -224,19 +151,6 @@ void HVServerConnection::framebufferFetched()
     updateKeyboardProfile();
 }
 
-void HVServerConnection::setFocused(bool focused)
-{
-    if (focused == isFocused_) return;
-    isFocused_ = focused;
-    if (!focused) YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "focus lost, isDragging %d.", int(isDragging_));
-    if (remoteConnection_ && !isDragging_) {
-        // Releases any button still held on the remote side.
-        lastButtons_ = 0;
-        remoteConnection_->sendPointerEvent(0, lastPointer_.x, lastPointer_.y, false);
-    }
-    isDragging_ = false;
-}
-
 void HVServerConnection::attachViewer(HVViewerWithActions* viewer)
 {
     YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "attaching viewer {%p}.", static_cast<void*>(viewer));
@@ -247,28 +161,6 @@ void HVServerConnection::detachViewer()
 {
     YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "detaching viewer {%p}.", static_cast<void*>(viewer_));
     viewer_ = nullptr;
-}
-
-void HVServerConnection::viewerActivated()
-{
-    if (isFocused_) return;
-    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "viewer activated.");
-    if (delegate_) delegate_->connectionFocused(this);
-}
-
-void HVServerConnection::viewerDeactivated()
-{
-    if (!isFocused_) return;
-    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "viewer deactivated.");
-    if (remoteConnection_) remoteConnection_->releaseAllModifiers();
-    if (delegate_) delegate_->connectionUnfocused(this);
-}
-
-void HVServerConnection::relinquishFocus()
-{
-    if (!isFocused_ || isObserving_ || isObserveOnly_) return;
-    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "renderer view: relinquishing focus.");
-    if (delegate_) delegate_->connectionUnfocused(this);
 }
 
 void HVServerConnection::viewerClosed(YDictionary* windowState)
@@ -303,50 +195,6 @@ void HVServerConnection::setRendererScale(float scale)
 {
     YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "renderer view: scale changed: %.3f.", double(scale));
     if (remoteConnection_) remoteConnection_->setServerScale(double(scale));
-}
-
-YSmartPtr<YString> HVServerConnection::keyboardProfileForSettings(const HVCommonSettings* settings)
-{
-    const RFBServerSettings* entry = YCastPtr<RFBServerSettings>(settings);
-    YSmartPtr<YString> os = entry ? entry->hostOS() : nullptr;
-    bool hvp = settings && equalsText(settings->connectionType().get(), "connectionTypeHVP");
-    const char* profile = "other";
-    if (equalsText(os.get(), "macosx")) {
-        const RFBSettings* vnc = YCastPtr<RFBSettings>(settings);
-        if (hvp)
-            profile = "macVESK";
-        else if (vnc && vnc->isAppleServer())
-            profile = "macSS";
-    } else if (equalsText(os.get(), "windows")) {
-        if (hvp)
-            profile = "winVESK";
-        else if (YCastPtr<RDPSettings>(settings))
-            profile = "winRDP";
-    }
-    return YString::stringWithUTF8String(profile);
-}
-
-void HVServerConnection::setUpKeyboardProfile()
-{
-    YSmartPtr<RFBServerSettings> copy = remoteConnection_ ? remoteConnection_->settingsCopy() : nullptr;
-    keyboardProfile_ = keyboardProfileForSettings(copy.get());
-    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "set up keyboard profile: [%s].", HVPrintable(keyboardProfile_, "(null)"));
-    updateKeyboardProfile();
-}
-
-void HVServerConnection::updateKeyboardProfile()
-{
-    if (!keyboardProfile_) return;
-    YSmartPtr<HVKeyMapper> mapper = HVKeyMapper::sharedMapper();
-    if (!mapper) return;
-    keyboardMode_ = mapper->mode(keyboardProfile_);
-    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "updating keyboard profile: [%s], mode: %d.", keyboardProfile_->UTF8String(),
-         keyboardMode_);
-    if (!remoteConnection_) return;
-    YSmartPtr<YMutableDictionary> modifiers = mapper->modifiers(keyboardProfile_);
-    YSmartPtr<YString> text = modifiers ? modifiers->description() : nullptr;
-    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "modifier map: %s", HVPrintable(text.get(), "(null)"));
-    remoteConnection_->setModifierMapping(modifiers.get());
 }
 
 void HVServerConnection::appSettingsChanged(YNotification*)

@@ -6,6 +6,13 @@
 // delegate. Everything runs on the main thread; the session's events arrive there in the order
 // the session fired them.
 
+#include "Client/Desktop/Sources/Shell/HVServerConnectionClipboardEcho.h"
+#include "Client/Desktop/Sources/Shell/HVServerConnectionFileTransfer.h"
+#include "Client/Desktop/Sources/Shell/HVServerConnectionInputState.h"
+#include "Client/Desktop/Sources/Shell/HVServerConnectionInterfaces.h"
+#include "Client/Desktop/Sources/Shell/HVServerConnectionKeyboardProfile.h"
+#include "Client/Desktop/Sources/Shell/HVServerConnectionPlayback.h"
+#include "Client/Desktop/Sources/Shell/HVServerConnectionTunnel.h"
 #include "Client/Desktop/Sources/Shell/MHVServerConnectionDelegate.h"
 #include "Client/Desktop/Sources/Shell/MHVServerConnectionInitDelegate.h"
 #include "Client/Desktop/Sources/Models/Viewer/MHVViewerDelegate.h"
@@ -89,7 +96,7 @@ public:
     // The file manager's window; null until there is a file-transfer controller.
     YObject* fileManagerWindow() const;
     // The file manager of a ready file client, or null (none made, or none registered).
-    YObject* fileTransferController() const { return fileTransferController_; }
+    YObject* fileTransferController() const { return fileTransfer_.controller(); }
 
     // The record a new session is created from: engine flags, SSH host and RD gateway (also kept
     // here), the entry and the server list's settings store.
@@ -204,7 +211,7 @@ public:
     void onClipboardPromisesReceived(MHVClipboardOperations* operations, HVClipboard* promises);
     void onClipboardDataReceiving(MHVClipboardOperations* operations);
     void onClipboardDataReceived(MHVClipboardOperations* operations, HVClipboard* clipboard);
-    bool clipboardJustReceived() const { return clipboardJustReceived_; }
+    bool clipboardJustReceived() const { return clipboardEcho_.isExpected(); }
 
     // --- Live settings: each written on a copy of the session's settings and applied to it; one
     // meant for another kind of entry does nothing.
@@ -240,9 +247,9 @@ public:
     void applyPlaybackSpeed();
     // The name of the current speed ("1x" to start with), "N/A" without one.
     YSmartPtr<YString> playbackSpeedName() const override;
-    int64_t playbackSpeedIndex() const { return playbackSpeedIndex_; }
-    bool recordingEnded() const override { return recordingEnded_; }
-    YString* recordingPath() const { return recordingPath_.get(); }
+    int64_t playbackSpeedIndex() const { return playback_.speedIndex(); }
+    bool recordingEnded() const override { return playback_.recordingEnded(); }
+    YString* recordingPath() const { return playback_.recordingPath(); }
 
     int32_t state() const { return state_; }
     // The code of the last failed authentication (0 before any).
@@ -250,27 +257,27 @@ public:
     HVCommonSettings* settings() const override { return settings_; }
     HVServerList* serverList() const { return serverList_; }
     HVRemoteConnection* remoteConnection() const override { return remoteConnection_; }
-    SSHServerSettings* sshServer() const { return sshServer_; }
-    RDGServerSettings* rdGateway() const { return rdGateway_; }
-    MHVRemoteConnectionRFB* rfbConnection() const { return rfbConnection_; }
-    MHVRemoteConnectionRDP* rdpConnection() const { return rdpConnection_; }
-    MHVRemoteConnectionMSRDP* msrdpConnection() const { return msrdpConnection_; }
-    MHVRemoteConnectionHVP* hvpConnection() const { return hvpConnection_; }
-    MHVDesktopSize* desktopSize() const { return desktopSize_; }
-    MHVAppleGestures* appleGestures() const { return appleGestures_; }
-    MHVAppleRFBFeatures* appleRFBFeatures() const { return appleRFBFeatures_; }
+    SSHServerSettings* sshServer() const { return tunnel_.sshServer(); }
+    RDGServerSettings* rdGateway() const { return tunnel_.rdGateway(); }
+    MHVRemoteConnectionRFB* rfbConnection() const { return interfaces_.rfbConnection(); }
+    MHVRemoteConnectionRDP* rdpConnection() const { return interfaces_.rdpConnection(); }
+    MHVRemoteConnectionMSRDP* msrdpConnection() const { return interfaces_.msrdpConnection(); }
+    MHVRemoteConnectionHVP* hvpConnection() const { return interfaces_.hvpConnection(); }
+    MHVDesktopSize* desktopSize() const { return interfaces_.desktopSize(); }
+    MHVAppleGestures* appleGestures() const { return interfaces_.appleGestures(); }
+    MHVAppleRFBFeatures* appleRFBFeatures() const { return interfaces_.appleRFBFeatures(); }
     HVRemoteConnectionInfo* connectionInfo() const override { return connectionInfo_; }
     HVViewerWithActions* viewer() const { return viewer_; }
-    YString* keyboardProfile() const override { return keyboardProfile_; }
-    int32_t keyboardMode() const override { return keyboardMode_; }
-    bool isPlayback() const override { return isPlayback_; }
-    bool isFocused() const { return isFocused_; }
+    YString* keyboardProfile() const override { return keyboardProfile_.profile(); }
+    int32_t keyboardMode() const override { return keyboardProfile_.mode(); }
+    bool isPlayback() const override { return playback_.isPlayback(); }
+    bool isFocused() const { return input_.isFocused(); }
     bool isObserving() const override { return isObserving_; }
     bool isObserveOnly() const override { return isObserveOnly_; }
     bool hasFetchedFramebuffer() const { return hasFetchedFramebuffer_; }
-    bool isDragging() const { return isDragging_; }
-    void setDragging(bool dragging) { isDragging_ = dragging; }
-    YIntPoint lastPointer() const { return lastPointer_; }
+    bool isDragging() const { return input_.isDragging(); }
+    void setDragging(bool dragging) { input_.setDragging(dragging); }
+    YIntPoint lastPointer() const { return input_.lastPointer(); }
 
 private:
     // Creates, binds and starts the session of the record; false (in the error state) when no
@@ -278,15 +285,11 @@ private:
     bool startSession(HVRemoteConnectionInitArgs* args);
     // Gives a player the recording at the path; false when it can be neither opened nor taken.
     bool handOverRecording();
-    // Makes the file manager of the session's file client through the class factory.
-    void makeFileTransferController();
-    void releaseFileTransferController();
     void bindConnection();
     void bindSSHConnector();
     void releaseInterfaces();
     void updateDesktopFlags();
     void lockScreenForCurtain();
-    void resolveTunnelAndGateway();
     void setState(int32_t state) { state_ = state; }
     bool isLive() const { return remoteConnection_ && state_ == kHVServerConnectionFramebufferFetched; }
     bool isInputBlocked() const { return isObserving_ || isObserveOnly_; }
@@ -306,8 +309,6 @@ private:
                       const char* extension, void (HVServerConnection::*completion)(YObject*));
     void screenshotPanelCompleted(YObject* path);
     void recordingPanelCompleted(YObject* path);
-    static YSmartPtr<YArray> makePlaybackSpeeds();
-    const YDictionary* playbackSpeedEntry() const;
     MHVPlaybackControl* playbackControl() const;
 
     YSmartPtr<YObject> delegateObject_;
@@ -319,39 +320,19 @@ private:
     YSmartPtr<HVServerList> serverList_;
     YSmartPtr<HVCommonSettings> settings_;
     YSmartPtr<HVRemoteConnection> remoteConnection_;
-    YSmartPtr<SSHServerSettings> sshServer_;
-    YSmartPtr<RDGServerSettings> rdGateway_;
-    // The session's optional interfaces; they live as long as remoteConnection_ holds the session.
-    MHVAppleGestures* appleGestures_ = nullptr;
-    MHVAppleRFBFeatures* appleRFBFeatures_ = nullptr;
-    MHVRemoteConnectionRFB* rfbConnection_ = nullptr;
-    MHVRemoteConnectionRDP* rdpConnection_ = nullptr;
-    MHVRemoteConnectionMSRDP* msrdpConnection_ = nullptr;
-    MHVRemoteConnectionHVP* hvpConnection_ = nullptr;
-    MHVDesktopSize* desktopSize_ = nullptr;
-    MHVClipboardOperations* clipboardOperations_ = nullptr;
+    HVServerConnectionInterfaces interfaces_;
+    HVServerConnectionTunnel tunnel_;
     YSmartPtr<HVRemoteConnectionInfo> connectionInfo_;
     HVViewerWithActions* viewer_ = nullptr;
-    uint8_t lastButtons_ = 0;
-    YIntPoint lastPointer_{0, 0};
-    bool isFocused_ = false;
-    // The keysyms whose press the session got and whose release it has not: only these are
-    // released, so a key pressed elsewhere (Escape closing a menu) sends nothing as it comes up.
-    std::vector<uint16_t> keysDown_;
+    HVServerConnectionInputState input_;
     bool isObserving_ = false;
     bool isObserveOnly_ = false;
     bool hasFetchedFramebuffer_ = false;
     // The curtain request of the establish under way.
     bool shouldCurtain_ = false;
-    bool isDragging_ = false;
-    YSmartPtr<YString> keyboardProfile_;
-    int32_t keyboardMode_ = kKeyboardModeSmart;
-    bool isPlayback_ = false;
-    YSmartPtr<YString> recordingPath_;
-    bool recordingEnded_ = false;
+    HVServerConnectionKeyboardProfile keyboardProfile_;
+    HVServerConnectionPlayback playback_;
     double recordingStartTime_ = 0;
-    YSmartPtr<YArray> playbackSpeeds_;
-    int64_t playbackSpeedIndex_ = 2;
-    bool clipboardJustReceived_ = false;
-    YSmartPtr<YObject> fileTransferController_;
+    HVServerConnectionClipboardEcho clipboardEcho_;
+    HVServerConnectionFileTransfer fileTransfer_;
 };

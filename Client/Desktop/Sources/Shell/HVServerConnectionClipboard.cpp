@@ -31,28 +31,28 @@ constexpr int32_t kPasteboardFailure = -1;
 
 void HVServerConnection::localPasteboardModified(YNotification*)
 {
+    MHVClipboardOperations* operations = interfaces_.clipboardOperations();
     YLog(kHVServerConnectionClipboardTag, this, kYLogLevelDebug, "notification: pasteboard modified.");
     if (isInputBlocked()) return;
-    if (clipboardJustReceived_) {
+    if (clipboardEcho_.take()) {
         YLog(kHVServerConnectionClipboardTag, this, kYLogLevelDebug, "skipping.");
-        clipboardJustReceived_ = false;
         return;
     }
     YSmartPtr<RFBServerSettings> copy = remoteConnection_ ? remoteConnection_->settingsCopy() : nullptr;
-    if (!copy || !copy->isClipboardAutoSyncAvailable() || !copy->isClipboardAutoSyncEnabled() || !clipboardOperations_)
+    if (!copy || !copy->isClipboardAutoSyncAvailable() || !copy->isClipboardAutoSyncEnabled() || !operations)
         return;
-    YSmartPtr<HVClipboard> clipboard = clipboardOperations_->newClipboard();
+    YSmartPtr<HVClipboard> clipboard = operations->newClipboard();
     YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance();
     if (!clipboard || !helper) return;
     if (copy->clipboardCanSendPromises()) {
         YLog(kHVServerConnectionClipboardTag, this, kYLogLevelDebug, "server supports promises, retrieving promises.");
         helper->readPasteboardTypes(clipboard.get());
-        clipboardOperations_->sendClipboardPromises(clipboard.get());
+        operations->sendClipboardPromises(clipboard.get());
     } else {
         YLog(kHVServerConnectionClipboardTag, this, kYLogLevelDebug,
              "server doesn't support promises, retrieving entire clipboard.");
         helper->readPasteboard(clipboard.get());
-        clipboardOperations_->sendClipboardData(clipboard.get());
+        operations->sendClipboardData(clipboard.get());
     }
 }
 
@@ -72,17 +72,18 @@ int32_t HVServerConnection::readRequestedTypes(const HVClipboard* wanted, HVClip
 
 void HVServerConnection::onClipboardDataRequested(MHVClipboardOperations*, HVClipboard* wanted)
 {
-    if (!remoteConnection_ || !clipboardOperations_) return;
+    MHVClipboardOperations* operations = interfaces_.clipboardOperations();
+    if (!remoteConnection_ || !operations) return;
     YLog(kHVServerConnectionClipboardTag, this, kYLogLevelDebug, "CALLBACK: C->S: clipboard data requested.");
     YLog(kHVServerConnectionClipboardTag, this, kYLogLevelDebug, "%s", describe(wanted).c_str());
-    YSmartPtr<HVClipboard> clipboard = clipboardOperations_->newClipboard();
+    YSmartPtr<HVClipboard> clipboard = operations->newClipboard();
     if (!clipboard) return;
     if (readRequestedTypes(wanted, clipboard.get()) != 0) {
         YLog(kHVServerConnectionClipboardTag, this, kYLogLevelDebug, "clipboard data fetch failed, returning empty clipboard.");
-        clipboard = clipboardOperations_->newClipboard();
+        clipboard = operations->newClipboard();
         if (!clipboard) return;
     }
-    clipboardOperations_->sendClipboardData(clipboard.get());
+    operations->sendClipboardData(clipboard.get());
 }
 
 void HVServerConnection::onClipboardDataSent(MHVClipboardOperations*, int32_t code)
@@ -99,11 +100,12 @@ void HVServerConnection::onClipboardDataSent(MHVClipboardOperations*, int32_t co
 
 void HVServerConnection::onClipboardPromisesReceived(MHVClipboardOperations*, HVClipboard* promises)
 {
+    MHVClipboardOperations* operations = interfaces_.clipboardOperations();
     if (!remoteConnection_) return;
     YLog(kHVServerConnectionClipboardTag, this, kYLogLevelDebug, "CALLBACK: S->C: clipboard promises received:");
     YLog(kHVServerConnectionClipboardTag, this, kYLogLevelDebug, "%s", describe(promises).c_str());
     // Promises of the server's clipboard at connect time, before the picture, are not taken.
-    if (hasFetchedFramebuffer_ && clipboardOperations_) clipboardOperations_->requestClipboardData(promises);
+    if (hasFetchedFramebuffer_ && operations) operations->requestClipboardData(promises);
 }
 
 void HVServerConnection::onClipboardDataReceiving(MHVClipboardOperations*)
@@ -117,12 +119,12 @@ void HVServerConnection::onClipboardDataReceived(MHVClipboardOperations*, HVClip
 {
     if (!remoteConnection_) return;
     YLog(kHVServerConnectionClipboardTag, this, kYLogLevelDebug, "CALLBACK: S->C: clipboard data received.");
-    clipboardJustReceived_ = true;
+    clipboardEcho_.expect();
     YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance();
     const int32_t written = helper && clipboard ? helper->writePasteboard(clipboard) : kPasteboardFailure;
     // A failed write changes nothing locally: no notification comes to clear the mark, and the
     // user's next copy must not be taken for this one.
-    if (written != 0) clipboardJustReceived_ = false;
+    if (written != 0) clipboardEcho_.cancel();
     if (!viewer_) return;
     if (written != 0)
         viewer_->showClipboardReceivingErrorNotifier();
@@ -132,12 +134,13 @@ void HVServerConnection::onClipboardDataReceived(MHVClipboardOperations*, HVClip
 
 void HVServerConnection::sendClipboard()
 {
+    MHVClipboardOperations* operations = interfaces_.clipboardOperations();
     YLog(kHVServerConnectionClipboardTag, this, kYLogLevelDebug, "sending clipboard.");
-    if (!clipboardOperations_) return;
-    YSmartPtr<HVClipboard> clipboard = clipboardOperations_->newClipboard();
+    if (!operations) return;
+    YSmartPtr<HVClipboard> clipboard = operations->newClipboard();
     YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance();
     bool sent = clipboard && helper && helper->readPasteboard(clipboard.get()) == 0 &&
-                clipboardOperations_->sendClipboardData(clipboard.get()) == kYResultOK;
+                operations->sendClipboardData(clipboard.get()) == kYResultOK;
     if (!viewer_) return;
     if (sent)
         viewer_->showClipboardSendingNotifier();
@@ -147,9 +150,10 @@ void HVServerConnection::sendClipboard()
 
 void HVServerConnection::getClipboard()
 {
+    MHVClipboardOperations* operations = interfaces_.clipboardOperations();
     YLog(kHVServerConnectionClipboardTag, this, kYLogLevelDebug, "getting clipboard.");
-    if (!clipboardOperations_) return;
-    const YResult result = clipboardOperations_->requestClipboardData(nullptr);
+    if (!operations) return;
+    const YResult result = operations->requestClipboardData(nullptr);
     if (!viewer_) return;
     if (result != kYResultOK)
         viewer_->showClipboardReceivingErrorNotifier();

@@ -61,14 +61,14 @@ void HVServerConnection::bindConnection()
 {
     bindSSHConnector();
     HVRemoteConnection* session = remoteConnection_;
-    appleGestures_ = YCastPtr<MHVAppleGestures>(session);
-    appleRFBFeatures_ = YCastPtr<MHVAppleRFBFeatures>(session);
-    rfbConnection_ = YCastPtr<MHVRemoteConnectionRFB>(session);
-    rdpConnection_ = YCastPtr<MHVRemoteConnectionRDP>(session);
-    msrdpConnection_ = YCastPtr<MHVRemoteConnectionMSRDP>(session);
-    desktopSize_ = YCastPtr<MHVDesktopSize>(session);
-    clipboardOperations_ = YCastPtr<MHVClipboardOperations>(session);
-    hvpConnection_ = YCastPtr<MHVRemoteConnectionHVP>(session);
+    interfaces_.take(session);
+    MHVRemoteConnectionRFB* rfbConnection = interfaces_.rfbConnection();
+    MHVRemoteConnectionRDP* rdpConnection = interfaces_.rdpConnection();
+    MHVDesktopSize* desktopSize = interfaces_.desktopSize();
+    MHVRemoteConnectionMSRDP* msrdpConnection = interfaces_.msrdpConnection();
+    MHVRemoteConnectionHVP* hvpConnection = interfaces_.hvpConnection();
+    MHVAppleRFBFeatures* appleRFBFeatures = interfaces_.appleRFBFeatures();
+    MHVClipboardOperations* clipboardOperations = interfaces_.clipboardOperations();
 
     std::lock_guard<YMutexInline> lock(session->sessionMutex());
     session->onError.add(this, &HVServerConnection::onError);
@@ -78,36 +78,36 @@ void HVServerConnection::bindConnection()
     session->onSettingsChanged.add(this, &HVServerConnection::onSettingsChanged);
     session->onBell.add(this, &HVServerConnection::onBell);
     session->onFileClientReady.add(this, &HVServerConnection::onFileClientReady);
-    if (rfbConnection_) {
-        rfbConnection_->needsAuthentication.add(this, &HVServerConnection::onSecurityTypeRequest);
-        rfbConnection_->sessionSelectRequested.add(this, &HVServerConnection::onSessionSelectRequest);
-        rfbConnection_->sessionSelectFailed.add(this, &HVServerConnection::onSessionSelectFailed);
-        rfbConnection_->needsServerApproval.add(this, &HVServerConnection::onVNCServerApprovalRequest);
-        rfbConnection_->needsSecurityLoweringApproval.add(this, &HVServerConnection::onVNCSecurityLoweringRequest);
+    if (rfbConnection) {
+        rfbConnection->needsAuthentication.add(this, &HVServerConnection::onSecurityTypeRequest);
+        rfbConnection->sessionSelectRequested.add(this, &HVServerConnection::onSessionSelectRequest);
+        rfbConnection->sessionSelectFailed.add(this, &HVServerConnection::onSessionSelectFailed);
+        rfbConnection->needsServerApproval.add(this, &HVServerConnection::onVNCServerApprovalRequest);
+        rfbConnection->needsSecurityLoweringApproval.add(this, &HVServerConnection::onVNCSecurityLoweringRequest);
     }
-    if (rdpConnection_) {
-        rdpConnection_->onCredentialsRequest.add(this, &HVServerConnection::onRDPCredentialsRequest);
-        rdpConnection_->onCertificateCheck.add(this, &HVServerConnection::onRDPCertificateRequest);
-        rdpConnection_->onGatewayCredentialsRequest.add(this, &HVServerConnection::onRDPGatewayCredentialsRequest);
+    if (rdpConnection) {
+        rdpConnection->onCredentialsRequest.add(this, &HVServerConnection::onRDPCredentialsRequest);
+        rdpConnection->onCertificateCheck.add(this, &HVServerConnection::onRDPCertificateRequest);
+        rdpConnection->onGatewayCredentialsRequest.add(this, &HVServerConnection::onRDPGatewayCredentialsRequest);
     }
-    if (desktopSize_) {
-        desktopSize_->onCurrentSizeRequest.add(this, &HVServerConnection::onDesktopSizeRequest);
-        desktopSize_->onFullscreenSizeRequest.add(this, &HVServerConnection::onFullscreenSizeRequest);
-        desktopSize_->onWorkAreaRequest.add(this, &HVServerConnection::onWorkAreaRequest);
+    if (desktopSize) {
+        desktopSize->onCurrentSizeRequest.add(this, &HVServerConnection::onDesktopSizeRequest);
+        desktopSize->onFullscreenSizeRequest.add(this, &HVServerConnection::onFullscreenSizeRequest);
+        desktopSize->onWorkAreaRequest.add(this, &HVServerConnection::onWorkAreaRequest);
     }
-    if (msrdpConnection_)
-        msrdpConnection_->onDialogVisibilityChanged.add(this, &HVServerConnection::onMSRDPDialogVisibilityChanged);
-    if (hvpConnection_) {
-        hvpConnection_->onAuthTypesRequested.add(this, &HVServerConnection::onHVPAuthTypesRequested);
-        hvpConnection_->onSessionsAvailable.add(this, &HVServerConnection::onHVPSessionsAvailable);
+    if (msrdpConnection)
+        msrdpConnection->onDialogVisibilityChanged.add(this, &HVServerConnection::onMSRDPDialogVisibilityChanged);
+    if (hvpConnection) {
+        hvpConnection->onAuthTypesRequested.add(this, &HVServerConnection::onHVPAuthTypesRequested);
+        hvpConnection->onSessionsAvailable.add(this, &HVServerConnection::onHVPSessionsAvailable);
     }
-    if (appleRFBFeatures_) appleRFBFeatures_->userInfoReceived.add(this, &HVServerConnection::onAppleUserInfo);
-    if (clipboardOperations_) {
-        clipboardOperations_->onDataRequested.add(this, &HVServerConnection::onClipboardDataRequested);
-        clipboardOperations_->onDataSent.add(this, &HVServerConnection::onClipboardDataSent);
-        clipboardOperations_->onPromisesReceived.add(this, &HVServerConnection::onClipboardPromisesReceived);
-        clipboardOperations_->onWaitingForData.add(this, &HVServerConnection::onClipboardDataReceiving);
-        clipboardOperations_->onDataReceived.add(this, &HVServerConnection::onClipboardDataReceived);
+    if (appleRFBFeatures) appleRFBFeatures->userInfoReceived.add(this, &HVServerConnection::onAppleUserInfo);
+    if (clipboardOperations) {
+        clipboardOperations->onDataRequested.add(this, &HVServerConnection::onClipboardDataRequested);
+        clipboardOperations->onDataSent.add(this, &HVServerConnection::onClipboardDataSent);
+        clipboardOperations->onPromisesReceived.add(this, &HVServerConnection::onClipboardPromisesReceived);
+        clipboardOperations->onWaitingForData.add(this, &HVServerConnection::onClipboardDataReceiving);
+        clipboardOperations->onDataReceived.add(this, &HVServerConnection::onClipboardDataReceived);
     }
     if (MHVPlaybackControl* player = YCastPtr<MHVPlaybackControl>(session))
         player->onPlaybackEnded.add(this, &HVServerConnection::onEndOfRecording);
@@ -166,9 +166,10 @@ void HVServerConnection::onAuthResult(HVRemoteConnection* session, int32_t code)
     }
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "RFBThreadStateAuthenticated -> kHVServerConnectionAuthenticated.");
     setState(kHVServerConnectionAuthenticated);
-    if (appleGestures_ && !appleGestures_->appleGesturesSupported()) {
+    MHVAppleGestures* gestures = interfaces_.appleGestures();
+    if (gestures && !gestures->appleGesturesSupported()) {
         YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "gestures are unavailable, disabling");
-        appleGestures_ = nullptr;
+        interfaces_.forgetAppleGestures();
     }
     updateDesktopFlags();
     setUpKeyboardProfile();
@@ -219,11 +220,11 @@ void HVServerConnection::onFileClientReady(HVRemoteConnection*)
     if (!remoteConnection_) return;
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: file client ready.");
     setState(kHVServerConnectionFileClientReady);
-    if (fileTransferController_) {
+    if (fileTransfer_.controller()) {
         YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "cleaning up old fxController.");
-        releaseFileTransferController();
+        fileTransfer_.release();
     }
-    makeFileTransferController();
+    fileTransfer_.make(this, remoteConnection_.get());
     if (delegate_) delegate_->connectionFileManagerReady(this, fileManagerWindow());
 }
 
@@ -292,20 +293,22 @@ void HVServerConnection::onRDPCertificateRequest(HVRemoteConnection*, YString* h
 // cannot come.
 void HVServerConnection::onVNCServerApprovalRequest(HVRemoteConnection*, YString*, int32_t reason, YData* certificate)
 {
-    if (!remoteConnection_ || !rfbConnection_) return;
+    MHVRemoteConnectionRFB* rfb = interfaces_.rfbConnection();
+    if (!remoteConnection_ || !rfb) return;
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: VNC server identity not established (%d).",
          reason);
-    if (!initDelegate_ || initDelegate_->requestVNCServerApproval(this, rfbConnection_, certificate) < 0)
-        rfbConnection_->setServerApproval(false, false);
+    if (!initDelegate_ || initDelegate_->requestVNCServerApproval(this, rfb, certificate) < 0)
+        rfb->setServerApproval(false, false);
 }
 
 void HVServerConnection::onVNCSecurityLoweringRequest(HVRemoteConnection*, int32_t strongest, int32_t now)
 {
-    if (!remoteConnection_ || !rfbConnection_) return;
+    MHVRemoteConnectionRFB* rfb = interfaces_.rfbConnection();
+    if (!remoteConnection_ || !rfb) return;
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelInfo, "CALLBACK: VNC server security lowered (%d to %d).",
          strongest, now);
-    if (!initDelegate_ || initDelegate_->requestVNCSecurityLowering(this, rfbConnection_, strongest, now) < 0)
-        rfbConnection_->setServerApproval(false, false);
+    if (!initDelegate_ || initDelegate_->requestVNCSecurityLowering(this, rfb, strongest, now) < 0)
+        rfb->setServerApproval(false, false);
 }
 
 void HVServerConnection::onRDPGatewayCredentialsRequest(HVRemoteConnection*, YString* userName, YString* password,
@@ -316,7 +319,8 @@ void HVServerConnection::onRDPGatewayCredentialsRequest(HVRemoteConnection*, YSt
 
 void HVServerConnection::onDesktopSizeRequest(HVRemoteConnection*)
 {
-    if (!remoteConnection_ || !desktopSize_) return;
+    MHVDesktopSize* desktopSize = interfaces_.desktopSize();
+    if (!remoteConnection_ || !desktopSize) return;
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: desktopSize: current desktop size request.");
     // The viewer's first content size for the entry, in points, and the scale of the screen the
     // window will open on.
@@ -325,30 +329,32 @@ void HVServerConnection::onDesktopSizeRequest(HVRemoteConnection*)
     const double scale = helper ? helper->mouseScreenScale() : 1.0;
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "returning size: %dx%d, scale: %f.", int(size.width),
          int(size.height), scale);
-    desktopSize_->setDesktopSize(int32_t(size.width), int32_t(size.height), 1.0, scale);
+    desktopSize->setDesktopSize(int32_t(size.width), int32_t(size.height), 1.0, scale);
 }
 
 void HVServerConnection::onFullscreenSizeRequest(HVRemoteConnection*, bool isLandscape)
 {
-    if (!remoteConnection_ || !desktopSize_) return;
+    MHVDesktopSize* desktopSize = interfaces_.desktopSize();
+    if (!remoteConnection_ || !desktopSize) return;
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug,
          "CALLBACK: desktopSize: fullscreen size request (isLandscape: %d).", int(isLandscape));
     YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance();
     const HVIntegerSize size = helper ? helper->mainScreenSize() : HVIntegerSize{};
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "returning size: %dx%d.", int(size.width),
          int(size.height));
-    desktopSize_->setDesktopSize(int32_t(size.width), int32_t(size.height), 1.0, 1.0);
+    desktopSize->setDesktopSize(int32_t(size.width), int32_t(size.height), 1.0, 1.0);
 }
 
 void HVServerConnection::onWorkAreaRequest(HVRemoteConnection*)
 {
-    if (!remoteConnection_ || !desktopSize_) return;
+    MHVDesktopSize* desktopSize = interfaces_.desktopSize();
+    if (!remoteConnection_ || !desktopSize) return;
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: desktopSize: work area size request.");
     YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance();
     const HVIntegerRect area = helper ? helper->mainScreenVisibleFrame() : HVIntegerRect{};
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "returning workarea: %dx%d %dx%d.", int(area.x),
          int(area.y), int(area.width), int(area.height));
-    desktopSize_->setWorkArea(YIntRect{area.x, area.y, area.width, area.height});
+    desktopSize->setWorkArea(YIntRect{area.x, area.y, area.width, area.height});
 }
 
 YResult HVServerConnection::onMSRDPDialogVisibility(bool visible)

@@ -5,7 +5,6 @@
 #include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RDGServerSettings.h"
-#include "Engine/ServerList/RDPSettings.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ServerList/SSHServerSettings.h"
 #include "RizuDuvadudova/YLog.h"
@@ -48,30 +47,13 @@ uint32_t HVServerConnection::engineFlags(bool fileTransferOnly) const
     return flags;
 }
 
-void HVServerConnection::resolveTunnelAndGateway()
-{
-    sshServer_ = nullptr;
-    rdGateway_ = nullptr;
-    RFBServerSettings* entry = YCastPtr<RFBServerSettings>(settings_.get());
-    if (!entry) return;
-    // A named host that is gone leaves the session without one: its own keys are not a fallback.
-    if (YSmartPtr<YString> uid = entry->sshTunnelUID())
-        sshServer_ = serverList_ ? serverList_->sshServerWithUID(uid.get()) : nullptr;
-    else
-        sshServer_ = entry->sshTunnelSettings();
-    if (YSmartPtr<YString> uid = entry->stringForKey(YString::stringWithUTF8String("rdpTsg.UID").get()))
-        rdGateway_ = serverList_ ? serverList_->rdGatewayWithUID(uid.get()) : nullptr;
-    else if (YCastPtr<RDPSettings>(entry))
-        rdGateway_ = RDGServerSettings::gatewayFromInlineKeys(entry);
-}
-
 YSmartPtr<HVRemoteConnectionInitArgs> HVServerConnection::makeInitArgs(bool fileTransferOnly)
 {
     YSmartPtr<HVRemoteConnectionInitArgs> args = YMake<HVRemoteConnectionInitArgs>();
     args->flags = engineFlags(fileTransferOnly);
-    resolveTunnelAndGateway();
-    args->sshServer = sshServer_;
-    args->rdGateway = rdGateway_.get();
+    tunnel_.resolve(settings_.get(), serverList_.get());
+    args->sshServer = tunnel_.sshServer();
+    args->rdGateway = tunnel_.rdGateway();
     args->settings = settings_;
     args->appSettings = serverList_ ? serverList_->appSettings() : YAppSettings::sharedSettings();
     if (serverList_) args->hostsTable = serverList_->resolvedHostAddresses();

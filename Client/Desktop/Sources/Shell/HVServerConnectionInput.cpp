@@ -1,8 +1,10 @@
-// The input a session receives from its viewer and from the dispatcher's keyboard routing. A
-// session takes input only once its first framebuffer is in (state 13), while neither the user's
-// observe mode nor the session's observe-only flag is set, and for most input only while it has
-// the keyboard focus. No line here names a typed key or its keysym.
+// The input a session receives from its viewer and from the dispatcher's keyboard routing, the
+// keyboard focus it follows and the keyboard profile it applies. A session takes input only once
+// its first framebuffer is in (state 13), while neither the user's observe mode nor the session's
+// observe-only flag is set, and for most input only while it has the keyboard focus. No line here
+// names a typed key or its keysym.
 
+#include "Client/Desktop/Sources/Shell/HVPrintable.h"
 #include "Client/Desktop/Sources/Shell/HVServerConnection.h"
 
 #include "Client/Desktop/Sources/Models/Settings/HVKeyMapper.h"
@@ -17,7 +19,6 @@
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -66,28 +67,62 @@ bool HVServerConnectionIsMacProfile(const YString* profile)
 
 // --- Pointer, scroll, focus and drag.
 
+void HVServerConnection::setFocused(bool focused)
+{
+    if (!input_.changeFocus(focused)) return;
+    if (!focused) YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "focus lost, isDragging %d.", int(input_.isDragging()));
+    if (remoteConnection_ && !input_.isDragging()) {
+        // Releases any button still held on the remote side.
+        input_.releaseButtons();
+        const YIntPoint pointer = input_.lastPointer();
+        remoteConnection_->sendPointerEvent(0, pointer.x, pointer.y, false);
+    }
+    input_.setDragging(false);
+}
+
+void HVServerConnection::viewerActivated()
+{
+    if (input_.isFocused()) return;
+    YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "viewer activated.");
+    if (delegate_) delegate_->connectionFocused(this);
+}
+
+void HVServerConnection::viewerDeactivated()
+{
+    if (!input_.isFocused()) return;
+    YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "viewer deactivated.");
+    if (remoteConnection_) remoteConnection_->releaseAllModifiers();
+    if (delegate_) delegate_->connectionUnfocused(this);
+}
+
+void HVServerConnection::relinquishFocus()
+{
+    if (!input_.isFocused() || isInputBlocked()) return;
+    YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "renderer view: relinquishing focus.");
+    if (delegate_) delegate_->connectionUnfocused(this);
+}
+
 void HVServerConnection::sendPointerEvent(uint8_t buttons, int64_t x, int64_t y, bool force)
 {
     if (!isLive()) return;
-    if (!force && (isInputBlocked() || !isFocused_)) return;
-    if (!force && buttons == lastButtons_ && x == lastPointer_.x && y == lastPointer_.y) return;
-    lastButtons_ = buttons;
+    if (!force && (isInputBlocked() || !input_.isFocused())) return;
+    if (!force && input_.isRepeat(buttons, x, y)) return;
     remoteConnection_->sendPointerEvent(buttons, x, y, false);
-    lastPointer_ = {x, y};
+    input_.pointerSent(buttons, x, y);
 }
 
 void HVServerConnection::sendScroll(float x, float y, float deltaX, float deltaY)
 {
-    if (isInputBlocked() || !isFocused_) return;
+    if (isInputBlocked() || !input_.isFocused()) return;
     YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "renderer view: mouse scrolled: %f %f.", double(deltaX),
          double(deltaY));
     if (remoteConnection_) remoteConnection_->sendScroll(int64_t(x), int64_t(y), deltaX, deltaY);
-    lastPointer_ = {int64_t(x), int64_t(y)};
+    input_.pointerMoved(int64_t(x), int64_t(y));
 }
 
 void HVServerConnection::requestFocus(int64_t x, int64_t y)
 {
-    if (!isLive() || isInputBlocked() || isFocused_ || isPlayback_) return;
+    if (!isLive() || isInputBlocked() || input_.isFocused() || isPlayback()) return;
     YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "renderer view: requesting focus @ %d %d.", int(x), int(y));
     if (delegate_) delegate_->connectionFocused(this);
 }
@@ -96,23 +131,18 @@ void HVServerConnection::dragStarted()
 {
     if (isInputBlocked()) return;
     YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "renderer view: drag started.");
-    isDragging_ = true;
+    input_.setDragging(true);
 }
 
 // --- Keys, text, modifiers and Caps Lock.
 
 void HVServerConnection::sendXKeysym(uint16_t keysym, const YString* text, bool deadKey, bool down)
 {
-    if (!isLive() || isInputBlocked() || !isFocused_ || isPlayback_) return;
-    // A release whose press went elsewhere (to a menu it closed, to another window) is not the
-    // remote computer's: it would see a key come up that never went down.
-    auto held = std::find(keysDown_.begin(), keysDown_.end(), keysym);
-    if (!down && held == keysDown_.end()) {
+    if (!isLive() || isInputBlocked() || !input_.isFocused() || isPlayback()) return;
+    if (!input_.keyPassed(keysym, down)) {
         YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "dropping the release of a key never pressed here.");
         return;
     }
-    if (!down) keysDown_.erase(held);
-    else if (held == keysDown_.end()) keysDown_.push_back(keysym);
     YResult result = remoteConnection_->sendKeyWithCharacters(keysym, text, down, deadKey);
     if (result < 0)
         YLog(kHVServerConnectionInputTag, this, kYLogLevelWarn, "failed to send XKeysym: %s.", YResultMessage(result));
@@ -120,7 +150,7 @@ void HVServerConnection::sendXKeysym(uint16_t keysym, const YString* text, bool 
 
 void HVServerConnection::sendUnicodeString(const YString* text)
 {
-    if (!isLive() || isInputBlocked() || !isFocused_ || !text) return;
+    if (!isLive() || isInputBlocked() || !input_.isFocused() || !text) return;
     YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "sending unicode string (len %d).", int(text->length()));
     remoteConnection_->sendString(text);
 }
@@ -128,13 +158,13 @@ void HVServerConnection::sendUnicodeString(const YString* text)
 void HVServerConnection::changeModifierState(const YString* name, bool down)
 {
     // A release passes without the focus, so that no remote computer keeps a key held.
-    if (!isLive() || isInputBlocked() || (down && !isFocused_)) return;
+    if (!isLive() || isInputBlocked() || (down && !input_.isFocused())) return;
     remoteConnection_->changeKeyModifierState(name, down);
 }
 
 void HVServerConnection::changeCapsLockState(bool down, bool active, bool willSendUp)
 {
-    if (!isLive() || isInputBlocked() || (active && !isFocused_)) return;
+    if (!isLive() || isInputBlocked() || (active && !input_.isFocused())) return;
     YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "caps lock state: %d %d %d.", int(down), int(active),
          int(willSendUp));
     remoteConnection_->changeCapsLockState(down, active, willSendUp);
@@ -142,12 +172,12 @@ void HVServerConnection::changeCapsLockState(bool down, bool active, bool willSe
 
 bool HVServerConnection::handleMappedKey(uint16_t keysym)
 {
-    if (!isLive() || isInputBlocked() || !isFocused_) return false;
+    if (!isLive() || isInputBlocked() || !input_.isFocused()) return false;
     YSmartPtr<YArray> held = remoteConnection_->pressedKeyModifiers();
     YSmartPtr<HVKeyMapper> mapper = HVKeyMapper::sharedMapper();
+    YString* profile = keyboardProfile_.profile();
     YSmartPtr<HVShortcutMapping> mapping =
-        mapper && keyboardProfile_ ? mapper->findShortcutMapping(keyboardProfile_, HVServerConnectionMaskOf(held), keysym)
-                                   : nullptr;
+        mapper && profile ? mapper->findShortcutMapping(profile, HVServerConnectionMaskOf(held), keysym) : nullptr;
     if (!mapping) {
         YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "not mapped, ignoring.");
         return false;
@@ -157,7 +187,7 @@ bool HVServerConnection::handleMappedKey(uint16_t keysym)
     YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, ">>>> sending mapped sequence...");
     sendMappedSequence(mapping, held);
     YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "<<<< done.");
-    if (viewer_) viewer_->showMappedShortcut(mapping, !HVServerConnectionIsMacProfile(keyboardProfile_));
+    if (viewer_) viewer_->showMappedShortcut(mapping, !HVServerConnectionIsMacProfile(profile));
     return true;
 }
 
@@ -194,19 +224,51 @@ bool HVServerConnection::isModifierSuppressed(const YString* name) const
 YSmartPtr<YString> HVServerConnection::keyboardModeName() const
 {
     const char* comment = "[Desktop] Viewer - keyboard mode";
-    switch (keyboardMode_) {
+    switch (keyboardProfile_.mode()) {
     case kKeyboardModeSmart: return YLocalizedString("Smart", comment);
     case kKeyboardModeRaw: return YLocalizedString("Raw", comment);
     case kKeyboardModeRawAllShortcuts: return YLocalizedString("Raw, all shortcuts", comment);
     default:
-        YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "unknown keyboard mode [%d].", keyboardMode_);
+        YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "unknown keyboard mode [%d].", keyboardProfile_.mode());
         return nullptr;
     }
 }
 
 YSmartPtr<YString> HVServerConnection::focusedKeyboardModeName() const
 {
-    return isFocused_ ? keyboardModeName() : nullptr;
+    return input_.isFocused() ? keyboardModeName() : nullptr;
+}
+
+// --- The keyboard profile.
+
+YSmartPtr<YString> HVServerConnection::keyboardProfileForSettings(const HVCommonSettings* settings)
+{
+    return HVServerConnectionKeyboardProfile::profileForSettings(settings);
+}
+
+void HVServerConnection::setUpKeyboardProfile()
+{
+    YSmartPtr<RFBServerSettings> copy = remoteConnection_ ? remoteConnection_->settingsCopy() : nullptr;
+    keyboardProfile_.choose(copy.get());
+    YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "set up keyboard profile: [%s].",
+         HVPrintable(keyboardProfile_.profile(), "(null)"));
+    updateKeyboardProfile();
+}
+
+void HVServerConnection::updateKeyboardProfile()
+{
+    YString* profile = keyboardProfile_.profile();
+    if (!profile) return;
+    YSmartPtr<HVKeyMapper> mapper = HVKeyMapper::sharedMapper();
+    if (!mapper) return;
+    keyboardProfile_.takeMode(mapper.get());
+    YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "updating keyboard profile: [%s], mode: %d.", profile->UTF8String(),
+         keyboardProfile_.mode());
+    if (!remoteConnection_) return;
+    YSmartPtr<YMutableDictionary> modifiers = mapper->modifiers(profile);
+    YSmartPtr<YString> text = modifiers ? modifiers->description() : nullptr;
+    YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "modifier map: %s", HVPrintable(text.get(), "(null)"));
+    remoteConnection_->setModifierMapping(modifiers.get());
 }
 
 // --- Gestures.
@@ -215,7 +277,7 @@ MHVAppleGestures* HVServerConnection::gesturesFor(bool* handled) const
 {
     // A blocked session counts the gesture as handled, so the view drops it.
     *handled = isInputBlocked();
-    return *handled ? nullptr : appleGestures_;
+    return *handled ? nullptr : interfaces_.appleGestures();
 }
 
 bool HVServerConnection::beginGesture(int16_t kind, uint16_t x, uint16_t y)

@@ -1,11 +1,12 @@
 // Screenshots and session recordings, saved where the user chooses in a save panel under a name
-// made of the entry's name and the local date and time, and the playback of a recording: restart
-// and the speed table. Failures are logged only.
+// made of the entry's name and the local date and time, and the playback of a recording: its
+// start, restart and the speed table. Failures are logged only.
 
 #include "Client/Desktop/Sources/Shell/HVPrintable.h"
 #include "Client/Desktop/Sources/Shell/HVServerConnection.h"
 #include "Client/Desktop/Sources/Models/Viewer/HVViewerWithActions.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
+#include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
 #include "Engine/RemoteConnection/MHVPlaybackControl.h"
 #include "Engine/RemoteConnection/MHVRecordingControl.h"
 #include "Engine/ServerList/HVCloudSettings.h"
@@ -31,7 +32,6 @@
 #include "ZoduDideruz/Image/YPNGWriter.h"
 
 #include <string>
-#include <tuple>
 
 namespace {
 
@@ -77,28 +77,9 @@ YSmartPtr<YData> encodedPNG(YBitmap* bitmap)
     return YPNGWriter::writeOpaque(pixels, png.get()) == kYResultOK ? png : nullptr;
 }
 
-YSmartPtr<YMutableDictionary> speed(const char* name, int32_t numerator, int32_t denominator)
-{
-    YSmartPtr<YMutableDictionary> entry = YMutableDictionary::dictionary();
-    entry->setObjectForKey(YStr(name).get(), YStr("name").get());
-    entry->setObjectForKey(YNumber::numberWithInt(numerator).get(), YStr("numer").get());
-    entry->setObjectForKey(YNumber::numberWithInt(denominator).get(), YStr("denom").get());
-    return entry;
-}
-
 } // namespace
 
 void HVServerConnection::setCurrentTimeForTesting(double secondsSince1970) { gCurrentTimeForTesting = secondsSince1970; }
-
-YSmartPtr<YArray> HVServerConnection::makePlaybackSpeeds()
-{
-    YSmartPtr<YMutableArray> speeds = YMutableArray::array();
-    for (auto [name, numerator, denominator] : {std::tuple{"1/4x", 1, 4}, {"1/2x", 1, 2}, {"1x", 1, 1}, {"2x", 2, 1},
-                                                {"3x", 3, 1}, {"4x", 4, 1}, {"8x", 8, 1}, {"16x", 16, 1},
-                                                {"32x", 32, 1}, {"64x", 64, 1}})
-        speeds->addObject(speed(name, numerator, denominator).get());
-    return speeds;
-}
 
 std::string HVServerConnection::entryNameOr(const char* fallback, const char* comment) const
 {
@@ -215,6 +196,34 @@ void HVServerConnection::stopRecording()
         recorder->finishRecording();
 }
 
+void HVServerConnection::playRecording(const YString* path)
+{
+    YLog(kHVServerConnectionRecordingTag, this, kYLogLevelInfo, "******** PLAY RECORDING ********");
+    YLog(kHVServerConnectionRecordingTag, this, kYLogLevelInfo, "playing recording %s.", HVPrintable(path, "NULL"));
+    if (remoteConnection_) drop();
+    playback_.startPlaying(path);
+    setState(kHVServerConnectionEstablishing);
+    YSmartPtr<HVRemoteConnectionInitArgs> args = makePlaybackInitArgs();
+    startSession(args);
+}
+
+bool HVServerConnection::handOverRecording()
+{
+    // A session without the control, or one that declines the stream, finds its recording itself.
+    MHVPlaybackControl* player = YCastPtr<MHVPlaybackControl>(remoteConnection_.get());
+    if (!player) return true;
+    // A file that cannot be opened still reaches the player, without a stream; it decides.
+    YString* path = playback_.recordingPath();
+    YSmartPtr<YInputStream> stream = path ? YFileInputStream::inputStreamWithPath(path) : nullptr;
+    const YResult result = player->setPlaybackStream(stream.get());
+    if (result == kYResultNotImplemented) return true;
+    if (result < 0) {
+        YLog(kHVServerConnectionRecordingTag, this, kYLogLevelInfo, "the recording can't be played.");
+        return false;
+    }
+    return true;
+}
+
 MHVPlaybackControl* HVServerConnection::playbackControl() const
 {
     return YCastPtr<MHVPlaybackControl>(remoteConnection_.get());
@@ -222,31 +231,25 @@ MHVPlaybackControl* HVServerConnection::playbackControl() const
 
 void HVServerConnection::onEndOfRecording(MHVPlaybackControl*)
 {
-    if (!remoteConnection_ || !isPlayback_) return;
+    if (!remoteConnection_ || !playback_.isPlayback()) return;
     YLog(kHVServerConnectionRecordingTag, this, kYLogLevelDebug, "end of recording.");
-    recordingEnded_ = true;
+    playback_.setRecordingEnded(true);
 }
 
 void HVServerConnection::restartPlayback()
 {
     MHVPlaybackControl* player = playbackControl();
-    if (player && recordingPath_) {
-        YSmartPtr<YInputStream> stream = YFileInputStream::inputStreamWithPath(recordingPath_.get());
+    YString* path = playback_.recordingPath();
+    if (player && path) {
+        YSmartPtr<YInputStream> stream = YFileInputStream::inputStreamWithPath(path);
         player->setPlaybackStream(stream.get());
     }
-    recordingEnded_ = false;
-}
-
-const YDictionary* HVServerConnection::playbackSpeedEntry() const
-{
-    if (!playbackSpeeds_ || playbackSpeedIndex_ < 0 || uint64_t(playbackSpeedIndex_) >= playbackSpeeds_->count())
-        return nullptr;
-    return YCastPtr<YDictionary>(playbackSpeeds_->objectAtIndex(uint64_t(playbackSpeedIndex_)));
+    playback_.setRecordingEnded(false);
 }
 
 void HVServerConnection::applyPlaybackSpeed()
 {
-    const YDictionary* entry = playbackSpeedEntry();
+    const YDictionary* entry = playback_.speedEntry();
     YSmartPtr<YNumber> numerator = entry ? entry->numberForKey(YStr("numer").get()) : nullptr;
     YSmartPtr<YNumber> denominator = entry ? entry->numberForKey(YStr("denom").get()) : nullptr;
     MHVPlaybackControl* player = playbackControl();
@@ -258,19 +261,14 @@ void HVServerConnection::applyPlaybackSpeed()
 
 void HVServerConnection::playbackSpeedDown()
 {
-    if (playbackSpeedIndex_ > 0) --playbackSpeedIndex_;
+    playback_.slower();
     applyPlaybackSpeed();
 }
 
 void HVServerConnection::playbackSpeedUp()
 {
-    if (playbackSpeeds_ && uint64_t(playbackSpeedIndex_) + 1 < playbackSpeeds_->count()) ++playbackSpeedIndex_;
+    playback_.faster();
     applyPlaybackSpeed();
 }
 
-YSmartPtr<YString> HVServerConnection::playbackSpeedName() const
-{
-    const YDictionary* entry = playbackSpeedEntry();
-    YSmartPtr<YString> name = entry ? entry->stringForKey(YStr("name").get()) : nullptr;
-    return name ? name : YStr("N/A");
-}
+YSmartPtr<YString> HVServerConnection::playbackSpeedName() const { return playback_.speedName(); }
