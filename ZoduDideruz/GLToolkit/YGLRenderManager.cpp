@@ -11,6 +11,7 @@
 #include "ZoduDideruz/GLToolkit/YGLRenderTree.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderersHolder.h"
 #include "ZoduDideruz/GLToolkit/YGLSceneObject.h"
+#include "ZoduDideruz/GLToolkit/YGLSceneSignature.h"
 #include "ZoduDideruz/GLToolkit/YGLShadedObject.h"
 #include "ZoduDideruz/GLToolkit/YGLSprite.h"
 #include "ZoduDideruz/GLToolkit/YGLTexturedObject.h"
@@ -60,8 +61,7 @@ YSmartPtr<YGLRenderManager> YGLRenderManager::create()
     YSmartPtr<YGLRenderManager> manager(new YGLRenderManager());
     manager->renderersHolder_ = YMake<YGLRenderersHolder>();
     manager->renderersHolder_->setRenderManager(manager.get());
-    manager->shaderRepo_ = YMake<YGLShaderRepo>();
-    manager->vertexRepo_ = YMake<YGLVertexRepo>();
+    manager->backEnd_.makeRepositories();
     return manager;
 }
 
@@ -69,62 +69,35 @@ void YGLRenderManager::bindContext(YGLContext* context)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     if (!context || stopped_) return;
-    context_ = context;
-    stateManager_ = YGLStateManager::create(context);
-    if (!stateManager_)
-        YLog(kYGLRenderManagerTag, this, kYLogLevelWarn, "No state manager for graphics interface %d.", context->params().graphicsAPI);
-    // Every creator is made; only those of the context's interface are asked for their effects.
-    YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
-    int64_t creators = factory->implementationCount(true, YGLShaderCreator::kClassName);
-    for (int64_t i = 0; i < creators; ++i) {
-        YSmartPtr<YGLShaderCreator> creator =
-            YCast<YGLShaderCreator>(factory->createInstance(true, YGLShaderCreator::kClassName, i).get());
-        if (creator && creator->graphicsAPI() == context->params().graphicsAPI) creator->createShaders(shaderRepo_.get());
-    }
+    backEnd_.bind(context, this);
     // The root takes the context's scales, so the old one goes first.
-    contextScales_[0] = context->params().contentsScale;
-    contextScales_[1] = context->params().bitmapScale;
-    contextScales_[2] = context->params().textScale;
     root_ = nullptr;
     root_ = YGLNotifierRenderer::create(this);
-}
-
-void YGLRenderManager::countFrame(double time)
-{
-    if (frameCount_ == 0) {
-        fpsStartTime_ = time;
-    } else if (time - fpsStartTime_ > 1.0) {
-        fps_ = float(frameCount_ / (time - fpsStartTime_));
-        if (YGLNotifierRenderer* root = YCastPtr<YGLNotifierRenderer>(root_.get())) root->setFrameRate(fps_);
-        frameCount_ = 0;
-        fpsStartTime_ = time;
-    }
-    ++frameCount_;
 }
 
 void YGLRenderManager::setShowsFPS(bool shows)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    showsFPS_ = shows;
+    clock_.setShowsFPS(shows);
     if (YGLNotifierRenderer* root = YCastPtr<YGLNotifierRenderer>(root_.get())) root->frameRateLabel()->setVisible(shows);
 }
 
 bool YGLRenderManager::showsFPS() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return showsFPS_;
+    return clock_.showsFPS();
 }
 
 float YGLRenderManager::fps() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return fps_;
+    return clock_.fps();
 }
 
 float YGLRenderManager::frameDelta() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return frameDelta_;
+    return clock_.frameDelta();
 }
 
 YGLRenderManager::YGLRenderManager() = default;
@@ -154,35 +127,19 @@ bool YGLRenderManager::acceptsKey(int32_t key, const char* operation) const
 bool YGLRenderManager::renderFrame()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    if (stopped_ || !stateManager_) return false;
-    double time = now();
-    if (lastFrameTime_ == 0 || idle_) {
-        lastFrameTime_ = time;
-        frameDelta_ = 0;
-    } else {
-        if (showsFPS_) countFrame(time);
-        frameDelta_ = float(time - lastFrameTime_);
-        lastFrameTime_ = time;
-    }
+    if (stopped_ || !backEnd_.stateManager()) return false;
+    if (clock_.tick(now(), redraw_.idle()))
+        if (YGLNotifierRenderer* root = YCastPtr<YGLNotifierRenderer>(root_.get())) root->setFrameRate(clock_.fps());
     stepTransactions();
-    if (!needsRedraw_ && !needsUpdate_ && !continuousThisFrame_) {
-        idle_ = true;
-        return false;
-    }
-    const bool whole = needsRedraw_ || continuousThisFrame_ || !keepsTarget_;
-    needsRedraw_ = false;
-    needsUpdate_ = false;
-    idle_ = false;
+    bool whole = false;
+    if (!redraw_.beginFrame(whole)) return false;
     preparePass();
     const bool partial = drawsDamageOnly(whole);
-    const YIntRect clip = damage_;
-    damage_ = {};
-    wholeDamage_ = false;
+    const YIntRect clip = redraw_.takeDamage();
     // Content changed where nothing shows it: the picture is the one already there.
     if (partial && (clip.width <= 0 || clip.height <= 0)) return false;
-    lastFramePartial_ = partial;
-    lastFrameClip_ = partial ? clip : YIntRect{};
-    YSmartPtr<YGLStateManager> states = stateManager_;
+    redraw_.drew(partial, clip);
+    YSmartPtr<YGLStateManager> states = backEnd_.stateManager();
     // A failed begin (an unusable device) draws nothing; the frame still counts as drawn, and
     // the next one is drawn whole. The render trees draw between the two once the toolkit has
     // them.
@@ -191,7 +148,7 @@ bool YGLRenderManager::renderFrame()
         drawPasses();
         states->clearFrameClip();
     } else {
-        drawnSignatureKnown_ = false;
+        redraw_.forgetDrawn();
     }
     states->endRendering(false);
     return true;
@@ -209,115 +166,68 @@ void YGLRenderManager::drawPasses()
 // signature.
 bool YGLRenderManager::drawsDamageOnly(bool whole)
 {
-    if (!keepsTarget_) {
-        drawnSignatureKnown_ = false;
+    if (!redraw_.keepsTarget()) {
+        redraw_.forgetDrawn();
         return false;
     }
-    const uint64_t signature = sceneSignature();
-    const bool partial = !whole && !needsRedraw_ && !wholeDamage_ && drawnSignatureKnown_ && signature == drawnSignature_;
-    drawnSignature_ = signature;
-    drawnSignatureKnown_ = true;
-    return partial;
+    return redraw_.drawsDamageOnly(whole, sceneSignature());
 }
-
-namespace {
-
-// FNV-1a over the bytes of the values that decide how a prepared object draws.
-struct SceneSignature {
-    uint64_t value = 1469598103934665603ull;
-    template <class T> void add(const T& field)
-    {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(&field);
-        for (size_t i = 0; i < sizeof(T); ++i) value = (value ^ bytes[i]) * 1099511628211ull;
-    }
-    void addObject(const YGLSceneObject* object)
-    {
-        add(object);
-        add(object->isShownApplied());
-        add(object->prepared);
-        if (!object->prepared) return;
-        add(object->worldMatrix().m);
-        add(object->treeProjection().m);
-        if (const YGLShadedObject* shaded = YCastPtr<YGLShadedObject>(object)) add(shaded->appliedEffect());
-        if (const YGLTexturedObject* textured = YCastPtr<YGLTexturedObject>(object)) {
-            add(textured->appliedTexture());
-            add(textured->appliedFilteringMode());
-        }
-        if (const YGLSprite* sprite = YCastPtr<YGLSprite>(object)) {
-            const YRect frame = sprite->appliedFrame();
-            add(frame.x), add(frame.y), add(frame.width), add(frame.height);
-            add(sprite->appliedAlpha());
-        }
-    }
-    void addTree(const YGLSceneObject* node)
-    {
-        addObject(node);
-        const YMutableArray* children = node->appliedChildren();
-        for (uint64_t i = 0; children && i < children->count(); ++i)
-            if (const YGLSceneObject* child = YCastPtr<YGLSceneObject>(children->objectAtIndex(i))) addTree(child);
-    }
-};
-
-} // namespace
 
 uint64_t YGLRenderManager::sceneSignature()
 {
-    SceneSignature signature;
+    YGLSceneSignature signature;
     int32_t viewport[4] = {0, 0, 0, 0};
-    stateManager_->getViewPort(&viewport[0], &viewport[1], &viewport[2], &viewport[3]);
+    backEnd_.stateManager()->getViewPort(&viewport[0], &viewport[1], &viewport[2], &viewport[3]);
     signature.add(viewport);
     forEachShownTree([&signature](YGLRenderTree* tree) { signature.addTree(tree); });
     if (YGLRenderTree* root = YCastPtr<YGLRenderTree>(root_.get())) {
         signature.add(root->isVisibleApplied());
         signature.addTree(root);
     }
-    return signature.value;
+    return signature.value();
 }
 
 void YGLRenderManager::setKeepsTarget(bool keeps)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    if (keeps == keepsTarget_) return;
-    keepsTarget_ = keeps;
-    drawnSignatureKnown_ = false;
-    needsRedraw_ = true;
+    redraw_.setKeepsTarget(keeps);
 }
 
 bool YGLRenderManager::keepsTarget() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return keepsTarget_;
+    return redraw_.keepsTarget();
 }
 
 void YGLRenderManager::setTargetOpaque(bool opaque)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    targetOpaque_ = opaque;
+    redraw_.setTargetOpaque(opaque);
 }
 
 bool YGLRenderManager::targetOpaque() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return targetOpaque_;
+    return redraw_.targetOpaque();
 }
 
 void YGLRenderManager::setNeedsUpdate()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    needsUpdate_ = true;
+    redraw_.setNeedsUpdate();
 }
 
 void YGLRenderManager::addDamage(YIntRect pixels)
 {
     if (pixels.width <= 0 || pixels.height <= 0) return;
     std::lock_guard<YMutexInline> lock(mutex_);
-    damage_ = damage_.width > 0 && damage_.height > 0 ? YIntRectUnion(damage_, pixels) : pixels;
+    redraw_.addDamage(pixels);
 }
 
 void YGLRenderManager::addWholeDamage()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    wholeDamage_ = true;
+    redraw_.addWholeDamage();
 }
 
 void YGLRenderManager::addDamageOfRect(const YGLMatrix4& transform, YRect rect)
@@ -325,27 +235,27 @@ void YGLRenderManager::addDamageOfRect(const YGLMatrix4& transform, YRect rect)
     if (rect.width <= 0 || rect.height <= 0) return;
     std::lock_guard<YMutexInline> lock(mutex_);
     YIntRect bounds;
-    if (!stateManager_ || !stateManager_->targetBoundsOfRect(transform, rect, &bounds)) return addWholeDamage();
+    YGLStateManager* states = backEnd_.stateManager();
+    if (!states || !states->targetBoundsOfRect(transform, rect, &bounds)) return addWholeDamage();
     addDamage(bounds);
 }
 
 bool YGLRenderManager::lastFrameWasPartial() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return lastFramePartial_;
+    return redraw_.lastFrameWasPartial();
 }
 
 YIntRect YGLRenderManager::lastFrameClip() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return lastFrameClip_;
+    return redraw_.lastFrameClip();
 }
 
 bool YGLRenderManager::isIdle() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return stopped_ || !stateManager_ ||
-           (idle_ && !needsRedraw_ && !needsUpdate_ && !continuousRedraw_ && !workingActive_);
+    return stopped_ || !backEnd_.stateManager() || redraw_.isIdle(workingActive_);
 }
 
 template <class F> void YGLRenderManager::forEachShownTree(F&& visit)
@@ -360,13 +270,13 @@ template <class F> void YGLRenderManager::forEachShownTree(F&& visit)
 bool YGLRenderManager::preparePass()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    if (stopped_ || !stateManager_) return false;
+    if (stopped_ || !backEnd_.stateManager()) return false;
     bool another = false;
-    float elapsed = frameDelta_;
+    float elapsed = clock_.frameDelta();
     forEachShownTree([&another, elapsed](YGLRenderTree* tree) { another = tree->runPreparePass(elapsed) || another; });
     if (YSmartPtr<YGLRenderTree> root = YCast<YGLRenderTree>(root_.get()))
         another = root->runPreparePass(elapsed) || another;
-    if (another) needsRedraw_ = true;
+    if (another) redraw_.setNeedsRedraw();
     return true;
 }
 
@@ -392,19 +302,10 @@ void YGLRenderManager::stop()
     commitScheduled_ = true;
     YSmartPtr<YGLRenderersHolder> holder = std::move(renderersHolder_);
     YSmartPtr<YGLSceneObject> root = std::move(root_);
-    YSmartPtr<YGLSceneObject> touchCapture = std::move(touchCapture_);
-    YSmartPtr<YGLSceneObject> pointerCapture = std::move(pointerCapture_);
-    YSmartPtr<YGLSceneObject> hovered = std::move(hovered_);
-    auto receivers = std::move(gestureReceivers_);
-    gestureReceivers_.clear();
+    YGLRenderManagerRouting::Held routed = routing_.release();
     layoutPendingObjects_ = nullptr;
-    scratchBitmap_ = nullptr;
-    // The back end's objects go while the context is still current, before the effects that
-    // hold them are released.
-    if (stateManager_) stateManager_->cleanup();
-    shaderRepo_ = nullptr;
-    vertexRepo_ = nullptr;
-    stateManager_ = nullptr;
+    text_.release();
+    backEnd_.release();
 }
 
 void YGLRenderManager::processPendingTransactions()
@@ -425,25 +326,25 @@ void YGLRenderManager::processPendingTransactions()
 void YGLRenderManager::setNeedsRedraw()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    needsRedraw_ = true;
+    redraw_.setNeedsRedraw();
 }
 
 bool YGLRenderManager::needsRedraw() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return needsRedraw_;
+    return redraw_.needsRedraw();
 }
 
 void YGLRenderManager::setContinuousRedraw(bool continuous)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    continuousRedraw_ = continuous;
+    redraw_.setContinuousRedraw(continuous);
 }
 
 bool YGLRenderManager::continuousRedraw() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return continuousRedraw_;
+    return redraw_.continuousRedraw();
 }
 
 // --- Scales.
@@ -451,7 +352,7 @@ bool YGLRenderManager::continuousRedraw() const
 float YGLRenderManager::scaleFor(int32_t key, int index) const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    if (!root_) return contextScales_[index];
+    if (!root_) return backEnd_.scale(index);
     YSmartPtr<YNumber> value = propertyValue<YNumber>(root_.get(), key);
     return value ? value->floatValue() : 0.0f;
 }
@@ -459,7 +360,7 @@ float YGLRenderManager::scaleFor(int32_t key, int index) const
 float YGLRenderManager::appliedScaleFor(int32_t key, int index) const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    if (!root_) return contextScales_[index];
+    if (!root_) return backEnd_.scale(index);
     YSmartPtr<YNumber> value = appliedPropertyValue<YNumber>(root_.get(), key);
     return value ? value->floatValue() : 0.0f;
 }
@@ -468,7 +369,7 @@ void YGLRenderManager::setScaleRecursively(int32_t key, float scale)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     if (stopped_) return;
-    contextScales_[key - 6] = scale;
+    backEnd_.setScale(key - 6, scale);
     YSmartPtr<YArray> trees = renderers();
     for (uint64_t i = 0; trees && i < trees->count(); ++i)
         if (YGLSceneObject* tree = YCastPtr<YGLSceneObject>(trees->objectAtIndex(i))) tree->setScaleRecursive(key, scale);
@@ -875,8 +776,7 @@ void YGLRenderManager::stepTransactions()
         working_.sweep();
         workingActive_ = !working_.isEmpty();
     }
-    if (anyProperty) needsRedraw_ = true;
-    continuousThisFrame_ = continuousRedraw_;
+    redraw_.stepped(anyProperty);
 }
 
 void YGLRenderManager::setNeedsLayout(YGLSceneObject* object)
@@ -904,7 +804,7 @@ void YGLRenderManager::dispatchEvent(YGLEvent* event)
         std::lock_guard<YMutexInline> lock(mutex_);
         if (stopped_) return;
         if (mouse) {
-            lastPointer_ = mouse->location;
+            routing_.notePointer(mouse->location);
             if (root_) setProperty(root_.get(), YGLYPointValue::create(mouse->location).get(), kLastPointerKey);
         }
     }
@@ -938,194 +838,37 @@ bool YGLRenderManager::entersNode(const YGLSceneObject* node, YSmartPtr<YArray>&
     return true;
 }
 
-// Runs the pass over the render trees from the last to the first while passOn stays set. The
-// passes borrow their nodes: the lists being walked are held, and keep them.
-template <class F> void YGLRenderManager::walkTrees(bool& passOn, F&& pass)
-{
-    YSmartPtr<YArray> trees = renderers();
-    for (uint64_t i = trees->count(); i > 0 && passOn; --i)
-        if (YGLSceneObject* tree = YCastPtr<YGLSceneObject>(trees->objectAtIndex(i - 1))) pass(tree);
-}
-
-namespace {
-
-bool takesEvents(const YGLSceneObject* node) { return node && node->isShown() && node->acceptsEvents(); }
-
-template <class F> void forChildrenLastFirst(const YArray* children, bool& passOn, F&& pass)
-{
-    for (uint64_t i = children ? children->count() : 0; i > 0 && passOn; --i)
-        if (YGLSceneObject* child = YCastPtr<YGLSceneObject>(children->objectAtIndex(i - 1))) pass(child);
-}
-
-YGLTouch* touchAt(const YGLMultiTouchEvent* event, int64_t index)
-{
-    if (!event->touches || index < 0 || uint64_t(index) >= event->touches->count()) return nullptr;
-    return YCastPtr<YGLTouch>(event->touches->objectAtIndex(uint64_t(index)));
-}
-
-// The entry of the object that took the gesture of this event's class.
-template <class List> auto receiverOf(List& receivers, const YGLHiLevelEvent* event)
-{
-    YClassName name = event->className();
-    return std::find_if(receivers.begin(), receivers.end(), [&](const auto& entry) { return entry.first == name; });
-}
-
-// Runs a handler on a fresh passOn and answers whether the handler consumed the event.
-template <class E, class F> bool consumes(E* event, F&& handle)
-{
-    event->passOn = false;
-    handle();
-    bool consumed = !event->passOn;
-    event->passOn = false;
-    return consumed;
-}
-
-} // namespace
-
-// --- Touches.
+// --- Touches, the pointer and high-level events: the routing part walks the scene.
 
 void YGLRenderManager::handleMultiTouchEvent(YGLMultiTouchEvent* event)
 {
-    if (YSmartPtr<YGLSceneObject> capture = touchCapture_) {
-        consumes(event, [&] { capture->handleTouchEvent(event); });
-        runGestureRecognizers(event, capture.get());
-        if (event->allTouchesEnded() && touchCapture_ == capture) touchCapture_ = nullptr;
-        return;
-    }
-    YSmartPtr<YMutableArray> receivers = YMutableArray::array();
-    uint64_t count = event->touches ? event->touches->count() : 0;
-    for (uint64_t i = 0; i < count && !touchCapture_; ++i) {
-        YGLTouch* touch = touchAt(event, int64_t(i));
-        if (!touch) continue;
-        if (YSmartPtr<YGLSceneObject> target = touch->target) {
-            deliverTouch(event, int64_t(i), target.get());
-            if (!receivers->containsObject(target.get())) receivers->addObject(target.get());
-            continue;
-        }
-        bool passOn = true;
-        walkTrees(passOn, [&](YGLSceneObject* tree) { touchPass(event, int64_t(i), tree, receivers.get(), passOn); });
-    }
-    for (uint64_t i = 0; i < receivers->count(); ++i)
-        runGestureRecognizers(event, YCastPtr<YGLSceneObject>(receivers->objectAtIndex(i)));
-    for (uint64_t i = 0; i < count; ++i)
-        if (YGLTouch* touch = touchAt(event, int64_t(i)); touch && touch->phase == YGLTouch::kEnded) touch->target = nullptr;
+    routing_.handleMultiTouchEvent(event);
 }
 
 bool YGLRenderManager::deliverTouch(YGLMultiTouchEvent* event, int64_t touchIndex, YGLSceneObject* object)
 {
-    if (!event || !object) return false;
-    if (touchIndex < 0) return consumes(event, [&] { object->handleTouchEvent(event); });
-    YGLTouch* touch = touchAt(event, touchIndex);
-    if (!touch) return false;
-    YSmartPtr<YGLMultiTouchEvent> single = YGLMultiTouchEvent::createWithTouch(touch, event->totalTouchCount);
-    return consumes(single.get(), [&] { object->handleTouchEvent(single.get()); });
+    return routing_.deliverTouch(event, touchIndex, object);
 }
 
 void YGLRenderManager::touchPass(YGLMultiTouchEvent* event, int64_t touchIndex, YGLSceneObject* node,
                                  YMutableArray* receivers, bool& passOn)
 {
-    if (!passOn || !takesEvents(node)) return;
-    YGLTouch* touch = touchAt(event, touchIndex);
-    if (!touch) return;
-    bool hit = node->hitTestTouch(touch);
-    // The first touch also reaches objects that take another touch of the event, so that one
-    // which captures every touch can be found.
-    if (!hit && (touchIndex != 0 || event->indexOfTouchHitting(node) == -1)) return;
-    YSmartPtr<YArray> children = node->children();
-    forChildrenLastFirst(children.get(), passOn,
-                         [&](YGLSceneObject* child) { touchPass(event, touchIndex, child, receivers, passOn); });
-    if (!passOn) return;
-    if (node->capturesAllTouches) {
-        if (touchIndex == 0 && consumes(event, [&] { node->handleTouchEvent(event); })) {
-            touchCapture_ = node;
-            passOn = false;
-        }
-        return;
-    }
-    if (!hit) return;
-    if (receivers->containsObject(node)) {
-        touch->target = node;
-        passOn = false;
-    } else if (deliverTouch(event, touchIndex, node)) {
-        touch->target = node;
-        receivers->addObject(node);
-        passOn = false;
-    }
+    routing_.touchPass(event, touchIndex, node, receivers, passOn);
 }
 
 void YGLRenderManager::runGestureRecognizers(YGLMultiTouchEvent* event, YGLSceneObject* object)
 {
-    if (!event || !object) return;
-    int32_t recognized = -1;
-    for (const YSmartPtr<YGLGestureRecognizer>& recognizer : object->gestureRecognizers()) {
-        int32_t priority = recognizer->priority();
-        if (priority < recognized) recognizer->reset();
-        else if (recognizer->processEvent(event) == YGLGestureRecognizer::kRecognized) recognized = priority;
-    }
-}
-
-// --- Pointer.
-
-void YGLRenderManager::sendHover(YGLSceneObject* object, int32_t state, YPoint location)
-{
-    if (!object) return;
-    // The event of the last call is used again unless a handler kept it (a move makes one or
-    // two); the local hold makes a hover sent from inside the handler take a fresh one.
-    if (!hoverEvent_ || hoverEvent_->retainCount() != 1) hoverEvent_ = YMake<YGLHoverEvent>();
-    YSmartPtr<YGLHoverEvent> hover = hoverEvent_;
-    hover->passOn = false;
-    hover->deferred = false;
-    hover->notLocated = false;
-    hover->force = 0;
-    hover->maximumForce = 0;
-    hover->init(location, state);
-    object->handleEvent(hover.get());
-}
-
-// The object under the pointer is now this one: it is told it entered (or moved over it again),
-// and the one before it that it was left. Callers hold the objects they pass.
-void YGLRenderManager::moveHoverTo(YGLSceneObject* object, YPoint location)
-{
-    bool same = hovered_ == object;
-    sendHover(object, same ? 1 : 0, location);
-    if (same) return;
-    YSmartPtr<YGLSceneObject> previous = std::move(hovered_);
-    hovered_ = object;
-    sendHover(previous.get(), 2, location);
-}
-
-void YGLRenderManager::endHover(YPoint location)
-{
-    YSmartPtr<YGLSceneObject> previous = std::move(hovered_);
-    hovered_ = nullptr;
-    sendHover(previous.get(), 2, location);
+    routing_.runGestureRecognizers(event, object);
 }
 
 void YGLRenderManager::handleMouseEvent(YGLMouseEvent* event)
 {
-    if (YSmartPtr<YGLSceneObject> capture = pointerCapture_) {
-        if (event->kind == YGLMouseEvent::kMove) {
-            if (capture->hitTestMouse(event)) moveHoverTo(capture.get(), event->location);
-            else if (hovered_ == capture) endHover(event->location);
-        }
-        consumes(event, [&] { capture->handleMouseEvent(event); });
-        return;
-    }
-    bool passOn = true;
-    walkTrees(passOn, [&](YGLSceneObject* tree) { hoverPass(event, tree, passOn); });
-    if (passOn && hovered_) endHover(event->location);
+    routing_.handleMouseEvent(event);
 }
 
 void YGLRenderManager::hoverPass(YGLMouseEvent* event, YGLSceneObject* node, bool& passOn)
 {
-    if (!passOn || !node) return;
-    YSmartPtr<YArray> children;
-    if (!node->hitTestMouse(event) || !entersNode(node, children)) return;
-    forChildrenLastFirst(children.get(), passOn, [&](YGLSceneObject* child) { hoverPass(event, child, passOn); });
-    if (!passOn) return;
-    if (!consumes(event, [&] { node->handleMouseEvent(event); })) return;
-    passOn = false;
-    if (event->kind == YGLMouseEvent::kMove) moveHoverTo(node, event->location);
+    routing_.hoverPass(event, node, passOn);
 }
 
 YPoint YGLRenderManager::lastPointerLocation() const
@@ -1134,23 +877,18 @@ YPoint YGLRenderManager::lastPointerLocation() const
     if (root_)
         if (YSmartPtr<YGLYPointValue> value = propertyValue<YGLYPointValue>(root_.get(), kLastPointerKey))
             return value->value();
-    return lastPointer_;
+    return routing_.lastPointer();
 }
 
 void YGLRenderManager::setPointerCapture(YGLSceneObject* object)
 {
     if (isStopped()) return;
-    YSmartPtr<YGLSceneObject> hold(object);
-    YSmartPtr<YGLSceneObject> previous = pointerCapture_;
-    if (previous) previous->pointerCaptureEnded(object);
-    pointerCapture_ = object;
+    routing_.setPointerCapture(object);
     if (object) return;
     YPoint location = lastPointerLocation();
     dispatchEvent(YGLMouseEvent::createMove(location.x, location.y).get());
     captureReleaseCallbacks.call();
 }
-
-// --- High-level events.
 
 void YGLRenderManager::handleHiLevelEvent(YGLHiLevelEvent* event)
 {
@@ -1159,42 +897,12 @@ void YGLRenderManager::handleHiLevelEvent(YGLHiLevelEvent* event)
         if (renderersHolder_) setProperty(renderersHolder_.get(), event, kDeferredEventKey);
         return;
     }
-    if (YCastPtr<YGLMouseOverWindowEvent>(event)) {
-        if (event->state == 1 || event->state == 2) {
-            if (YSmartPtr<YGLSceneObject> capture = pointerCapture_)
-                consumes(event, [&] { capture->handleEvent(event); });
-            endHover(event->location);
-            return;
-        }
-        if (event->state == 0) {
-            dispatchEvent(YGLMouseEvent::createMove(event->location.x, event->location.y).get());
-            return;
-        }
-    }
-    auto receiver = receiverOf(gestureReceivers_, event);
-    if (receiver != gestureReceivers_.end()) {
-        YSmartPtr<YGLSceneObject> object = receiver->second;
-        if (event->state == 2) gestureReceivers_.erase(receiver);
-        consumes(event, [&] { object->handleEvent(event); });
-        return;
-    }
-    bool passOn = true;
-    walkTrees(passOn, [&](YGLSceneObject* tree) { hiLevelPass(event, tree, passOn); });
+    routing_.handleHiLevelEvent(event);
 }
 
 void YGLRenderManager::hiLevelPass(YGLHiLevelEvent* event, YGLSceneObject* node, bool& passOn)
 {
-    if (!passOn || !node) return;
-    YSmartPtr<YArray> children;
-    if (!node->hitTestEvent(event) || !entersNode(node, children)) return;
-    forChildrenLastFirst(children.get(), passOn, [&](YGLSceneObject* child) { hiLevelPass(event, child, passOn); });
-    if (!passOn) return;
-    if (!consumes(event, [&] { node->handleEvent(event); })) return;
-    passOn = false;
-    if (event->state == 2) return;
-    auto receiver = receiverOf(gestureReceivers_, event);
-    if (receiver != gestureReceivers_.end()) receiver->second = node;
-    else gestureReceivers_.emplace_back(event->className(), YSmartPtr<YGLSceneObject>(node));
+    routing_.hiLevelPass(event, node, passOn);
 }
 
 // --- Picking colours.
@@ -1276,25 +984,8 @@ bool YGLRenderManager::fontMatchesScale(const YFont* scaled, const YFont* font, 
 YBitmap* YGLRenderManager::scratchBitmap()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    if (!scratchBitmap_) {
-        scratchBitmap_ = YBitmap::bitmapWithFormat(kYBitmapFormatBGRA32);
-        if (scratchBitmap_) scratchBitmap_->setSize(1, 1);
-    }
-    return scratchBitmap_.get();
+    return text_.scratchBitmap();
 }
-
-namespace {
-
-// Runs one measurement on a bitmap's drawing interface between the bitmap's drawing hooks.
-template <typename Measure>
-void measureOnBitmap(YBitmap* target, Measure measure)
-{
-    target->beginDrawing();
-    measure(*YBitmapCanvas::create(target));
-    target->endDrawing();
-}
-
-} // namespace
 
 YSize YGLRenderManager::textSize(const YString* text, const YFont* font, YBitmap* bitmap)
 {
@@ -1306,23 +997,14 @@ YSize YGLRenderManager::textSizeWithConstraints(const YString* text, const YFont
 {
     if (!text || !font) return YSize{0, 0};
     std::lock_guard<YMutexInline> lock(mutex_);
-    YBitmap* target = bitmap ? bitmap : scratchBitmap();
-    YSize size{0, 0};
-    if (target)
-        measureOnBitmap(target, [&](YBitmapCanvas& canvas) {
-            size = canvas.sizeOfText(text, font, lineBreakMode, YSize{maxWidth, maxHeight});
-        });
-    return size;
+    return text_.size(text, font, bitmap, lineBreakMode, maxWidth, maxHeight);
 }
 
 YRect YGLRenderManager::textImageBounds(const YString* text, const YFont* font, YBitmap* bitmap)
 {
     if (!text || !font) return YRect{};
     std::lock_guard<YMutexInline> lock(mutex_);
-    YBitmap* target = bitmap ? bitmap : scratchBitmap();
-    YRect bounds{};
-    if (target) measureOnBitmap(target, [&](YBitmapCanvas& canvas) { bounds = canvas.imageBoundsOfText(text, font); });
-    return bounds;
+    return text_.imageBounds(text, font, bitmap);
 }
 
 void YGLRenderManager::glyphWidths(const YString* text, const YFont* font, YTRawArray<double>& widths,
@@ -1331,6 +1013,5 @@ void YGLRenderManager::glyphWidths(const YString* text, const YFont* font, YTRaw
     widths.resize(0);
     if (!text || !font) return;
     std::lock_guard<YMutexInline> lock(mutex_);
-    YBitmap* target = bitmap ? bitmap : scratchBitmap();
-    if (target) measureOnBitmap(target, [&](YBitmapCanvas& canvas) { canvas.glyphAdvances(text, font, widths); });
+    text_.glyphWidths(text, font, widths, bitmap);
 }

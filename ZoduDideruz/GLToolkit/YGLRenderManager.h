@@ -22,10 +22,20 @@
 // way; high-level events to the object under them, which keeps the rest of that gesture. Render
 // trees are searched from the last to the first, children from the last to the first before
 // their parent. Routing takes no lock of its own, so it needs one calling thread.
+//
+// Its parts own their state: the back end (context, state manager, repositories, the context's
+// scales), the redraw (what the next frame draws: nothing, all or the damage), the frame clock,
+// the routing of input and the text measuring; the manager keeps the transaction tables, the
+// layout requests, the root and the renderers, and its one mutex guards the parts too.
 
 #include "ZoduDideruz/GLToolkit/YGLAnimationCurve.h"
 #include "ZoduDideruz/GLToolkit/YGLColorIdRanges.h"
 #include "ZoduDideruz/GLToolkit/YGLMatrix4.h"
+#include "ZoduDideruz/GLToolkit/YGLRenderManagerBackEnd.h"
+#include "ZoduDideruz/GLToolkit/YGLRenderManagerFrameClock.h"
+#include "ZoduDideruz/GLToolkit/YGLRenderManagerRedraw.h"
+#include "ZoduDideruz/GLToolkit/YGLRenderManagerRouting.h"
+#include "ZoduDideruz/GLToolkit/YGLRenderManagerText.h"
 #include "ZoduDideruz/GLToolkit/YGLTransactionTable.h"
 
 #include "RizuDuvadudova/YArray.h"
@@ -77,10 +87,10 @@ public:
     // scales. A second binding replaces the state manager and the root and adds to the same
     // repository. Nothing happens without a context or once stopped.
     void bindContext(YGLContext* context);
-    YGLShaderRepo* shaderRepo() const { return shaderRepo_.get(); }
+    YGLShaderRepo* shaderRepo() const { return backEnd_.shaderRepo(); }
     // The shared models (none once stopped).
-    YGLVertexRepo* vertexRepo() const { return vertexRepo_.get(); }
-    YGLContext* context() const { return context_.get(); }
+    YGLVertexRepo* vertexRepo() const { return backEnd_.vertexRepo(); }
+    YGLContext* context() const { return backEnd_.context(); }
     // The seconds between the last two drawn frames (0 after a skipped frame).
     float frameDelta() const;
     // While shown, drawn frames are counted and the rate is worked out about once a second.
@@ -139,7 +149,7 @@ public:
     // Whether the last drawn frame drew only inside lastFrameClip.
     bool lastFrameWasPartial() const;
     YIntRect lastFrameClip() const;
-    YGLStateManager* stateManager() const { return stateManager_.get(); }
+    YGLStateManager* stateManager() const { return backEnd_.stateManager(); }
 
     // --- Scales (properties 6, 7 and 8 of the root and of every render tree, recursively).
     float contentsScale() const;
@@ -293,9 +303,12 @@ public:
     // The previous holder is told; releasing (none) dispatches a move at the last pointer location
     // and then calls the capture-release callbacks.
     void setPointerCapture(YGLSceneObject* object);
-    YGLSceneObject* pointerCapture() const { return pointerCapture_.get(); }
-    YGLSceneObject* hoveredObject() const { return hovered_.get(); }
-    YGLSceneObject* touchCapture() const { return touchCapture_.get(); }
+    YGLSceneObject* pointerCapture() const { return routing_.pointerCapture(); }
+    YGLSceneObject* hoveredObject() const { return routing_.hovered(); }
+    YGLSceneObject* touchCapture() const { return routing_.touchCapture(); }
+    // Whether a pass goes into the node whose hit test it passed, and then the node's children
+    // (null for none).
+    bool entersNode(const YGLSceneObject* node, YSmartPtr<YArray>& children) const;
     // Property 39 of the root: where the pointer was last seen.
     static constexpr int32_t kLastPointerKey = 39;
 
@@ -316,7 +329,6 @@ protected:
     YGLRenderManager();
 
 private:
-    void countFrame(double time);
     // Whether a frame that was asked for only by changed content may stay inside its damage:
     // called once the frame is prepared.
     bool drawsDamageOnly(bool whole);
@@ -335,35 +347,13 @@ private:
     void flushPendingLayout();
     bool tablesEmpty() const;
     template <class F> void forEachShownTree(F&& visit);
-    bool entersNode(const YGLSceneObject* node, YSmartPtr<YArray>& children) const;
-    template <class F> void walkTrees(bool& passOn, F&& pass);
-    void sendHover(YGLSceneObject* object, int32_t state, YPoint location);
-    void moveHoverTo(YGLSceneObject* object, YPoint location);
-    void endHover(YPoint location);
     YPoint lastPointerLocation() const;
 
     mutable YMutexInline mutex_;
     bool stopped_ = false;
-    bool needsRedraw_ = true;
-    bool needsUpdate_ = false;
-    bool keepsTarget_ = false;
-    bool targetOpaque_ = false;
-    bool wholeDamage_ = false;
-    YIntRect damage_;
-    uint64_t drawnSignature_ = 0;
-    bool drawnSignatureKnown_ = false;
-    bool lastFramePartial_ = false;
-    YIntRect lastFrameClip_;
-    bool idle_ = false;
+    YGLRenderManagerRedraw redraw_;
+    YGLRenderManagerFrameClock clock_;
     bool layoutEnabled_ = true;
-    double lastFrameTime_ = 0;
-    bool continuousRedraw_ = false;
-    bool continuousThisFrame_ = false;
-    float frameDelta_ = 0;
-    bool showsFPS_ = false;
-    double fpsStartTime_ = 0;
-    int32_t frameCount_ = 0;
-    float fps_ = 0;
     YSmartPtr<YGLRenderersHolder> renderersHolder_;
     bool transactionsEnabled_ = true;
     YGLTransactionTable working_;
@@ -376,21 +366,9 @@ private:
     bool commitScheduled_ = false;
     YSmartPtr<YMutableArray> layoutPendingObjects_;
     YSmartPtr<YGLSceneObject> root_;
-    YSmartPtr<YGLStateManager> stateManager_;
-    YSmartPtr<YGLShaderRepo> shaderRepo_;
-    YSmartPtr<YGLVertexRepo> vertexRepo_;
-    YSmartPtr<YGLContext> context_;
-    // The scales of the graphics context (contents, bitmap, text), until a context brings them.
-    float contextScales_[3] = {1, 1, 1};
+    YGLRenderManagerBackEnd backEnd_;
     // Routing state, touched only by routing and stop.
-    YSmartPtr<YGLSceneObject> touchCapture_;
-    YSmartPtr<YGLSceneObject> pointerCapture_;
-    YSmartPtr<YGLSceneObject> hovered_;
-    YSmartPtr<YGLHoverEvent> hoverEvent_;
-    // The object that took a gesture, by the class name of its events.
-    std::vector<std::pair<YClassName, YSmartPtr<YGLSceneObject>>> gestureReceivers_;
-    // The last pointer location also when there is no root to keep it.
-    YPoint lastPointer_ = {0, 0};
+    YGLRenderManagerRouting routing_{*this};
     YGLColorIdRanges freeColorIds_;
-    YSmartPtr<YBitmap> scratchBitmap_;
+    YGLRenderManagerText text_;
 };

@@ -1,0 +1,31 @@
+#pragma once
+// A render manager's text measuring, in pixels: with a bitmap through its drawing interface,
+// else through a 1 × 1 scratch bitmap made on first use; nothing (zero, empty) without a drawing
+// interface, text or font. The manager's mutex guards it.
+
+#include "RizuDuvadudova/YRect.h"
+#include "RizuDuvadudova/YSize.h"
+#include "RizuDuvadudova/YSmartPtr.h"
+#include "RizuDuvadudova/YTRawArray.h"
+
+#include <cstdint>
+
+class YBitmap;
+class YFont;
+class YString;
+
+class YGLRenderManagerText {
+public:
+    YGLRenderManagerText();
+    ~YGLRenderManagerText();
+
+    YBitmap* scratchBitmap();
+    void release() { scratchBitmap_ = nullptr; }
+    YSize size(const YString* text, const YFont* font, YBitmap* bitmap, int32_t lineBreakMode,
+               double maxWidth, double maxHeight);
+    YRect imageBounds(const YString* text, const YFont* font, YBitmap* bitmap);
+    void glyphWidths(const YString* text, const YFont* font, YTRawArray<double>& widths, YBitmap* bitmap);
+
+private:
+    YSmartPtr<YBitmap> scratchBitmap_;
+};
