@@ -104,9 +104,7 @@ YGLRenderManager::YGLRenderManager() = default;
 
 YGLRenderManager::~YGLRenderManager()
 {
-    working_.clear();
-    main_.clear();
-    requested_.clear();
+    transactions_.drop();
 }
 
 void* YGLRenderManager::cast(YClassName name) const
@@ -255,7 +253,7 @@ YIntRect YGLRenderManager::lastFrameClip() const
 bool YGLRenderManager::isIdle() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return stopped_ || !backEnd_.stateManager() || redraw_.isIdle(workingActive_);
+    return stopped_ || !backEnd_.stateManager() || redraw_.isIdle(transactions_.workingActive());
 }
 
 template <class F> void YGLRenderManager::forEachShownTree(F&& visit)
@@ -291,14 +289,11 @@ void YGLRenderManager::stop()
     std::lock_guard<YMutexInline> lock(mutex_);
     if (stopped_) return;
     stopped_ = true;
-    workingActive_ = false;
     // Running entries are also held by their objects, which hold them back: break those links.
-    for (YGLTransactionTable* table : {&working_, &main_, &requested_})
-        for (uint64_t i = 0; i < table->count(); ++i)
-            if (YGLObject* object = table->entryAt(i)->target()) object->forgetActiveTransaction(table->entryAt(i));
-    working_.clear();
-    main_.clear();
-    requested_.clear();
+    transactions_.forEachEntry([](YGLStateTransactionEntry* entry) {
+        if (YGLObject* object = entry->target()) object->forgetActiveTransaction(entry);
+    });
+    transactions_.clear();
     commitScheduled_ = true;
     YSmartPtr<YGLRenderersHolder> holder = std::move(renderersHolder_);
     YSmartPtr<YGLSceneObject> root = std::move(root_);
@@ -388,17 +383,9 @@ float YGLRenderManager::appliedTextScale() const { return appliedScaleFor(8, 2);
 
 // --- Submission.
 
-YGLTransactionTable* YGLRenderManager::submissionTable()
-{
-    if (renderThreadWindow_ && !YThread::isMainThread()) return &requested_;
-    return &main_;
-}
-
 bool YGLRenderManager::submit(YSmartPtr<YGLStateTransactionEntry> entry)
 {
-    YGLTransactionTable* table = submissionTable();
-    table->append(std::move(entry));
-    if (table == &main_) scheduleCommit();
+    if (transactions_.append(std::move(entry))) scheduleCommit();
     return true;
 }
 
@@ -444,7 +431,7 @@ bool YGLRenderManager::animatePropertyImmediately(YGLObject* object, YObject* fr
         if (object) object->setValueForProperty(to, key);
         return true;
     }
-    workingActive_ = true;
+    transactions_.markWorking();
     if (YSmartPtr<YGLStateTransactionEntry> running = object ? object->activeTransactionForKey(key) : nullptr) {
         running->retarget(from, to, fromCurrent, curve, duration, delay);
         return true;
@@ -452,7 +439,7 @@ bool YGLRenderManager::animatePropertyImmediately(YGLObject* object, YObject* fr
     YSmartPtr<YGLStateTransactionEntry> entry =
         YGLStateTransactionEntry::createAnimationWithCurve(object, from, to, key, fromCurrent, duration, delay, true, curve);
     if (object) object->addActiveTransaction(entry.get());
-    working_.append(std::move(entry));
+    transactions_.appendWorking(std::move(entry));
     return true;
 }
 
@@ -472,31 +459,6 @@ bool YGLRenderManager::applyPropertyNow(YGLObject* object, YObject* value, int32
 
 // --- Reading.
 
-// Between changes every table is empty, and every reader (routing asks each object it passes)
-// answers from the applied value at once.
-bool YGLRenderManager::tablesEmpty() const
-{
-    return main_.count() == 0 && working_.count() == 0 && (!renderThreadWindow_ || requested_.count() == 0);
-}
-
-// Visits the live (not yet swept out) entries of the object for the key in every table that a
-// reader searches, in search order: requested (while the window is open), main, working; within
-// each table from the newest entry to the oldest. The visitor answers true to stop.
-template <class F> void YGLRenderManager::forEachEntryOf(const YGLObject* object, int32_t key, F&& visit) const
-{
-    if (tablesEmpty()) return;
-    const YGLTransactionTable* tables[3] = {renderThreadWindow_ ? &requested_ : nullptr, &main_, &working_};
-    for (const YGLTransactionTable* table : tables) {
-        if (!table) continue;
-        const auto& entries = table->entriesForKey(key);
-        for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-            YGLStateTransactionEntry* entry = *it;
-            if (entry->isRemoved() || entry->target() != object) continue;
-            if (visit(table, entry)) return;
-        }
-    }
-}
-
 YSmartPtr<YObject> YGLRenderManager::pendingValue(const YGLObject* object, int32_t key, bool fallBackToApplied) const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
@@ -504,7 +466,7 @@ YSmartPtr<YObject> YGLRenderManager::pendingValue(const YGLObject* object, int32
     if (!transactionsEnabled_ || stopped_) return fallBackToApplied && object ? object->valueForProperty(key) : nullptr;
     YSmartPtr<YObject> found;
     const YGLTransactionTable* decided = nullptr;
-    forEachEntryOf(object, key, [&](const YGLTransactionTable* table, YGLStateTransactionEntry* entry) {
+    transactions_.forEachEntryOf(object, key, [&](const YGLTransactionTable* table, YGLStateTransactionEntry* entry) {
         // Only the newest entry of the object in each table decides for that table.
         if (table == decided) return false;
         decided = table;
@@ -527,7 +489,7 @@ bool YGLRenderManager::isAnimating(const YGLObject* object, int32_t key) const
     std::lock_guard<YMutexInline> lock(mutex_);
     if (!acceptsKey(key, "isAnimating") || !transactionsEnabled_ || stopped_) return false;
     bool running = false;
-    forEachEntryOf(object, key, [&](const YGLTransactionTable*, YGLStateTransactionEntry* entry) {
+    transactions_.forEachEntryOf(object, key, [&](const YGLTransactionTable*, YGLStateTransactionEntry* entry) {
         running = entry->isRunning();
         return running;
     });
@@ -572,22 +534,8 @@ YSmartPtr<YGLSceneObject> YGLRenderManager::parentOf(const YGLSceneObject* child
     if (transactionsEnabled_ && !stopped_) {
         // Only each object's newest pending list counts: an older one it has since replaced (a
         // removal right after an addition) says nothing about where the child will be.
-        std::vector<const YGLObject*> decided;
-        const YGLTransactionTable* tables[3] = {renderThreadWindow_ ? &requested_ : nullptr, &main_, &working_};
-        for (const YGLTransactionTable* table : tables) {
-            if (!table) continue;
-            const auto& entries = table->entriesForKey(kChildrenKey);
-            for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-                if ((*it)->isRemoved()) continue;
-                YSmartPtr<YObject> value = (*it)->value();
-                const YArray* list = YCastPtr<YArray>(value.get());
-                if (!list) continue;
-                const YGLObject* owner = (*it)->target();
-                if (std::find(decided.begin(), decided.end(), owner) != decided.end()) continue;
-                decided.push_back(owner);
-                if (list->containsObject(child)) return YSmartPtr<YGLSceneObject>(YCastPtr<YGLSceneObject>((*it)->target()));
-            }
-        }
+        if (YGLObject* holder = transactions_.newestListHolding(child, kChildrenKey))
+            return YSmartPtr<YGLSceneObject>(YCastPtr<YGLSceneObject>(holder));
     }
     YSmartPtr<YGLSceneObject> applied(child->appliedParent());
     if (!applied) return nullptr;
@@ -630,23 +578,11 @@ bool YGLRenderManager::removeAllRenderers() { return changeRenderers(nullptr, kR
 
 // --- Control.
 
-void YGLRenderManager::removeFromTables(YGLStateTransactionEntry* entry)
-{
-    for (YGLTransactionTable* table : {&working_, &main_, &requested_}) {
-        const auto& entries = table->entriesForKey(entry->key());
-        if (std::find(entries.begin(), entries.end(), entry) == entries.end()) continue;
-        table->remove(entry);
-        // While the step walks the working list it sweeps that table itself when it is done.
-        if (!(stepping_ && table == &working_)) table->sweep();
-        return;
-    }
-}
-
 bool YGLRenderManager::stopAnimations(YGLObject* object, int32_t key, int32_t mode)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     if (stopped_ || !transactionsEnabled_ || !acceptsKey(key, "stopAnimations")) return false;
-    forEachEntryOf(object, key, [&](const YGLTransactionTable*, YGLStateTransactionEntry* entry) {
+    transactions_.forEachEntryOf(object, key, [&](const YGLTransactionTable*, YGLStateTransactionEntry* entry) {
         if (entry->isRunning()) entry->setState(mode);
         return false;
     });
@@ -658,13 +594,13 @@ bool YGLRenderManager::stopAnimationsNow(YGLObject* object, int32_t key, int32_t
     std::lock_guard<YMutexInline> lock(mutex_);
     if (stopped_ || !transactionsEnabled_ || !acceptsKey(key, "stopAnimationsNow")) return false;
     std::vector<YSmartPtr<YGLStateTransactionEntry>> ended;
-    forEachEntryOf(object, key, [&](const YGLTransactionTable*, YGLStateTransactionEntry* entry) {
+    transactions_.forEachEntryOf(object, key, [&](const YGLTransactionTable*, YGLStateTransactionEntry* entry) {
         if (entry->isRunning()) ended.emplace_back(entry);
         return false;
     });
     for (const auto& entry : ended) {
         entry->finishWithMode(mode);
-        removeFromTables(entry.get());
+        transactions_.remove(entry.get());
     }
     return true;
 }
@@ -674,13 +610,13 @@ bool YGLRenderManager::cancelTransactions(YGLObject* object, int32_t key)
     std::lock_guard<YMutexInline> lock(mutex_);
     if (stopped_ || !transactionsEnabled_ || !acceptsKey(key, "cancelTransactions")) return false;
     std::vector<YSmartPtr<YGLStateTransactionEntry>> cancelled;
-    forEachEntryOf(object, key, [&](const YGLTransactionTable*, YGLStateTransactionEntry* entry) {
+    transactions_.forEachEntryOf(object, key, [&](const YGLTransactionTable*, YGLStateTransactionEntry* entry) {
         cancelled.emplace_back(entry);
         return false;
     });
     for (const auto& entry : cancelled) {
         if (YGLObject* target = entry->target()) target->forgetActiveTransaction(entry.get());
-        removeFromTables(entry.get());
+        transactions_.remove(entry.get());
     }
     return true;
 }
@@ -705,17 +641,16 @@ void YGLRenderManager::beginRenderThreadTransactions(bool suspendLayout)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     if (!transactionsEnabled_ || stopped_) return;
-    if (renderThreadWindow_) endRenderThreadTransactions(suspendLayout);
+    if (transactions_.windowOpen()) endRenderThreadTransactions(suspendLayout);
     if (suspendLayout) layoutEnabled_ = false;
-    renderThreadWindow_ = true;
+    transactions_.openWindow();
 }
 
 void YGLRenderManager::endRenderThreadTransactions(bool resumeLayout)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    if (!transactionsEnabled_ || stopped_ || !renderThreadWindow_) return;
-    requested_.moveAllTo(main_);
-    renderThreadWindow_ = false;
+    if (!transactionsEnabled_ || stopped_ || !transactions_.windowOpen()) return;
+    transactions_.closeWindow();
     flushPendingLayout();
     if (resumeLayout) layoutEnabled_ = true;
     scheduleCommit();
@@ -724,7 +659,7 @@ void YGLRenderManager::endRenderThreadTransactions(bool resumeLayout)
 bool YGLRenderManager::inRenderThreadTransactions() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return renderThreadWindow_;
+    return transactions_.windowOpen();
 }
 
 void YGLRenderManager::flushPendingLayout()
@@ -750,32 +685,15 @@ void YGLRenderManager::scheduleCommit()
 void YGLRenderManager::commitTransactions()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    if (stopped_ || main_.isEmpty()) return;
-    workingActive_ = true;
-    main_.moveAllTo(working_);
+    if (stopped_) return;
+    transactions_.commit();
 }
 
 void YGLRenderManager::stepTransactions()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     if (stopped_) return;
-    bool anyProperty = false;
-    if (workingActive_) {
-        double time = now();
-        stepping_ = true;
-        // The list may grow while it is walked (a step can submit an immediate animation).
-        for (uint64_t i = 0; i < working_.count(); ++i) {
-            // Borrowed: the list keeps its reference until the sweep after the walk.
-            YGLStateTransactionEntry* entry = working_.entryAt(i);
-            if (entry->isRemoved()) continue;
-            anyProperty = anyProperty || entry->key() != 0;
-            if (entry->step(time)) working_.remove(entry);
-            if (stopped_) break;
-        }
-        stepping_ = false;
-        working_.sweep();
-        workingActive_ = !working_.isEmpty();
-    }
+    bool anyProperty = transactions_.workingActive() && transactions_.step(now(), stopped_);
     redraw_.stepped(anyProperty);
 }
 
@@ -783,7 +701,7 @@ void YGLRenderManager::setNeedsLayout(YGLSceneObject* object)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     if (stopped_ || !object) return;
-    if (!renderThreadWindow_ || YThread::isMainThread()) {
+    if (!transactions_.windowOpen() || YThread::isMainThread()) {
         object->markNeedsLayout();
         layoutRequested_ = true;
         scheduleCommit();
@@ -828,7 +746,7 @@ bool YGLRenderManager::entersNode(const YGLSceneObject* node, YSmartPtr<YArray>&
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     if (!node->acceptsEvents()) return false;
-    if (node->renderManager() == this && (tablesEmpty() || !transactionsEnabled_ || stopped_)) {
+    if (node->renderManager() == this && (transactions_.empty() || !transactionsEnabled_ || stopped_)) {
         if (!node->isShownApplied()) return false;
         children = const_cast<YMutableArray*>(node->appliedChildren());
         return true;

@@ -36,6 +36,7 @@
 #include "ZoduDideruz/GLToolkit/YGLRenderManagerRedraw.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderManagerRouting.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderManagerText.h"
+#include "ZoduDideruz/GLToolkit/YGLRenderManagerTransactions.h"
 #include "ZoduDideruz/GLToolkit/YGLTransactionTable.h"
 
 #include "RizuDuvadudova/YArray.h"
@@ -336,16 +337,12 @@ private:
     void drawPasses();
     bool acceptsKey(int32_t key, const char* operation) const;
     bool submit(YSmartPtr<YGLStateTransactionEntry> entry);
-    YGLTransactionTable* submissionTable();
-    template <class F> void forEachEntryOf(const YGLObject* object, int32_t key, F&& visit) const;
-    void removeFromTables(YGLStateTransactionEntry* entry);
     bool changeChildren(YGLSceneObject* parent, YGLSceneObject* child, const YArray* more, int operation);
     bool changeRenderers(YGLSceneObject* tree, int operation);
     void setScaleRecursively(int32_t key, float scale);
     float scaleFor(int32_t key, int index) const;
     float appliedScaleFor(int32_t key, int index) const;
     void flushPendingLayout();
-    bool tablesEmpty() const;
     template <class F> void forEachShownTree(F&& visit);
     YPoint lastPointerLocation() const;
 
@@ -356,12 +353,7 @@ private:
     bool layoutEnabled_ = true;
     YSmartPtr<YGLRenderersHolder> renderersHolder_;
     bool transactionsEnabled_ = true;
-    YGLTransactionTable working_;
-    YGLTransactionTable main_;
-    YGLTransactionTable requested_;
-    bool renderThreadWindow_ = false;
-    bool workingActive_ = false;
-    bool stepping_ = false;
+    YGLRenderManagerTransactions transactions_;
     bool layoutRequested_ = false;
     bool commitScheduled_ = false;
     YSmartPtr<YMutableArray> layoutPendingObjects_;
