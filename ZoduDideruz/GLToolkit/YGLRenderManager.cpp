@@ -1,46 +1,30 @@
 #include "ZoduDideruz/GLToolkit/YGLRenderManager.h"
 
-#include "ZoduDideruz/GLToolkit/YGLGestureRecognizer.h"
-#include "ZoduDideruz/GLToolkit/YGLHoverEvent.h"
+#include "ZoduDideruz/GLToolkit/YGLHiLevelEvent.h"
 #include "ZoduDideruz/GLToolkit/YGLMouseEvent.h"
-#include "ZoduDideruz/GLToolkit/YGLMouseOverWindowEvent.h"
 #include "ZoduDideruz/GLToolkit/YGLMultiTouchEvent.h"
-#include "ZoduDideruz/GLToolkit/YGLObject.h"
 #include "ZoduDideruz/GLToolkit/YGLNotifierRenderer.h"
-#include "ZoduDideruz/GLToolkit/YGLTextLabel.h"
+#include "ZoduDideruz/GLToolkit/YGLRenderManagerLayout.h"
+#include "ZoduDideruz/GLToolkit/YGLRenderManagerLists.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderTree.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderersHolder.h"
 #include "ZoduDideruz/GLToolkit/YGLSceneObject.h"
 #include "ZoduDideruz/GLToolkit/YGLSceneSignature.h"
-#include "ZoduDideruz/GLToolkit/YGLShadedObject.h"
-#include "ZoduDideruz/GLToolkit/YGLSprite.h"
-#include "ZoduDideruz/GLToolkit/YGLTexturedObject.h"
-#include "ZoduDideruz/GLToolkit/YGLShaderCreator.h"
-#include "ZoduDideruz/GLToolkit/YGLShaderRepo.h"
-#include "ZoduDideruz/GLToolkit/YGLVertexRepo.h"
 #include "ZoduDideruz/GLToolkit/YGLStateManager.h"
 #include "ZoduDideruz/GLToolkit/YGLStateTransactionEntry.h"
-#include "ZoduDideruz/GLToolkit/YGLTouch.h"
+#include "ZoduDideruz/GLToolkit/YGLTextLabel.h"
 #include "ZoduDideruz/GLToolkit/YGLYPointValue.h"
 
-#include "ZoduDideruz/Bitmap/YBitmap.h"
-#include "ZoduDideruz/Bitmap/YBitmapCanvas.h"
 #include "ZoduDideruz/Bitmap/YFont.h"
 
-#include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YPerform.h"
-#include "RizuDuvadudova/YString.h"
 #include "RizuDuvadudova/YSelectorMethod.h"
 #include "RizuDuvadudova/YThread.h"
 #include "RizuDuvadudova/YTime.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <mutex>
-#include <vector>
 
 const YClassName YGLRenderManager::kClassName = "YGLRenderManager";
 
@@ -48,9 +32,7 @@ namespace {
 
 constexpr const char* kYGLRenderManagerTag = "GLRenderManager";
 constexpr int32_t kChildrenKey = 1;
-constexpr int32_t kRenderersKey = 3;
 constexpr int32_t kDeferredEventKey = 2;
-enum ListOperation { kAdd, kAddAll, kRemove, kRemoveAll };
 
 } // namespace
 
@@ -298,7 +280,7 @@ void YGLRenderManager::stop()
     YSmartPtr<YGLRenderersHolder> holder = std::move(renderersHolder_);
     YSmartPtr<YGLSceneObject> root = std::move(root_);
     YGLRenderManagerRouting::Held routed = routing_.release();
-    layoutPendingObjects_ = nullptr;
+    layout_.release();
     text_.release();
     backEnd_.release();
 }
@@ -308,13 +290,7 @@ void YGLRenderManager::processPendingTransactions()
     std::lock_guard<YMutexInline> lock(mutex_);
     if (!commitScheduled_ || stopped_) return;
     commitScheduled_ = false;
-    if (layoutEnabled_ && layoutRequested_) {
-        layoutRequested_ = false;
-        YSmartPtr<YArray> trees = renderers();
-        for (uint64_t i = 0; trees && i < trees->count(); ++i)
-            if (YGLSceneObject* tree = YCastPtr<YGLSceneObject>(trees->objectAtIndex(i))) tree->layoutIfNeeded();
-        if (root_) root_->layoutIfNeeded();
-    }
+    if (layout_.takeRequest()) YGLRenderManagerLayout::layOut(renderers().get(), root_.get());
     commitTransactions();
 }
 
@@ -498,34 +474,25 @@ bool YGLRenderManager::isAnimating(const YGLObject* object, int32_t key) const
 
 // --- Children and renderers.
 
-bool YGLRenderManager::changeChildren(YGLSceneObject* parent, YGLSceneObject* child, const YArray* more, int operation)
+bool YGLRenderManager::addChild(YGLSceneObject* parent, YGLSceneObject* child)
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
-    if (stopped_ || !parent) return false;
-    YSmartPtr<YMutableArray> list;
-    if (operation == kRemoveAll) {
-        list = YMutableArray::array();
-    } else {
-        YSmartPtr<YArray> current = pendingValueOf<YArray>(parent, kChildrenKey);
-        if (!current) current = appliedPropertyValue<YArray>(parent, kChildrenKey);
-        list = YMutableArray::arrayWithArray(current.get());
-        if (operation == kAdd && child) list->addObject(child);
-        if (operation == kAddAll && more) list->addObjectsFromArray(more);
-        if (operation == kRemove && child) list->removeObject(child);
-    }
-    return setProperty(parent, list.get(), kChildrenKey);
+    return YGLRenderManagerLists::changeChildren(*this, parent, child, nullptr, YGLRenderManagerLists::kAdd);
 }
 
-bool YGLRenderManager::addChild(YGLSceneObject* parent, YGLSceneObject* child) { return changeChildren(parent, child, nullptr, kAdd); }
 bool YGLRenderManager::addChildren(YGLSceneObject* parent, const YArray* children)
 {
-    return changeChildren(parent, nullptr, children, kAddAll);
+    return YGLRenderManagerLists::changeChildren(*this, parent, nullptr, children, YGLRenderManagerLists::kAddAll);
 }
+
 bool YGLRenderManager::removeChild(YGLSceneObject* parent, YGLSceneObject* child)
 {
-    return changeChildren(parent, child, nullptr, kRemove);
+    return YGLRenderManagerLists::changeChildren(*this, parent, child, nullptr, YGLRenderManagerLists::kRemove);
 }
-bool YGLRenderManager::removeAllChildren(YGLSceneObject* parent) { return changeChildren(parent, nullptr, nullptr, kRemoveAll); }
+
+bool YGLRenderManager::removeAllChildren(YGLSceneObject* parent)
+{
+    return YGLRenderManagerLists::changeChildren(*this, parent, nullptr, nullptr, YGLRenderManagerLists::kRemoveAll);
+}
 
 YSmartPtr<YGLSceneObject> YGLRenderManager::parentOf(const YGLSceneObject* child) const
 {
@@ -552,29 +519,20 @@ YSmartPtr<YArray> YGLRenderManager::renderers() const
     return renderersHolder_->renderers();
 }
 
-bool YGLRenderManager::changeRenderers(YGLSceneObject* tree, int operation)
+bool YGLRenderManager::addRenderer(YGLSceneObject* tree)
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
-    if (stopped_ || !renderersHolder_) return false;
-    YSmartPtr<YMutableArray> pending = pendingMutableArray(renderersHolder_.get(), kRenderersKey);
-    bool submitNew = !pending;
-    if (operation == kRemoveAll) {
-        if (pending) pending->removeAllObjects();
-        else pending = YMutableArray::array();
-    } else {
-        if (!pending) {
-            YSmartPtr<YArray> applied = appliedPropertyValue<YArray>(renderersHolder_.get(), kRenderersKey);
-            pending = YMutableArray::arrayWithArray(applied.get());
-        }
-        if (operation == kAdd && tree) pending->addObject(tree);
-        if (operation == kRemove && tree) pending->removeObject(tree);
-    }
-    return !submitNew || setProperty(renderersHolder_.get(), pending.get(), kRenderersKey);
+    return YGLRenderManagerLists::changeRenderers(*this, tree, YGLRenderManagerLists::kAdd);
 }
 
-bool YGLRenderManager::addRenderer(YGLSceneObject* tree) { return changeRenderers(tree, kAdd); }
-bool YGLRenderManager::removeRenderer(YGLSceneObject* tree) { return changeRenderers(tree, kRemove); }
-bool YGLRenderManager::removeAllRenderers() { return changeRenderers(nullptr, kRemoveAll); }
+bool YGLRenderManager::removeRenderer(YGLSceneObject* tree)
+{
+    return YGLRenderManagerLists::changeRenderers(*this, tree, YGLRenderManagerLists::kRemove);
+}
+
+bool YGLRenderManager::removeAllRenderers()
+{
+    return YGLRenderManagerLists::changeRenderers(*this, nullptr, YGLRenderManagerLists::kRemoveAll);
+}
 
 // --- Control.
 
@@ -642,7 +600,7 @@ void YGLRenderManager::beginRenderThreadTransactions(bool suspendLayout)
     std::lock_guard<YMutexInline> lock(mutex_);
     if (!transactionsEnabled_ || stopped_) return;
     if (transactions_.windowOpen()) endRenderThreadTransactions(suspendLayout);
-    if (suspendLayout) layoutEnabled_ = false;
+    if (suspendLayout) layout_.setEnabled(false);
     transactions_.openWindow();
 }
 
@@ -652,7 +610,7 @@ void YGLRenderManager::endRenderThreadTransactions(bool resumeLayout)
     if (!transactionsEnabled_ || stopped_ || !transactions_.windowOpen()) return;
     transactions_.closeWindow();
     flushPendingLayout();
-    if (resumeLayout) layoutEnabled_ = true;
+    if (resumeLayout) layout_.setEnabled(true);
     scheduleCommit();
 }
 
@@ -664,13 +622,7 @@ bool YGLRenderManager::inRenderThreadTransactions() const
 
 void YGLRenderManager::flushPendingLayout()
 {
-    if (!layoutPendingObjects_ || layoutPendingObjects_->count() == 0) return;
-    for (uint64_t i = 0; i < layoutPendingObjects_->count(); ++i)
-        if (YGLSceneObject* object = YCastPtr<YGLSceneObject>(layoutPendingObjects_->objectAtIndex(i)))
-            object->markNeedsLayout();
-    layoutPendingObjects_->removeAllObjects();
-    layoutRequested_ = true;
-    scheduleCommit();
+    if (layout_.flushDeferred()) scheduleCommit();
 }
 
 void YGLRenderManager::scheduleCommit()
@@ -702,39 +654,18 @@ void YGLRenderManager::setNeedsLayout(YGLSceneObject* object)
     std::lock_guard<YMutexInline> lock(mutex_);
     if (stopped_ || !object) return;
     if (!transactions_.windowOpen() || YThread::isMainThread()) {
-        object->markNeedsLayout();
-        layoutRequested_ = true;
+        layout_.markNow(object);
         scheduleCommit();
         return;
     }
-    if (!layoutPendingObjects_) layoutPendingObjects_ = YMutableArray::array();
-    layoutPendingObjects_->addObject(object);
+    layout_.defer(object);
 }
 
 // --- Input.
 
 void YGLRenderManager::dispatchEvent(YGLEvent* event)
 {
-    if (!event) return;
-    YSmartPtr<YGLEvent> hold(event);
-    YGLMouseEvent* mouse = YCastPtr<YGLMouseEvent>(event);
-    {
-        std::lock_guard<YMutexInline> lock(mutex_);
-        if (stopped_) return;
-        if (mouse) {
-            routing_.notePointer(mouse->location);
-            if (root_) setProperty(root_.get(), YGLYPointValue::create(mouse->location).get(), kLastPointerKey);
-        }
-    }
-    if (mouse) {
-        handleMouseEvent(mouse);
-    } else if (YGLMultiTouchEvent* touches = YCastPtr<YGLMultiTouchEvent>(event)) {
-        handleMultiTouchEvent(touches);
-    } else if (YGLHiLevelEvent* gesture = YCastPtr<YGLHiLevelEvent>(event)) {
-        handleHiLevelEvent(gesture);
-    } else if (std::strcmp(event->className(), "YGLKeyboardEvent") == 0) {
-        handleKeyboardEvent(event);
-    }
+    routing_.dispatchEvent(event);
 }
 
 void YGLRenderManager::handleKeyboardEvent(YGLEvent*) {}
@@ -758,52 +689,13 @@ bool YGLRenderManager::entersNode(const YGLSceneObject* node, YSmartPtr<YArray>&
 
 // --- Touches, the pointer and high-level events: the routing part walks the scene.
 
-void YGLRenderManager::handleMultiTouchEvent(YGLMultiTouchEvent* event)
-{
-    routing_.handleMultiTouchEvent(event);
-}
-
-bool YGLRenderManager::deliverTouch(YGLMultiTouchEvent* event, int64_t touchIndex, YGLSceneObject* object)
-{
-    return routing_.deliverTouch(event, touchIndex, object);
-}
-
-void YGLRenderManager::touchPass(YGLMultiTouchEvent* event, int64_t touchIndex, YGLSceneObject* node,
-                                 YMutableArray* receivers, bool& passOn)
-{
-    routing_.touchPass(event, touchIndex, node, receivers, passOn);
-}
-
-void YGLRenderManager::runGestureRecognizers(YGLMultiTouchEvent* event, YGLSceneObject* object)
-{
-    routing_.runGestureRecognizers(event, object);
-}
-
-void YGLRenderManager::handleMouseEvent(YGLMouseEvent* event)
-{
-    routing_.handleMouseEvent(event);
-}
-
-void YGLRenderManager::hoverPass(YGLMouseEvent* event, YGLSceneObject* node, bool& passOn)
-{
-    routing_.hoverPass(event, node, passOn);
-}
-
-YPoint YGLRenderManager::lastPointerLocation() const
-{
-    std::lock_guard<YMutexInline> lock(mutex_);
-    if (root_)
-        if (YSmartPtr<YGLYPointValue> value = propertyValue<YGLYPointValue>(root_.get(), kLastPointerKey))
-            return value->value();
-    return routing_.lastPointer();
-}
 
 void YGLRenderManager::setPointerCapture(YGLSceneObject* object)
 {
     if (isStopped()) return;
     routing_.setPointerCapture(object);
     if (object) return;
-    YPoint location = lastPointerLocation();
+    YPoint location = routing_.lastPointerLocation();
     dispatchEvent(YGLMouseEvent::createMove(location.x, location.y).get());
     captureReleaseCallbacks.call();
 }
@@ -818,35 +710,20 @@ void YGLRenderManager::handleHiLevelEvent(YGLHiLevelEvent* event)
     routing_.handleHiLevelEvent(event);
 }
 
-void YGLRenderManager::hiLevelPass(YGLHiLevelEvent* event, YGLSceneObject* node, bool& passOn)
-{
-    routing_.hiLevelPass(event, node, passOn);
-}
-
 // --- Picking colours.
 
 void YGLRenderManager::allocateColorIds(YObject* object, int32_t count, std::vector<uint32_t>& ids)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     if (count <= 0) return;
-    std::vector<uint32_t> taken = freeColorIds_.take(count);
-    for (uint32_t id : taken)
-        if (renderersHolder_) renderersHolder_->registerLookupColor(YNumber::numberWithLongLong(id).get(), object);
-    ids.assign(size_t(count), 0);
-    std::copy(taken.begin(), taken.end(), ids.begin());
+    picking_.allocate(renderersHolder_.get(), object, count, ids);
 }
 
 void YGLRenderManager::freeColorIds(const std::vector<uint32_t>& ids)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     if (stopped_) return;
-    // 0 stands in for identifiers that ran out; it names nothing and is never free.
-    std::vector<uint32_t> taken;
-    for (uint32_t id : ids)
-        if (id != 0) taken.push_back(id);
-    for (uint32_t id : taken)
-        if (renderersHolder_) renderersHolder_->unregisterLookupColor(YNumber::numberWithLongLong(id).get());
-    freeColorIds_.giveBackAll(taken);
+    picking_.free(renderersHolder_.get(), ids);
 }
 
 void YGLRenderManager::freeColorIdsOfDyingObject(const YObject* object, const std::vector<uint32_t>& ids)
@@ -863,38 +740,24 @@ YObject* YGLRenderManager::objectForColorPixel(const uint8_t pixel[3], uint32_t&
     return renderersHolder_ ? renderersHolder_->objectForLookupColor(id) : nullptr;
 }
 
-void YGLRenderManager::colorForId(uint32_t id, float rgba[4])
-{
-    rgba[0] = float(id & 0xFF) / 255.0f;
-    rgba[1] = float((id >> 8) & 0xFF) / 255.0f;
-    rgba[2] = float((id >> 16) & 0xFF) / 255.0f;
-    rgba[3] = 1.0f;
-}
+void YGLRenderManager::colorForId(uint32_t id, float rgba[4]) { YGLRenderManagerPicking::colorForId(id, rgba); }
 
 std::vector<YGLColorIdRanges::Range> YGLRenderManager::freeColorIdRanges() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return freeColorIds_.ranges();
+    return picking_.ranges();
 }
 
 // --- Fonts for the current scales.
 
 YSmartPtr<YFont> YGLRenderManager::scaledFont(const YFont* font, float contentsScale, float textScale)
 {
-    if (!font) return nullptr;
-    float factor = contentsScale * textScale;
-    if (factor == 1.0f) return YSmartPtr<YFont>(const_cast<YFont*>(font));
-    return YFont::fontWithFont(font, font->pointSize() * factor);
+    return YGLRenderManagerText::scaledFont(font, contentsScale, textScale);
 }
 
 bool YGLRenderManager::fontMatchesScale(const YFont* scaled, const YFont* font, float contentsScale, float textScale)
 {
-    if (!scaled || !font) return !scaled && !font;
-    YSmartPtr<YString> a = scaled->fontName();
-    YSmartPtr<YString> b = font->fontName();
-    bool sameName = (!a && !b) || (a && b && a->isEqual(b.get()));
-    if (!sameName || scaled->style() != font->style() || scaled->isMonospaced() != font->isMonospaced()) return false;
-    return std::fabs(scaled->pointSize() - font->pointSize() * contentsScale * textScale) < 0.1f;
+    return YGLRenderManagerText::fontMatchesScale(scaled, font, contentsScale, textScale);
 }
 
 // --- Text measuring.

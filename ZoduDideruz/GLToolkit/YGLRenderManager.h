@@ -33,6 +33,8 @@
 #include "ZoduDideruz/GLToolkit/YGLMatrix4.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderManagerBackEnd.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderManagerFrameClock.h"
+#include "ZoduDideruz/GLToolkit/YGLRenderManagerLayout.h"
+#include "ZoduDideruz/GLToolkit/YGLRenderManagerPicking.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderManagerRedraw.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderManagerRouting.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderManagerText.h"
@@ -290,17 +292,32 @@ public:
     void dispatchEvent(YGLEvent* event);
     // The passes run over one node and its subtree while passOn stays set.
     virtual void touchPass(YGLMultiTouchEvent* event, int64_t touchIndex, YGLSceneObject* node, YMutableArray* receivers,
-                           bool& passOn);
-    virtual void handleMultiTouchEvent(YGLMultiTouchEvent* event);
-    virtual void hoverPass(YGLMouseEvent* event, YGLSceneObject* node, bool& passOn);
-    virtual void handleMouseEvent(YGLMouseEvent* event);
-    virtual void hiLevelPass(YGLHiLevelEvent* event, YGLSceneObject* node, bool& passOn);
+                           bool& passOn)
+    {
+        routing_.touchPass(event, touchIndex, node, receivers, passOn);
+    }
+    virtual void handleMultiTouchEvent(YGLMultiTouchEvent* event) { routing_.handleMultiTouchEvent(event); }
+    virtual void hoverPass(YGLMouseEvent* event, YGLSceneObject* node, bool& passOn)
+    {
+        routing_.hoverPass(event, node, passOn);
+    }
+    virtual void handleMouseEvent(YGLMouseEvent* event) { routing_.handleMouseEvent(event); }
+    virtual void hiLevelPass(YGLHiLevelEvent* event, YGLSceneObject* node, bool& passOn)
+    {
+        routing_.hiLevelPass(event, node, passOn);
+    }
     virtual void handleHiLevelEvent(YGLHiLevelEvent* event);
     virtual void handleKeyboardEvent(YGLEvent* event);
     // Hands touch i (or the whole event for -1) to the object; true when it took it.
-    bool deliverTouch(YGLMultiTouchEvent* event, int64_t touchIndex, YGLSceneObject* object);
+    bool deliverTouch(YGLMultiTouchEvent* event, int64_t touchIndex, YGLSceneObject* object)
+    {
+        return routing_.deliverTouch(event, touchIndex, object);
+    }
     // Feeds the object's recognisers, resetting those below one that has recognised.
-    void runGestureRecognizers(YGLMultiTouchEvent* event, YGLSceneObject* object);
+    void runGestureRecognizers(YGLMultiTouchEvent* event, YGLSceneObject* object)
+    {
+        routing_.runGestureRecognizers(event, object);
+    }
     // The previous holder is told; releasing (none) dispatches a move at the last pointer location
     // and then calls the capture-release callbacks.
     void setPointerCapture(YGLSceneObject* object);
@@ -337,30 +354,25 @@ private:
     void drawPasses();
     bool acceptsKey(int32_t key, const char* operation) const;
     bool submit(YSmartPtr<YGLStateTransactionEntry> entry);
-    bool changeChildren(YGLSceneObject* parent, YGLSceneObject* child, const YArray* more, int operation);
-    bool changeRenderers(YGLSceneObject* tree, int operation);
     void setScaleRecursively(int32_t key, float scale);
     float scaleFor(int32_t key, int index) const;
     float appliedScaleFor(int32_t key, int index) const;
     void flushPendingLayout();
     template <class F> void forEachShownTree(F&& visit);
-    YPoint lastPointerLocation() const;
 
     mutable YMutexInline mutex_;
     bool stopped_ = false;
     YGLRenderManagerRedraw redraw_;
     YGLRenderManagerFrameClock clock_;
-    bool layoutEnabled_ = true;
+    YGLRenderManagerLayout layout_;
     YSmartPtr<YGLRenderersHolder> renderersHolder_;
     bool transactionsEnabled_ = true;
     YGLRenderManagerTransactions transactions_;
-    bool layoutRequested_ = false;
     bool commitScheduled_ = false;
-    YSmartPtr<YMutableArray> layoutPendingObjects_;
     YSmartPtr<YGLSceneObject> root_;
     YGLRenderManagerBackEnd backEnd_;
     // Routing state, touched only by routing and stop.
     YGLRenderManagerRouting routing_{*this};
-    YGLColorIdRanges freeColorIds_;
+    YGLRenderManagerPicking picking_;
     YGLRenderManagerText text_;
 };

@@ -8,12 +8,52 @@
 #include "ZoduDideruz/GLToolkit/YGLRenderManager.h"
 #include "ZoduDideruz/GLToolkit/YGLSceneObject.h"
 #include "ZoduDideruz/GLToolkit/YGLTouch.h"
+#include "ZoduDideruz/GLToolkit/YGLYPointValue.h"
 
 #include <algorithm>
+#include <cstring>
+#include <mutex>
 
 YGLRenderManagerRouting::YGLRenderManagerRouting(YGLRenderManager& manager) : manager_(manager) {}
 
 YGLRenderManagerRouting::~YGLRenderManagerRouting() = default;
+
+void YGLRenderManagerRouting::dispatchEvent(YGLEvent* event)
+{
+    if (!event) return;
+    YSmartPtr<YGLEvent> hold(event);
+    YGLMouseEvent* mouse = YCastPtr<YGLMouseEvent>(event);
+    {
+        std::lock_guard<YMutexInline> lock(manager_.mutex());
+        if (manager_.isStoppedLocked()) return;
+        if (mouse) {
+            lastPointer_ = mouse->location;
+            if (YGLSceneObject* root = manager_.root())
+                manager_.setProperty(root, YGLYPointValue::create(mouse->location).get(),
+                                     YGLRenderManager::kLastPointerKey);
+        }
+    }
+    if (mouse) {
+        manager_.handleMouseEvent(mouse);
+    } else if (YGLMultiTouchEvent* touches = YCastPtr<YGLMultiTouchEvent>(event)) {
+        manager_.handleMultiTouchEvent(touches);
+    } else if (YGLHiLevelEvent* gesture = YCastPtr<YGLHiLevelEvent>(event)) {
+        manager_.handleHiLevelEvent(gesture);
+    } else if (std::strcmp(event->className(), "YGLKeyboardEvent") == 0) {
+        manager_.handleKeyboardEvent(event);
+    }
+}
+
+// Where the pointer was last seen: the root's property while there is a root.
+YPoint YGLRenderManagerRouting::lastPointerLocation() const
+{
+    std::lock_guard<YMutexInline> lock(manager_.mutex());
+    if (YGLSceneObject* root = manager_.root())
+        if (YSmartPtr<YGLYPointValue> value =
+                manager_.propertyValue<YGLYPointValue>(root, YGLRenderManager::kLastPointerKey))
+            return value->value();
+    return lastPointer_;
+}
 
 YGLRenderManagerRouting::Held YGLRenderManagerRouting::release()
 {

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+class YGLEvent;
 class YGLHiLevelEvent;
 class YGLHoverEvent;
 class YGLMouseEvent;
@@ -39,6 +40,8 @@ public:
     explicit YGLRenderManagerRouting(YGLRenderManager& manager);
     ~YGLRenderManagerRouting();
 
+    // An event by its class: a mouse event also notes where the pointer is.
+    void dispatchEvent(YGLEvent* event);
     void handleMultiTouchEvent(YGLMultiTouchEvent* event);
     bool deliverTouch(YGLMultiTouchEvent* event, int64_t touchIndex, YGLSceneObject* object);
     void touchPass(YGLMultiTouchEvent* event, int64_t touchIndex, YGLSceneObject* node,
@@ -55,8 +58,7 @@ public:
     YGLSceneObject* pointerCapture() const { return pointerCapture_.get(); }
     YGLSceneObject* hovered() const { return hovered_.get(); }
     YGLSceneObject* touchCapture() const { return touchCapture_.get(); }
-    void notePointer(YPoint location) { lastPointer_ = location; }
-    YPoint lastPointer() const { return lastPointer_; }
+    YPoint lastPointerLocation() const;
     Held release();
 
 private:

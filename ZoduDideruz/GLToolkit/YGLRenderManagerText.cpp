@@ -6,6 +6,8 @@
 
 #include "RizuDuvadudova/YString.h"
 
+#include <cmath>
+
 namespace {
 
 // Runs one measurement on a bitmap's drawing interface between the bitmap's drawing hooks.
@@ -20,6 +22,11 @@ template <typename Measure> void measureOnBitmap(YBitmap* target, Measure measur
 
 YGLRenderManagerText::YGLRenderManagerText() = default;
 YGLRenderManagerText::~YGLRenderManagerText() = default;
+
+void YGLRenderManagerText::release()
+{
+    scratchBitmap_ = nullptr;
+}
 
 YBitmap* YGLRenderManagerText::scratchBitmap()
 {
@@ -58,4 +65,24 @@ void YGLRenderManagerText::glyphWidths(const YString* text, const YFont* font, Y
     YBitmap* target = bitmap ? bitmap : scratchBitmap();
     if (target)
         measureOnBitmap(target, [&](YBitmapCanvas& canvas) { canvas.glyphAdvances(text, font, widths); });
+}
+
+YSmartPtr<YFont> YGLRenderManagerText::scaledFont(const YFont* font, float contentsScale, float textScale)
+{
+    if (!font) return nullptr;
+    float factor = contentsScale * textScale;
+    if (factor == 1.0f) return YSmartPtr<YFont>(const_cast<YFont*>(font));
+    return YFont::fontWithFont(font, font->pointSize() * factor);
+}
+
+bool YGLRenderManagerText::fontMatchesScale(const YFont* scaled, const YFont* font, float contentsScale,
+                                            float textScale)
+{
+    if (!scaled || !font) return !scaled && !font;
+    YSmartPtr<YString> a = scaled->fontName();
+    YSmartPtr<YString> b = font->fontName();
+    bool sameName = (!a && !b) || (a && b && a->isEqual(b.get()));
+    if (!sameName || scaled->style() != font->style() || scaled->isMonospaced() != font->isMonospaced())
+        return false;
+    return std::fabs(scaled->pointSize() - font->pointSize() * contentsScale * textScale) < 0.1f;
 }

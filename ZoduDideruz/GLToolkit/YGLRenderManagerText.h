@@ -20,10 +20,16 @@ public:
     ~YGLRenderManagerText();
 
     YBitmap* scratchBitmap();
-    void release() { scratchBitmap_ = nullptr; }
+    void release();
     YSize size(const YString* text, const YFont* font, YBitmap* bitmap, int32_t lineBreakMode,
                double maxWidth, double maxHeight);
     YRect imageBounds(const YString* text, const YFont* font, YBitmap* bitmap);
+    // The font itself when contentsScale × textScale is exactly 1, else the same face at its
+    // size times that product; null for null.
+    static YSmartPtr<YFont> scaledFont(const YFont* font, float contentsScale, float textScale);
+    // Whether a scaled font still fits the scales: same name and style, size within 0.1.
+    static bool fontMatchesScale(const YFont* scaled, const YFont* font, float contentsScale,
+                                 float textScale);
     void glyphWidths(const YString* text, const YFont* font, YTRawArray<double>& widths, YBitmap* bitmap);
 
 private:
