@@ -1,45 +1,30 @@
 #include "ZoduDideruz/GLToolkit/YGLRenderManager.h"
 
-#include "ZoduDideruz/GLToolkit/YGLGestureRecognizer.h"
-#include "ZoduDideruz/GLToolkit/YGLHoverEvent.h"
+#include "ZoduDideruz/GLToolkit/YGLHiLevelEvent.h"
 #include "ZoduDideruz/GLToolkit/YGLMouseEvent.h"
-#include "ZoduDideruz/GLToolkit/YGLMouseOverWindowEvent.h"
 #include "ZoduDideruz/GLToolkit/YGLMultiTouchEvent.h"
-#include "ZoduDideruz/GLToolkit/YGLObject.h"
 #include "ZoduDideruz/GLToolkit/YGLNotifierRenderer.h"
-#include "ZoduDideruz/GLToolkit/YGLTextLabel.h"
+#include "ZoduDideruz/GLToolkit/YGLRenderManagerLayout.h"
+#include "ZoduDideruz/GLToolkit/YGLRenderManagerLists.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderTree.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderersHolder.h"
 #include "ZoduDideruz/GLToolkit/YGLSceneObject.h"
-#include "ZoduDideruz/GLToolkit/YGLShadedObject.h"
-#include "ZoduDideruz/GLToolkit/YGLSprite.h"
-#include "ZoduDideruz/GLToolkit/YGLTexturedObject.h"
-#include "ZoduDideruz/GLToolkit/YGLShaderCreator.h"
-#include "ZoduDideruz/GLToolkit/YGLShaderRepo.h"
-#include "ZoduDideruz/GLToolkit/YGLVertexRepo.h"
+#include "ZoduDideruz/GLToolkit/YGLSceneSignature.h"
 #include "ZoduDideruz/GLToolkit/YGLStateManager.h"
 #include "ZoduDideruz/GLToolkit/YGLStateTransactionEntry.h"
-#include "ZoduDideruz/GLToolkit/YGLTouch.h"
+#include "ZoduDideruz/GLToolkit/YGLTextLabel.h"
 #include "ZoduDideruz/GLToolkit/YGLYPointValue.h"
 
-#include "ZoduDideruz/Bitmap/YBitmap.h"
-#include "ZoduDideruz/Bitmap/YBitmapCanvas.h"
 #include "ZoduDideruz/Bitmap/YFont.h"
 
-#include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YPerform.h"
-#include "RizuDuvadudova/YString.h"
 #include "RizuDuvadudova/YSelectorMethod.h"
 #include "RizuDuvadudova/YThread.h"
 #include "RizuDuvadudova/YTime.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <mutex>
-#include <vector>
 
 const YClassName YGLRenderManager::kClassName = "YGLRenderManager";
 
@@ -47,9 +32,7 @@ namespace {
 
 constexpr const char* kYGLRenderManagerTag = "GLRenderManager";
 constexpr int32_t kChildrenKey = 1;
-constexpr int32_t kRenderersKey = 3;
 constexpr int32_t kDeferredEventKey = 2;
-enum ListOperation { kAdd, kAddAll, kRemove, kRemoveAll };
 
 } // namespace
 
@@ -60,8 +43,7 @@ YSmartPtr<YGLRenderManager> YGLRenderManager::create()
     YSmartPtr<YGLRenderManager> manager(new YGLRenderManager());
     manager->renderersHolder_ = YMake<YGLRenderersHolder>();
     manager->renderersHolder_->setRenderManager(manager.get());
-    manager->shaderRepo_ = YMake<YGLShaderRepo>();
-    manager->vertexRepo_ = YMake<YGLVertexRepo>();
+    manager->backEnd_.makeRepositories();
     return manager;
 }
 
@@ -69,71 +51,42 @@ void YGLRenderManager::bindContext(YGLContext* context)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     if (!context || stopped_) return;
-    context_ = context;
-    stateManager_ = YGLStateManager::create(context);
-    if (!stateManager_)
-        YLog(kYGLRenderManagerTag, this, kYLogLevelWarn, "No state manager for graphics interface %d.", context->params().graphicsAPI);
-    // Every creator is made; only those of the context's interface are asked for their effects.
-    YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
-    int64_t creators = factory->implementationCount(true, YGLShaderCreator::kClassName);
-    for (int64_t i = 0; i < creators; ++i) {
-        YSmartPtr<YGLShaderCreator> creator =
-            YCast<YGLShaderCreator>(factory->createInstance(true, YGLShaderCreator::kClassName, i).get());
-        if (creator && creator->graphicsAPI() == context->params().graphicsAPI) creator->createShaders(shaderRepo_.get());
-    }
+    backEnd_.bind(context, this);
     // The root takes the context's scales, so the old one goes first.
-    contextScales_[0] = context->params().contentsScale;
-    contextScales_[1] = context->params().bitmapScale;
-    contextScales_[2] = context->params().textScale;
     root_ = nullptr;
     root_ = YGLNotifierRenderer::create(this);
-}
-
-void YGLRenderManager::countFrame(double time)
-{
-    if (frameCount_ == 0) {
-        fpsStartTime_ = time;
-    } else if (time - fpsStartTime_ > 1.0) {
-        fps_ = float(frameCount_ / (time - fpsStartTime_));
-        if (YGLNotifierRenderer* root = YCastPtr<YGLNotifierRenderer>(root_.get())) root->setFrameRate(fps_);
-        frameCount_ = 0;
-        fpsStartTime_ = time;
-    }
-    ++frameCount_;
 }
 
 void YGLRenderManager::setShowsFPS(bool shows)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    showsFPS_ = shows;
+    clock_.setShowsFPS(shows);
     if (YGLNotifierRenderer* root = YCastPtr<YGLNotifierRenderer>(root_.get())) root->frameRateLabel()->setVisible(shows);
 }
 
 bool YGLRenderManager::showsFPS() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return showsFPS_;
+    return clock_.showsFPS();
 }
 
 float YGLRenderManager::fps() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return fps_;
+    return clock_.fps();
 }
 
 float YGLRenderManager::frameDelta() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return frameDelta_;
+    return clock_.frameDelta();
 }
 
 YGLRenderManager::YGLRenderManager() = default;
 
 YGLRenderManager::~YGLRenderManager()
 {
-    working_.clear();
-    main_.clear();
-    requested_.clear();
+    transactions_.drop();
 }
 
 void* YGLRenderManager::cast(YClassName name) const
@@ -154,35 +107,19 @@ bool YGLRenderManager::acceptsKey(int32_t key, const char* operation) const
 bool YGLRenderManager::renderFrame()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    if (stopped_ || !stateManager_) return false;
-    double time = now();
-    if (lastFrameTime_ == 0 || idle_) {
-        lastFrameTime_ = time;
-        frameDelta_ = 0;
-    } else {
-        if (showsFPS_) countFrame(time);
-        frameDelta_ = float(time - lastFrameTime_);
-        lastFrameTime_ = time;
-    }
+    if (stopped_ || !backEnd_.stateManager()) return false;
+    if (clock_.tick(now(), redraw_.idle()))
+        if (YGLNotifierRenderer* root = YCastPtr<YGLNotifierRenderer>(root_.get())) root->setFrameRate(clock_.fps());
     stepTransactions();
-    if (!needsRedraw_ && !needsUpdate_ && !continuousThisFrame_) {
-        idle_ = true;
-        return false;
-    }
-    const bool whole = needsRedraw_ || continuousThisFrame_ || !keepsTarget_;
-    needsRedraw_ = false;
-    needsUpdate_ = false;
-    idle_ = false;
+    bool whole = false;
+    if (!redraw_.beginFrame(whole)) return false;
     preparePass();
     const bool partial = drawsDamageOnly(whole);
-    const YIntRect clip = damage_;
-    damage_ = {};
-    wholeDamage_ = false;
+    const YIntRect clip = redraw_.takeDamage();
     // Content changed where nothing shows it: the picture is the one already there.
     if (partial && (clip.width <= 0 || clip.height <= 0)) return false;
-    lastFramePartial_ = partial;
-    lastFrameClip_ = partial ? clip : YIntRect{};
-    YSmartPtr<YGLStateManager> states = stateManager_;
+    redraw_.drew(partial, clip);
+    YSmartPtr<YGLStateManager> states = backEnd_.stateManager();
     // A failed begin (an unusable device) draws nothing; the frame still counts as drawn, and
     // the next one is drawn whole. The render trees draw between the two once the toolkit has
     // them.
@@ -191,7 +128,7 @@ bool YGLRenderManager::renderFrame()
         drawPasses();
         states->clearFrameClip();
     } else {
-        drawnSignatureKnown_ = false;
+        redraw_.forgetDrawn();
     }
     states->endRendering(false);
     return true;
@@ -209,115 +146,68 @@ void YGLRenderManager::drawPasses()
 // signature.
 bool YGLRenderManager::drawsDamageOnly(bool whole)
 {
-    if (!keepsTarget_) {
-        drawnSignatureKnown_ = false;
+    if (!redraw_.keepsTarget()) {
+        redraw_.forgetDrawn();
         return false;
     }
-    const uint64_t signature = sceneSignature();
-    const bool partial = !whole && !needsRedraw_ && !wholeDamage_ && drawnSignatureKnown_ && signature == drawnSignature_;
-    drawnSignature_ = signature;
-    drawnSignatureKnown_ = true;
-    return partial;
+    return redraw_.drawsDamageOnly(whole, sceneSignature());
 }
-
-namespace {
-
-// FNV-1a over the bytes of the values that decide how a prepared object draws.
-struct SceneSignature {
-    uint64_t value = 1469598103934665603ull;
-    template <class T> void add(const T& field)
-    {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(&field);
-        for (size_t i = 0; i < sizeof(T); ++i) value = (value ^ bytes[i]) * 1099511628211ull;
-    }
-    void addObject(const YGLSceneObject* object)
-    {
-        add(object);
-        add(object->isShownApplied());
-        add(object->prepared);
-        if (!object->prepared) return;
-        add(object->worldMatrix().m);
-        add(object->treeProjection().m);
-        if (const YGLShadedObject* shaded = YCastPtr<YGLShadedObject>(object)) add(shaded->appliedEffect());
-        if (const YGLTexturedObject* textured = YCastPtr<YGLTexturedObject>(object)) {
-            add(textured->appliedTexture());
-            add(textured->appliedFilteringMode());
-        }
-        if (const YGLSprite* sprite = YCastPtr<YGLSprite>(object)) {
-            const YRect frame = sprite->appliedFrame();
-            add(frame.x), add(frame.y), add(frame.width), add(frame.height);
-            add(sprite->appliedAlpha());
-        }
-    }
-    void addTree(const YGLSceneObject* node)
-    {
-        addObject(node);
-        const YMutableArray* children = node->appliedChildren();
-        for (uint64_t i = 0; children && i < children->count(); ++i)
-            if (const YGLSceneObject* child = YCastPtr<YGLSceneObject>(children->objectAtIndex(i))) addTree(child);
-    }
-};
-
-} // namespace
 
 uint64_t YGLRenderManager::sceneSignature()
 {
-    SceneSignature signature;
+    YGLSceneSignature signature;
     int32_t viewport[4] = {0, 0, 0, 0};
-    stateManager_->getViewPort(&viewport[0], &viewport[1], &viewport[2], &viewport[3]);
+    backEnd_.stateManager()->getViewPort(&viewport[0], &viewport[1], &viewport[2], &viewport[3]);
     signature.add(viewport);
     forEachShownTree([&signature](YGLRenderTree* tree) { signature.addTree(tree); });
     if (YGLRenderTree* root = YCastPtr<YGLRenderTree>(root_.get())) {
         signature.add(root->isVisibleApplied());
         signature.addTree(root);
     }
-    return signature.value;
+    return signature.value();
 }
 
 void YGLRenderManager::setKeepsTarget(bool keeps)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    if (keeps == keepsTarget_) return;
-    keepsTarget_ = keeps;
-    drawnSignatureKnown_ = false;
-    needsRedraw_ = true;
+    redraw_.setKeepsTarget(keeps);
 }
 
 bool YGLRenderManager::keepsTarget() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return keepsTarget_;
+    return redraw_.keepsTarget();
 }
 
 void YGLRenderManager::setTargetOpaque(bool opaque)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    targetOpaque_ = opaque;
+    redraw_.setTargetOpaque(opaque);
 }
 
 bool YGLRenderManager::targetOpaque() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return targetOpaque_;
+    return redraw_.targetOpaque();
 }
 
 void YGLRenderManager::setNeedsUpdate()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    needsUpdate_ = true;
+    redraw_.setNeedsUpdate();
 }
 
 void YGLRenderManager::addDamage(YIntRect pixels)
 {
     if (pixels.width <= 0 || pixels.height <= 0) return;
     std::lock_guard<YMutexInline> lock(mutex_);
-    damage_ = damage_.width > 0 && damage_.height > 0 ? YIntRectUnion(damage_, pixels) : pixels;
+    redraw_.addDamage(pixels);
 }
 
 void YGLRenderManager::addWholeDamage()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    wholeDamage_ = true;
+    redraw_.addWholeDamage();
 }
 
 void YGLRenderManager::addDamageOfRect(const YGLMatrix4& transform, YRect rect)
@@ -325,27 +215,27 @@ void YGLRenderManager::addDamageOfRect(const YGLMatrix4& transform, YRect rect)
     if (rect.width <= 0 || rect.height <= 0) return;
     std::lock_guard<YMutexInline> lock(mutex_);
     YIntRect bounds;
-    if (!stateManager_ || !stateManager_->targetBoundsOfRect(transform, rect, &bounds)) return addWholeDamage();
+    YGLStateManager* states = backEnd_.stateManager();
+    if (!states || !states->targetBoundsOfRect(transform, rect, &bounds)) return addWholeDamage();
     addDamage(bounds);
 }
 
 bool YGLRenderManager::lastFrameWasPartial() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return lastFramePartial_;
+    return redraw_.lastFrameWasPartial();
 }
 
 YIntRect YGLRenderManager::lastFrameClip() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return lastFrameClip_;
+    return redraw_.lastFrameClip();
 }
 
 bool YGLRenderManager::isIdle() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return stopped_ || !stateManager_ ||
-           (idle_ && !needsRedraw_ && !needsUpdate_ && !continuousRedraw_ && !workingActive_);
+    return stopped_ || !backEnd_.stateManager() || redraw_.isIdle(transactions_.workingActive());
 }
 
 template <class F> void YGLRenderManager::forEachShownTree(F&& visit)
@@ -360,13 +250,13 @@ template <class F> void YGLRenderManager::forEachShownTree(F&& visit)
 bool YGLRenderManager::preparePass()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    if (stopped_ || !stateManager_) return false;
+    if (stopped_ || !backEnd_.stateManager()) return false;
     bool another = false;
-    float elapsed = frameDelta_;
+    float elapsed = clock_.frameDelta();
     forEachShownTree([&another, elapsed](YGLRenderTree* tree) { another = tree->runPreparePass(elapsed) || another; });
     if (YSmartPtr<YGLRenderTree> root = YCast<YGLRenderTree>(root_.get()))
         another = root->runPreparePass(elapsed) || another;
-    if (another) needsRedraw_ = true;
+    if (another) redraw_.setNeedsRedraw();
     return true;
 }
 
@@ -381,30 +271,18 @@ void YGLRenderManager::stop()
     std::lock_guard<YMutexInline> lock(mutex_);
     if (stopped_) return;
     stopped_ = true;
-    workingActive_ = false;
     // Running entries are also held by their objects, which hold them back: break those links.
-    for (YGLTransactionTable* table : {&working_, &main_, &requested_})
-        for (uint64_t i = 0; i < table->count(); ++i)
-            if (YGLObject* object = table->entryAt(i)->target()) object->forgetActiveTransaction(table->entryAt(i));
-    working_.clear();
-    main_.clear();
-    requested_.clear();
+    transactions_.forEachEntry([](YGLStateTransactionEntry* entry) {
+        if (YGLObject* object = entry->target()) object->forgetActiveTransaction(entry);
+    });
+    transactions_.clear();
     commitScheduled_ = true;
     YSmartPtr<YGLRenderersHolder> holder = std::move(renderersHolder_);
     YSmartPtr<YGLSceneObject> root = std::move(root_);
-    YSmartPtr<YGLSceneObject> touchCapture = std::move(touchCapture_);
-    YSmartPtr<YGLSceneObject> pointerCapture = std::move(pointerCapture_);
-    YSmartPtr<YGLSceneObject> hovered = std::move(hovered_);
-    auto receivers = std::move(gestureReceivers_);
-    gestureReceivers_.clear();
-    layoutPendingObjects_ = nullptr;
-    scratchBitmap_ = nullptr;
-    // The back end's objects go while the context is still current, before the effects that
-    // hold them are released.
-    if (stateManager_) stateManager_->cleanup();
-    shaderRepo_ = nullptr;
-    vertexRepo_ = nullptr;
-    stateManager_ = nullptr;
+    YGLRenderManagerRouting::Held routed = routing_.release();
+    layout_.release();
+    text_.release();
+    backEnd_.release();
 }
 
 void YGLRenderManager::processPendingTransactions()
@@ -412,38 +290,32 @@ void YGLRenderManager::processPendingTransactions()
     std::lock_guard<YMutexInline> lock(mutex_);
     if (!commitScheduled_ || stopped_) return;
     commitScheduled_ = false;
-    if (layoutEnabled_ && layoutRequested_) {
-        layoutRequested_ = false;
-        YSmartPtr<YArray> trees = renderers();
-        for (uint64_t i = 0; trees && i < trees->count(); ++i)
-            if (YGLSceneObject* tree = YCastPtr<YGLSceneObject>(trees->objectAtIndex(i))) tree->layoutIfNeeded();
-        if (root_) root_->layoutIfNeeded();
-    }
+    if (layout_.takeRequest()) YGLRenderManagerLayout::layOut(renderers().get(), root_.get());
     commitTransactions();
 }
 
 void YGLRenderManager::setNeedsRedraw()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    needsRedraw_ = true;
+    redraw_.setNeedsRedraw();
 }
 
 bool YGLRenderManager::needsRedraw() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return needsRedraw_;
+    return redraw_.needsRedraw();
 }
 
 void YGLRenderManager::setContinuousRedraw(bool continuous)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    continuousRedraw_ = continuous;
+    redraw_.setContinuousRedraw(continuous);
 }
 
 bool YGLRenderManager::continuousRedraw() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return continuousRedraw_;
+    return redraw_.continuousRedraw();
 }
 
 // --- Scales.
@@ -451,7 +323,7 @@ bool YGLRenderManager::continuousRedraw() const
 float YGLRenderManager::scaleFor(int32_t key, int index) const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    if (!root_) return contextScales_[index];
+    if (!root_) return backEnd_.scale(index);
     YSmartPtr<YNumber> value = propertyValue<YNumber>(root_.get(), key);
     return value ? value->floatValue() : 0.0f;
 }
@@ -459,7 +331,7 @@ float YGLRenderManager::scaleFor(int32_t key, int index) const
 float YGLRenderManager::appliedScaleFor(int32_t key, int index) const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    if (!root_) return contextScales_[index];
+    if (!root_) return backEnd_.scale(index);
     YSmartPtr<YNumber> value = appliedPropertyValue<YNumber>(root_.get(), key);
     return value ? value->floatValue() : 0.0f;
 }
@@ -468,7 +340,7 @@ void YGLRenderManager::setScaleRecursively(int32_t key, float scale)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     if (stopped_) return;
-    contextScales_[key - 6] = scale;
+    backEnd_.setScale(key - 6, scale);
     YSmartPtr<YArray> trees = renderers();
     for (uint64_t i = 0; trees && i < trees->count(); ++i)
         if (YGLSceneObject* tree = YCastPtr<YGLSceneObject>(trees->objectAtIndex(i))) tree->setScaleRecursive(key, scale);
@@ -487,17 +359,9 @@ float YGLRenderManager::appliedTextScale() const { return appliedScaleFor(8, 2);
 
 // --- Submission.
 
-YGLTransactionTable* YGLRenderManager::submissionTable()
-{
-    if (renderThreadWindow_ && !YThread::isMainThread()) return &requested_;
-    return &main_;
-}
-
 bool YGLRenderManager::submit(YSmartPtr<YGLStateTransactionEntry> entry)
 {
-    YGLTransactionTable* table = submissionTable();
-    table->append(std::move(entry));
-    if (table == &main_) scheduleCommit();
+    if (transactions_.append(std::move(entry))) scheduleCommit();
     return true;
 }
 
@@ -543,7 +407,7 @@ bool YGLRenderManager::animatePropertyImmediately(YGLObject* object, YObject* fr
         if (object) object->setValueForProperty(to, key);
         return true;
     }
-    workingActive_ = true;
+    transactions_.markWorking();
     if (YSmartPtr<YGLStateTransactionEntry> running = object ? object->activeTransactionForKey(key) : nullptr) {
         running->retarget(from, to, fromCurrent, curve, duration, delay);
         return true;
@@ -551,7 +415,7 @@ bool YGLRenderManager::animatePropertyImmediately(YGLObject* object, YObject* fr
     YSmartPtr<YGLStateTransactionEntry> entry =
         YGLStateTransactionEntry::createAnimationWithCurve(object, from, to, key, fromCurrent, duration, delay, true, curve);
     if (object) object->addActiveTransaction(entry.get());
-    working_.append(std::move(entry));
+    transactions_.appendWorking(std::move(entry));
     return true;
 }
 
@@ -571,31 +435,6 @@ bool YGLRenderManager::applyPropertyNow(YGLObject* object, YObject* value, int32
 
 // --- Reading.
 
-// Between changes every table is empty, and every reader (routing asks each object it passes)
-// answers from the applied value at once.
-bool YGLRenderManager::tablesEmpty() const
-{
-    return main_.count() == 0 && working_.count() == 0 && (!renderThreadWindow_ || requested_.count() == 0);
-}
-
-// Visits the live (not yet swept out) entries of the object for the key in every table that a
-// reader searches, in search order: requested (while the window is open), main, working; within
-// each table from the newest entry to the oldest. The visitor answers true to stop.
-template <class F> void YGLRenderManager::forEachEntryOf(const YGLObject* object, int32_t key, F&& visit) const
-{
-    if (tablesEmpty()) return;
-    const YGLTransactionTable* tables[3] = {renderThreadWindow_ ? &requested_ : nullptr, &main_, &working_};
-    for (const YGLTransactionTable* table : tables) {
-        if (!table) continue;
-        const auto& entries = table->entriesForKey(key);
-        for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-            YGLStateTransactionEntry* entry = *it;
-            if (entry->isRemoved() || entry->target() != object) continue;
-            if (visit(table, entry)) return;
-        }
-    }
-}
-
 YSmartPtr<YObject> YGLRenderManager::pendingValue(const YGLObject* object, int32_t key, bool fallBackToApplied) const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
@@ -603,7 +442,7 @@ YSmartPtr<YObject> YGLRenderManager::pendingValue(const YGLObject* object, int32
     if (!transactionsEnabled_ || stopped_) return fallBackToApplied && object ? object->valueForProperty(key) : nullptr;
     YSmartPtr<YObject> found;
     const YGLTransactionTable* decided = nullptr;
-    forEachEntryOf(object, key, [&](const YGLTransactionTable* table, YGLStateTransactionEntry* entry) {
+    transactions_.forEachEntryOf(object, key, [&](const YGLTransactionTable* table, YGLStateTransactionEntry* entry) {
         // Only the newest entry of the object in each table decides for that table.
         if (table == decided) return false;
         decided = table;
@@ -626,7 +465,7 @@ bool YGLRenderManager::isAnimating(const YGLObject* object, int32_t key) const
     std::lock_guard<YMutexInline> lock(mutex_);
     if (!acceptsKey(key, "isAnimating") || !transactionsEnabled_ || stopped_) return false;
     bool running = false;
-    forEachEntryOf(object, key, [&](const YGLTransactionTable*, YGLStateTransactionEntry* entry) {
+    transactions_.forEachEntryOf(object, key, [&](const YGLTransactionTable*, YGLStateTransactionEntry* entry) {
         running = entry->isRunning();
         return running;
     });
@@ -635,34 +474,25 @@ bool YGLRenderManager::isAnimating(const YGLObject* object, int32_t key) const
 
 // --- Children and renderers.
 
-bool YGLRenderManager::changeChildren(YGLSceneObject* parent, YGLSceneObject* child, const YArray* more, int operation)
+bool YGLRenderManager::addChild(YGLSceneObject* parent, YGLSceneObject* child)
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
-    if (stopped_ || !parent) return false;
-    YSmartPtr<YMutableArray> list;
-    if (operation == kRemoveAll) {
-        list = YMutableArray::array();
-    } else {
-        YSmartPtr<YArray> current = pendingValueOf<YArray>(parent, kChildrenKey);
-        if (!current) current = appliedPropertyValue<YArray>(parent, kChildrenKey);
-        list = YMutableArray::arrayWithArray(current.get());
-        if (operation == kAdd && child) list->addObject(child);
-        if (operation == kAddAll && more) list->addObjectsFromArray(more);
-        if (operation == kRemove && child) list->removeObject(child);
-    }
-    return setProperty(parent, list.get(), kChildrenKey);
+    return YGLRenderManagerLists::changeChildren(*this, parent, child, nullptr, YGLRenderManagerLists::kAdd);
 }
 
-bool YGLRenderManager::addChild(YGLSceneObject* parent, YGLSceneObject* child) { return changeChildren(parent, child, nullptr, kAdd); }
 bool YGLRenderManager::addChildren(YGLSceneObject* parent, const YArray* children)
 {
-    return changeChildren(parent, nullptr, children, kAddAll);
+    return YGLRenderManagerLists::changeChildren(*this, parent, nullptr, children, YGLRenderManagerLists::kAddAll);
 }
+
 bool YGLRenderManager::removeChild(YGLSceneObject* parent, YGLSceneObject* child)
 {
-    return changeChildren(parent, child, nullptr, kRemove);
+    return YGLRenderManagerLists::changeChildren(*this, parent, child, nullptr, YGLRenderManagerLists::kRemove);
 }
-bool YGLRenderManager::removeAllChildren(YGLSceneObject* parent) { return changeChildren(parent, nullptr, nullptr, kRemoveAll); }
+
+bool YGLRenderManager::removeAllChildren(YGLSceneObject* parent)
+{
+    return YGLRenderManagerLists::changeChildren(*this, parent, nullptr, nullptr, YGLRenderManagerLists::kRemoveAll);
+}
 
 YSmartPtr<YGLSceneObject> YGLRenderManager::parentOf(const YGLSceneObject* child) const
 {
@@ -671,22 +501,8 @@ YSmartPtr<YGLSceneObject> YGLRenderManager::parentOf(const YGLSceneObject* child
     if (transactionsEnabled_ && !stopped_) {
         // Only each object's newest pending list counts: an older one it has since replaced (a
         // removal right after an addition) says nothing about where the child will be.
-        std::vector<const YGLObject*> decided;
-        const YGLTransactionTable* tables[3] = {renderThreadWindow_ ? &requested_ : nullptr, &main_, &working_};
-        for (const YGLTransactionTable* table : tables) {
-            if (!table) continue;
-            const auto& entries = table->entriesForKey(kChildrenKey);
-            for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-                if ((*it)->isRemoved()) continue;
-                YSmartPtr<YObject> value = (*it)->value();
-                const YArray* list = YCastPtr<YArray>(value.get());
-                if (!list) continue;
-                const YGLObject* owner = (*it)->target();
-                if (std::find(decided.begin(), decided.end(), owner) != decided.end()) continue;
-                decided.push_back(owner);
-                if (list->containsObject(child)) return YSmartPtr<YGLSceneObject>(YCastPtr<YGLSceneObject>((*it)->target()));
-            }
-        }
+        if (YGLObject* holder = transactions_.newestListHolding(child, kChildrenKey))
+            return YSmartPtr<YGLSceneObject>(YCastPtr<YGLSceneObject>(holder));
     }
     YSmartPtr<YGLSceneObject> applied(child->appliedParent());
     if (!applied) return nullptr;
@@ -703,49 +519,28 @@ YSmartPtr<YArray> YGLRenderManager::renderers() const
     return renderersHolder_->renderers();
 }
 
-bool YGLRenderManager::changeRenderers(YGLSceneObject* tree, int operation)
+bool YGLRenderManager::addRenderer(YGLSceneObject* tree)
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
-    if (stopped_ || !renderersHolder_) return false;
-    YSmartPtr<YMutableArray> pending = pendingMutableArray(renderersHolder_.get(), kRenderersKey);
-    bool submitNew = !pending;
-    if (operation == kRemoveAll) {
-        if (pending) pending->removeAllObjects();
-        else pending = YMutableArray::array();
-    } else {
-        if (!pending) {
-            YSmartPtr<YArray> applied = appliedPropertyValue<YArray>(renderersHolder_.get(), kRenderersKey);
-            pending = YMutableArray::arrayWithArray(applied.get());
-        }
-        if (operation == kAdd && tree) pending->addObject(tree);
-        if (operation == kRemove && tree) pending->removeObject(tree);
-    }
-    return !submitNew || setProperty(renderersHolder_.get(), pending.get(), kRenderersKey);
+    return YGLRenderManagerLists::changeRenderers(*this, tree, YGLRenderManagerLists::kAdd);
 }
 
-bool YGLRenderManager::addRenderer(YGLSceneObject* tree) { return changeRenderers(tree, kAdd); }
-bool YGLRenderManager::removeRenderer(YGLSceneObject* tree) { return changeRenderers(tree, kRemove); }
-bool YGLRenderManager::removeAllRenderers() { return changeRenderers(nullptr, kRemoveAll); }
+bool YGLRenderManager::removeRenderer(YGLSceneObject* tree)
+{
+    return YGLRenderManagerLists::changeRenderers(*this, tree, YGLRenderManagerLists::kRemove);
+}
+
+bool YGLRenderManager::removeAllRenderers()
+{
+    return YGLRenderManagerLists::changeRenderers(*this, nullptr, YGLRenderManagerLists::kRemoveAll);
+}
 
 // --- Control.
-
-void YGLRenderManager::removeFromTables(YGLStateTransactionEntry* entry)
-{
-    for (YGLTransactionTable* table : {&working_, &main_, &requested_}) {
-        const auto& entries = table->entriesForKey(entry->key());
-        if (std::find(entries.begin(), entries.end(), entry) == entries.end()) continue;
-        table->remove(entry);
-        // While the step walks the working list it sweeps that table itself when it is done.
-        if (!(stepping_ && table == &working_)) table->sweep();
-        return;
-    }
-}
 
 bool YGLRenderManager::stopAnimations(YGLObject* object, int32_t key, int32_t mode)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     if (stopped_ || !transactionsEnabled_ || !acceptsKey(key, "stopAnimations")) return false;
-    forEachEntryOf(object, key, [&](const YGLTransactionTable*, YGLStateTransactionEntry* entry) {
+    transactions_.forEachEntryOf(object, key, [&](const YGLTransactionTable*, YGLStateTransactionEntry* entry) {
         if (entry->isRunning()) entry->setState(mode);
         return false;
     });
@@ -757,13 +552,13 @@ bool YGLRenderManager::stopAnimationsNow(YGLObject* object, int32_t key, int32_t
     std::lock_guard<YMutexInline> lock(mutex_);
     if (stopped_ || !transactionsEnabled_ || !acceptsKey(key, "stopAnimationsNow")) return false;
     std::vector<YSmartPtr<YGLStateTransactionEntry>> ended;
-    forEachEntryOf(object, key, [&](const YGLTransactionTable*, YGLStateTransactionEntry* entry) {
+    transactions_.forEachEntryOf(object, key, [&](const YGLTransactionTable*, YGLStateTransactionEntry* entry) {
         if (entry->isRunning()) ended.emplace_back(entry);
         return false;
     });
     for (const auto& entry : ended) {
         entry->finishWithMode(mode);
-        removeFromTables(entry.get());
+        transactions_.remove(entry.get());
     }
     return true;
 }
@@ -773,13 +568,13 @@ bool YGLRenderManager::cancelTransactions(YGLObject* object, int32_t key)
     std::lock_guard<YMutexInline> lock(mutex_);
     if (stopped_ || !transactionsEnabled_ || !acceptsKey(key, "cancelTransactions")) return false;
     std::vector<YSmartPtr<YGLStateTransactionEntry>> cancelled;
-    forEachEntryOf(object, key, [&](const YGLTransactionTable*, YGLStateTransactionEntry* entry) {
+    transactions_.forEachEntryOf(object, key, [&](const YGLTransactionTable*, YGLStateTransactionEntry* entry) {
         cancelled.emplace_back(entry);
         return false;
     });
     for (const auto& entry : cancelled) {
         if (YGLObject* target = entry->target()) target->forgetActiveTransaction(entry.get());
-        removeFromTables(entry.get());
+        transactions_.remove(entry.get());
     }
     return true;
 }
@@ -804,37 +599,30 @@ void YGLRenderManager::beginRenderThreadTransactions(bool suspendLayout)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     if (!transactionsEnabled_ || stopped_) return;
-    if (renderThreadWindow_) endRenderThreadTransactions(suspendLayout);
-    if (suspendLayout) layoutEnabled_ = false;
-    renderThreadWindow_ = true;
+    if (transactions_.windowOpen()) endRenderThreadTransactions(suspendLayout);
+    if (suspendLayout) layout_.setEnabled(false);
+    transactions_.openWindow();
 }
 
 void YGLRenderManager::endRenderThreadTransactions(bool resumeLayout)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    if (!transactionsEnabled_ || stopped_ || !renderThreadWindow_) return;
-    requested_.moveAllTo(main_);
-    renderThreadWindow_ = false;
+    if (!transactionsEnabled_ || stopped_ || !transactions_.windowOpen()) return;
+    transactions_.closeWindow();
     flushPendingLayout();
-    if (resumeLayout) layoutEnabled_ = true;
+    if (resumeLayout) layout_.setEnabled(true);
     scheduleCommit();
 }
 
 bool YGLRenderManager::inRenderThreadTransactions() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return renderThreadWindow_;
+    return transactions_.windowOpen();
 }
 
 void YGLRenderManager::flushPendingLayout()
 {
-    if (!layoutPendingObjects_ || layoutPendingObjects_->count() == 0) return;
-    for (uint64_t i = 0; i < layoutPendingObjects_->count(); ++i)
-        if (YGLSceneObject* object = YCastPtr<YGLSceneObject>(layoutPendingObjects_->objectAtIndex(i)))
-            object->markNeedsLayout();
-    layoutPendingObjects_->removeAllObjects();
-    layoutRequested_ = true;
-    scheduleCommit();
+    if (layout_.flushDeferred()) scheduleCommit();
 }
 
 void YGLRenderManager::scheduleCommit()
@@ -849,74 +637,35 @@ void YGLRenderManager::scheduleCommit()
 void YGLRenderManager::commitTransactions()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    if (stopped_ || main_.isEmpty()) return;
-    workingActive_ = true;
-    main_.moveAllTo(working_);
+    if (stopped_) return;
+    transactions_.commit();
 }
 
 void YGLRenderManager::stepTransactions()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     if (stopped_) return;
-    bool anyProperty = false;
-    if (workingActive_) {
-        double time = now();
-        stepping_ = true;
-        // The list may grow while it is walked (a step can submit an immediate animation).
-        for (uint64_t i = 0; i < working_.count(); ++i) {
-            // Borrowed: the list keeps its reference until the sweep after the walk.
-            YGLStateTransactionEntry* entry = working_.entryAt(i);
-            if (entry->isRemoved()) continue;
-            anyProperty = anyProperty || entry->key() != 0;
-            if (entry->step(time)) working_.remove(entry);
-            if (stopped_) break;
-        }
-        stepping_ = false;
-        working_.sweep();
-        workingActive_ = !working_.isEmpty();
-    }
-    if (anyProperty) needsRedraw_ = true;
-    continuousThisFrame_ = continuousRedraw_;
+    bool anyProperty = transactions_.workingActive() && transactions_.step(now(), stopped_);
+    redraw_.stepped(anyProperty);
 }
 
 void YGLRenderManager::setNeedsLayout(YGLSceneObject* object)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     if (stopped_ || !object) return;
-    if (!renderThreadWindow_ || YThread::isMainThread()) {
-        object->markNeedsLayout();
-        layoutRequested_ = true;
+    if (!transactions_.windowOpen() || YThread::isMainThread()) {
+        layout_.markNow(object);
         scheduleCommit();
         return;
     }
-    if (!layoutPendingObjects_) layoutPendingObjects_ = YMutableArray::array();
-    layoutPendingObjects_->addObject(object);
+    layout_.defer(object);
 }
 
 // --- Input.
 
 void YGLRenderManager::dispatchEvent(YGLEvent* event)
 {
-    if (!event) return;
-    YSmartPtr<YGLEvent> hold(event);
-    YGLMouseEvent* mouse = YCastPtr<YGLMouseEvent>(event);
-    {
-        std::lock_guard<YMutexInline> lock(mutex_);
-        if (stopped_) return;
-        if (mouse) {
-            lastPointer_ = mouse->location;
-            if (root_) setProperty(root_.get(), YGLYPointValue::create(mouse->location).get(), kLastPointerKey);
-        }
-    }
-    if (mouse) {
-        handleMouseEvent(mouse);
-    } else if (YGLMultiTouchEvent* touches = YCastPtr<YGLMultiTouchEvent>(event)) {
-        handleMultiTouchEvent(touches);
-    } else if (YGLHiLevelEvent* gesture = YCastPtr<YGLHiLevelEvent>(event)) {
-        handleHiLevelEvent(gesture);
-    } else if (std::strcmp(event->className(), "YGLKeyboardEvent") == 0) {
-        handleKeyboardEvent(event);
-    }
+    routing_.dispatchEvent(event);
 }
 
 void YGLRenderManager::handleKeyboardEvent(YGLEvent*) {}
@@ -928,7 +677,7 @@ bool YGLRenderManager::entersNode(const YGLSceneObject* node, YSmartPtr<YArray>&
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     if (!node->acceptsEvents()) return false;
-    if (node->renderManager() == this && (tablesEmpty() || !transactionsEnabled_ || stopped_)) {
+    if (node->renderManager() == this && (transactions_.empty() || !transactionsEnabled_ || stopped_)) {
         if (!node->isShownApplied()) return false;
         children = const_cast<YMutableArray*>(node->appliedChildren());
         return true;
@@ -938,219 +687,18 @@ bool YGLRenderManager::entersNode(const YGLSceneObject* node, YSmartPtr<YArray>&
     return true;
 }
 
-// Runs the pass over the render trees from the last to the first while passOn stays set. The
-// passes borrow their nodes: the lists being walked are held, and keep them.
-template <class F> void YGLRenderManager::walkTrees(bool& passOn, F&& pass)
-{
-    YSmartPtr<YArray> trees = renderers();
-    for (uint64_t i = trees->count(); i > 0 && passOn; --i)
-        if (YGLSceneObject* tree = YCastPtr<YGLSceneObject>(trees->objectAtIndex(i - 1))) pass(tree);
-}
+// --- Touches, the pointer and high-level events: the routing part walks the scene.
 
-namespace {
-
-bool takesEvents(const YGLSceneObject* node) { return node && node->isShown() && node->acceptsEvents(); }
-
-template <class F> void forChildrenLastFirst(const YArray* children, bool& passOn, F&& pass)
-{
-    for (uint64_t i = children ? children->count() : 0; i > 0 && passOn; --i)
-        if (YGLSceneObject* child = YCastPtr<YGLSceneObject>(children->objectAtIndex(i - 1))) pass(child);
-}
-
-YGLTouch* touchAt(const YGLMultiTouchEvent* event, int64_t index)
-{
-    if (!event->touches || index < 0 || uint64_t(index) >= event->touches->count()) return nullptr;
-    return YCastPtr<YGLTouch>(event->touches->objectAtIndex(uint64_t(index)));
-}
-
-// The entry of the object that took the gesture of this event's class.
-template <class List> auto receiverOf(List& receivers, const YGLHiLevelEvent* event)
-{
-    YClassName name = event->className();
-    return std::find_if(receivers.begin(), receivers.end(), [&](const auto& entry) { return entry.first == name; });
-}
-
-// Runs a handler on a fresh passOn and answers whether the handler consumed the event.
-template <class E, class F> bool consumes(E* event, F&& handle)
-{
-    event->passOn = false;
-    handle();
-    bool consumed = !event->passOn;
-    event->passOn = false;
-    return consumed;
-}
-
-} // namespace
-
-// --- Touches.
-
-void YGLRenderManager::handleMultiTouchEvent(YGLMultiTouchEvent* event)
-{
-    if (YSmartPtr<YGLSceneObject> capture = touchCapture_) {
-        consumes(event, [&] { capture->handleTouchEvent(event); });
-        runGestureRecognizers(event, capture.get());
-        if (event->allTouchesEnded() && touchCapture_ == capture) touchCapture_ = nullptr;
-        return;
-    }
-    YSmartPtr<YMutableArray> receivers = YMutableArray::array();
-    uint64_t count = event->touches ? event->touches->count() : 0;
-    for (uint64_t i = 0; i < count && !touchCapture_; ++i) {
-        YGLTouch* touch = touchAt(event, int64_t(i));
-        if (!touch) continue;
-        if (YSmartPtr<YGLSceneObject> target = touch->target) {
-            deliverTouch(event, int64_t(i), target.get());
-            if (!receivers->containsObject(target.get())) receivers->addObject(target.get());
-            continue;
-        }
-        bool passOn = true;
-        walkTrees(passOn, [&](YGLSceneObject* tree) { touchPass(event, int64_t(i), tree, receivers.get(), passOn); });
-    }
-    for (uint64_t i = 0; i < receivers->count(); ++i)
-        runGestureRecognizers(event, YCastPtr<YGLSceneObject>(receivers->objectAtIndex(i)));
-    for (uint64_t i = 0; i < count; ++i)
-        if (YGLTouch* touch = touchAt(event, int64_t(i)); touch && touch->phase == YGLTouch::kEnded) touch->target = nullptr;
-}
-
-bool YGLRenderManager::deliverTouch(YGLMultiTouchEvent* event, int64_t touchIndex, YGLSceneObject* object)
-{
-    if (!event || !object) return false;
-    if (touchIndex < 0) return consumes(event, [&] { object->handleTouchEvent(event); });
-    YGLTouch* touch = touchAt(event, touchIndex);
-    if (!touch) return false;
-    YSmartPtr<YGLMultiTouchEvent> single = YGLMultiTouchEvent::createWithTouch(touch, event->totalTouchCount);
-    return consumes(single.get(), [&] { object->handleTouchEvent(single.get()); });
-}
-
-void YGLRenderManager::touchPass(YGLMultiTouchEvent* event, int64_t touchIndex, YGLSceneObject* node,
-                                 YMutableArray* receivers, bool& passOn)
-{
-    if (!passOn || !takesEvents(node)) return;
-    YGLTouch* touch = touchAt(event, touchIndex);
-    if (!touch) return;
-    bool hit = node->hitTestTouch(touch);
-    // The first touch also reaches objects that take another touch of the event, so that one
-    // which captures every touch can be found.
-    if (!hit && (touchIndex != 0 || event->indexOfTouchHitting(node) == -1)) return;
-    YSmartPtr<YArray> children = node->children();
-    forChildrenLastFirst(children.get(), passOn,
-                         [&](YGLSceneObject* child) { touchPass(event, touchIndex, child, receivers, passOn); });
-    if (!passOn) return;
-    if (node->capturesAllTouches) {
-        if (touchIndex == 0 && consumes(event, [&] { node->handleTouchEvent(event); })) {
-            touchCapture_ = node;
-            passOn = false;
-        }
-        return;
-    }
-    if (!hit) return;
-    if (receivers->containsObject(node)) {
-        touch->target = node;
-        passOn = false;
-    } else if (deliverTouch(event, touchIndex, node)) {
-        touch->target = node;
-        receivers->addObject(node);
-        passOn = false;
-    }
-}
-
-void YGLRenderManager::runGestureRecognizers(YGLMultiTouchEvent* event, YGLSceneObject* object)
-{
-    if (!event || !object) return;
-    int32_t recognized = -1;
-    for (const YSmartPtr<YGLGestureRecognizer>& recognizer : object->gestureRecognizers()) {
-        int32_t priority = recognizer->priority();
-        if (priority < recognized) recognizer->reset();
-        else if (recognizer->processEvent(event) == YGLGestureRecognizer::kRecognized) recognized = priority;
-    }
-}
-
-// --- Pointer.
-
-void YGLRenderManager::sendHover(YGLSceneObject* object, int32_t state, YPoint location)
-{
-    if (!object) return;
-    // The event of the last call is used again unless a handler kept it (a move makes one or
-    // two); the local hold makes a hover sent from inside the handler take a fresh one.
-    if (!hoverEvent_ || hoverEvent_->retainCount() != 1) hoverEvent_ = YMake<YGLHoverEvent>();
-    YSmartPtr<YGLHoverEvent> hover = hoverEvent_;
-    hover->passOn = false;
-    hover->deferred = false;
-    hover->notLocated = false;
-    hover->force = 0;
-    hover->maximumForce = 0;
-    hover->init(location, state);
-    object->handleEvent(hover.get());
-}
-
-// The object under the pointer is now this one: it is told it entered (or moved over it again),
-// and the one before it that it was left. Callers hold the objects they pass.
-void YGLRenderManager::moveHoverTo(YGLSceneObject* object, YPoint location)
-{
-    bool same = hovered_ == object;
-    sendHover(object, same ? 1 : 0, location);
-    if (same) return;
-    YSmartPtr<YGLSceneObject> previous = std::move(hovered_);
-    hovered_ = object;
-    sendHover(previous.get(), 2, location);
-}
-
-void YGLRenderManager::endHover(YPoint location)
-{
-    YSmartPtr<YGLSceneObject> previous = std::move(hovered_);
-    hovered_ = nullptr;
-    sendHover(previous.get(), 2, location);
-}
-
-void YGLRenderManager::handleMouseEvent(YGLMouseEvent* event)
-{
-    if (YSmartPtr<YGLSceneObject> capture = pointerCapture_) {
-        if (event->kind == YGLMouseEvent::kMove) {
-            if (capture->hitTestMouse(event)) moveHoverTo(capture.get(), event->location);
-            else if (hovered_ == capture) endHover(event->location);
-        }
-        consumes(event, [&] { capture->handleMouseEvent(event); });
-        return;
-    }
-    bool passOn = true;
-    walkTrees(passOn, [&](YGLSceneObject* tree) { hoverPass(event, tree, passOn); });
-    if (passOn && hovered_) endHover(event->location);
-}
-
-void YGLRenderManager::hoverPass(YGLMouseEvent* event, YGLSceneObject* node, bool& passOn)
-{
-    if (!passOn || !node) return;
-    YSmartPtr<YArray> children;
-    if (!node->hitTestMouse(event) || !entersNode(node, children)) return;
-    forChildrenLastFirst(children.get(), passOn, [&](YGLSceneObject* child) { hoverPass(event, child, passOn); });
-    if (!passOn) return;
-    if (!consumes(event, [&] { node->handleMouseEvent(event); })) return;
-    passOn = false;
-    if (event->kind == YGLMouseEvent::kMove) moveHoverTo(node, event->location);
-}
-
-YPoint YGLRenderManager::lastPointerLocation() const
-{
-    std::lock_guard<YMutexInline> lock(mutex_);
-    if (root_)
-        if (YSmartPtr<YGLYPointValue> value = propertyValue<YGLYPointValue>(root_.get(), kLastPointerKey))
-            return value->value();
-    return lastPointer_;
-}
 
 void YGLRenderManager::setPointerCapture(YGLSceneObject* object)
 {
     if (isStopped()) return;
-    YSmartPtr<YGLSceneObject> hold(object);
-    YSmartPtr<YGLSceneObject> previous = pointerCapture_;
-    if (previous) previous->pointerCaptureEnded(object);
-    pointerCapture_ = object;
+    routing_.setPointerCapture(object);
     if (object) return;
-    YPoint location = lastPointerLocation();
+    YPoint location = routing_.lastPointerLocation();
     dispatchEvent(YGLMouseEvent::createMove(location.x, location.y).get());
     captureReleaseCallbacks.call();
 }
-
-// --- High-level events.
 
 void YGLRenderManager::handleHiLevelEvent(YGLHiLevelEvent* event)
 {
@@ -1159,42 +707,7 @@ void YGLRenderManager::handleHiLevelEvent(YGLHiLevelEvent* event)
         if (renderersHolder_) setProperty(renderersHolder_.get(), event, kDeferredEventKey);
         return;
     }
-    if (YCastPtr<YGLMouseOverWindowEvent>(event)) {
-        if (event->state == 1 || event->state == 2) {
-            if (YSmartPtr<YGLSceneObject> capture = pointerCapture_)
-                consumes(event, [&] { capture->handleEvent(event); });
-            endHover(event->location);
-            return;
-        }
-        if (event->state == 0) {
-            dispatchEvent(YGLMouseEvent::createMove(event->location.x, event->location.y).get());
-            return;
-        }
-    }
-    auto receiver = receiverOf(gestureReceivers_, event);
-    if (receiver != gestureReceivers_.end()) {
-        YSmartPtr<YGLSceneObject> object = receiver->second;
-        if (event->state == 2) gestureReceivers_.erase(receiver);
-        consumes(event, [&] { object->handleEvent(event); });
-        return;
-    }
-    bool passOn = true;
-    walkTrees(passOn, [&](YGLSceneObject* tree) { hiLevelPass(event, tree, passOn); });
-}
-
-void YGLRenderManager::hiLevelPass(YGLHiLevelEvent* event, YGLSceneObject* node, bool& passOn)
-{
-    if (!passOn || !node) return;
-    YSmartPtr<YArray> children;
-    if (!node->hitTestEvent(event) || !entersNode(node, children)) return;
-    forChildrenLastFirst(children.get(), passOn, [&](YGLSceneObject* child) { hiLevelPass(event, child, passOn); });
-    if (!passOn) return;
-    if (!consumes(event, [&] { node->handleEvent(event); })) return;
-    passOn = false;
-    if (event->state == 2) return;
-    auto receiver = receiverOf(gestureReceivers_, event);
-    if (receiver != gestureReceivers_.end()) receiver->second = node;
-    else gestureReceivers_.emplace_back(event->className(), YSmartPtr<YGLSceneObject>(node));
+    routing_.handleHiLevelEvent(event);
 }
 
 // --- Picking colours.
@@ -1203,24 +716,14 @@ void YGLRenderManager::allocateColorIds(YObject* object, int32_t count, std::vec
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     if (count <= 0) return;
-    std::vector<uint32_t> taken = freeColorIds_.take(count);
-    for (uint32_t id : taken)
-        if (renderersHolder_) renderersHolder_->registerLookupColor(YNumber::numberWithLongLong(id).get(), object);
-    ids.assign(size_t(count), 0);
-    std::copy(taken.begin(), taken.end(), ids.begin());
+    picking_.allocate(renderersHolder_.get(), object, count, ids);
 }
 
 void YGLRenderManager::freeColorIds(const std::vector<uint32_t>& ids)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     if (stopped_) return;
-    // 0 stands in for identifiers that ran out; it names nothing and is never free.
-    std::vector<uint32_t> taken;
-    for (uint32_t id : ids)
-        if (id != 0) taken.push_back(id);
-    for (uint32_t id : taken)
-        if (renderersHolder_) renderersHolder_->unregisterLookupColor(YNumber::numberWithLongLong(id).get());
-    freeColorIds_.giveBackAll(taken);
+    picking_.free(renderersHolder_.get(), ids);
 }
 
 void YGLRenderManager::freeColorIdsOfDyingObject(const YObject* object, const std::vector<uint32_t>& ids)
@@ -1237,38 +740,24 @@ YObject* YGLRenderManager::objectForColorPixel(const uint8_t pixel[3], uint32_t&
     return renderersHolder_ ? renderersHolder_->objectForLookupColor(id) : nullptr;
 }
 
-void YGLRenderManager::colorForId(uint32_t id, float rgba[4])
-{
-    rgba[0] = float(id & 0xFF) / 255.0f;
-    rgba[1] = float((id >> 8) & 0xFF) / 255.0f;
-    rgba[2] = float((id >> 16) & 0xFF) / 255.0f;
-    rgba[3] = 1.0f;
-}
+void YGLRenderManager::colorForId(uint32_t id, float rgba[4]) { YGLRenderManagerPicking::colorForId(id, rgba); }
 
 std::vector<YGLColorIdRanges::Range> YGLRenderManager::freeColorIdRanges() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return freeColorIds_.ranges();
+    return picking_.ranges();
 }
 
 // --- Fonts for the current scales.
 
 YSmartPtr<YFont> YGLRenderManager::scaledFont(const YFont* font, float contentsScale, float textScale)
 {
-    if (!font) return nullptr;
-    float factor = contentsScale * textScale;
-    if (factor == 1.0f) return YSmartPtr<YFont>(const_cast<YFont*>(font));
-    return YFont::fontWithFont(font, font->pointSize() * factor);
+    return YGLRenderManagerText::scaledFont(font, contentsScale, textScale);
 }
 
 bool YGLRenderManager::fontMatchesScale(const YFont* scaled, const YFont* font, float contentsScale, float textScale)
 {
-    if (!scaled || !font) return !scaled && !font;
-    YSmartPtr<YString> a = scaled->fontName();
-    YSmartPtr<YString> b = font->fontName();
-    bool sameName = (!a && !b) || (a && b && a->isEqual(b.get()));
-    if (!sameName || scaled->style() != font->style() || scaled->isMonospaced() != font->isMonospaced()) return false;
-    return std::fabs(scaled->pointSize() - font->pointSize() * contentsScale * textScale) < 0.1f;
+    return YGLRenderManagerText::fontMatchesScale(scaled, font, contentsScale, textScale);
 }
 
 // --- Text measuring.
@@ -1276,25 +765,8 @@ bool YGLRenderManager::fontMatchesScale(const YFont* scaled, const YFont* font, 
 YBitmap* YGLRenderManager::scratchBitmap()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    if (!scratchBitmap_) {
-        scratchBitmap_ = YBitmap::bitmapWithFormat(kYBitmapFormatBGRA32);
-        if (scratchBitmap_) scratchBitmap_->setSize(1, 1);
-    }
-    return scratchBitmap_.get();
+    return text_.scratchBitmap();
 }
-
-namespace {
-
-// Runs one measurement on a bitmap's drawing interface between the bitmap's drawing hooks.
-template <typename Measure>
-void measureOnBitmap(YBitmap* target, Measure measure)
-{
-    target->beginDrawing();
-    measure(*YBitmapCanvas::create(target));
-    target->endDrawing();
-}
-
-} // namespace
 
 YSize YGLRenderManager::textSize(const YString* text, const YFont* font, YBitmap* bitmap)
 {
@@ -1306,23 +778,14 @@ YSize YGLRenderManager::textSizeWithConstraints(const YString* text, const YFont
 {
     if (!text || !font) return YSize{0, 0};
     std::lock_guard<YMutexInline> lock(mutex_);
-    YBitmap* target = bitmap ? bitmap : scratchBitmap();
-    YSize size{0, 0};
-    if (target)
-        measureOnBitmap(target, [&](YBitmapCanvas& canvas) {
-            size = canvas.sizeOfText(text, font, lineBreakMode, YSize{maxWidth, maxHeight});
-        });
-    return size;
+    return text_.size(text, font, bitmap, lineBreakMode, maxWidth, maxHeight);
 }
 
 YRect YGLRenderManager::textImageBounds(const YString* text, const YFont* font, YBitmap* bitmap)
 {
     if (!text || !font) return YRect{};
     std::lock_guard<YMutexInline> lock(mutex_);
-    YBitmap* target = bitmap ? bitmap : scratchBitmap();
-    YRect bounds{};
-    if (target) measureOnBitmap(target, [&](YBitmapCanvas& canvas) { bounds = canvas.imageBoundsOfText(text, font); });
-    return bounds;
+    return text_.imageBounds(text, font, bitmap);
 }
 
 void YGLRenderManager::glyphWidths(const YString* text, const YFont* font, YTRawArray<double>& widths,
@@ -1331,6 +794,5 @@ void YGLRenderManager::glyphWidths(const YString* text, const YFont* font, YTRaw
     widths.resize(0);
     if (!text || !font) return;
     std::lock_guard<YMutexInline> lock(mutex_);
-    YBitmap* target = bitmap ? bitmap : scratchBitmap();
-    if (target) measureOnBitmap(target, [&](YBitmapCanvas& canvas) { canvas.glyphAdvances(text, font, widths); });
+    text_.glyphWidths(text, font, widths, bitmap);
 }

@@ -22,10 +22,23 @@
 // way; high-level events to the object under them, which keeps the rest of that gesture. Render
 // trees are searched from the last to the first, children from the last to the first before
 // their parent. Routing takes no lock of its own, so it needs one calling thread.
+//
+// Its parts own their state: the back end (context, state manager, repositories, the context's
+// scales), the redraw (what the next frame draws: nothing, all or the damage), the frame clock,
+// the routing of input and the text measuring; the manager keeps the transaction tables, the
+// layout requests, the root and the renderers, and its one mutex guards the parts too.
 
 #include "ZoduDideruz/GLToolkit/YGLAnimationCurve.h"
 #include "ZoduDideruz/GLToolkit/YGLColorIdRanges.h"
 #include "ZoduDideruz/GLToolkit/YGLMatrix4.h"
+#include "ZoduDideruz/GLToolkit/YGLRenderManagerBackEnd.h"
+#include "ZoduDideruz/GLToolkit/YGLRenderManagerFrameClock.h"
+#include "ZoduDideruz/GLToolkit/YGLRenderManagerLayout.h"
+#include "ZoduDideruz/GLToolkit/YGLRenderManagerPicking.h"
+#include "ZoduDideruz/GLToolkit/YGLRenderManagerRedraw.h"
+#include "ZoduDideruz/GLToolkit/YGLRenderManagerRouting.h"
+#include "ZoduDideruz/GLToolkit/YGLRenderManagerText.h"
+#include "ZoduDideruz/GLToolkit/YGLRenderManagerTransactions.h"
 #include "ZoduDideruz/GLToolkit/YGLTransactionTable.h"
 
 #include "RizuDuvadudova/YArray.h"
@@ -77,10 +90,10 @@ public:
     // scales. A second binding replaces the state manager and the root and adds to the same
     // repository. Nothing happens without a context or once stopped.
     void bindContext(YGLContext* context);
-    YGLShaderRepo* shaderRepo() const { return shaderRepo_.get(); }
+    YGLShaderRepo* shaderRepo() const { return backEnd_.shaderRepo(); }
     // The shared models (none once stopped).
-    YGLVertexRepo* vertexRepo() const { return vertexRepo_.get(); }
-    YGLContext* context() const { return context_.get(); }
+    YGLVertexRepo* vertexRepo() const { return backEnd_.vertexRepo(); }
+    YGLContext* context() const { return backEnd_.context(); }
     // The seconds between the last two drawn frames (0 after a skipped frame).
     float frameDelta() const;
     // While shown, drawn frames are counted and the rate is worked out about once a second.
@@ -139,7 +152,7 @@ public:
     // Whether the last drawn frame drew only inside lastFrameClip.
     bool lastFrameWasPartial() const;
     YIntRect lastFrameClip() const;
-    YGLStateManager* stateManager() const { return stateManager_.get(); }
+    YGLStateManager* stateManager() const { return backEnd_.stateManager(); }
 
     // --- Scales (properties 6, 7 and 8 of the root and of every render tree, recursively).
     float contentsScale() const;
@@ -279,23 +292,41 @@ public:
     void dispatchEvent(YGLEvent* event);
     // The passes run over one node and its subtree while passOn stays set.
     virtual void touchPass(YGLMultiTouchEvent* event, int64_t touchIndex, YGLSceneObject* node, YMutableArray* receivers,
-                           bool& passOn);
-    virtual void handleMultiTouchEvent(YGLMultiTouchEvent* event);
-    virtual void hoverPass(YGLMouseEvent* event, YGLSceneObject* node, bool& passOn);
-    virtual void handleMouseEvent(YGLMouseEvent* event);
-    virtual void hiLevelPass(YGLHiLevelEvent* event, YGLSceneObject* node, bool& passOn);
+                           bool& passOn)
+    {
+        routing_.touchPass(event, touchIndex, node, receivers, passOn);
+    }
+    virtual void handleMultiTouchEvent(YGLMultiTouchEvent* event) { routing_.handleMultiTouchEvent(event); }
+    virtual void hoverPass(YGLMouseEvent* event, YGLSceneObject* node, bool& passOn)
+    {
+        routing_.hoverPass(event, node, passOn);
+    }
+    virtual void handleMouseEvent(YGLMouseEvent* event) { routing_.handleMouseEvent(event); }
+    virtual void hiLevelPass(YGLHiLevelEvent* event, YGLSceneObject* node, bool& passOn)
+    {
+        routing_.hiLevelPass(event, node, passOn);
+    }
     virtual void handleHiLevelEvent(YGLHiLevelEvent* event);
     virtual void handleKeyboardEvent(YGLEvent* event);
     // Hands touch i (or the whole event for -1) to the object; true when it took it.
-    bool deliverTouch(YGLMultiTouchEvent* event, int64_t touchIndex, YGLSceneObject* object);
+    bool deliverTouch(YGLMultiTouchEvent* event, int64_t touchIndex, YGLSceneObject* object)
+    {
+        return routing_.deliverTouch(event, touchIndex, object);
+    }
     // Feeds the object's recognisers, resetting those below one that has recognised.
-    void runGestureRecognizers(YGLMultiTouchEvent* event, YGLSceneObject* object);
+    void runGestureRecognizers(YGLMultiTouchEvent* event, YGLSceneObject* object)
+    {
+        routing_.runGestureRecognizers(event, object);
+    }
     // The previous holder is told; releasing (none) dispatches a move at the last pointer location
     // and then calls the capture-release callbacks.
     void setPointerCapture(YGLSceneObject* object);
-    YGLSceneObject* pointerCapture() const { return pointerCapture_.get(); }
-    YGLSceneObject* hoveredObject() const { return hovered_.get(); }
-    YGLSceneObject* touchCapture() const { return touchCapture_.get(); }
+    YGLSceneObject* pointerCapture() const { return routing_.pointerCapture(); }
+    YGLSceneObject* hoveredObject() const { return routing_.hovered(); }
+    YGLSceneObject* touchCapture() const { return routing_.touchCapture(); }
+    // Whether a pass goes into the node whose hit test it passed, and then the node's children
+    // (null for none).
+    bool entersNode(const YGLSceneObject* node, YSmartPtr<YArray>& children) const;
     // Property 39 of the root: where the pointer was last seen.
     static constexpr int32_t kLastPointerKey = 39;
 
@@ -316,7 +347,6 @@ protected:
     YGLRenderManager();
 
 private:
-    void countFrame(double time);
     // Whether a frame that was asked for only by changed content may stay inside its damage:
     // called once the frame is prepared.
     bool drawsDamageOnly(bool whole);
@@ -324,73 +354,25 @@ private:
     void drawPasses();
     bool acceptsKey(int32_t key, const char* operation) const;
     bool submit(YSmartPtr<YGLStateTransactionEntry> entry);
-    YGLTransactionTable* submissionTable();
-    template <class F> void forEachEntryOf(const YGLObject* object, int32_t key, F&& visit) const;
-    void removeFromTables(YGLStateTransactionEntry* entry);
-    bool changeChildren(YGLSceneObject* parent, YGLSceneObject* child, const YArray* more, int operation);
-    bool changeRenderers(YGLSceneObject* tree, int operation);
     void setScaleRecursively(int32_t key, float scale);
     float scaleFor(int32_t key, int index) const;
     float appliedScaleFor(int32_t key, int index) const;
     void flushPendingLayout();
-    bool tablesEmpty() const;
     template <class F> void forEachShownTree(F&& visit);
-    bool entersNode(const YGLSceneObject* node, YSmartPtr<YArray>& children) const;
-    template <class F> void walkTrees(bool& passOn, F&& pass);
-    void sendHover(YGLSceneObject* object, int32_t state, YPoint location);
-    void moveHoverTo(YGLSceneObject* object, YPoint location);
-    void endHover(YPoint location);
-    YPoint lastPointerLocation() const;
 
     mutable YMutexInline mutex_;
     bool stopped_ = false;
-    bool needsRedraw_ = true;
-    bool needsUpdate_ = false;
-    bool keepsTarget_ = false;
-    bool targetOpaque_ = false;
-    bool wholeDamage_ = false;
-    YIntRect damage_;
-    uint64_t drawnSignature_ = 0;
-    bool drawnSignatureKnown_ = false;
-    bool lastFramePartial_ = false;
-    YIntRect lastFrameClip_;
-    bool idle_ = false;
-    bool layoutEnabled_ = true;
-    double lastFrameTime_ = 0;
-    bool continuousRedraw_ = false;
-    bool continuousThisFrame_ = false;
-    float frameDelta_ = 0;
-    bool showsFPS_ = false;
-    double fpsStartTime_ = 0;
-    int32_t frameCount_ = 0;
-    float fps_ = 0;
+    YGLRenderManagerRedraw redraw_;
+    YGLRenderManagerFrameClock clock_;
+    YGLRenderManagerLayout layout_;
     YSmartPtr<YGLRenderersHolder> renderersHolder_;
     bool transactionsEnabled_ = true;
-    YGLTransactionTable working_;
-    YGLTransactionTable main_;
-    YGLTransactionTable requested_;
-    bool renderThreadWindow_ = false;
-    bool workingActive_ = false;
-    bool stepping_ = false;
-    bool layoutRequested_ = false;
+    YGLRenderManagerTransactions transactions_;
     bool commitScheduled_ = false;
-    YSmartPtr<YMutableArray> layoutPendingObjects_;
     YSmartPtr<YGLSceneObject> root_;
-    YSmartPtr<YGLStateManager> stateManager_;
-    YSmartPtr<YGLShaderRepo> shaderRepo_;
-    YSmartPtr<YGLVertexRepo> vertexRepo_;
-    YSmartPtr<YGLContext> context_;
-    // The scales of the graphics context (contents, bitmap, text), until a context brings them.
-    float contextScales_[3] = {1, 1, 1};
+    YGLRenderManagerBackEnd backEnd_;
     // Routing state, touched only by routing and stop.
-    YSmartPtr<YGLSceneObject> touchCapture_;
-    YSmartPtr<YGLSceneObject> pointerCapture_;
-    YSmartPtr<YGLSceneObject> hovered_;
-    YSmartPtr<YGLHoverEvent> hoverEvent_;
-    // The object that took a gesture, by the class name of its events.
-    std::vector<std::pair<YClassName, YSmartPtr<YGLSceneObject>>> gestureReceivers_;
-    // The last pointer location also when there is no root to keep it.
-    YPoint lastPointer_ = {0, 0};
-    YGLColorIdRanges freeColorIds_;
-    YSmartPtr<YBitmap> scratchBitmap_;
+    YGLRenderManagerRouting routing_{*this};
+    YGLRenderManagerPicking picking_;
+    YGLRenderManagerText text_;
 };

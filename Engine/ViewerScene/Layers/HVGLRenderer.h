@@ -12,9 +12,19 @@
 // operations drive it; cleanup drops it. Pointer actions the scroll renderer recognises come back
 // as delegate calls, become framebuffer points (pixels, y down) and are announced on the sixteen
 // observer lists, which fire synchronously on the thread that handles events or draws.
+//
+// Its parts own their state: the frames (who hears of a completed frame, always-redraw), the
+// scrolling (scroll renderer, pan recogniser, background; the zoom), the overlays (cursor,
+// notifiers, panels, dimmer, toolbar) and the input routing (the conversions, the pan's steps).
+// The renderer holds the manager and the layer holder, builds and drops the scene in one order
+// and fires the lists.
 
 #include "Engine/ViewerScene/Layers/HVGLLayer.h"
 #include "Engine/ViewerScene/Layers/HVGLLayerHolder.h"
+#include "Engine/ViewerScene/Layers/HVGLRendererFrames.h"
+#include "Engine/ViewerScene/Layers/HVGLRendererInput.h"
+#include "Engine/ViewerScene/Layers/HVGLRendererOverlays.h"
+#include "Engine/ViewerScene/Layers/HVGLRendererScrolling.h"
 #include "Engine/ViewerScene/Layers/HVGLScrollRenderer.h"
 #include "Engine/ViewerScene/Layers/HVGLScrollRendererDelegate.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
@@ -26,8 +36,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
-class HVGLBlinkNotifier;
 class HVGLConnectionInfoPanel;
 class HVGLCursor;
 class HVGLNotifier;
@@ -37,11 +47,9 @@ class HVGLToolbar;
 class YBitmap;
 class YColor;
 class YDictionary;
-class YGLAnimatedSprite;
 class YGLButton;
 class YGLControl;
 class YGLEvent;
-class YGLMosaicSprite;
 class YGLPanRecognizer;
 class YGLRenderManager;
 class YGLRenderTree;
@@ -100,15 +108,15 @@ public:
     void invalidateGLState() { onStateReset(); }
     void refreshRootArea();
     void setZoomMode(int32_t mode);
-    int32_t zoomMode() const;
+    int32_t zoomMode() const { return scrolling_.zoomMode(); }
     void setBackground(YColor* color);
-    void setBackgroundPattern(YBitmap* pattern);
-    void setScrollerBitmap(YBitmap* bitmap);
+    void setBackgroundPattern(YBitmap* pattern) { scrolling_.setBackgroundPattern(pattern); }
+    void setScrollerBitmap(YBitmap* bitmap) { scrolling_.setScrollerBitmap(bitmap); }
     void setLayerShadowBitmap(YBitmap* bitmap);
     // The remote desktop as drawn, without overlays; (0, 0) for the automatic size. Null for an
     // empty desktop, no target, or a size or viewport below 1 × 1.
     YSmartPtr<YBitmap> captureScreen(YIntSize size);
-    void setAlwaysRedraw(bool always) { alwaysRedraw_ = always; }
+    void setAlwaysRedraw(bool always) { frames_.setAlwaysRedraw(always); }
     void setDesktopInteractionEnabled(bool enabled);
     void reloadResources();
 
@@ -125,7 +133,7 @@ public:
     void setVirtualCursorMode(bool on, bool animate);
     void moveCursorBy(int64_t dx, int64_t dy);
     YIntPoint cursorFramebufferPoint() const;
-    void setCursorFollowsPointer(bool follows) { cursorFollowsPointer_ = follows; }
+    void setCursorFollowsPointer(bool follows) { input_.setCursorFollowsPointer(follows); }
     // In free zoom only: a one-touch pan or a two-touch zoom made here and dispatched as if the
     // view had recognised it (states 0 began, 1 changed, 2 ended).
     void synthesizePan(int32_t state, YPoint point, YPoint translation, YPoint velocity);
@@ -134,11 +142,11 @@ public:
     void setFocusAnimation(double seconds);
 
     // --- Zoom (main thread). Every report carries zoom × contents scale.
-    float zoomScale() const;
-    float minimumZoomScale() const;
-    float maximumZoomScale() const;
-    void setMinimumZoomScale(float zoom);
-    void setMaximumZoomScale(float zoom);
+    float zoomScale() const { return scrolling_.zoomScale(); }
+    float minimumZoomScale() const { return scrolling_.minimumZoomScale(); }
+    float maximumZoomScale() const { return scrolling_.maximumZoomScale(); }
+    void setMinimumZoomScale(float zoom) { scrolling_.setMinimumZoomScale(zoom); }
+    void setMaximumZoomScale(float zoom) { scrolling_.setMaximumZoomScale(zoom); }
     void zoomToFit(bool animated, bool focusCursor, float scale);
     void zoomOneToOne(bool animated);
     void setLiveResize(bool ended, bool report);
@@ -147,36 +155,39 @@ public:
     void setZoomScaleNotified(float zoom);
 
     // --- Overlays (main thread; between attach and cleanup).
-    void setCursorBitmap(YBitmap* bitmap, YIntPoint hotSpot);
+    void setCursorBitmap(YBitmap* bitmap, YIntPoint hotSpot) { overlays_.setCursorBitmap(bitmap, hotSpot); }
     void showCursor(float scale);
     void setCursorPosition(int64_t x, int64_t y, bool focus);
-    void hideCursor();
+    void hideCursor() { overlays_.hideCursor(); }
     void revealCursor();
     void showIconNotifier(YBitmap* icon, YString* text, YDictionary* style, double fadeIn, double hold,
                           double fadeOut);
     void showNotifier(YString* text, YDictionary* style, double fadeIn, double hold, double fadeOut);
     void showPersistentNotifier(YString* text, YDictionary* style, double fadeIn);
-    void hideNotifier(double fadeOut);
+    void hideNotifier(double fadeOut) { overlays_.hideNotifier(fadeOut); }
     void showCombiningString(YString* text, YDictionary* style);
-    void hideCombiningString();
-    void setRecordingBitmap(YBitmap* bitmap);
-    void setRecordingActive(bool active);
-    void setConnectionInfoBitmaps(YBitmap* background, YBitmap* normal, YBitmap* fourth, YBitmap* second);
-    void setConnectionInfoCopyTitle(YString* title);
+    void hideCombiningString() { overlays_.hideCombiningString(); }
+    void setRecordingBitmap(YBitmap* bitmap) { overlays_.setRecordingBitmap(bitmap); }
+    void setRecordingActive(bool active) { overlays_.setRecordingActive(active); }
+    void setConnectionInfoBitmaps(YBitmap* background, YBitmap* normal, YBitmap* fourth, YBitmap* second)
+    {
+        overlays_.setConnectionInfoBitmaps(background, normal, fourth, second);
+    }
+    void setConnectionInfoCopyTitle(YString* title) { overlays_.setConnectionInfoCopyTitle(title); }
     void showConnectionInfoPanel(YBitmap* icon, YString* title, YString* subtitle, YString* details);
-    void hideConnectionInfoPanel();
+    void hideConnectionInfoPanel() { overlays_.hideConnectionInfoPanel(); }
     // Null hides the reconnect screen.
     void setDimmerText(YString* text, bool reconnecting);
-    void setReconnectBitmap(YBitmap* bitmap);
-    void setDisplaySleepBitmap(YBitmap* bitmap);
+    void setReconnectBitmap(YBitmap* bitmap) { overlays_.setReconnectBitmap(bitmap); }
+    void setDisplaySleepBitmap(YBitmap* bitmap) { overlays_.setDisplaySleepBitmap(bitmap); }
     void setPanel(HVGLPanel* panel);
-    HVGLPanel* panel() const { return panel_.get(); }
+    HVGLPanel* panel() const { return overlays_.panel(); }
     // A toolbar in the scene, above the desktop (null removes it): laid out with the scene, and
     // again whenever it is hidden or pinned, since a pinned toolbar takes its height off the
     // desktop's area. The icon notifier keeps clear of it.
     void setToolbar(HVGLToolbar* toolbar);
-    HVGLToolbar* toolbar() const { return toolbar_.get(); }
-    YGLButton* cornerButton();
+    HVGLToolbar* toolbar() const { return overlays_.toolbar(); }
+    YGLButton* cornerButton() { return overlays_.cornerButton(renderManager_.get()); }
     void setDockBitmaps(YBitmap* left, YBitmap* right, YBitmap* bottom, YBitmap* top);
 
     // --- Delegate operations of the scroll renderer.
@@ -197,15 +208,15 @@ public:
 
     // --- Parts of the scene, for the views and the tests (null before attach and after cleanup).
     YGLRenderManager* renderManager() const { return renderManager_.get(); }
-    HVGLScrollRenderer* scrollRenderer() const { return scrollRenderer_.get(); }
+    HVGLScrollRenderer* scrollRenderer() const { return scrolling_.renderer(); }
     HVGLLayerHolder* layerHolder() const { return layerHolder_.get(); }
-    HVGLCursor* cursor() const { return cursor_.get(); }
-    HVGLReconnectScreen* reconnectScreen() const { return reconnectScreen_.get(); }
-    HVGLNotifier* iconNotifier() const { return iconNotifier_.get(); }
-    HVGLNotifier* textNotifier() const { return textNotifier_.get(); }
-    HVGLConnectionInfoPanel* connectionInfoPanel() const { return connectionInfoPanel_.get(); }
-    YGLRenderTree* overlayTree() const { return overlayTree_.get(); }
-    YGLPanRecognizer* panRecognizer() const { return panRecognizer_.get(); }
+    HVGLCursor* cursor() const { return overlays_.cursor(); }
+    HVGLReconnectScreen* reconnectScreen() const { return overlays_.reconnectScreen(); }
+    HVGLNotifier* iconNotifier() const { return overlays_.iconNotifier(); }
+    HVGLNotifier* textNotifier() const { return overlays_.textNotifier(); }
+    HVGLConnectionInfoPanel* connectionInfoPanel() const { return overlays_.connectionInfoPanel(); }
+    YGLRenderTree* overlayTree() const { return overlays_.tree(); }
+    YGLPanRecognizer* panRecognizer() const { return scrolling_.panRecognizer(); }
 
     // --- Observer lists.
     YCallback<int32_t> dockBounceCallback;
@@ -236,52 +247,25 @@ private:
     void layoutScene(YRect rect);
     void onToolbarChanged();
     YRect rootArea() const;
-    void fit(YRect rect, uint32_t flags);
-    void placeCornerButton(YRect rect);
-    void placeCursor();
-    // The framebuffer point of a pointer action: the virtual cursor's content point in
-    // virtual-cursor mode, else the view point converted; moves the cursor sprite when asked.
+    // Marks the scroll renderer's layout flags an overlay or the cursor asked for.
+    void invalidateScene(uint32_t flags);
     YIntPoint pointerPoint(YPoint point, bool moveCursor);
     YIntPoint tapPoint(YPoint point);
     void moveCursorSprite(YIntPoint point);
-    void reportScale(float zoom);
-    void panSteps(double translation, double& accumulated, YCallback<YIntPoint, int32_t>& positive,
-                  YCallback<YIntPoint, int32_t>& negative);
-    YIntSize captureSize(YIntSize requested, YIntRect desktop) const;
-    void drawCapture(YIntRect desktop);
+    void reportScale(std::optional<float> zoom);
+    void announcePanSteps(int32_t steps, YCallback<YIntPoint, int32_t>& positive,
+                          YCallback<YIntPoint, int32_t>& negative);
     bool liveLocked() const { return !cleanedUp_ && layerHolder_; }
 
-    // Guards the fields the session's calls reach (the holder and the manager) against cleanup.
+    // Guards the fields the session's calls reach (the holder, the manager and the scroll
+    // renderer) against cleanup.
     mutable YMutexInline mutex_;
-    // A lock of its own, so that a session's call never waits for the renderer's drawing.
-    YMutexInline frameCompletedMutex_;
-    std::function<void()> frameCompletedHandler_;
     bool attached_ = false;
     bool cleanedUp_ = false;
-
     YSmartPtr<YGLRenderManager> renderManager_;
-    YSmartPtr<HVGLScrollRenderer> scrollRenderer_;
-    YSmartPtr<YGLRenderTree> backgroundTree_;
-    YSmartPtr<YGLRenderTree> overlayTree_;
-    YSmartPtr<YGLMosaicSprite> background_;
-    YSmartPtr<HVGLCursor> cursor_;
-    YSmartPtr<YGLAnimatedSprite> largeAnimation_;
-    YSmartPtr<YGLAnimatedSprite> smallAnimation_;
-    YSmartPtr<HVGLPanel> panel_;
-    YSmartPtr<HVGLToolbar> toolbar_;
-    YSmartPtr<YGLPanRecognizer> panRecognizer_;
-    YSmartPtr<HVGLNotifier> iconNotifier_;
-    YSmartPtr<HVGLNotifier> textNotifier_;
-    YSmartPtr<HVGLNotifier> combiningNotifier_;
-    YSmartPtr<HVGLReconnectScreen> reconnectScreen_;
-    YSmartPtr<HVGLConnectionInfoPanel> connectionInfoPanel_;
-    YSmartPtr<HVGLBlinkNotifier> recordingNotifier_;
     YSmartPtr<HVGLLayerHolder> layerHolder_;
-    YSmartPtr<YGLButton> cornerButton_;
-    bool alwaysRedraw_ = false;
-    YPoint panAccumulated_ = {0, 0};
-    float panStep_ = 10.0f;
-    YIntPoint panAnchor_ = {0, 0};
-    bool cursorFollowsPointer_ = true;
-    bool refitOnLayout_ = true;
+    HVGLRendererFrames frames_;
+    HVGLRendererScrolling scrolling_;
+    HVGLRendererOverlays overlays_;
+    HVGLRendererInput input_;
 };

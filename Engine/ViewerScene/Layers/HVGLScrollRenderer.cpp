@@ -1,6 +1,5 @@
 #include "Engine/ViewerScene/Layers/HVGLScrollRenderer.h"
 
-#include "Engine/ViewerScene/Layers/HVGLEdgeScrollZones.h"
 #include "Engine/ViewerScene/Layers/HVGLFocusSettings.h"
 #include "Engine/ViewerScene/Widgets/HVGLDock.h"
 
@@ -32,8 +31,6 @@ namespace {
 
 const char kHVGLScrollRendererTag[] = "HVGLScrollRenderer";
 constexpr double kScrollRendererZoomEpsilon = 0.00001;
-constexpr double kDockOverscrollSlack = 20;
-constexpr double kDockRestThreshold = 0.9;
 
 bool scrollRendererFlag(const YObject* value)
 {
@@ -71,7 +68,7 @@ HVGLScrollRenderer::HVGLScrollRenderer()
 
 HVGLScrollRenderer::~HVGLScrollRenderer()
 {
-    for (YSmartPtr<HVGLDock>& dock : docks_) dock = nullptr;
+    docks_.drop();
 }
 
 void* HVGLScrollRenderer::cast(YClassName name) const
@@ -83,17 +80,9 @@ void* HVGLScrollRenderer::cast(YClassName name) const
 void HVGLScrollRenderer::setRenderManager(YGLRenderManager* manager)
 {
     YGLScrollRenderTree::setRenderManager(manager);
-    if (!manager || docks_[0]) return;
-    for (YSmartPtr<HVGLDock>& dock : docks_) {
-        dock = HVGLDock::create(manager);
-        dock->setVisible(!observe_);
-        applyAddChild(dock.get());
-    }
-}
-
-HVGLDock* HVGLScrollRenderer::dock(int32_t edge) const
-{
-    return edge >= 1 && edge <= 4 ? docks_[edge - 1].get() : nullptr;
+    if (!manager || docks_.made()) return;
+    docks_.make(manager, !observe_);
+    for (int32_t edge = 1; edge <= 4; ++edge) applyAddChild(docks_.dock(edge));
 }
 
 // --- Properties.
@@ -101,56 +90,47 @@ HVGLDock* HVGLScrollRenderer::dock(int32_t edge) const
 bool HVGLScrollRenderer::setValueForProperty(YObject* value, int32_t key)
 {
     switch (key) {
-    case kEdgeScrollEnabledKey: edgeScrollEnabled_ = scrollRendererFlag(value); return true;
-    case kEdgeScrollAllowedKey: edgeScrollAllowed_ = scrollRendererFlag(value); return true;
+    case kEdgeScrollEnabledKey: edgeScroll_.setEnabled(scrollRendererFlag(value)); return true;
+    case kEdgeScrollAllowedKey: edgeScroll_.setAllowed(scrollRendererFlag(value)); return true;
     case kButtonPanModeKey: buttonPanMode_ = scrollRendererFlag(value); return true;
     case kDraggingKey: dragging_ = scrollRendererFlag(value); return true;
     case kExternalScrollKey: externalScroll_ = scrollRendererFlag(value); return true;
-    case kPointerInsideKey: pointerInside_ = scrollRendererFlag(value); return true;
-    case kEdgeScrollSuppressedKey: edgeScrollSuppressed_ = scrollRendererFlag(value); return true;
-    case kEdgeScrollHoldKey: edgeScrollHold_ = scrollRendererFlag(value); return true;
+    case kPointerInsideKey: edgeScroll_.setPointerInside(scrollRendererFlag(value)); return true;
+    case kEdgeScrollSuppressedKey: edgeScroll_.setSuppressed(scrollRendererFlag(value)); return true;
+    case kEdgeScrollHoldKey: edgeScroll_.setHold(scrollRendererFlag(value)); return true;
     case kPointerLocationKey:
-        if (std::optional<YPoint> point = scrollRendererPoint(value)) {
-            pointerMovedFlag_ = point->x != pointerLocation_.x || point->y != pointerLocation_.y;
-            pointerLocation_ = *point;
-        }
+        if (std::optional<YPoint> point = scrollRendererPoint(value)) edgeScroll_.setPointerLocation(*point);
         return true;
-    case kMaximumFromViewKey: maximumFromView_ = scrollRendererFlag(value); return true;
+    case kMaximumFromViewKey: zoomLimits_.setMaximumFromView(scrollRendererFlag(value)); return true;
     case kZoomChangedKey: zoomChanged_ = scrollRendererFlag(value); return true;
     case kZoomModeKey: zoomMode_ = scrollRendererInt(value); return true;
     case kFocusSettingsKey: {
         const HVGLFocusSettings* settings = YCastPtr<HVGLFocusSettings>(value);
-        focusDuration_ = settings ? settings->duration : 0;
-        focusNotify_ = settings && settings->notify;
+        virtual_.setFocusSettings(settings && settings->notify, settings ? settings->duration : 0);
         invalidationMask_ |= kFocusCursorFlag;
         return true;
     }
     case kVirtualCursorKey: {
-        virtualCursor_ = scrollRendererPoint(value).value_or(YPoint{0, 0});
+        virtual_.setPoint(scrollRendererPoint(value).value_or(YPoint{0, 0}));
         return true;
     }
     case kFocusOriginKey: {
-        focusOrigin_ = scrollRendererPoint(value).value_or(YPoint{0, 0});
+        virtual_.setFocusOrigin(scrollRendererPoint(value).value_or(YPoint{0, 0}));
         return true;
     }
-    case kVirtualCursorModeKey: virtualCursorMode_ = scrollRendererFlag(value); return true;
-    case kFocusOriginFlagKey: focusOriginFlag_ = scrollRendererFlag(value); return true;
+    case kVirtualCursorModeKey: virtual_.setMode(scrollRendererFlag(value)); return true;
+    case kFocusOriginFlagKey: virtual_.setFocusOriginFlag(scrollRendererFlag(value)); return true;
     case kInvalidateKey: invalidationMask_ |= uint32_t(scrollRendererInt(value)); return true;
     case kLayoutNowKey:
         if (delegate_) delegate_->layoutOverlays(appliedFrame(), invalidationMask_);
         return true;
     case kReportZoomKey: reportZoom_ = scrollRendererFlag(value); return true;
-    case kRevealedDockEdgeKey: {
-        int32_t edge = scrollRendererInt(value);
-        if (edge == 0) revealedDockEdge_ = 0;
-        else if (revealedDockEdge_ == 0) revealedDockEdge_ = edge;
-        return true;
-    }
+    case kRevealedDockEdgeKey: docks_.reveal(scrollRendererInt(value)); return true;
     case kFitLockedKey:
-        fitLocked_ = scrollRendererFlag(value);
+        zoomLimits_.setFitLocked(scrollRendererFlag(value));
         invalidationMask_ |= kFitFlag;
         return true;
-    case kCapMinimumZoomKey: capMinimumZoomAtOne_ = scrollRendererFlag(value); return true;
+    case kCapMinimumZoomKey: zoomLimits_.setCapMinimumAtOne(scrollRendererFlag(value)); return true;
     case kRefitOnFrameKey: refitOnFrame_ = scrollRendererFlag(value); return true;
     default: return YGLScrollRenderTree::setValueForProperty(value, key);
     }
@@ -162,13 +142,13 @@ YSmartPtr<YObject> HVGLScrollRenderer::valueForProperty(int32_t key) const
     case kButtonPanModeKey: return YNumber::numberWithBool(buttonPanMode_);
     case kDraggingKey: return YNumber::numberWithBool(dragging_);
     case kExternalScrollKey: return YNumber::numberWithBool(externalScroll_);
-    case kPointerLocationKey: return YGLYPointValue::create(pointerLocation_);
-    case kMaximumFromViewKey: return YNumber::numberWithBool(maximumFromView_);
+    case kPointerLocationKey: return YGLYPointValue::create(edgeScroll_.pointerLocation());
+    case kMaximumFromViewKey: return YNumber::numberWithBool(zoomLimits_.maximumFromView());
     case kZoomModeKey: return YNumber::numberWithInt(zoomMode_);
-    case kVirtualCursorKey: return YGLYPointValue::create(virtualCursor_);
-    case kVirtualCursorModeKey: return YNumber::numberWithBool(virtualCursorMode_);
+    case kVirtualCursorKey: return YGLYPointValue::create(virtual_.point());
+    case kVirtualCursorModeKey: return YNumber::numberWithBool(virtual_.mode());
     case kReportZoomKey: return YNumber::numberWithBool(reportZoom_);
-    case kRevealedDockEdgeKey: return YNumber::numberWithInt(revealedDockEdge_);
+    case kRevealedDockEdgeKey: return YNumber::numberWithInt(docks_.revealedEdge());
     default: return YGLScrollRenderTree::valueForProperty(key);
     }
 }
@@ -248,7 +228,7 @@ void HVGLScrollRenderer::setVirtualCursorMode(bool on)
 
 YPoint HVGLScrollRenderer::virtualCursor() const
 {
-    return scrollRendererPoint(pendingProperty(kVirtualCursorKey).get()).value_or(virtualCursor_);
+    return scrollRendererPoint(pendingProperty(kVirtualCursorKey).get()).value_or(virtual_.point());
 }
 
 int32_t HVGLScrollRenderer::revealedDockEdge() const
@@ -264,15 +244,12 @@ void HVGLScrollRenderer::clearRevealedDockEdge()
 void HVGLScrollRenderer::setObserve(bool observe)
 {
     observe_ = observe;
-    for (YSmartPtr<HVGLDock>& dock : docks_)
-        if (dock) dock->setVisible(!observe);
+    docks_.setVisible(!observe);
 }
 
 void HVGLScrollRenderer::setDockBitmaps(YBitmap* left, YBitmap* right, YBitmap* bottom, YBitmap* top)
 {
-    YBitmap* bitmaps[4] = {left, right, bottom, top};
-    for (int i = 0; i < 4; ++i)
-        if (docks_[i]) docks_[i]->setBitmap(bitmaps[i]);
+    docks_.setBitmaps(left, right, bottom, top);
 }
 
 void HVGLScrollRenderer::setButtonPanMode(bool on)
@@ -298,7 +275,7 @@ bool HVGLScrollRenderer::isDragging() const
 
 YPoint HVGLScrollRenderer::pointerLocation() const
 {
-    return scrollRendererPoint(pendingProperty(kPointerLocationKey).get()).value_or(pointerLocation_);
+    return scrollRendererPoint(pendingProperty(kPointerLocationKey).get()).value_or(edgeScroll_.pointerLocation());
 }
 
 // --- Frame and content.
@@ -317,17 +294,7 @@ void HVGLScrollRenderer::applyFrame(YRect frame)
         frameFrom_ = frameTo_ = frame;
         frameProgress_ = 1.0;
     }
-    auto place = [](HVGLDock* dock, double x, double y) {
-        if (!dock) return;
-        YIntSize size = dock->bitmapSize();
-        dock->applyFrame({x, y, double(size.width), double(size.height)});
-    };
-    auto size = [this](int i) { return docks_[i] ? docks_[i]->bitmapSize() : YIntSize{}; };
-    YIntSize l = size(0), r = size(1), b = size(2), t = size(3);
-    place(docks_[0].get(), frame.x - double(l.width), frame.y + (frame.height - double(l.height)) / 2);
-    place(docks_[1].get(), frame.x + frame.width, frame.y + (frame.height - double(r.height)) / 2);
-    place(docks_[2].get(), frame.x + (frame.width - double(b.width)) / 2, frame.y - double(b.height));
-    place(docks_[3].get(), frame.x + (frame.width - double(t.width)) / 2, frame.y + frame.height);
+    docks_.place(frame);
     invalidationMask_ |= kNewFrameFlags | (refitOnFrame_ ? kRefitAtFitFlag : 0);
 }
 
@@ -338,19 +305,19 @@ void HVGLScrollRenderer::applyContentRect(YRect rect)
 
 void HVGLScrollRenderer::applyZoomScale(float zoom)
 {
-    if (!virtualCursorMode_) {
+    if (!virtual_.mode()) {
         YGLScrollRenderTree::applyZoomScale(zoom);
         return;
     }
     YGLScrollRenderTree::applyZoomScale(rubberBandZoom(zoom));
-    applyContentOffset(offsetForCursor(clampVirtualCursor(virtualCursor_)));
+    applyContentOffset(offsetForCursor(clampVirtualCursor(virtual_.point())));
 }
 
 // --- Zoom.
 
 bool HVGLScrollRenderer::isAtFitScale() const
 {
-    return lastFitScale_ == 0 || std::fabs(double(appliedZoomScale()) - lastFitScale_) < kScrollRendererZoomEpsilon;
+    return zoomLimits_.isAtFit(appliedZoomScale());
 }
 
 void HVGLScrollRenderer::setZoomDirect(float zoom)
@@ -363,20 +330,11 @@ void HVGLScrollRenderer::setZoomDirect(float zoom)
 
 void HVGLScrollRenderer::zoomLimits(bool force, float fitScale)
 {
-    float c = appliedContentsScale();
-    if (fitLocked_) {
-        applyNow(YNumber::numberWithFloat(fitScale).get(), kMinZoomScaleKey);
-        applyNow(YNumber::numberWithFloat(fitScale).get(), kMaxZoomScaleKey);
-        setZoomDirect(fitScale);
-    } else {
-        float minimum = fitScale > 1 && capMinimumZoomAtOne_ ? 1.0f : fitScale;
-        applyNow(YNumber::numberWithFloat(minimum).get(), kMinZoomScaleKey);
-        if (!maximumFromView_) {
-            float maximum = fitScale < 2 * c ? 2 * c : minimum;
-            applyNow(YNumber::numberWithFloat(maximum).get(), kMaxZoomScaleKey);
-        }
-        if (force || zoomMode_ != 0) setZoomDirect(fitScale);
-    }
+    HVGLScrollRendererZoomLimits::Limits limits =
+        zoomLimits_.limits(fitScale, appliedContentsScale(), force || zoomMode_ != 0);
+    applyNow(YNumber::numberWithFloat(limits.minimum).get(), kMinZoomScaleKey);
+    if (limits.maximum) applyNow(YNumber::numberWithFloat(*limits.maximum).get(), kMaxZoomScaleKey);
+    if (limits.zoomFollowsFit) setZoomDirect(fitScale);
     if (hasActiveTransactionForKey(kFrameKey)) return;
     if (zoomChanged_ && reportZoom_ && delegate_) delegate_->zoomScaleChanged(appliedZoomScale());
     zoomChanged_ = false;
@@ -420,27 +378,24 @@ YPoint HVGLScrollRenderer::offsetForCursor(YPoint cursor) const
 void HVGLScrollRenderer::focusOnPoint(YPoint position)
 {
     YRect content = appliedContentRect();
-    virtualCursor_ = clampVirtualCursor({position.x, content.height - position.y});
-    YPoint target = offsetForCursor(virtualCursor_);
+    virtual_.setPoint(clampVirtualCursor({position.x, content.height - position.y}));
+    YPoint target = offsetForCursor(virtual_.point());
     YGLRenderManager* manager = renderManager();
-    if (focusDuration_ > 0 && manager) {
+    if (virtual_.focusDuration() > 0 && manager) {
         YGLAnimationCurve curve;
         manager->animatePropertyImmediately(this, nullptr, YGLYPointValue::create(target).get(), kContentOffsetKey,
-                                            true, focusDuration_, 0, curve);
-        focusDuration_ = 0;
+                                            true, virtual_.focusDuration(), 0, curve);
+        virtual_.clearFocusDuration();
     } else {
         applyContentOffset(target);
     }
-    if (focusNotify_) {
-        postPointerMoved(virtualCursor_);
-        focusNotify_ = false;
-    }
+    if (virtual_.takeFocusNotify()) postPointerMoved(virtual_.point());
 }
 
 void HVGLScrollRenderer::cursorFollow(YRect, YPoint)
 {
     // Only a focus origin moves the view here, and nothing sets one yet.
-    if (focusOrigin_.x < 0) return;
+    if (!virtual_.hasFocusOrigin()) return;
 }
 
 // Posted holding this tree; the owner clears the delegate on the main thread when it lets go,
@@ -464,8 +419,9 @@ YGLMatrix4 HVGLScrollRenderer::prepare(YGLPrepareInfo* info)
         applyNow(nullptr, kLayoutNowKey);
         invalidationMask_ = kLayerUpdateFlag;
     }
-    if (!isZooming() && appliedZoomScale() >= minZoomScale() && edgeScrollEnabled_ && edgeScrollAllowed_) {
-        computeEdgeScroll();
+    if (!isZooming() && appliedZoomScale() >= minZoomScale() && edgeScroll_.enabled() &&
+        edgeScroll_.allowed()) {
+        edgeScroll_.compute(*this, dragging_, externalScroll_);
         applyEdgeScroll();
     }
     YRect view = viewRect(info);
@@ -529,92 +485,20 @@ YGLMatrix4 HVGLScrollRenderer::desktopTransform(YSize viewport) const
 
 void HVGLScrollRenderer::updateDocks()
 {
-    int32_t revealed = 0;
-    if (hasActiveTransactions() || (elasticActive_ && !bounceFromScroll_)) {
-        for (YSmartPtr<HVGLDock>& dock : docks_)
-            if (dock) dock->setTargetOffset({0, 0});
-    } else {
-        YRect content = appliedContentRect();
-        YRect frame = appliedFrame();
-        double z = appliedZoomScale();
-        YPoint o = appliedContentOffset();
-        YPoint p = o;
-        elasticOffset(p.x, false, content.x, content.width, frame.width, z);
-        elasticOffset(p.y, false, content.y, content.height, frame.height, z);
-        double dx = z * (o.x - p.x), dy = z * (o.y - p.y);
-        double e = std::max(0.0, dy - kDockOverscrollSlack);
-        double f = std::max(0.0, -kDockOverscrollSlack - dy);
-        double g = std::max(0.0, -kDockOverscrollSlack - dx);
-        double h = std::max(0.0, dx - kDockOverscrollSlack);
-        // Left, right, bottom, top; the side docks win ties.
-        int32_t edge = (e > f && e > g && e > h) ? 4 : (f > g && f > h) ? 3 : (g > h) ? 1 : 2;
-        YPoint targets[4] = {{g, 0}, {-h, 0}, {0, f}, {0, -e}};
-        double amounts[4] = {g, h, f, e};
-        for (int i = 0; i < 4; ++i) {
-            HVGLDock* dock = docks_[i].get();
-            if (!dock) continue;
-            bool chosen = i + 1 == edge;
-            if (dock->setTargetOffset(chosen ? targets[i] : YPoint{0, 0}) && chosen) revealed = edge;
-            if (amounts[i] < kDockRestThreshold) dock->resetOffset();
-        }
-    }
+    int32_t revealed = docks_.slide(*this, hasActiveTransactions() || (elasticActive_ && !bounceFromScroll_));
     applyNow(YNumber::numberWithInt(revealed).get(), kRevealedDockEdgeKey);
 }
 
 // --- Edge auto-scroll.
 
-void HVGLScrollRenderer::computeEdgeScroll()
-{
-    if (!pointerMovedFlag_) return;
-    YRect frame = appliedFrame();
-    HVGLEdgeScrollZones zones =
-        HVGLEdgeScrollZones::compute(int64_t(pointerLocation_.x), int64_t(pointerLocation_.y),
-                                     int64_t(frame.width), int64_t(frame.height));
-    if (zones.bits == 0 || zones.bits != edgeZones_) {
-        edgeScrollSuppressed_ = false;
-        if (zones.bits == 0 && !dragging_ && !externalScroll_) edgeScrollHold_ = false;
-    }
-    edgeZones_ = zones.bits;
-    edgeVelocity_ = {zones.vx, zones.vy};
-    YPoint unused;
-    if (!edgeScrollOffset(unused)) edgeVelocity_ = {0, 0};
-    pointerMovedFlag_ = false;
-}
-
-// The offset the edge velocity moves to, each moving axis clamped hard; false when it cannot
-// scroll.
-bool HVGLScrollRenderer::edgeScrollOffset(YPoint& offset) const
-{
-    if (std::fabs(edgeVelocity_.x) < 0.5 && std::fabs(edgeVelocity_.y) < 0.5) return false;
-    YRect content = appliedContentRect();
-    YRect frame = appliedFrame();
-    double z = appliedZoomScale();
-    bool movesX = alwaysScrollsHorizontally || content.width * z > frame.width;
-    bool movesY = alwaysScrollsVertically || content.height * z > frame.height;
-    if (!movesX && !movesY) return false;
-    YPoint o = appliedContentOffset();
-    offset = o;
-    if (movesX) {
-        offset.x = o.x - edgeVelocity_.x / z;
-        elasticOffset(offset.x, false, content.x, content.width, frame.width, z);
-    }
-    if (movesY) {
-        offset.y = o.y + edgeVelocity_.y / z;
-        elasticOffset(offset.y, false, content.y, content.height, frame.height, z);
-    }
-    return offset.x != o.x || offset.y != o.y;
-}
-
 void HVGLScrollRenderer::applyEdgeScroll()
 {
     if (externalScroll_) return;
     YPoint offset;
-    bool open = !buttonPanMode_ && !dragging_ && pointerInside_ && !edgeScrollSuppressed_ && !edgeScrollHold_ &&
-                !elasticActive_;
-    if (open && edgeScrollOffset(offset)) {
+    if (edgeScroll_.opens(buttonPanMode_, dragging_, elasticActive_) && edgeScroll_.offset(*this, offset)) {
         if (!isTrackingApplied()) applyNow(YNumber::numberTrue().get(), kTrackingKey);
         applyNow(YGLYPointValue::create(offset).get(), kContentOffsetKey);
-        postPointerMoved(pointerLocation_);
+        postPointerMoved(edgeScroll_.pointerLocation());
     } else if (isTrackingApplied()) {
         applyNow(YNumber::numberFalse().get(), kTrackingKey);
     }
@@ -632,7 +516,7 @@ void HVGLScrollRenderer::handleTouchEvent(YGLMultiTouchEvent*) {}
 void HVGLScrollRenderer::handleMouseEvent(YGLMouseEvent* event)
 {
     // A mouse event uses the real pointer, also in virtual-cursor mode.
-    bool virtualMode = virtualCursorMode_;
+    bool virtualMode = virtual_.mode();
     if (virtualMode) setVirtualCursorMode(false);
     handleMouse(event);
     if (virtualMode) setVirtualCursorMode(true);
@@ -671,7 +555,7 @@ void HVGLScrollRenderer::handleMouse(YGLMouseEvent* event)
         } else if (pointerActionsOpen()) {
             delegate_->mouseButton(l, 1, false, true);
         }
-        if (delegate_) delegate_->dockBounce(revealedDockEdge_);
+        if (delegate_) delegate_->dockBounce(docks_.revealedEdge());
         if (manager) manager->setPointerCapture(nullptr);
         return;
     case YGLMouseEvent::kOtherDown:
@@ -713,7 +597,7 @@ void HVGLScrollRenderer::handleEvent(YGLHiLevelEvent* event)
 void HVGLScrollRenderer::handlePan(YGLHiLevelEvent* event)
 {
     YGLPanEvent* pan = YCastPtr<YGLPanEvent>(event);
-    if (buttonHeld_ && !virtualCursorMode_) return;
+    if (buttonHeld_ && !virtual_.mode()) return;
     if (pan->touchCount == 2) {
         if (delegate_) delegate_->twoFingerPan(pan);
         return;
@@ -724,10 +608,10 @@ void HVGLScrollRenderer::handlePan(YGLHiLevelEvent* event)
         panBegan();
     } else if (pan->state == 1) {
         panChanged(pan->translation, pan->velocity);
-        if (virtualCursorMode_ && delegate_) delegate_->pointerMoved(virtualCursor_);
+        if (virtual_.mode() && delegate_) delegate_->pointerMoved(virtual_.point());
     } else if (pan->state == 2) {
         panEnded();
-        if (delegate_) delegate_->dockBounce(revealedDockEdge_);
+        if (delegate_) delegate_->dockBounce(docks_.revealedEdge());
     }
 }
 
@@ -769,7 +653,7 @@ void HVGLScrollRenderer::handleLongPress(YGLHiLevelEvent* event)
 {
     YGLLongPressEvent* press = YCastPtr<YGLLongPressEvent>(event);
     if (!delegate_) return;
-    YPoint point = virtualCursorMode_ ? virtualCursor_ : press->location;
+    YPoint point = virtual_.mode() ? virtual_.point() : press->location;
     if (press->state == 0) {
         if (isTrackingApplied() || buttonHeld_) return;
         longPressRightClick_ = press->force > 0.8f * press->maximumForce;
@@ -781,7 +665,7 @@ void HVGLScrollRenderer::handleLongPress(YGLHiLevelEvent* event)
         }
         buttonHeld_ = true;
     } else if (press->state == 1) {
-        if (!longPressRightClick_ && !virtualCursorMode_ && buttonHeld_) delegate_->pointerMoved(press->location);
+        if (!longPressRightClick_ && !virtual_.mode() && buttonHeld_) delegate_->pointerMoved(press->location);
     } else if (press->state == 2) {
         if (!buttonHeld_) return;
         if (!longPressRightClick_) delegate_->mouseButton(point, 1, false, false);
@@ -793,13 +677,13 @@ void HVGLScrollRenderer::handleLongPress(YGLHiLevelEvent* event)
 
 void HVGLScrollRenderer::panBegan()
 {
-    if (virtualCursorMode_) {
-        lastPanTranslation_ = {0, 0};
+    if (virtual_.mode()) {
+        virtual_.beginPan();
         applyNow(YNumber::numberTrue().get(), kTrackingKey);
         return;
     }
     YGLScrollRenderTree::panBegan();
-    edgeScrollAllowed_ = false;
+    edgeScroll_.setAllowed(false);
     setFlag(kEdgeScrollAllowedKey, false);
 }
 
@@ -812,34 +696,18 @@ YPoint HVGLScrollRenderer::adjustedPanVelocity(YPoint velocity)
     return {axis(velocity.x), axis(velocity.y)};
 }
 
-double HVGLScrollRenderer::accelerationFactor(double speed)
-{
-    static const double kLimits[] = {100, 300, 600, 1000, 1500, 2500};
-    double factor = 1.0;
-    for (double limit : kLimits) {
-        if (speed < limit) return factor;
-        factor += 0.5;
-    }
-    return factor;
-}
-
 void HVGLScrollRenderer::panChanged(YPoint translation, YPoint velocity)
 {
     YPoint v = adjustedPanVelocity(velocity);
-    if (!virtualCursorMode_) {
+    if (!virtual_.mode()) {
         YGLScrollRenderTree::panChanged(translation, v);
         return;
     }
-    double z = appliedZoomScale();
-    double mx = accelerationFactor(std::fabs(v.x)) * (translation.x - lastPanTranslation_.x) / z;
-    double my = accelerationFactor(std::fabs(v.y)) * (translation.y - lastPanTranslation_.y) / z;
-    if (std::fabs(mx) > 1) lastPanTranslation_.x = translation.x;
-    else mx = 0;
-    if (std::fabs(my) > 1) lastPanTranslation_.y = translation.y;
-    else my = 0;
+    YPoint move = virtual_.panMove(translation, v, appliedZoomScale());
     // Kept in fractions of a point, so that slow pans add up.
-    YPoint cursor = clampVirtualCursor({virtualCursor_.x + mx, virtualCursor_.y - my}, false);
-    virtualCursor_ = cursor;
+    YPoint point = virtual_.point();
+    YPoint cursor = clampVirtualCursor({point.x + move.x, point.y - move.y}, false);
+    virtual_.setPoint(cursor);
     submitProperty(YGLYPointValue::create(cursor).get(), kVirtualCursorKey);
     applyContentOffset(offsetForCursor(cursor));
     submitProperty(YGLYPointValue::create({0, 0}).get(), kVelocityKey);
@@ -848,7 +716,7 @@ void HVGLScrollRenderer::panChanged(YPoint translation, YPoint velocity)
 void HVGLScrollRenderer::panEnded()
 {
     YGLScrollRenderTree::panEnded();
-    edgeScrollAllowed_ = true;
+    edgeScroll_.setAllowed(true);
     setFlag(kEdgeScrollAllowedKey, true);
 }
 

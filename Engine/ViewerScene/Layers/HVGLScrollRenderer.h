@@ -13,12 +13,19 @@
 // mode, 52 focus settings, 53 virtual cursor, 54 focus origin, 55 virtual-cursor mode, 56 focus
 // origin flag, 57 invalidation bits (or-ed), 58 lay out now, 59 report zoom, 60 revealed dock
 // edge, 61 fit locked, 62 minimum zoom capped at one, 63 refit on a new frame.
+//
+// Its parts own their state: the docks, the edge scrolling, the virtual cursor with the focus,
+// and the zoom limits; the tree keeps the gestures, the zoom mode and reports, the invalidation
+// flags and the frame's animation, and applies what the parts decide.
 
 #include "Engine/ViewerScene/Layers/HVGLScrollRendererDelegate.h"
+#include "Engine/ViewerScene/Layers/HVGLScrollRendererDocks.h"
+#include "Engine/ViewerScene/Layers/HVGLScrollRendererEdgeScroll.h"
+#include "Engine/ViewerScene/Layers/HVGLScrollRendererVirtualCursor.h"
+#include "Engine/ViewerScene/Layers/HVGLScrollRendererZoomLimits.h"
 
 #include "ZoduDideruz/GLToolkit/YGLScrollRenderTree.h"
 
-class HVGLDock;
 class YBitmap;
 
 class HVGLScrollRenderer : public YGLScrollRenderTree {
@@ -128,8 +135,8 @@ public:
 
     // --- The drawing pass's own operations.
     bool isAtFitScale() const;
-    float lastFitScale() const { return lastFitScale_; }
-    void setLastFitScale(float scale) { lastFitScale_ = scale; }
+    float lastFitScale() const { return zoomLimits_.lastFitScale(); }
+    void setLastFitScale(float scale) { zoomLimits_.setLastFitScale(scale); }
     void setZoomDirect(float zoom);
     // Minimum and maximum zoom from the fit scale; the zoom follows it when forced or outside mode 0.
     void zoomLimits(bool force, float fitScale);
@@ -142,16 +149,19 @@ public:
     // The applied values the drawing pass works with.
     uint32_t invalidationMask() const { return invalidationMask_; }
     int32_t appliedZoomMode() const { return zoomMode_; }
-    YPoint edgeVelocity() const { return edgeVelocity_; }
-    uint8_t edgeZones() const { return edgeZones_; }
-    HVGLDock* dock(int32_t edge) const;
+    YPoint edgeVelocity() const { return edgeScroll_.velocity(); }
+    uint8_t edgeZones() const { return edgeScroll_.zones(); }
+    HVGLDock* dock(int32_t edge) const { return docks_.dock(edge); }
     // The transform of the desktop for a viewport of that size.
     YGLMatrix4 desktopTransform(YSize viewport) const;
 
     // A pan velocity with speeds under 50 as 0 and over 3000 as 3000.
     static YPoint adjustedPanVelocity(YPoint velocity);
     // The virtual cursor's acceleration at a pan speed.
-    static double accelerationFactor(double speed);
+    static double accelerationFactor(double speed)
+    {
+        return HVGLScrollRendererVirtualCursor::accelerationFactor(speed);
+    }
 
 private:
     bool pointerActionsOpen() const;
@@ -166,50 +176,30 @@ private:
     YPoint clampVirtualCursor(YPoint point, bool whole = true) const;
     YPoint offsetForCursor(YPoint cursor) const;
     void updateDocks();
-    void computeEdgeScroll();
     void applyEdgeScroll();
-    bool edgeScrollOffset(YPoint& offset) const;
     void postPointerMoved(YPoint point);
     void deliverPointerMoved(YPoint point);
 
     uint32_t invalidationMask_ = 0;
-    YSmartPtr<HVGLDock> docks_[4]; // left, right, bottom, top
-    int32_t revealedDockEdge_ = 0;
-    YPoint virtualCursor_ = {0, 0};
-    float focusDuration_ = 0;
-    bool focusNotify_ = false;
-    bool virtualCursorMode_ = false;
-    YPoint lastPanTranslation_ = {0, 0};
+    HVGLScrollRendererDocks docks_;
+    HVGLScrollRendererEdgeScroll edgeScroll_;
+    HVGLScrollRendererVirtualCursor virtual_;
+    HVGLScrollRendererZoomLimits zoomLimits_;
     HVGLScrollRendererDelegate* delegate_ = nullptr;
     bool buttonPanMode_ = false;
     bool dragging_ = false;
     YPoint dragStart_ = {0, 0};
-    YPoint pointerLocation_ = {0, 0};
-    YPoint edgeVelocity_ = {0, 0};
-    bool pointerInside_ = false;
-    bool edgeScrollSuppressed_ = false;
     bool buttonHeld_ = false;
     bool externalScroll_ = false;
     bool observe_ = true;
     bool elasticActive_ = false;
-    bool edgeScrollHold_ = false;
-    uint8_t edgeZones_ = 0;
-    bool pointerMovedFlag_ = false;
     bool snapToPixels_ = true;
-    bool maximumFromView_ = false;
     bool zoomChanged_ = false;
     int32_t zoomMode_ = 0;
-    bool focusOriginFlag_ = false;
-    bool edgeScrollEnabled_ = false;
-    bool edgeScrollAllowed_ = true;
     bool longPressRightClick_ = false;
     bool reportZoom_ = true;
-    float lastFitScale_ = 0;
-    bool fitLocked_ = false;
-    bool capMinimumZoomAtOne_ = false;
     bool bounceFromScroll_ = false;
     bool refitOnFrame_ = false;
-    YPoint focusOrigin_ = {-1.0, 0};
     YRect frameFrom_;
     YRect frameTo_;
     double frameProgress_ = 1.0;
