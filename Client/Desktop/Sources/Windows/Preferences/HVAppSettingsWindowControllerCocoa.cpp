@@ -1,9 +1,9 @@
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoa.h"
 
 #include "Client/Desktop/Sources/Shell/HVDispatcher.h"
-#include "Client/Desktop/Sources/Models/Settings/HVAppSettingsChanged.h"
 #include "Client/Desktop/Sources/Models/Settings/HVKeyStrings.h"
 #include "Client/Desktop/Sources/Models/Settings/HVSettingsShell.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsStore.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVDialogParts.h"
 #include "Client/Desktop/Sources/Models/Settings/HVTunnelListChanged.h"
 #include "Client/Desktop/Sources/Models/UI/HVUIBackend.h"
@@ -15,6 +15,9 @@
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 #include "ZoduDideruz/AppServices/YAutostartHelperMac.h"
+#include "ZoduDideruz/AppServices/YmImmediateCrashHandler.h"
+#include "ZoduDideruz/Keychain/YKeychain.h"
+#include "ZoduDideruz/ProxyClients/YSocketConnector.h"
 
 #include <cmath>
 
@@ -344,20 +347,24 @@ bool HVAppSettingsWindowControllerCocoa::windowShouldClose(HVUIWindow*)
 
 void HVAppSettingsWindowControllerCocoa::setBoolSetting(bool value, const YString* key)
 {
-    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
-    if (!settings || !key) return;
-    YAppSettings::setBoolForKey(settings, value, key);
-    settings->synchronize();
-    HVPostAppSettingsChanged();
+    HVAppSettingsStore::setBool(value, key);
 }
 
 void HVAppSettingsWindowControllerCocoa::setIntSetting(int32_t value, const YString* key)
 {
+    HVAppSettingsStore::setInt(value, key);
+}
+
+void HVAppSettingsWindowControllerCocoa::updateControlsState()
+{
+    ++m_refreshCount;
+    m_general.refresh();
     YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
-    if (!settings || !key) return;
-    YAppSettings::setIntForKey(settings, value, key);
-    settings->synchronize();
-    HVPostAppSettingsChanged();
+    m_offerSavingCredentialsSwitch->setState(HVAppSettingsStore::boolForKey("kHVSettingsKeySaveCredentialsByDefault"));
+    m_crashReportSendingSelector->selectItemAtIndex(
+        settings ? YAppSettings::intForKey(settings, YStr(YmImmediateCrashHandler::kSendingSettingKey).get()) : 0);
+    m_viewer.refresh();
+    updateCloudControls();
 }
 
 void HVAppSettingsWindowControllerCocoa::appSettingsChanged(YNotification*)

@@ -7,6 +7,8 @@
 // window's close. Every write goes through a notifying setter. Log tag "AppSettingsWnd".
 
 #include "Client/Desktop/Sources/Models/Settings/HVAppSettingsWindowController.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaGeneral.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaViewer.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVCloudKeychainPasswordEditor.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVCloudKeychainPasswordRequester.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVGSEditor.h"
@@ -91,27 +93,30 @@ public:
     };
     void setHostEditGuard(Pane pane, HostEditGuard guard);
 
-    // General and viewer panes.
+    // General and viewer panes, each a part of its own; the refresh sets every settings-bound
+    // control of the window from the store.
     void updateControlsState();
-    void updateAutostartButtonState();
-    void showIconInMenubarAction();
-    void autostartAction();
-    void showServerListAtStartAction();
-    void autoMergeViewerWindowsAction();
-    void autoInstallUpdatesAction();
-    void receiveBetaUpdatesAction();
+    HVAppSettingsWindowControllerCocoaGeneral& generalPane() { return m_general; }
+    HVAppSettingsWindowControllerCocoaViewer& viewerPane() { return m_viewer; }
+    void updateAutostartButtonState() { m_general.updateAutostartButtonState(); }
+    void showIconInMenubarAction() { m_general.showIconInMenubarAction(); }
+    void autostartAction() { m_general.autostartAction(); }
+    void showServerListAtStartAction() { m_general.showServerListAtStartAction(); }
+    void autoMergeViewerWindowsAction() { m_general.autoMergeViewerWindowsAction(); }
+    void autoInstallUpdatesAction() { m_general.autoInstallUpdatesAction(); }
+    void receiveBetaUpdatesAction() { m_general.receiveBetaUpdatesAction(); }
     void offerSavingCredentialsAction();
     // What the next start does with a crash report: ask, send, or never send.
     void crashReportSendingAction();
-    void defaultConnectionModeAction();
-    void controlAssistModeAction();
-    void pauseViewerOnHideAction();
-    void enableClipboardNotifierAction();
-    void enableLockIndicatorAction();
-    void defaultAutosyncClipboardAction();
-    void enableAutofocusAction();
-    void backgroundColorAction();
-    void enableAutoreconnectAction();
+    void defaultConnectionModeAction() { m_viewer.defaultConnectionModeAction(); }
+    void controlAssistModeAction() { m_viewer.controlAssistModeAction(); }
+    void pauseViewerOnHideAction() { m_viewer.pauseViewerOnHideAction(); }
+    void enableClipboardNotifierAction() { m_viewer.enableClipboardNotifierAction(); }
+    void enableLockIndicatorAction() { m_viewer.enableLockIndicatorAction(); }
+    void defaultAutosyncClipboardAction() { m_viewer.defaultAutosyncClipboardAction(); }
+    void enableAutofocusAction() { m_viewer.enableAutofocusAction(); }
+    void backgroundColorAction() { m_viewer.backgroundColorAction(); }
+    void enableAutoreconnectAction() { m_viewer.enableAutoreconnectAction(); }
 
     // Keyboard pane. A name no profile has (and null) gives the key mapper's default profile.
     static int32_t mappingProfileIndexForProfileName(const YString* name);
@@ -266,21 +271,12 @@ public:
     int64_t refreshCount() const { return m_refreshCount; }
     void updateLayout();
     // The login items the autostart switch edits (null: the shared helper's).
-    void setAutostartHelper(YAutostartHelperMac* helper);
+    void setAutostartHelper(YAutostartHelperMac* helper) { m_general.setAutostartHelper(helper); }
 
     // The controls (outlets).
-    YSmartPtr<HVTextField> m_systemLabel, m_serverListLabel, m_viewerLabel, m_updatesLabel;
-    YSmartPtr<HVButton> m_showIconInMenubarSwitch, m_autostartSwitch, m_showServerListAtStartSwitch,
-        m_autoMergeViewerWindowsSwitch, m_autoInstallUpdatesSwitch, m_receiveBetaUpdatesSwitch;
     YSmartPtr<HVTextField> m_securityPaneConnectionsLabel, m_crashReportsLabel;
     YSmartPtr<HVButton> m_offerSavingCredentialsSwitch;
     YSmartPtr<HVPopUpButton> m_crashReportSendingSelector;
-    YSmartPtr<HVTextField> m_defaultConnectionModeLabel, m_controlAssistModeLabel, m_pauseViewerOnHideLabel,
-        m_indicatorsLabel, m_clipboardLabel, m_autofocusLabel, m_backgroundColorLabel, m_autoReconnectLabel;
-    YSmartPtr<HVPopUpButton> m_defaultConnectionModeSelector, m_controlAssistModeSelector, m_pauseViewerOnHideSelector,
-        m_autofocusSelector, m_backgroundColorSelector;
-    YSmartPtr<HVButton> m_enableClipboardNotifierSwitch, m_enableKeyboardModeIndicatorSwitch,
-        m_defaultAutosyncClipboardSwitch, m_enableAutoreconnectSwitch;
     YSmartPtr<HVView> m_keyboardProfileBox;
     YSmartPtr<HVPopUpButton> m_keyboardProfileSelector;
     YSmartPtr<HVTextField> m_keyboardModeLabel, m_keyboardModeHint;
@@ -366,7 +362,6 @@ private:
     void applyInitialKeyMapperProfile();
     bool guardAllowsLeaving(Pane current, HVView* target, bool closing);
     void resizeWindowToPane(HVView* pane);
-    void setSwitch(HVButton* button, const char* key);
     static double maxWidthOfControls(const std::vector<HVView*>& views);
     void fixLabelOrigin(HVView* label, double labelsWidth, double offset);
     void fixControlOrigin(HVView* control, double labelsWidth, double offset);
@@ -382,8 +377,8 @@ private:
     std::array<HostEditGuard, kPaneCount> m_guards;
     Pane m_selectedPane = kGeneral;
     YSmartPtr<HVServerList> m_serverList;
-    YSmartPtr<YAutostartHelperMac> m_autostartHelper;
-    YSmartPtr<YAutostartHelperMac> autostartHelper() const;
+    HVAppSettingsWindowControllerCocoaGeneral m_general{this};
+    HVAppSettingsWindowControllerCocoaViewer m_viewer{this};
     int32_t m_initialKeyMapperProfileIndex = 0;
     uint64_t m_lastCheckedRow = 0;
     YSmartPtr<YString> m_keyboardProfile;

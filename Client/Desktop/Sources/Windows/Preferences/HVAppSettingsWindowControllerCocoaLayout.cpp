@@ -88,9 +88,7 @@ void HVAppSettingsWindowControllerCocoa::updateLayout()
     fixButtonOriginAfterFix(m_proxyCheckButton.get());
     fixButtonOriginAfterFix(m_proxyApplyButton.get());
     // The pop-ups of the viewer pane share the widest one's width.
-    std::vector<HVView*> popUps = {m_defaultConnectionModeSelector.get(), m_controlAssistModeSelector.get(),
-                                   m_pauseViewerOnHideSelector.get(), m_autofocusSelector.get(),
-                                   m_backgroundColorSelector.get()};
+    std::vector<HVView*> popUps = m_viewer.popUps();
     equalizeViews(popUps, maxWidthOfControls(popUps));
     // The keyboard pane: the profile selector centred over the box, the box's contents across it.
     HVPrefsSizeToFit(m_keyboardProfileSelector.get());

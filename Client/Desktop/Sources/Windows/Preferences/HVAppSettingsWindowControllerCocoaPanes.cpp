@@ -1,147 +1,33 @@
 // The panes of the preferences window as the window resource lays them out: rows from the top of
 // each pane, a label column and a control column (their x is the shared layout's), and the
-// texts of the general, security, viewer and keyboard panes.
+// texts of the security and keyboard panes; the general and viewer panes are parts of their own.
 
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoa.h"
 
-#include "Client/Desktop/Sources/Models/UI/HVProductName.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVPrefsPaneRows.h"
+
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 
-namespace {
 
-constexpr double kHVPrefsRowHeight = 18;
-constexpr double kHVPrefsPopUpHeight = 26;
-// The labels' text, as large as the controls' own.
-constexpr double kHVPrefsFontSize = 10;
-
-YSmartPtr<HVTextField> HVPrefsLabel(HVView* pane, double y)
-{
-    YSmartPtr<HVTextField> label = YMake<HVTextField>(YRect{0, y + 1, 100, 17});
-    label->setEditable(false);
-    label->setBezeled(false);
-    label->setDrawsBackground(false);
-    HVTextStyle right;
-    right.alignment = HVTextAlignment::right;
-    right.fontSize = kHVPrefsFontSize;
-    label->setTextStyle(right);
-    pane->addSubview(label.get());
-    return label;
-}
-
-YSmartPtr<HVButton> HVPrefsSwitch(HVView* pane, double y, HVButtonType type = HVButtonType::switchButton)
-{
-    YSmartPtr<HVButton> button = YMake<HVButton>(YRect{0, y, 200, kHVPrefsRowHeight});
-    button->setButtonType(type);
-    pane->addSubview(button.get());
-    return button;
-}
-
-YSmartPtr<HVPopUpButton> HVPrefsPopUp(HVView* pane, double y)
-{
-    YSmartPtr<HVPopUpButton> button = YMake<HVPopUpButton>(YRect{0, y - 4, 200, kHVPrefsPopUpHeight});
-    pane->addSubview(button.get());
-    return button;
-}
-
-void HVPrefsAddTitles(HVPopUpButton* button, std::initializer_list<const char*> titles, const char* comment)
-{
-    button->removeAllItems();
-    for (const char* title : titles) button->addItemWithTitle(YLocalizedString(title, comment).get());
-}
-
-void HVPrefsSetLabel(HVTextField* label, const char* text)
-{
-    label->setStringValue(YLocalizedString(text, "[Mac] App Settings - label").get());
-}
-
-void HVPrefsSetSwitch(HVButton* button, const char* text)
-{
-    button->setTitle(YLocalizedString(text, "[Mac] App Settings - switch").get());
-}
-
-} // namespace
-
-void HVAppSettingsWindowControllerCocoa::buildGeneralPane()
-{
-    HVView* pane = m_panes[kGeneral].get();
-    pane->setFrameSize(YSize{500, 206});
-    m_systemLabel = HVPrefsLabel(pane, 168);
-    m_showIconInMenubarSwitch = HVPrefsSwitch(pane, 168);
-    m_autostartSwitch = HVPrefsSwitch(pane, 144);
-    m_serverListLabel = HVPrefsLabel(pane, 112);
-    m_showServerListAtStartSwitch = HVPrefsSwitch(pane, 112);
-    m_viewerLabel = HVPrefsLabel(pane, 80);
-    m_autoMergeViewerWindowsSwitch = HVPrefsSwitch(pane, 80);
-    m_updatesLabel = HVPrefsLabel(pane, 48);
-    m_autoInstallUpdatesSwitch = HVPrefsSwitch(pane, 48);
-    m_receiveBetaUpdatesSwitch = HVPrefsSwitch(pane, 24);
-    m_showIconInMenubarSwitch->setAction([this](HVControl*) { showIconInMenubarAction(); });
-    m_autostartSwitch->setAction([this](HVControl*) { autostartAction(); });
-    m_showServerListAtStartSwitch->setAction([this](HVControl*) { showServerListAtStartAction(); });
-    m_autoMergeViewerWindowsSwitch->setAction([this](HVControl*) { autoMergeViewerWindowsAction(); });
-    m_autoInstallUpdatesSwitch->setAction([this](HVControl*) { autoInstallUpdatesAction(); });
-    m_receiveBetaUpdatesSwitch->setAction([this](HVControl*) { receiveBetaUpdatesAction(); });
-    m_aLabels.insert(m_aLabels.end(), {m_systemLabel.get(), m_serverListLabel.get(), m_viewerLabel.get(), m_updatesLabel.get()});
-    m_aControls.insert(m_aControls.end(), {m_showIconInMenubarSwitch.get(), m_autostartSwitch.get(),
-                                           m_showServerListAtStartSwitch.get(), m_autoMergeViewerWindowsSwitch.get(),
-                                           m_autoInstallUpdatesSwitch.get(), m_receiveBetaUpdatesSwitch.get()});
-}
+void HVAppSettingsWindowControllerCocoa::buildGeneralPane() { m_general.build(m_panes[kGeneral].get(), m_aLabels, m_aControls); }
 
 void HVAppSettingsWindowControllerCocoa::buildSecurityPane()
 {
     HVView* pane = m_panes[kSecurity].get();
     pane->setFrameSize(YSize{500, 190});
     buildSecurityRows(pane);
-    m_crashReportsLabel = HVPrefsLabel(pane, 160);
-    m_crashReportSendingSelector = HVPrefsPopUp(pane, 160);
+    m_crashReportsLabel = HVPrefsPaneRows::label(pane, 160);
+    m_crashReportSendingSelector = HVPrefsPaneRows::popUp(pane, 160);
     m_crashReportSendingSelector->setAction([this](HVControl*) { crashReportSendingAction(); });
-    m_securityPaneConnectionsLabel = HVPrefsLabel(pane, 24);
-    m_offerSavingCredentialsSwitch = HVPrefsSwitch(pane, 24);
+    m_securityPaneConnectionsLabel = HVPrefsPaneRows::label(pane, 24);
+    m_offerSavingCredentialsSwitch = HVPrefsPaneRows::switchButton(pane, 24);
     m_offerSavingCredentialsSwitch->setAction([this](HVControl*) { offerSavingCredentialsAction(); });
     m_aLabels.insert(m_aLabels.end(), {m_crashReportsLabel.get(), m_securityPaneConnectionsLabel.get()});
     m_aControls.insert(m_aControls.end(), {m_crashReportSendingSelector.get(), m_offerSavingCredentialsSwitch.get()});
 }
 
-void HVAppSettingsWindowControllerCocoa::buildViewerPane()
-{
-    HVView* pane = m_panes[kViewer].get();
-    pane->setFrameSize(YSize{500, 330});
-    m_defaultConnectionModeLabel = HVPrefsLabel(pane, 290);
-    m_defaultConnectionModeSelector = HVPrefsPopUp(pane, 290);
-    m_controlAssistModeLabel = HVPrefsLabel(pane, 258);
-    m_controlAssistModeSelector = HVPrefsPopUp(pane, 258);
-    m_pauseViewerOnHideLabel = HVPrefsLabel(pane, 226);
-    m_pauseViewerOnHideSelector = HVPrefsPopUp(pane, 226);
-    m_indicatorsLabel = HVPrefsLabel(pane, 190);
-    m_enableClipboardNotifierSwitch = HVPrefsSwitch(pane, 190);
-    m_enableKeyboardModeIndicatorSwitch = HVPrefsSwitch(pane, 166);
-    m_clipboardLabel = HVPrefsLabel(pane, 134);
-    m_defaultAutosyncClipboardSwitch = HVPrefsSwitch(pane, 134);
-    m_autofocusLabel = HVPrefsLabel(pane, 102);
-    m_autofocusSelector = HVPrefsPopUp(pane, 102);
-    m_backgroundColorLabel = HVPrefsLabel(pane, 70);
-    m_backgroundColorSelector = HVPrefsPopUp(pane, 70);
-    m_autoReconnectLabel = HVPrefsLabel(pane, 30);
-    m_enableAutoreconnectSwitch = HVPrefsSwitch(pane, 30);
-    m_defaultConnectionModeSelector->setAction([this](HVControl*) { defaultConnectionModeAction(); });
-    m_controlAssistModeSelector->setAction([this](HVControl*) { controlAssistModeAction(); });
-    m_pauseViewerOnHideSelector->setAction([this](HVControl*) { pauseViewerOnHideAction(); });
-    m_enableClipboardNotifierSwitch->setAction([this](HVControl*) { enableClipboardNotifierAction(); });
-    m_enableKeyboardModeIndicatorSwitch->setAction([this](HVControl*) { enableLockIndicatorAction(); });
-    m_defaultAutosyncClipboardSwitch->setAction([this](HVControl*) { defaultAutosyncClipboardAction(); });
-    m_autofocusSelector->setAction([this](HVControl*) { enableAutofocusAction(); });
-    m_backgroundColorSelector->setAction([this](HVControl*) { backgroundColorAction(); });
-    m_enableAutoreconnectSwitch->setAction([this](HVControl*) { enableAutoreconnectAction(); });
-    m_aLabels.insert(m_aLabels.end(), {m_defaultConnectionModeLabel.get(), m_controlAssistModeLabel.get(),
-                                       m_pauseViewerOnHideLabel.get(), m_indicatorsLabel.get(), m_clipboardLabel.get(),
-                                       m_autofocusLabel.get(), m_backgroundColorLabel.get(), m_autoReconnectLabel.get()});
-    m_aControls.insert(m_aControls.end(),
-                       {m_defaultConnectionModeSelector.get(), m_controlAssistModeSelector.get(),
-                        m_pauseViewerOnHideSelector.get(), m_enableClipboardNotifierSwitch.get(),
-                        m_enableKeyboardModeIndicatorSwitch.get(), m_defaultAutosyncClipboardSwitch.get(),
-                        m_autofocusSelector.get(), m_backgroundColorSelector.get(), m_enableAutoreconnectSwitch.get()});
-}
+void HVAppSettingsWindowControllerCocoa::buildViewerPane() { m_viewer.build(m_panes[kViewer].get(), m_aLabels, m_aControls); }
 
 void HVAppSettingsWindowControllerCocoa::buildKeyboardPane()
 {
@@ -149,17 +35,17 @@ void HVAppSettingsWindowControllerCocoa::buildKeyboardPane()
     // its add and remove segments and the two buttons.
     HVView* pane = m_panes[kKeyboard].get();
     pane->setFrameSize(YSize{500, 440});
-    m_keyboardProfileSelector = YMake<HVPopUpButton>(YRect{0, 394, 200, kHVPrefsPopUpHeight});
+    m_keyboardProfileSelector = YMake<HVPopUpButton>(YRect{0, 394, 200, HVPrefsPaneRows::kPopUpHeight});
     m_keyboardProfileSelector->setAction([this](HVControl*) { mappingProfileSelectorAction(); });
     pane->addSubview(m_keyboardProfileSelector.get());
     m_keyboardProfileBox = YMake<HVView>(YRect{16, 20, 468, 362});
     pane->addSubview(m_keyboardProfileBox.get());
     YSmartPtr<HVView> boxContent = YMake<HVView>(YRect{0, 0, 468, 362});
     m_keyboardProfileBox->addSubview(boxContent.get());
-    m_keyboardModeLabel = HVPrefsLabel(boxContent.get(), 326);
-    m_keyboardModeSmart = HVPrefsSwitch(boxContent.get(), 326, HVButtonType::radio);
-    m_keyboardModeKeysym = HVPrefsSwitch(boxContent.get(), 304, HVButtonType::radio);
-    m_keyboardModeRaw = HVPrefsSwitch(boxContent.get(), 282, HVButtonType::radio);
+    m_keyboardModeLabel = HVPrefsPaneRows::label(boxContent.get(), 326);
+    m_keyboardModeSmart = HVPrefsPaneRows::switchButton(boxContent.get(), 326, HVButtonType::radio);
+    m_keyboardModeKeysym = HVPrefsPaneRows::switchButton(boxContent.get(), 304, HVButtonType::radio);
+    m_keyboardModeRaw = HVPrefsPaneRows::switchButton(boxContent.get(), 282, HVButtonType::radio);
     for (HVButton* radio : {m_keyboardModeSmart.get(), m_keyboardModeKeysym.get(), m_keyboardModeRaw.get()})
         radio->setAction([this](HVControl* sender) { keyboardModeAction(static_cast<HVButton*>(sender)); });
     m_keyboardModeHint = YMake<HVTextField>(YRect{23, 214, 422, 62});
@@ -168,7 +54,7 @@ void HVAppSettingsWindowControllerCocoa::buildKeyboardPane()
     m_keyboardModeHint->setDrawsBackground(false);
     HVTextStyle wrapping;
     wrapping.wraps = true;
-    wrapping.fontSize = kHVPrefsFontSize;
+    wrapping.fontSize = HVPrefsPaneRows::kFontSize;
     m_keyboardModeHint->setTextStyle(wrapping);
     boxContent->addSubview(m_keyboardModeHint.get());
     m_keyMapScrollView = YMake<HVKeyMapTableScrollView>(YRect{23, 60, 422, 142});
@@ -204,51 +90,22 @@ void HVAppSettingsWindowControllerCocoa::buildKeyboardPane()
 
 void HVAppSettingsWindowControllerCocoa::localizeGeneralAndViewer()
 {
-    HVPrefsSetLabel(m_systemLabel.get(), "System:");
-    // The menu bar's status item is an icon in the desktop's system tray here.
-    HVPrefsSetSwitch(m_showIconInMenubarSwitch.get(), "Show icon in the system tray");
-    YSmartPtr<YString> autostart = YLocalizedString("Start %@ at system startup", "[Mac] App Settings - switch; product name");
-    m_autostartSwitch->setTitle(YString::stringWithFormat(autostart->UTF8String(), YStr(kHVProductName).get()).get());
-    HVPrefsSetLabel(m_serverListLabel.get(), "Computer List:");
-    HVPrefsSetSwitch(m_showServerListAtStartSwitch.get(), "Show Computer List at startup");
-    HVPrefsSetLabel(m_viewerLabel.get(), "Viewer:");
-    HVPrefsSetSwitch(m_autoMergeViewerWindowsSwitch.get(), "Open new viewers as tabs");
-    HVPrefsSetLabel(m_updatesLabel.get(), "Updates:");
-    HVPrefsSetSwitch(m_autoInstallUpdatesSwitch.get(), "Install updates automatically");
-    HVPrefsSetSwitch(m_receiveBetaUpdatesSwitch.get(), "Offer beta updates");
-    HVPrefsSetLabel(m_securityPaneConnectionsLabel.get(), "Connections:");
-    HVPrefsSetSwitch(m_offerSavingCredentialsSwitch.get(), "Offer saving credentials by default");
-    HVPrefsSetLabel(m_crashReportsLabel.get(), "Crash reports:");
+    m_general.localize();
+    HVPrefsPaneRows::setLabel(m_securityPaneConnectionsLabel.get(), "Connections:");
+    HVPrefsPaneRows::setSwitch(m_offerSavingCredentialsSwitch.get(), "Offer saving credentials by default");
+    HVPrefsPaneRows::setLabel(m_crashReportsLabel.get(), "Crash reports:");
     // In the order of the setting's values.
-    HVPrefsAddTitles(m_crashReportSendingSelector.get(), {"Ask before sending", "Always send", "Never send"},
-                     "[Desktop] App Settings - crash report selector");
-    const char* selector = "[Mac] App Settings - selector";
-    HVPrefsSetLabel(m_defaultConnectionModeLabel.get(), "When connected use:");
-    HVPrefsAddTitles(m_defaultConnectionModeSelector.get(), {"Observe Mode", "Control Mode", "Curtain Mode"}, selector);
-    HVPrefsSetLabel(m_controlAssistModeLabel.get(), "When controlling:");
-    HVPrefsAddTitles(m_controlAssistModeSelector.get(), {"Share control with user", "Take complete control"}, selector);
-    HVPrefsSetLabel(m_pauseViewerOnHideLabel.get(), "When minimized:");
-    HVPrefsAddTitles(m_pauseViewerOnHideSelector.get(), {"Do nothing", "Suspend connection"}, selector);
-    HVPrefsSetLabel(m_indicatorsLabel.get(), "Indicators:");
-    HVPrefsSetSwitch(m_enableClipboardNotifierSwitch.get(), "Clipboard Transfer");
-    HVPrefsSetSwitch(m_enableKeyboardModeIndicatorSwitch.get(), "Keyboard Mode");
-    HVPrefsSetLabel(m_clipboardLabel.get(), "Clipboard:");
-    HVPrefsSetSwitch(m_defaultAutosyncClipboardSwitch.get(), "Auto Synchronize Clipboard by default");
-    HVPrefsSetLabel(m_autofocusLabel.get(), "Send keyboard events:");
-    HVPrefsAddTitles(m_autofocusSelector.get(), {"When window is focused", "When mouse is over focused window"},
-                     "[Mac] App Settings - keyboard focus selector");
-    HVPrefsSetLabel(m_backgroundColorLabel.get(), "Background color:");
-    HVPrefsAddTitles(m_backgroundColorSelector.get(), {"Gray", "Black"}, "[Mac] App Settings - background color selector");
-    HVPrefsSetLabel(m_autoReconnectLabel.get(), "Autoreconnect:");
-    HVPrefsSetSwitch(m_enableAutoreconnectSwitch.get(), "Enable automatic reconnect");
+    HVPrefsPaneRows::setTitles(m_crashReportSendingSelector.get(), {"Ask before sending", "Always send", "Never send"},
+              "[Desktop] App Settings - crash report selector");
+    m_viewer.localize();
 }
 
 void HVAppSettingsWindowControllerCocoa::localizeKeyboard()
 {
-    HVPrefsAddTitles(m_keyboardProfileSelector.get(),
+    HVPrefsPaneRows::setTitles(m_keyboardProfileSelector.get(),
                      {"Mac (VESK)", "Mac (Screen Sharing)", "Windows (VESK)", "Windows (RDP)", "Other VNC"},
                      "[Mac] App Settings - selector");
-    HVPrefsSetLabel(m_keyboardModeLabel.get(), "Input mode:");
+    HVPrefsPaneRows::setLabel(m_keyboardModeLabel.get(), "Input mode:");
     const char* radio = "[Mac] App Settings - radio button";
     m_keyboardModeSmart->setTitle(YLocalizedString("Smart keyboard", radio).get());
     m_keyboardModeKeysym->setTitle(YLocalizedString("Raw keys", radio).get());

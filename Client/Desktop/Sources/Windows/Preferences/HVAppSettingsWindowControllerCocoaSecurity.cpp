@@ -14,6 +14,7 @@
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
+#include "ZoduDideruz/AppServices/YmImmediateCrashHandler.h"
 #include "ZoduDideruz/HTTPProto/CloudKeychain/YKeychainCloud.h"
 
 #include <cmath>
@@ -334,4 +335,18 @@ void HVAppSettingsWindowControllerCocoa::keychainStateDidChange(MKeychainCloud* 
     MKeychainCloud* shown = shownCloudKeychain();
     YLog(kHVPrefsSecurityTag, this, kYLogLevelDebug, "cloud keychain: state %d.", shown ? int(shown->state()) : 0);
     updateCloudKeychainState();
+}
+
+void HVAppSettingsWindowControllerCocoa::offerSavingCredentialsAction()
+{
+    bool on = m_offerSavingCredentialsSwitch->state();
+    YLogAction(kHVPrefsSecurityTag, this, "offer saving credentials: %d.", int(on));
+    setBoolSetting(on, YStr("kHVSettingsKeySaveCredentialsByDefault").get());
+}
+
+void HVAppSettingsWindowControllerCocoa::crashReportSendingAction()
+{
+    int32_t index = int32_t(m_crashReportSendingSelector->indexOfSelectedItem());
+    YLogAction(kHVPrefsSecurityTag, this, "crash report sending: %d.", int(index));
+    setIntSetting(index, YStr(YmImmediateCrashHandler::kSendingSettingKey).get());
 }

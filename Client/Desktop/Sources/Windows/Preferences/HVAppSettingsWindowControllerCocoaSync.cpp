@@ -3,6 +3,8 @@
 
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoa.h"
 
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsStore.h"
+
 #include "Client/Desktop/Sources/Models/Settings/HVAppSettingsChanged.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVDialogParts.h"
 #include "Client/Desktop/Sources/Models/UI/HVUIBackend.h"
@@ -175,7 +177,7 @@ void HVAppSettingsWindowControllerCocoa::updateCloudControls()
     for (size_t index = 0; index < m_syncMethodButtons.size(); ++index)
         m_syncMethodButtons[index]->setState(method && method->isEqualToString(YStr(kHVSyncMethodItems[index].method).get()));
     updateCloudKeychainState();
-    setSwitch(m_hvCloudKeychainUploadInfoSwitch.get(), "uploadConnInfo");
+    m_hvCloudKeychainUploadInfoSwitch->setState(HVAppSettingsStore::boolForKey("uploadConnInfo"));
     YSmartPtr<YString> url = HVGSEditor::currentURLText(m_serverList.get());
     bool standard = HVGSEditor::withoutDefaultPort(url->UTF8String()) == kHVDefaultGSURL;
     m_gsCurrentLabel->setStringValue(YLocalizedString(standard ? "Halvane Cloud" : "Custom", kHVPrefsSyncLabelComment).get());

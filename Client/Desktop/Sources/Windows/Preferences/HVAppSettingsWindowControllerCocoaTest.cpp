@@ -61,25 +61,25 @@ TEST_F(PreferencesTest, SwitchingPanesKeepsTheTopEdgeAndTheCentre)
 TEST_F(PreferencesTest, ALongViewerLabelWidensEveryPaneAndTheColumnsStayAligned)
 {
     // A translation far longer than any English label (the fake measures 7 points a character).
-    prefs->m_autofocusLabel->setStringValue(YStr("Tastaturereignisse an den entfernten Rechner senden:").get());
+    prefs->viewerPane().m_autofocusLabel->setStringValue(YStr("Tastaturereignisse an den entfernten Rechner senden:").get());
     prefs->updateLayout();
     double w = prefs->sharedWidth();
-    double la = prefs->m_autofocusLabel->frame().width;
+    double la = prefs->viewerPane().m_autofocusLabel->frame().width;
     double ca = 0;
     for (HVView* control : prefs->columnAControls()) ca = std::max(ca, control->intrinsicContentSize().width);
     EXPECT_DOUBLE_EQ(w, ca + la + 44);
     for (int pane = 0; pane < HVAppSettingsWindowControllerCocoa::kPaneCount; ++pane)
         EXPECT_EQ(prefs->pane(Pane(pane))->frame().width, w) << pane;
     // Outside the keyboard box every label ends on one edge, its control 4 points right of it.
-    double edge = frameLabelEdge(prefs->m_systemLabel.get());
-    for (HVView* label : {prefs->m_autofocusLabel.get(), prefs->m_backgroundColorLabel.get(),
-                          prefs->m_securityPaneConnectionsLabel.get(), prefs->m_updatesLabel.get()})
+    double edge = frameLabelEdge(prefs->generalPane().m_systemLabel.get());
+    for (HVView* label : {prefs->viewerPane().m_autofocusLabel.get(), prefs->viewerPane().m_backgroundColorLabel.get(),
+                          prefs->m_securityPaneConnectionsLabel.get(), prefs->generalPane().m_updatesLabel.get()})
         EXPECT_DOUBLE_EQ(frameLabelEdge(label), edge);
-    EXPECT_DOUBLE_EQ(prefs->m_showIconInMenubarSwitch->frame().x, edge + 4);
-    EXPECT_DOUBLE_EQ(prefs->m_enableAutoreconnectSwitch->frame().x, edge + 4);
+    EXPECT_DOUBLE_EQ(prefs->generalPane().m_showIconInMenubarSwitch->frame().x, edge + 4);
+    EXPECT_DOUBLE_EQ(prefs->viewerPane().m_enableAutoreconnectSwitch->frame().x, edge + 4);
     // The pop-ups share one width and stand 2 points left of the column.
-    EXPECT_DOUBLE_EQ(prefs->m_defaultConnectionModeSelector->frame().x, edge + 2);
-    EXPECT_EQ(prefs->m_defaultConnectionModeSelector->frame().width, prefs->m_backgroundColorSelector->frame().width);
+    EXPECT_DOUBLE_EQ(prefs->viewerPane().m_defaultConnectionModeSelector->frame().x, edge + 2);
+    EXPECT_EQ(prefs->viewerPane().m_defaultConnectionModeSelector->frame().width, prefs->viewerPane().m_backgroundColorSelector->frame().width);
     // Inside the keyboard box (16 points in) the margin is 2 instead of 20.
     EXPECT_DOUBLE_EQ(frameLabelEdge(prefs->m_keyboardModeLabel.get()), edge - 18);
     EXPECT_DOUBLE_EQ(prefs->m_keyboardModeRaw->frame().x, edge - 18 + 4);
@@ -140,10 +140,10 @@ TEST_F(PreferencesTest, EachNotifyingWriteRefreshesTheWindowOnce)
     int64_t before = prefs->refreshCount();
     prefs->setBoolSetting(false, YStr("enableAutoreconnect").get());
     EXPECT_EQ(prefs->refreshCount(), before + 1);
-    EXPECT_FALSE(prefs->m_enableAutoreconnectSwitch->state());
+    EXPECT_FALSE(prefs->viewerPane().m_enableAutoreconnectSwitch->state());
     prefs->setIntSetting(2, YStr("kHVSettingsKeyDefaultConnectionMode").get());
     EXPECT_EQ(prefs->refreshCount(), before + 2);
-    EXPECT_EQ(prefs->m_defaultConnectionModeSelector->indexOfSelectedItem(), 2);
+    EXPECT_EQ(prefs->viewerPane().m_defaultConnectionModeSelector->indexOfSelectedItem(), 2);
     auto* number = YCastPtr<YNumber>(stored("kHVSettingsKeyDefaultConnectionMode").get());
     ASSERT_NE(number, nullptr);
     EXPECT_EQ(number->intValue(), 2);
