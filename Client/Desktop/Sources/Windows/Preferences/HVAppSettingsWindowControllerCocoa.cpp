@@ -83,7 +83,7 @@ HVAppSettingsWindowControllerCocoa::~HVAppSettingsWindowControllerCocoa()
         table->setDelegate(nullptr);
         table->setRemoveActionDelegate(nullptr);
     }
-    cancelProxyCheck();
+    m_proxy.cancelProxyCheck();
 }
 
 void* HVAppSettingsWindowControllerCocoa::cast(YClassName name) const
@@ -125,7 +125,7 @@ void HVAppSettingsWindowControllerCocoa::buildWindow()
     buildCloudServerRow();
     buildSSHTunnelsPane();
     buildRDGatewaysPane();
-    buildProxySection();
+    m_proxy.build(m_panes[kNetwork].get(), this, m_aLabels, m_aControls);
     m_toolbar = YMake<HVToolbar>("AppSettingsToolbar");
     m_toolbar->setDelegate(this);
     m_window->setToolbar(m_toolbar.get());
@@ -161,7 +161,7 @@ void HVAppSettingsWindowControllerCocoa::localizeThis()
     localizeSecurityAndSync();
     localizeSSHTunnels();
     localizeRDGateways();
-    localizeProxy();
+    m_proxy.localize();
 }
 
 YSmartPtr<YString> HVAppSettingsWindowControllerCocoa::translatedLabel(const YString* key)
@@ -278,7 +278,8 @@ void HVAppSettingsWindowControllerCocoa::switchToPane(HVView* pane)
         table->reloadData();
         table->deselectAll();
     }
-    if (pane == m_panes[kNetwork].get() && m_proxyCheckStatusLabel) m_proxyCheckStatusLabel->setStringValue(YString::string().get());
+    if (pane == m_panes[kNetwork].get() && m_proxy.m_proxyCheckStatusLabel)
+        m_proxy.m_proxyCheckStatusLabel->setStringValue(YString::string().get());
     for (int which = 0; which < kPaneCount; ++which)
         if (current == m_panes[size_t(which)].get() && current != pane &&
             !guardAllowsLeaving(Pane(which), pane, false))
@@ -389,7 +390,7 @@ void HVAppSettingsWindowControllerCocoa::controlTextDidChange(HVTextField* field
         rdgUpdateSettings();
         m_rdgTableView->reloadData();
     }
-    routeProxyTextChange(field);
+    m_proxy.routeProxyTextChange(field);
 }
 
 void HVAppSettingsWindowControllerCocoa::cleanup()
@@ -398,5 +399,5 @@ void HVAppSettingsWindowControllerCocoa::cleanup()
     YNotificationCenter::defaultCenter()->removeObserver(this, nullptr, nullptr);
     stopObservingCloudKeychain();
     m_serverList = nullptr;
-    cancelProxyCheck();
+    m_proxy.cancelProxyCheck();
 }

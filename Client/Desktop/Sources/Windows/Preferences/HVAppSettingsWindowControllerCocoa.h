@@ -8,6 +8,7 @@
 
 #include "Client/Desktop/Sources/Models/Settings/HVAppSettingsWindowController.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaGeneral.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaProxy.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaViewer.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVCloudKeychainPasswordEditor.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVCloudKeychainPasswordRequester.h"
@@ -41,7 +42,6 @@ class RDGServerSettings;
 class SSHServerSettings;
 class YAppSettings;
 class YKeychain;
-class YProxyInfo;
 class YSocketConnector;
 class YAutostartHelperMac;
 class YClassFactory;
@@ -211,22 +211,25 @@ public:
     void rdgAddRemoveAction();
     void rdgSameCredentialsAction();
 
-    // Network pane, proxy section: the system's proxy settings or one custom SOCKS5 proxy,
-    // checked on a thread of its own and installed for the whole process.
-    void loadProxySettings();
-    void selectProxyType(int64_t type);
-    void validateProxyControls();
-    YSmartPtr<YProxyInfo> currentProxyInfo() const;
-    void saveProxySettings();
-    void proxyTypeAction(HVButton* sender);
-    void proxyParamAction();
-    void proxyCheckAction();
-    void proxyApplyAction();
-    // The custom values last loaded or typed, which refill the fields when the custom choice
-    // comes back; never stored as such.
-    enum ProxyField { kProxyAddress = 0, kProxyPort, kProxyUsername, kProxyPassword, kProxyFieldCount };
-    YSmartPtr<YString> proxyLastCustom(ProxyField which) const;
-    void setProxyLastCustom(ProxyField which, const YString* text);
+    // Network pane, proxy section: a part of its own (the system's proxy settings or one custom
+    // SOCKS5 proxy, checked on a thread of its own and installed for the whole process).
+    HVAppSettingsWindowControllerCocoaProxy& proxyPane() { return m_proxy; }
+    void loadProxySettings() { m_proxy.loadProxySettings(); }
+    void selectProxyType(int64_t type) { m_proxy.selectProxyType(type); }
+    void validateProxyControls() { m_proxy.validateProxyControls(); }
+    YSmartPtr<YProxyInfo> currentProxyInfo() const { return m_proxy.currentProxyInfo(); }
+    void saveProxySettings() { m_proxy.saveProxySettings(); }
+    void proxyTypeAction(HVButton* sender) { m_proxy.proxyTypeAction(sender); }
+    void proxyParamAction() { m_proxy.proxyParamAction(); }
+    void proxyCheckAction() { m_proxy.proxyCheckAction(); }
+    void proxyApplyAction() { m_proxy.proxyApplyAction(); }
+    using ProxyField = HVAppSettingsWindowControllerCocoaProxy::ProxyField;
+    static constexpr ProxyField kProxyAddress = HVAppSettingsWindowControllerCocoaProxy::kProxyAddress;
+    static constexpr ProxyField kProxyPort = HVAppSettingsWindowControllerCocoaProxy::kProxyPort;
+    static constexpr ProxyField kProxyUsername = HVAppSettingsWindowControllerCocoaProxy::kProxyUsername;
+    static constexpr ProxyField kProxyPassword = HVAppSettingsWindowControllerCocoaProxy::kProxyPassword;
+    YSmartPtr<YString> proxyLastCustom(ProxyField which) const { return m_proxy.proxyLastCustom(which); }
+    void setProxyLastCustom(ProxyField which, const YString* text) { m_proxy.setProxyLastCustom(which, text); }
     YSmartPtr<YString> proxyLastCustomAddress() const { return proxyLastCustom(kProxyAddress); }
     YSmartPtr<YString> proxyLastCustomPort() const { return proxyLastCustom(kProxyPort); }
     YSmartPtr<YString> proxyLastCustomUsername() const { return proxyLastCustom(kProxyUsername); }
@@ -235,16 +238,11 @@ public:
     void setProxyLastCustomPort(const YString* text) { setProxyLastCustom(kProxyPort, text); }
     void setProxyLastCustomUsername(const YString* text) { setProxyLastCustom(kProxyUsername, text); }
     void setProxyLastCustomPassword(const YString* text) { setProxyLastCustom(kProxyPassword, text); }
-    // The connector of the running check; null when none runs.
-    YSocketConnector* proxyChecker() const { return m_proxyChecker.get(); }
-    bool proxySettingsChanged() const { return m_proxySettingsChanged; }
-    // The outcome of the last check that finished.
-    YResult proxyCheckResult() const { return m_proxyCheckResult; }
-    // The keychain of the proxy password (null: the shared one).
-    void setKeychain(YKeychain* keychain);
-    // The time-out of one check, 10 seconds; tests shorten the wait of a check that cannot reach
-    // its proxy (the socket's wait runs on the system's clock).
-    void setProxyCheckTimeout(double seconds) { m_proxyCheckTimeout = seconds; }
+    YSocketConnector* proxyChecker() const { return m_proxy.proxyChecker(); }
+    bool proxySettingsChanged() const { return m_proxy.proxySettingsChanged(); }
+    YResult proxyCheckResult() const { return m_proxy.proxyCheckResult(); }
+    void setKeychain(YKeychain* keychain) { m_proxy.setKeychain(keychain); }
+    void setProxyCheckTimeout(double seconds) { m_proxy.setProxyCheckTimeout(seconds); }
 
     // For the panes of later parts and for tests.
     // The window, built on first need (the controller is made before the toolkit runs).
@@ -309,10 +307,13 @@ public:
         m_rdgUsernameField, m_rdgPasswordLabel, m_rdgPasswordField, m_rdgDomainLabel, m_rdgDomainField;
     YSmartPtr<HVButton> m_rdgSameCredentialsSwitch, m_rdgBypassForLocalSwitch;
 
-    YSmartPtr<HVTextField> m_proxyTypeLabel, m_proxyAddressLabel, m_proxyAddressField, m_proxyPortLabel,
-        m_proxyPortField, m_proxyUsernameLabel, m_proxyUsernameField, m_proxyPasswordLabel, m_proxyPasswordField,
-        m_proxyCheckStatusLabel;
-    YSmartPtr<HVButton> m_systemProxyButton, m_customProxyButton, m_proxyCheckButton, m_proxyApplyButton;
+    // The proxy section's controls the window tests of the toolkit drive by these names.
+    YSmartPtr<HVTextField>&m_proxyAddressField = m_proxy.m_proxyAddressField, &m_proxyPortField = m_proxy.m_proxyPortField,
+                          &m_proxyUsernameField = m_proxy.m_proxyUsernameField,
+                          &m_proxyPasswordField = m_proxy.m_proxyPasswordField,
+                          &m_proxyCheckStatusLabel = m_proxy.m_proxyCheckStatusLabel;
+    YSmartPtr<HVButton>&m_customProxyButton = m_proxy.m_customProxyButton, &m_proxyCheckButton = m_proxy.m_proxyCheckButton,
+                       &m_proxyApplyButton = m_proxy.m_proxyApplyButton;
 
 private:
     static YObject* create();
@@ -333,10 +334,8 @@ private:
     void beginKeychainEnableSheet(HVUIWindow* sheet);
     void buildSSHTunnelsPane();
     void buildRDGatewaysPane();
-    void buildProxySection();
     void localizeSSHTunnels();
     void localizeRDGateways();
-    void localizeProxy();
     void makeHostEditors();
     void placeSSHKeyRows();
     YSmartPtr<HVTextField> fieldLabel(HVView* pane, double y);
@@ -346,13 +345,6 @@ private:
     void makeRDGatewayEditor();
     HVPrefsHostEditor* hostEditorOf(HVTableView* table) const;
     YSmartPtr<HVView> hostTableCell(HVTableView* table, HVPrefsHostEditor* editor, int64_t row);
-    bool routeProxyTextChange(HVTextField* field);
-    void proxyCheckerThread(YSocketConnector* connector, YString* host, double timeout);
-    void proxyCheckDone(YSocketConnector* connector, YResult result);
-    void cancelProxyCheck();
-    bool storeCustomProxy(YAppSettings* settings, YProxyInfo* proxy);
-    YSmartPtr<YKeychain> keychain() const;
-    bool isCustomProxy() const;
     void awakeFromNib();
     void loadWindow();
     void localizeThis();
@@ -365,7 +357,6 @@ private:
     static double maxWidthOfControls(const std::vector<HVView*>& views);
     void fixLabelOrigin(HVView* label, double labelsWidth, double offset);
     void fixControlOrigin(HVView* control, double labelsWidth, double offset);
-    static void fixButtonOriginAfterFix(HVView* view);
     static void equalizeViews(const std::vector<HVView*>& views, double width);
     double marginOf(HVView* view) const;
     YSmartPtr<YDictionary> editorProperties() const;
@@ -396,11 +387,5 @@ private:
     int64_t m_refreshCount = 0;
     std::unique_ptr<HVPrefsHostEditor> m_sshEditor, m_rdgEditor;
     YSmartPtr<HVSSHKeySheetController> m_sshKeySheet;
-    YSmartPtr<YSocketConnector> m_proxyChecker;
-    YResult m_proxyCheckResult = 0;
-    std::array<YSmartPtr<YString>, kProxyFieldCount> m_proxyLastCustom;
-    mutable YMutexInline m_proxyLastCustomMutex;
-    bool m_proxySettingsChanged = false;
-    double m_proxyCheckTimeout = 10;
-    YSmartPtr<YKeychain> m_keychain;
+    HVAppSettingsWindowControllerCocoaProxy m_proxy{this, [this] { return m_serverList.get(); }};
 };

@@ -49,11 +49,6 @@ void HVAppSettingsWindowControllerCocoa::fixControlOrigin(HVView* control, doubl
     control->setFrameOrigin(YPoint{offset + marginOf(control) + labelsWidth + 4, control->frame().y});
 }
 
-void HVAppSettingsWindowControllerCocoa::fixButtonOriginAfterFix(HVView* view)
-{
-    if (view) view->setFrameOrigin(YPoint{view->frame().x - 4, view->frame().y});
-}
-
 void HVAppSettingsWindowControllerCocoa::equalizeViews(const std::vector<HVView*>& views, double width)
 {
     for (HVView* view : views) {
@@ -81,12 +76,7 @@ void HVAppSettingsWindowControllerCocoa::updateLayout()
     double offsetA = (w - wa) / 2;
     for (HVView* label : m_aLabels) fixLabelOrigin(label, la, offsetA);
     for (HVView* control : m_aControls) fixControlOrigin(control, la, offsetA);
-    // The proxy fields stand 2 points right of column A's controls; its two buttons 4 left.
-    for (HVView* field : {m_proxyAddressField.get(), m_proxyPortField.get(), m_proxyUsernameField.get(),
-                          m_proxyPasswordField.get()})
-        fixControlOrigin(field, la, offsetA + 2);
-    fixButtonOriginAfterFix(m_proxyCheckButton.get());
-    fixButtonOriginAfterFix(m_proxyApplyButton.get());
+    m_proxy.placeFields([&](HVView* control, double extra) { fixControlOrigin(control, la, offsetA + extra); });
     // The pop-ups of the viewer pane share the widest one's width.
     std::vector<HVView*> popUps = m_viewer.popUps();
     equalizeViews(popUps, maxWidthOfControls(popUps));
