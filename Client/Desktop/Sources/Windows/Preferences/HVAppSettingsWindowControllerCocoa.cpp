@@ -60,8 +60,6 @@ HVAppSettingsWindowControllerCocoa::HVAppSettingsWindowControllerCocoa()
                         YStr(YAutostartHelperMac::kItemsChangedNotification), nullptr);
     observeCloudKeychain();
     m_lastCheckedRow = 100500;
-    // A fresh window opens the keyboard pane at the default profile, a PC one on this client.
-    m_initialKeyMapperProfileIndex = mappingProfileIndexForProfileName(nullptr);
 }
 
 HVAppSettingsWindowControllerCocoa::~HVAppSettingsWindowControllerCocoa()
@@ -71,12 +69,7 @@ HVAppSettingsWindowControllerCocoa::~HVAppSettingsWindowControllerCocoa()
     stopObservingCloudKeychain();
     if (m_window) m_window->setDelegate(nullptr);
     if (m_toolbar) m_toolbar->setDelegate(nullptr);
-    if (m_keyMapTableView) {
-        m_keyMapTableView->setDataSource(nullptr);
-        m_keyMapTableView->setDelegate(nullptr);
-        m_keyMapTableView->setRemoveActionDelegate(nullptr);
-        m_keyMapTableView->setDoubleAction(nullptr);
-    }
+    m_keyboard.detachTable();
     for (HVTableView* table : {m_sshTableView.get(), m_rdgTableView.get()}) {
         if (!table) continue;
         table->setDataSource(nullptr);
@@ -138,9 +131,6 @@ void HVAppSettingsWindowControllerCocoa::awakeFromNib()
     updateControlsState();
     updateAutostartButtonState();
     setMappingProfile(mappingProfileIndexForProfileName(nullptr));
-    m_keyboardModeSmart->setTag(0);
-    m_keyboardModeKeysym->setTag(1);
-    m_keyboardModeRaw->setTag(2);
     makeHostEditors();
     sshUpdateControls();
     rdgUpdateControls();
@@ -157,7 +147,7 @@ void HVAppSettingsWindowControllerCocoa::localizeThis()
         m_itemButtons[size_t(pane)]->setTitle(
             YLocalizedString(kHVAppSettingsPaneItems[pane].label, "[Mac] App Settings - toolbar item").get());
     localizeGeneralAndViewer();
-    localizeKeyboard();
+    m_keyboard.localize();
     localizeSecurityAndSync();
     localizeSSHTunnels();
     localizeRDGateways();
@@ -226,14 +216,6 @@ void HVAppSettingsWindowControllerCocoa::toolbarAction(int64_t tag)
     switchToPane(m_panes[size_t(target)].get());
 }
 
-void HVAppSettingsWindowControllerCocoa::applyInitialKeyMapperProfile()
-{
-    if (m_initialKeyMapperProfileIndex == -1) return;
-    m_keyboardProfileSelector->selectItemAtIndex(m_initialKeyMapperProfileIndex);
-    setMappingProfile(m_initialKeyMapperProfileIndex);
-    m_initialKeyMapperProfileIndex = -1;
-}
-
 bool HVAppSettingsWindowControllerCocoa::guardAllowsLeaving(Pane current, HVView* target, bool closing)
 {
     HostEditGuard& guard = m_guards[size_t(current)];
@@ -271,7 +253,7 @@ void HVAppSettingsWindowControllerCocoa::switchToPane(HVView* pane)
 {
     if (!pane || !m_window) return;
     HVView* current = currentPane();
-    if (pane == m_panes[kKeyboard].get()) applyInitialKeyMapperProfile();
+    if (pane == m_panes[kKeyboard].get()) m_keyboard.applyInitialKeyMapperProfile();
     // A host pane shows the list's hosts as they are now, whatever changed while it was away.
     for (HVTableView* table : {m_sshTableView.get(), m_rdgTableView.get()}) {
         if (!table || pane != table->superview()) continue;
@@ -309,8 +291,8 @@ void HVAppSettingsWindowControllerCocoa::showWithKeyMapperProfile(YString* profi
     YLog(kHVAppSettingsWndTag, this, kYLogLevelDebug, "showing, keyMapper profile: %s.",
          profile ? profile->UTF8String() : "(null)");
     if (profile) {
-        m_initialKeyMapperProfileIndex = mappingProfileIndexForProfileName(profile);
-        if (currentPane() == m_panes[kKeyboard].get()) applyInitialKeyMapperProfile();
+        m_keyboard.setInitialProfileIndex(mappingProfileIndexForProfileName(profile));
+        if (currentPane() == m_panes[kKeyboard].get()) m_keyboard.applyInitialKeyMapperProfile();
     }
     // Opened afresh on the screen the user works on, wholly; an open window stays where it is.
     if (!m_window->isVisible()) m_window->center();
@@ -372,7 +354,7 @@ void HVAppSettingsWindowControllerCocoa::appSettingsChanged(YNotification*)
 {
     if (!m_loaded) return;
     updateControlsState();
-    setMappingProfile(mappingProfileIndexForProfileName(m_keyboardProfile.get()));
+    setMappingProfile(mappingProfileIndexForProfileName(m_keyboard.keyboardProfile()));
 }
 
 void HVAppSettingsWindowControllerCocoa::loginItemsDidChange(YNotification*)
@@ -400,4 +382,47 @@ void HVAppSettingsWindowControllerCocoa::cleanup()
     stopObservingCloudKeychain();
     m_serverList = nullptr;
     m_proxy.cancelProxyCheck();
+}
+
+// The tables' callbacks, handed to the pane whose table asks.
+
+int64_t HVAppSettingsWindowControllerCocoa::numberOfRowsInTableView(HVTableView* table)
+{
+    if (HVPrefsHostEditor* editor = hostEditorOf(table)) return editor->numberOfRows();
+    if (table != m_keyboard.m_keyMapTableView.get()) return 0;
+    return m_keyboard.numberOfRows();
+}
+
+YSmartPtr<YObject> HVAppSettingsWindowControllerCocoa::tableViewObjectValue(HVTableView* table, const YString* column, int64_t row)
+{
+    if (table != m_keyboard.m_keyMapTableView.get()) return nullptr;
+    return m_keyboard.objectValue(column, row);
+}
+
+void HVAppSettingsWindowControllerCocoa::tableViewSetObjectValue(HVTableView* table, const YString*, int64_t row)
+{
+    if (table == m_keyboard.m_keyMapTableView.get()) m_keyboard.toggleMapping(row);
+}
+
+YSmartPtr<HVView> HVAppSettingsWindowControllerCocoa::tableViewViewForTableColumnRow(HVTableView* table, HVTableColumn* column,
+                                                                                     int64_t row)
+{
+    if (HVPrefsHostEditor* editor = hostEditorOf(table)) return hostTableCell(table, editor, row);
+    if (table != m_keyboard.m_keyMapTableView.get()) return nullptr;
+    return m_keyboard.viewForColumnRow(column, row);
+}
+
+void HVAppSettingsWindowControllerCocoa::tableViewSelectionDidChange(HVTableView* table)
+{
+    if (table == m_keyboard.m_keyMapTableView.get()) m_keyboard.selectionDidChange();
+}
+
+void HVAppSettingsWindowControllerCocoa::tableViewRemoveAction(YmTableView* rule)
+{
+    if (m_sshTableView && rule == m_sshTableView->keyRule())
+        sshRemove();
+    else if (m_rdgTableView && rule == m_rdgTableView->keyRule())
+        rdgRemove();
+    else
+        removeSelectedKeyMapping();
 }

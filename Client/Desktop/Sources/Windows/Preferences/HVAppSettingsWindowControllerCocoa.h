@@ -8,15 +8,13 @@
 
 #include "Client/Desktop/Sources/Models/Settings/HVAppSettingsWindowController.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaGeneral.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaKeyboard.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaProxy.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaViewer.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVCloudKeychainPasswordEditor.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVCloudKeychainPasswordRequester.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVGSEditor.h"
-#include "Client/Desktop/Sources/Windows/Preferences/HVKeyMapEditor.h"
-#include "Client/Desktop/Sources/Windows/Preferences/HVKeyMapTableScrollView.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVMasterPasswordEditor.h"
-#include "Client/Desktop/Sources/Windows/Preferences/HVModMapEditor.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVPrefsHostEditor.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVSSHKeySheetController.h"
 #include "Client/Desktop/Sources/Models/UI/HVButton.h"
@@ -118,19 +116,24 @@ public:
     void backgroundColorAction() { m_viewer.backgroundColorAction(); }
     void enableAutoreconnectAction() { m_viewer.enableAutoreconnectAction(); }
 
-    // Keyboard pane. A name no profile has (and null) gives the key mapper's default profile.
-    static int32_t mappingProfileIndexForProfileName(const YString* name);
+    // Keyboard pane, a part of its own. A name no profile has (and null) gives the key mapper's
+    // default profile.
+    HVAppSettingsWindowControllerCocoaKeyboard& keyboardPane() { return m_keyboard; }
+    static int32_t mappingProfileIndexForProfileName(const YString* name)
+    {
+        return HVAppSettingsWindowControllerCocoaKeyboard::mappingProfileIndexForProfileName(name);
+    }
     // The localised title of a settings key followed by ":", the field labels of the host panes.
     static YSmartPtr<YString> translatedLabel(const YString* key);
-    void setMappingProfile(int32_t index);
-    void updateKeyboardModeHint(int32_t mode);
-    void mappingProfileSelectorAction();
-    void keyboardModeAction(HVButton* sender);
-    void keyMapAddRemoveAction();
-    void editKeyMappingAtIndex(int64_t row);
-    void removeSelectedKeyMapping();
-    void modMappingsAction();
-    void resetMappingsAction();
+    void setMappingProfile(int32_t index) { m_keyboard.setMappingProfile(index); }
+    void updateKeyboardModeHint(int32_t mode) { m_keyboard.updateKeyboardModeHint(mode); }
+    void mappingProfileSelectorAction() { m_keyboard.mappingProfileSelectorAction(); }
+    void keyboardModeAction(HVButton* sender) { m_keyboard.keyboardModeAction(sender); }
+    void keyMapAddRemoveAction() { m_keyboard.keyMapAddRemoveAction(); }
+    void editKeyMappingAtIndex(int64_t row) { m_keyboard.editKeyMappingAtIndex(row); }
+    void removeSelectedKeyMapping() { m_keyboard.removeSelectedKeyMapping(); }
+    void modMappingsAction() { m_keyboard.modMappingsAction(); }
+    void resetMappingsAction() { m_keyboard.resetMappingsAction(); }
     // The key-mapping table's cell value of a column ("On", "ClientString", "ServerString").
     YSmartPtr<YObject> tableViewObjectValue(HVTableView* table, const YString* column, int64_t row);
     void tableViewSetObjectValue(HVTableView* table, const YString* column, int64_t row);
@@ -255,10 +258,10 @@ public:
     HVButton* toolbarItemButton(Pane which) const { return m_itemButtons[which].get(); }
     HVView* currentPane() const;
     Pane selectedPane() const { return m_selectedPane; }
-    int32_t initialKeyMapperProfileIndex() const { return m_initialKeyMapperProfileIndex; }
-    YString* keyboardProfile() const { return m_keyboardProfile.get(); }
-    HVKeyMapEditor* keyMapEditor() const { return m_keyMapEditor.get(); }
-    HVModMapEditor* modMapEditor() const { return m_modMapEditor.get(); }
+    int32_t initialKeyMapperProfileIndex() const { return m_keyboard.initialKeyMapperProfileIndex(); }
+    YString* keyboardProfile() const { return m_keyboard.keyboardProfile(); }
+    HVKeyMapEditor* keyMapEditor() const { return m_keyboard.keyMapEditor(); }
+    HVModMapEditor* modMapEditor() const { return m_keyboard.modMapEditor(); }
     // The views of the shared columns; panes built later add theirs before the layout runs.
     std::vector<HVView*>& columnALabels() { return m_aLabels; }
     std::vector<HVView*>& columnAControls() { return m_aControls; }
@@ -275,14 +278,6 @@ public:
     YSmartPtr<HVTextField> m_securityPaneConnectionsLabel, m_crashReportsLabel;
     YSmartPtr<HVButton> m_offerSavingCredentialsSwitch;
     YSmartPtr<HVPopUpButton> m_crashReportSendingSelector;
-    YSmartPtr<HVView> m_keyboardProfileBox;
-    YSmartPtr<HVPopUpButton> m_keyboardProfileSelector;
-    YSmartPtr<HVTextField> m_keyboardModeLabel, m_keyboardModeHint;
-    YSmartPtr<HVButton> m_keyboardModeSmart, m_keyboardModeKeysym, m_keyboardModeRaw;
-    YSmartPtr<HVButton> m_modMappingButton, m_resetMappingsButton;
-    YSmartPtr<HVTableView> m_keyMapTableView;
-    YSmartPtr<HVKeyMapTableScrollView> m_keyMapScrollView;
-    YSmartPtr<HVSegmentedControl> m_keyMapAddRemoveControl;
     YSmartPtr<HVTextField> m_masterPasswordLabel, m_masterPasswordStatusLabel, m_resetStoredPasswordsLabel;
     YSmartPtr<HVButton> m_changeMasterPasswordButton, m_resetStoredPasswordsButton;
     YSmartPtr<HVTextField> m_syncLabel, m_hvCloudKeychainLabel, m_hvCloudKeychainHint, m_hvCloudKeychainConnectionsLabel;
@@ -307,7 +302,11 @@ public:
         m_rdgUsernameField, m_rdgPasswordLabel, m_rdgPasswordField, m_rdgDomainLabel, m_rdgDomainField;
     YSmartPtr<HVButton> m_rdgSameCredentialsSwitch, m_rdgBypassForLocalSwitch;
 
-    // The proxy section's controls the window tests of the toolkit drive by these names.
+    // The keyboard pane's and the proxy section's controls the window tests of the toolkit drive
+    // by these names.
+    YSmartPtr<HVPopUpButton>& m_keyboardProfileSelector = m_keyboard.m_keyboardProfileSelector;
+    YSmartPtr<HVButton>&m_keyboardModeSmart = m_keyboard.m_keyboardModeSmart, &m_modMappingButton = m_keyboard.m_modMappingButton;
+    YSmartPtr<HVTableView>& m_keyMapTableView = m_keyboard.m_keyMapTableView;
     YSmartPtr<HVTextField>&m_proxyAddressField = m_proxy.m_proxyAddressField, &m_proxyPortField = m_proxy.m_proxyPortField,
                           &m_proxyUsernameField = m_proxy.m_proxyUsernameField,
                           &m_proxyPasswordField = m_proxy.m_proxyPasswordField,
@@ -349,9 +348,7 @@ private:
     void loadWindow();
     void localizeThis();
     void localizeGeneralAndViewer();
-    void localizeKeyboard();
     void selectToolbarItem(Pane which);
-    void applyInitialKeyMapperProfile();
     bool guardAllowsLeaving(Pane current, HVView* target, bool closing);
     void resizeWindowToPane(HVView* pane);
     static double maxWidthOfControls(const std::vector<HVView*>& views);
@@ -359,7 +356,6 @@ private:
     void fixControlOrigin(HVView* control, double labelsWidth, double offset);
     static void equalizeViews(const std::vector<HVView*>& views, double width);
     double marginOf(HVView* view) const;
-    YSmartPtr<YDictionary> editorProperties() const;
 
     YSmartPtr<HVUIWindow> m_window;
     YSmartPtr<HVToolbar> m_toolbar;
@@ -370,11 +366,8 @@ private:
     YSmartPtr<HVServerList> m_serverList;
     HVAppSettingsWindowControllerCocoaGeneral m_general{this};
     HVAppSettingsWindowControllerCocoaViewer m_viewer{this};
-    int32_t m_initialKeyMapperProfileIndex = 0;
     uint64_t m_lastCheckedRow = 0;
-    YSmartPtr<YString> m_keyboardProfile;
-    YSmartPtr<HVKeyMapEditor> m_keyMapEditor;
-    YSmartPtr<HVModMapEditor> m_modMapEditor;
+    HVAppSettingsWindowControllerCocoaKeyboard m_keyboard{this};
     YSmartPtr<HVMasterPasswordEditor> m_masterPasswordEditor;
     YSmartPtr<HVCloudKeychainPasswordEditor> m_cloudKeychainPasswordEditor;
     YSmartPtr<HVCloudKeychainPasswordRequester> m_cloudKeychainPasswordRequester;

@@ -35,7 +35,7 @@ double HVAppSettingsWindowControllerCocoa::maxWidthOfControls(const std::vector<
 double HVAppSettingsWindowControllerCocoa::marginOf(HVView* view) const
 {
     HVView* super = view->superview();
-    return super && super->superview() == m_keyboardProfileBox.get() ? 2 : 20;
+    return super && super->superview() == m_keyboard.m_keyboardProfileBox.get() ? 2 : 20;
 }
 
 void HVAppSettingsWindowControllerCocoa::fixLabelOrigin(HVView* label, double labelsWidth, double offset)
@@ -80,21 +80,7 @@ void HVAppSettingsWindowControllerCocoa::updateLayout()
     // The pop-ups of the viewer pane share the widest one's width.
     std::vector<HVView*> popUps = m_viewer.popUps();
     equalizeViews(popUps, maxWidthOfControls(popUps));
-    // The keyboard pane: the profile selector centred over the box, the box's contents across it.
-    HVPrefsSizeToFit(m_keyboardProfileSelector.get());
-    YRect selector = m_keyboardProfileSelector->frame();
-    m_keyboardProfileSelector->setFrameOrigin(YPoint{(w - selector.width) / 2, selector.y});
-    double boxWidth = w - 32;
-    m_keyboardProfileBox->setFrameSize(YSize{boxWidth, m_keyboardProfileBox->frame().height});
-    for (const YSmartPtr<HVView>& content : m_keyboardProfileBox->subviews())
-        content->setFrameSize(YSize{boxWidth, content->frame().height});
-    m_keyboardModeHint->setFrameSize(YSize{boxWidth - 46, m_keyboardModeHint->frame().height});
-    m_keyMapScrollView->setFrameSize(YSize{boxWidth - 46, m_keyMapScrollView->frame().height});
-    m_resetMappingsButton->setFrameSize(YSize{m_resetMappingsButton->frame().width + 8, 28});
-    HVPrefsSizeToFit(m_modMappingButton.get());
-    YRect modButton = m_modMappingButton->frame();
-    double right = boxWidth - 23;
-    m_modMappingButton->setFrame(YRect{right - (modButton.width + 8), modButton.y, modButton.width + 8, modButton.height});
+    m_keyboard.layout(w);
     // Column B beside the host list.
     for (HVView* label : m_bLabels)
         label->setFrameOrigin(YPoint{kHVPrefsHostListWidth + 20 + lb - label->frame().width, label->frame().y});

@@ -81,10 +81,10 @@ TEST_F(PreferencesTest, ALongViewerLabelWidensEveryPaneAndTheColumnsStayAligned)
     EXPECT_DOUBLE_EQ(prefs->viewerPane().m_defaultConnectionModeSelector->frame().x, edge + 2);
     EXPECT_EQ(prefs->viewerPane().m_defaultConnectionModeSelector->frame().width, prefs->viewerPane().m_backgroundColorSelector->frame().width);
     // Inside the keyboard box (16 points in) the margin is 2 instead of 20.
-    EXPECT_DOUBLE_EQ(frameLabelEdge(prefs->m_keyboardModeLabel.get()), edge - 18);
-    EXPECT_DOUBLE_EQ(prefs->m_keyboardModeRaw->frame().x, edge - 18 + 4);
-    EXPECT_EQ(prefs->m_keyboardProfileBox->frame().width, w - 32);
-    EXPECT_EQ(prefs->m_keyMapScrollView->frame().width, w - 32 - 46);
+    EXPECT_DOUBLE_EQ(frameLabelEdge(prefs->keyboardPane().m_keyboardModeLabel.get()), edge - 18);
+    EXPECT_DOUBLE_EQ(prefs->keyboardPane().m_keyboardModeRaw->frame().x, edge - 18 + 4);
+    EXPECT_EQ(prefs->keyboardPane().m_keyboardProfileBox->frame().width, w - 32);
+    EXPECT_EQ(prefs->keyboardPane().m_keyMapScrollView->frame().width, w - 32 - 46);
     // The window shows the widened pane when it next switches.
     prefs->toolbarAction(2);
     EXPECT_EQ(prefs->window()->frame().width, w);
@@ -94,24 +94,24 @@ TEST_F(PreferencesTest, AFreshWindowShowsThePCProfileInPCKeyNamesAndKeepsTheMacO
 {
     prefs->toolbarAction(3);
     EXPECT_EQ(utf8(prefs->keyboardProfile()), "winVESK");
-    EXPECT_EQ(prefs->m_keyboardProfileSelector->indexOfSelectedItem(), 2);
-    EXPECT_EQ(utf8(prefs->m_keyboardProfileSelector->titleOfSelectedItem()), "Windows (VESK)");
+    EXPECT_EQ(prefs->keyboardPane().m_keyboardProfileSelector->indexOfSelectedItem(), 2);
+    EXPECT_EQ(utf8(prefs->keyboardPane().m_keyboardProfileSelector->titleOfSelectedItem()), "Windows (VESK)");
     // Both columns of every row in the keys' names, no Command or Option signs.
-    ASSERT_EQ(prefs->m_keyMapTableView->numberOfRows(), 6);
+    ASSERT_EQ(prefs->keyboardPane().m_keyMapTableView->numberOfRows(), 6);
     for (int64_t row = 0; row < 6; ++row)
         for (const char* column : {"ClientString", "ServerString"}) {
             std::string text = utf8(YCastPtr<YString>(
-                prefs->tableViewObjectValue(prefs->m_keyMapTableView.get(), YStr(column).get(), row).get()));
+                prefs->tableViewObjectValue(prefs->keyboardPane().m_keyMapTableView.get(), YStr(column).get(), row).get()));
             EXPECT_EQ(text.find("\u2318"), std::string::npos) << column << " " << row << ": " << text;
             EXPECT_EQ(text.find("\u2325"), std::string::npos) << column << " " << row << ": " << text;
         }
     EXPECT_EQ(utf8(YCastPtr<YString>(
-                  prefs->tableViewObjectValue(prefs->m_keyMapTableView.get(), YStr("ServerString").get(), 0).get())),
+                  prefs->tableViewObjectValue(prefs->keyboardPane().m_keyMapTableView.get(), YStr("ServerString").get(), 0).get())),
               "Ctrl A");
     // The Mac profile is still there to choose.
-    ASSERT_TRUE(prefs->m_keyboardProfileSelector->performSelectItem(0));
+    ASSERT_TRUE(prefs->keyboardPane().m_keyboardProfileSelector->performSelectItem(0));
     EXPECT_EQ(utf8(prefs->keyboardProfile()), "macVESK");
-    EXPECT_EQ(utf8(prefs->m_keyboardProfileSelector->titleOfSelectedItem()), "Mac (VESK)");
+    EXPECT_EQ(utf8(prefs->keyboardPane().m_keyboardProfileSelector->titleOfSelectedItem()), "Mac (VESK)");
 }
 
 TEST_F(PreferencesTest, AProfileAskedForWaitsForTheKeyboardPane)
@@ -125,7 +125,7 @@ TEST_F(PreferencesTest, AProfileAskedForWaitsForTheKeyboardPane)
     EXPECT_EQ(utf8(prefs->keyboardProfile()), "winVESK");
     prefs->toolbarAction(3);
     EXPECT_EQ(utf8(prefs->keyboardProfile()), "winRDP");
-    EXPECT_EQ(prefs->m_keyboardProfileSelector->indexOfSelectedItem(), 3);
+    EXPECT_EQ(prefs->keyboardPane().m_keyboardProfileSelector->indexOfSelectedItem(), 3);
     EXPECT_EQ(prefs->initialKeyMapperProfileIndex(), -1);
     // Shown at once while the keyboard pane is up; a name no profile has is the default profile.
     prefs->showWithKeyMapperProfile(YStr("macSS").get());
