@@ -5,6 +5,7 @@
 #include "Client/Desktop/Sources/Models/Settings/HVSettingsShell.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsStore.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVDialogParts.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVPrefsHostPaneRows.h"
 #include "Client/Desktop/Sources/Models/Settings/HVTunnelListChanged.h"
 #include "Client/Desktop/Sources/Models/UI/HVUIBackend.h"
 #include "Engine/ServerList/HVServerList.h"
@@ -70,7 +71,7 @@ HVAppSettingsWindowControllerCocoa::~HVAppSettingsWindowControllerCocoa()
     if (m_window) m_window->setDelegate(nullptr);
     if (m_toolbar) m_toolbar->setDelegate(nullptr);
     m_keyboard.detachTable();
-    for (HVTableView* table : {m_sshTableView.get(), m_rdgTableView.get()}) {
+    for (HVTableView* table : {m_ssh.m_sshTableView.get(), m_rdg.m_rdgTableView.get()}) {
         if (!table) continue;
         table->setDataSource(nullptr);
         table->setDelegate(nullptr);
@@ -116,8 +117,8 @@ void HVAppSettingsWindowControllerCocoa::buildWindow()
     buildKeyboardPane();
     buildSyncPane();
     buildCloudServerRow();
-    buildSSHTunnelsPane();
-    buildRDGatewaysPane();
+    m_ssh.build(hostPaneContext(kSSHTunnels), m_window.get());
+    m_rdg.build(hostPaneContext(kRDGateways), m_window.get());
     m_proxy.build(m_panes[kNetwork].get(), this, m_aLabels, m_aControls);
     m_toolbar = YMake<HVToolbar>("AppSettingsToolbar");
     m_toolbar->setDelegate(this);
@@ -149,15 +150,14 @@ void HVAppSettingsWindowControllerCocoa::localizeThis()
     localizeGeneralAndViewer();
     m_keyboard.localize();
     localizeSecurityAndSync();
-    localizeSSHTunnels();
-    localizeRDGateways();
+    m_ssh.localize();
+    m_rdg.localize();
     m_proxy.localize();
 }
 
 YSmartPtr<YString> HVAppSettingsWindowControllerCocoa::translatedLabel(const YString* key)
 {
-    YSmartPtr<YString> title = HVKeyStrings::localizedStringForKey(key);
-    return YString::stringWithFormat("%s:", title ? title->UTF8String() : "");
+    return HVPrefsHostPaneRows::translatedLabel(key);
 }
 
 std::vector<std::string> HVAppSettingsWindowControllerCocoa::toolbarAllowedItemIdentifiers(HVToolbar*)
@@ -255,7 +255,7 @@ void HVAppSettingsWindowControllerCocoa::switchToPane(HVView* pane)
     HVView* current = currentPane();
     if (pane == m_panes[kKeyboard].get()) m_keyboard.applyInitialKeyMapperProfile();
     // A host pane shows the list's hosts as they are now, whatever changed while it was away.
-    for (HVTableView* table : {m_sshTableView.get(), m_rdgTableView.get()}) {
+    for (HVTableView* table : {m_ssh.m_sshTableView.get(), m_rdg.m_rdgTableView.get()}) {
         if (!table || pane != table->superview()) continue;
         table->reloadData();
         table->deselectAll();
@@ -365,12 +365,12 @@ void HVAppSettingsWindowControllerCocoa::loginItemsDidChange(YNotification*)
 void HVAppSettingsWindowControllerCocoa::controlTextDidChange(HVTextField* field)
 {
     // A row's text follows the typing in the host panes.
-    if (field->superview() == m_sshTunnelsPane.get()) {
+    if (field->superview() == m_ssh.pane()) {
         sshUpdateSettings();
-        m_sshTableView->reloadData();
-    } else if (field->superview() == m_rdGatewaysPane.get()) {
+        m_ssh.m_sshTableView->reloadData();
+    } else if (field->superview() == m_rdg.pane()) {
         rdgUpdateSettings();
-        m_rdgTableView->reloadData();
+        m_rdg.m_rdgTableView->reloadData();
     }
     m_proxy.routeProxyTextChange(field);
 }
@@ -407,7 +407,7 @@ void HVAppSettingsWindowControllerCocoa::tableViewSetObjectValue(HVTableView* ta
 YSmartPtr<HVView> HVAppSettingsWindowControllerCocoa::tableViewViewForTableColumnRow(HVTableView* table, HVTableColumn* column,
                                                                                      int64_t row)
 {
-    if (HVPrefsHostEditor* editor = hostEditorOf(table)) return hostTableCell(table, editor, row);
+    if (HVPrefsHostEditor* editor = hostEditorOf(table)) return HVPrefsHostPaneRows::cell(table, editor, row, this);
     if (table != m_keyboard.m_keyMapTableView.get()) return nullptr;
     return m_keyboard.viewForColumnRow(column, row);
 }
@@ -419,10 +419,66 @@ void HVAppSettingsWindowControllerCocoa::tableViewSelectionDidChange(HVTableView
 
 void HVAppSettingsWindowControllerCocoa::tableViewRemoveAction(YmTableView* rule)
 {
-    if (m_sshTableView && rule == m_sshTableView->keyRule())
+    if (m_ssh.m_sshTableView && rule == m_ssh.m_sshTableView->keyRule())
         sshRemove();
-    else if (m_rdgTableView && rule == m_rdgTableView->keyRule())
+    else if (m_rdg.m_rdgTableView && rule == m_rdg.m_rdgTableView->keyRule())
         rdgRemove();
     else
         removeSelectedKeyMapping();
+}
+
+// The host panes: their rows, editors and the guards that ask before a pane switch or the close.
+
+HVPrefsHostPaneRows::Context HVAppSettingsWindowControllerCocoa::hostPaneContext(Pane pane)
+{
+    HVPrefsHostPaneRows::Context context;
+    context.pane = m_panes[size_t(pane)].get();
+    context.source = this;
+    context.delegate = this;
+    context.owner = this;
+    context.fieldDelegate = this;
+    context.columnBLabels = &m_bLabels;
+    context.columnBControls = &m_bControls;
+    return context;
+}
+
+void HVAppSettingsWindowControllerCocoa::makeHostEditors()
+{
+    m_ssh.makeEditor(&m_serverList, &m_lastCheckedRow);
+    m_rdg.makeEditor(&m_serverList, &m_lastCheckedRow);
+    for (Pane pane : {kSSHTunnels, kRDGateways}) {
+        HVPrefsHostEditor* editor = pane == kSSHTunnels ? m_ssh.editor() : m_rdg.editor();
+        HostEditGuard guard;
+        guard.logName = pane == kSSHTunnels ? "SSH" : "RDG";
+        guard.checkStopEdit = [editor](std::function<void(int64_t)> completion) {
+            return editor->checkStopEdit(std::move(completion));
+        };
+        guard.discard = [editor] { editor->discard(); };
+        guard.isEditing = [editor] { return editor->isEditing(); };
+        guard.reload = [editor] { editor->reloadTable(); };
+        setHostEditGuard(pane, std::move(guard));
+    }
+}
+
+void HVAppSettingsWindowControllerCocoa::tunnelListChanged(YNotification*)
+{
+    YLog(kHVAppSettingsWndTag, this, kYLogLevelDebug, "tunnel list changed.");
+    if (!m_loaded) return;
+    m_ssh.m_sshTableView->reloadData();
+    m_rdg.m_rdgTableView->reloadData();
+}
+
+HVPrefsHostEditor* HVAppSettingsWindowControllerCocoa::hostEditorOf(HVTableView* table) const
+{
+    if (!table) return nullptr;
+    if (table == m_ssh.m_sshTableView.get()) return m_ssh.editor();
+    if (table == m_rdg.m_rdgTableView.get()) return m_rdg.editor();
+    return nullptr;
+}
+
+bool HVAppSettingsWindowControllerCocoa::tableViewSelectionIndexesForProposedSelection(HVTableView* table,
+                                                                                      std::vector<int64_t>* rows)
+{
+    HVPrefsHostEditor* editor = hostEditorOf(table);
+    return editor ? editor->selectionForProposal(rows) : true;
 }

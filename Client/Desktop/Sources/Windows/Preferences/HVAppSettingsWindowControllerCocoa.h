@@ -10,6 +10,8 @@
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaGeneral.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaKeyboard.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaProxy.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaRDG.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaSSH.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaViewer.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVCloudKeychainPasswordEditor.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVCloudKeychainPasswordRequester.h"
@@ -36,8 +38,6 @@
 
 class HVServerList;
 class MKeychainCloud;
-class RDGServerSettings;
-class SSHServerSettings;
 class YAppSettings;
 class YKeychain;
 class YSocketConnector;
@@ -182,37 +182,46 @@ public:
     bool tableViewSelectionIndexesForProposedSelection(HVTableView* table, std::vector<int64_t>* rows) override;
     void controlTextDidChange(HVTextField* field) override;
 
-    // SSH tunnels pane: the server list's SSH hosts, one edited at a time on a private copy.
-    SSHServerSettings* sshSettings() const;
-    void sshUpdateControls();
-    void sshUpdateSettings();
-    bool sshHaveNewSettings() const { return m_sshEditor->haveNewSettings(); }
-    YSmartPtr<SSHServerSettings> sshSettingsForRow(uint64_t row) const;
-    void sshStartEdit(SSHServerSettings* host);
-    bool sshCheckStopEdit(std::function<void(int64_t answer)> completion) { return m_sshEditor->checkStopEdit(std::move(completion)); }
-    void sshStopEdit() { m_sshEditor->stopEdit(); }
-    void sshAdd() { m_sshEditor->add(); }
-    void sshRemove() { m_sshEditor->remove(); }
-    void sshAddRemoveAction();
-    void sshAuthTypeAction();
-    void sshKeyAction();
-    void sshKeySheetDidEnd(int64_t returnCode);
-    HVSSHKeySheetController* sshKeySheet() const { return m_sshKeySheet.get(); }
+    // SSH tunnels pane, a part of its own: the server list's SSH hosts, one edited at a time on a
+    // private copy.
+    HVAppSettingsWindowControllerCocoaSSH& sshPane() { return m_ssh; }
+    SSHServerSettings* sshSettings() const { return m_ssh.sshSettings(); }
+    void sshUpdateControls() { m_ssh.sshUpdateControls(); }
+    void sshUpdateSettings() { m_ssh.sshUpdateSettings(); }
+    bool sshHaveNewSettings() const { return m_ssh.sshHaveNewSettings(); }
+    YSmartPtr<SSHServerSettings> sshSettingsForRow(uint64_t row) const { return m_ssh.sshSettingsForRow(row); }
+    void sshStartEdit(SSHServerSettings* host) { m_ssh.sshStartEdit(host); }
+    bool sshCheckStopEdit(std::function<void(int64_t answer)> completion)
+    {
+        return m_ssh.editor()->checkStopEdit(std::move(completion));
+    }
+    void sshStopEdit() { m_ssh.editor()->stopEdit(); }
+    void sshAdd() { m_ssh.editor()->add(); }
+    void sshRemove() { m_ssh.editor()->remove(); }
+    void sshAddRemoveAction() { m_ssh.sshAddRemoveAction(); }
+    void sshAuthTypeAction() { m_ssh.sshAuthTypeAction(); }
+    void sshKeyAction() { m_ssh.sshKeyAction(); }
+    void sshKeySheetDidEnd(int64_t returnCode) { m_ssh.sshKeySheetDidEnd(returnCode); }
+    HVSSHKeySheetController* sshKeySheet() const { return m_ssh.sshKeySheet(); }
     void tunnelListChanged(YNotification* notification);
 
-    // RD gateways pane: the same rules over the server list's gateways.
-    RDGServerSettings* rdgSettings() const;
-    void rdgUpdateControls();
-    void rdgUpdateSettings();
-    bool rdgHaveNewSettings() const { return m_rdgEditor->haveNewSettings(); }
-    YSmartPtr<RDGServerSettings> rdgSettingsForRow(uint64_t row) const;
-    void rdgStartEdit(RDGServerSettings* gateway);
-    bool rdgCheckStopEdit(std::function<void(int64_t answer)> completion) { return m_rdgEditor->checkStopEdit(std::move(completion)); }
-    void rdgStopEdit() { m_rdgEditor->stopEdit(); }
-    void rdgAdd() { m_rdgEditor->add(); }
-    void rdgRemove() { m_rdgEditor->remove(); }
-    void rdgAddRemoveAction();
-    void rdgSameCredentialsAction();
+    // RD gateways pane, a part of its own: the same rules over the server list's gateways.
+    HVAppSettingsWindowControllerCocoaRDG& rdgPane() { return m_rdg; }
+    RDGServerSettings* rdgSettings() const { return m_rdg.rdgSettings(); }
+    void rdgUpdateControls() { m_rdg.rdgUpdateControls(); }
+    void rdgUpdateSettings() { m_rdg.rdgUpdateSettings(); }
+    bool rdgHaveNewSettings() const { return m_rdg.rdgHaveNewSettings(); }
+    YSmartPtr<RDGServerSettings> rdgSettingsForRow(uint64_t row) const { return m_rdg.rdgSettingsForRow(row); }
+    void rdgStartEdit(RDGServerSettings* gateway) { m_rdg.rdgStartEdit(gateway); }
+    bool rdgCheckStopEdit(std::function<void(int64_t answer)> completion)
+    {
+        return m_rdg.editor()->checkStopEdit(std::move(completion));
+    }
+    void rdgStopEdit() { m_rdg.editor()->stopEdit(); }
+    void rdgAdd() { m_rdg.editor()->add(); }
+    void rdgRemove() { m_rdg.editor()->remove(); }
+    void rdgAddRemoveAction() { m_rdg.rdgAddRemoveAction(); }
+    void rdgSameCredentialsAction() { m_rdg.rdgSameCredentialsAction(); }
 
     // Network pane, proxy section: a part of its own (the system's proxy settings or one custom
     // SOCKS5 proxy, checked on a thread of its own and installed for the whole process).
@@ -286,21 +295,15 @@ public:
     YSmartPtr<HVTextField> m_gsLabel, m_gsCurrentLabel;
     YSmartPtr<HVButton> m_gsSetButton;
 
-    YSmartPtr<HVView> m_sshTunnelsPane;
-    YSmartPtr<HVTableView> m_sshTableView;
-    YSmartPtr<HVSegmentedControl> m_sshAddRemoveControl;
-    YSmartPtr<HVTextField> m_sshHostLabel, m_sshHostField, m_sshPortLabel, m_sshPortField, m_sshAuthTypeLabel,
-        m_sshUsernameLabel, m_sshUsernameField, m_sshPasswordLabel, m_sshPasswordField, m_sshKeyLabel,
-        m_sshKeyStatusLabel, m_sshKeyPassphraseLabel, m_sshKeyPassphraseField;
-    YSmartPtr<HVPopUpButton> m_sshAuthTypeSelector;
-    YSmartPtr<HVButton> m_sshKeyButton;
-
-    YSmartPtr<HVView> m_rdGatewaysPane;
-    YSmartPtr<HVTableView> m_rdgTableView;
-    YSmartPtr<HVSegmentedControl> m_rdgAddRemoveControl;
-    YSmartPtr<HVTextField> m_rdgHostLabel, m_rdgHostField, m_rdgPortLabel, m_rdgPortField, m_rdgUsernameLabel,
-        m_rdgUsernameField, m_rdgPasswordLabel, m_rdgPasswordField, m_rdgDomainLabel, m_rdgDomainField;
-    YSmartPtr<HVButton> m_rdgSameCredentialsSwitch, m_rdgBypassForLocalSwitch;
+    // The host panes' controls the window tests of the toolkit drive by these names.
+    YSmartPtr<HVTableView>&m_sshTableView = m_ssh.m_sshTableView, &m_rdgTableView = m_rdg.m_rdgTableView;
+    YSmartPtr<HVSegmentedControl>& m_sshAddRemoveControl = m_ssh.m_sshAddRemoveControl;
+    YSmartPtr<HVTextField>&m_sshHostField = m_ssh.m_sshHostField, &m_sshPortField = m_ssh.m_sshPortField,
+                          &m_sshUsernameField = m_ssh.m_sshUsernameField,
+                          &m_sshKeyStatusLabel = m_ssh.m_sshKeyStatusLabel,
+                          &m_rdgUsernameField = m_rdg.m_rdgUsernameField;
+    YSmartPtr<HVPopUpButton>& m_sshAuthTypeSelector = m_ssh.m_sshAuthTypeSelector;
+    YSmartPtr<HVButton>& m_rdgSameCredentialsSwitch = m_rdg.m_rdgSameCredentialsSwitch;
 
     // The keyboard pane's and the proxy section's controls the window tests of the toolkit drive
     // by these names.
@@ -331,19 +334,9 @@ private:
     void stopObservingCloudKeychain();
     MKeychainCloud* shownCloudKeychain() const;
     void beginKeychainEnableSheet(HVUIWindow* sheet);
-    void buildSSHTunnelsPane();
-    void buildRDGatewaysPane();
-    void localizeSSHTunnels();
-    void localizeRDGateways();
     void makeHostEditors();
-    void placeSSHKeyRows();
-    YSmartPtr<HVTextField> fieldLabel(HVView* pane, double y);
-    YSmartPtr<HVTextField> hostPaneLabel(HVView* pane, double y);
-    YSmartPtr<HVTextField> hostPaneField(HVView* pane, double y, bool secure = false);
-    YSmartPtr<HVTableView> hostPaneTable(HVView* pane, YSmartPtr<HVSegmentedControl>* addRemove);
-    void makeRDGatewayEditor();
+    HVPrefsHostPaneRows::Context hostPaneContext(Pane pane);
     HVPrefsHostEditor* hostEditorOf(HVTableView* table) const;
-    YSmartPtr<HVView> hostTableCell(HVTableView* table, HVPrefsHostEditor* editor, int64_t row);
     void awakeFromNib();
     void loadWindow();
     void localizeThis();
@@ -367,6 +360,8 @@ private:
     HVAppSettingsWindowControllerCocoaGeneral m_general{this};
     HVAppSettingsWindowControllerCocoaViewer m_viewer{this};
     uint64_t m_lastCheckedRow = 0;
+    HVAppSettingsWindowControllerCocoaSSH m_ssh{this};
+    HVAppSettingsWindowControllerCocoaRDG m_rdg{this};
     HVAppSettingsWindowControllerCocoaKeyboard m_keyboard{this};
     YSmartPtr<HVMasterPasswordEditor> m_masterPasswordEditor;
     YSmartPtr<HVCloudKeychainPasswordEditor> m_cloudKeychainPasswordEditor;
@@ -378,7 +373,5 @@ private:
     double m_sharedWidth = 0;
     bool m_loaded = false;
     int64_t m_refreshCount = 0;
-    std::unique_ptr<HVPrefsHostEditor> m_sshEditor, m_rdgEditor;
-    YSmartPtr<HVSSHKeySheetController> m_sshKeySheet;
     HVAppSettingsWindowControllerCocoaProxy m_proxy{this, [this] { return m_serverList.get(); }};
 };

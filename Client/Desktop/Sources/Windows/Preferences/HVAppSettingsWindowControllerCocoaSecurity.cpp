@@ -196,8 +196,8 @@ void HVAppSettingsWindowControllerCocoa::setServerList(HVServerList* list)
     m_serverList = list;
     observeCloudKeychain();
     if (!m_loaded) return;
-    m_sshEditor->discard();
-    m_rdgEditor->discard();
+    m_ssh.editor()->discard();
+    m_rdg.editor()->discard();
     updateControlsState();
 }
 
