@@ -16,7 +16,6 @@
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 #include "ZoduDideruz/AppServices/YAutostartHelperMac.h"
-#include "ZoduDideruz/AppServices/YmImmediateCrashHandler.h"
 #include "ZoduDideruz/Keychain/YKeychain.h"
 #include "ZoduDideruz/ProxyClients/YSocketConnector.h"
 
@@ -342,10 +341,7 @@ void HVAppSettingsWindowControllerCocoa::updateControlsState()
 {
     ++m_refreshCount;
     m_general.refresh();
-    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
-    m_offerSavingCredentialsSwitch->setState(HVAppSettingsStore::boolForKey("kHVSettingsKeySaveCredentialsByDefault"));
-    m_crashReportSendingSelector->selectItemAtIndex(
-        settings ? YAppSettings::intForKey(settings, YStr(YmImmediateCrashHandler::kSendingSettingKey).get()) : 0);
+    m_security.refresh();
     m_viewer.refresh();
     updateCloudControls();
 }

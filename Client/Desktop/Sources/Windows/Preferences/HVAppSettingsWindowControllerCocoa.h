@@ -11,12 +11,12 @@
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaKeyboard.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaProxy.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaRDG.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaSecurity.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaSSH.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaViewer.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVCloudKeychainPasswordEditor.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVCloudKeychainPasswordRequester.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVGSEditor.h"
-#include "Client/Desktop/Sources/Windows/Preferences/HVMasterPasswordEditor.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVPrefsHostEditor.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVSSHKeySheetController.h"
 #include "Client/Desktop/Sources/Models/UI/HVButton.h"
@@ -103,9 +103,9 @@ public:
     void autoMergeViewerWindowsAction() { m_general.autoMergeViewerWindowsAction(); }
     void autoInstallUpdatesAction() { m_general.autoInstallUpdatesAction(); }
     void receiveBetaUpdatesAction() { m_general.receiveBetaUpdatesAction(); }
-    void offerSavingCredentialsAction();
+    void offerSavingCredentialsAction() { m_security.offerSavingCredentialsAction(); }
     // What the next start does with a crash report: ask, send, or never send.
-    void crashReportSendingAction();
+    void crashReportSendingAction() { m_security.crashReportSendingAction(); }
     void defaultConnectionModeAction() { m_viewer.defaultConnectionModeAction(); }
     void controlAssistModeAction() { m_viewer.controlAssistModeAction(); }
     void pauseViewerOnHideAction() { m_viewer.pauseViewerOnHideAction(); }
@@ -140,9 +140,10 @@ public:
 
     // Security and sync panes: the master password, the stored passwords, the cloud keychain,
     // where the server list is stored; the cloud service on the network pane.
-    void updateMasterPasswordStatus();
-    void changeMasterPasswordAction();
-    void resetStoredPasswordsAction();
+    HVAppSettingsWindowControllerCocoaSecurity& securityPane() { return m_security; }
+    void updateMasterPasswordStatus() { m_security.updateMasterPasswordStatus(); }
+    void changeMasterPasswordAction() { m_security.changeMasterPasswordAction(); }
+    void resetStoredPasswordsAction() { m_security.resetStoredPasswordsAction(); }
     void updateCloudKeychainState();
     void hvCloudKeychainEnableAction(HVButton* sender);
     void hvCloudKeychainChangePasswordAction();
@@ -152,7 +153,7 @@ public:
     void gsSetAction();
     void updateSyncPane();
     void syncAction(HVButton* sender);
-    HVMasterPasswordEditor* masterPasswordEditor() const { return m_masterPasswordEditor.get(); }
+    HVMasterPasswordEditor* masterPasswordEditor() const { return m_security.masterPasswordEditor(); }
     HVCloudKeychainPasswordEditor* cloudKeychainPasswordEditor() const { return m_cloudKeychainPasswordEditor.get(); }
     HVCloudKeychainPasswordRequester* cloudKeychainPasswordRequester() const
     {
@@ -284,11 +285,8 @@ public:
     void setAutostartHelper(YAutostartHelperMac* helper) { m_general.setAutostartHelper(helper); }
 
     // The controls (outlets).
-    YSmartPtr<HVTextField> m_securityPaneConnectionsLabel, m_crashReportsLabel;
-    YSmartPtr<HVButton> m_offerSavingCredentialsSwitch;
-    YSmartPtr<HVPopUpButton> m_crashReportSendingSelector;
-    YSmartPtr<HVTextField> m_masterPasswordLabel, m_masterPasswordStatusLabel, m_resetStoredPasswordsLabel;
-    YSmartPtr<HVButton> m_changeMasterPasswordButton, m_resetStoredPasswordsButton;
+    // The security pane's button the window tests of the toolkit drive by this name.
+    YSmartPtr<HVButton>& m_changeMasterPasswordButton = m_security.m_changeMasterPasswordButton;
     YSmartPtr<HVTextField> m_syncLabel, m_hvCloudKeychainLabel, m_hvCloudKeychainHint, m_hvCloudKeychainConnectionsLabel;
     YSmartPtr<HVButton> m_syncPlaceholderButton, m_hvCloudKeychainEnableButton, m_hvCloudKeychainDisableButton,
         m_hvCloudKeychainChangePasswordButton, m_hvCloudKeychainDeleteButton, m_hvCloudKeychainUploadInfoSwitch;
@@ -324,7 +322,6 @@ private:
     void buildSecurityPane();
     void buildViewerPane();
     void buildKeyboardPane();
-    void buildSecurityRows(HVView* pane);
     void buildSyncPane();
     void buildCloudServerRow();
     void localizeSecurityAndSync();
@@ -358,12 +355,12 @@ private:
     Pane m_selectedPane = kGeneral;
     YSmartPtr<HVServerList> m_serverList;
     HVAppSettingsWindowControllerCocoaGeneral m_general{this};
+    HVAppSettingsWindowControllerCocoaSecurity m_security{this};
     HVAppSettingsWindowControllerCocoaViewer m_viewer{this};
     uint64_t m_lastCheckedRow = 0;
     HVAppSettingsWindowControllerCocoaSSH m_ssh{this};
     HVAppSettingsWindowControllerCocoaRDG m_rdg{this};
     HVAppSettingsWindowControllerCocoaKeyboard m_keyboard{this};
-    YSmartPtr<HVMasterPasswordEditor> m_masterPasswordEditor;
     YSmartPtr<HVCloudKeychainPasswordEditor> m_cloudKeychainPasswordEditor;
     YSmartPtr<HVCloudKeychainPasswordRequester> m_cloudKeychainPasswordRequester;
     YSmartPtr<HVGSEditor> m_gsEditor;

@@ -124,18 +124,18 @@ TEST_F(PreferencesTest, TheGeneralAndSecuritySwitchesStoreTheirKeys)
     // Installing automatically stores nothing.
     EXPECT_TRUE(prefs->generalPane().m_autoInstallUpdatesSwitch->performClick());
     prefs->toolbarAction(1);
-    EXPECT_TRUE(prefs->m_offerSavingCredentialsSwitch->state());
-    EXPECT_TRUE(prefs->m_offerSavingCredentialsSwitch->performClick());
+    EXPECT_TRUE(prefs->securityPane().m_offerSavingCredentialsSwitch->state());
+    EXPECT_TRUE(prefs->securityPane().m_offerSavingCredentialsSwitch->performClick());
     EXPECT_EQ(plistValue(settingsFile, "kHVSettingsKeySaveCredentialsByDefault"), "False");
     // Crash reports: asked about until the user chooses otherwise, here or in the crash alert.
-    EXPECT_EQ(prefs->m_crashReportSendingSelector->indexOfSelectedItem(), 0);
+    EXPECT_EQ(prefs->securityPane().m_crashReportSendingSelector->indexOfSelectedItem(), 0);
     for (int64_t item : {2, 1, 0}) {
-        EXPECT_TRUE(prefs->m_crashReportSendingSelector->performSelectItem(item));
+        EXPECT_TRUE(prefs->securityPane().m_crashReportSendingSelector->performSelectItem(item));
         EXPECT_EQ(plistValue(settingsFile, "HVCrashReportSending"), std::to_string(item));
     }
     store()->setObjectForKey(YNumber::numberWithInt(2).get(), YStr("HVCrashReportSending").get());
     prefs->setBoolSetting(false, YStr("assistMode").get());
-    EXPECT_EQ(prefs->m_crashReportSendingSelector->indexOfSelectedItem(), 2);
+    EXPECT_EQ(prefs->securityPane().m_crashReportSendingSelector->indexOfSelectedItem(), 2);
 }
 
 TEST_F(PreferencesTest, BetaUpdatesGiveTheUpdaterTheTestingFeedWithoutANotification)

@@ -14,17 +14,7 @@ void HVAppSettingsWindowControllerCocoa::buildGeneralPane() { m_general.build(m_
 
 void HVAppSettingsWindowControllerCocoa::buildSecurityPane()
 {
-    HVView* pane = m_panes[kSecurity].get();
-    pane->setFrameSize(YSize{500, 190});
-    buildSecurityRows(pane);
-    m_crashReportsLabel = HVPrefsPaneRows::label(pane, 160);
-    m_crashReportSendingSelector = HVPrefsPaneRows::popUp(pane, 160);
-    m_crashReportSendingSelector->setAction([this](HVControl*) { crashReportSendingAction(); });
-    m_securityPaneConnectionsLabel = HVPrefsPaneRows::label(pane, 24);
-    m_offerSavingCredentialsSwitch = HVPrefsPaneRows::switchButton(pane, 24);
-    m_offerSavingCredentialsSwitch->setAction([this](HVControl*) { offerSavingCredentialsAction(); });
-    m_aLabels.insert(m_aLabels.end(), {m_crashReportsLabel.get(), m_securityPaneConnectionsLabel.get()});
-    m_aControls.insert(m_aControls.end(), {m_crashReportSendingSelector.get(), m_offerSavingCredentialsSwitch.get()});
+    m_security.build(m_panes[kSecurity].get(), m_window.get(), m_aLabels, m_aControls);
 }
 
 void HVAppSettingsWindowControllerCocoa::buildViewerPane() { m_viewer.build(m_panes[kViewer].get(), m_aLabels, m_aControls); }
@@ -37,11 +27,6 @@ void HVAppSettingsWindowControllerCocoa::buildKeyboardPane()
 void HVAppSettingsWindowControllerCocoa::localizeGeneralAndViewer()
 {
     m_general.localize();
-    HVPrefsPaneRows::setLabel(m_securityPaneConnectionsLabel.get(), "Connections:");
-    HVPrefsPaneRows::setSwitch(m_offerSavingCredentialsSwitch.get(), "Offer saving credentials by default");
-    HVPrefsPaneRows::setLabel(m_crashReportsLabel.get(), "Crash reports:");
-    // In the order of the setting's values.
-    HVPrefsPaneRows::setTitles(m_crashReportSendingSelector.get(), {"Ask before sending", "Always send", "Never send"},
-              "[Desktop] App Settings - crash report selector");
+    m_security.localize();
     m_viewer.localize();
 }

@@ -92,11 +92,6 @@ void HVAppSettingsWindowControllerCocoa::buildCloudServerRow()
 void HVAppSettingsWindowControllerCocoa::localizeSecurityAndSync()
 {
     using HVDialogParts::setLocalized;
-    setLocalized(m_masterPasswordLabel.get(), "Master password:", kHVPrefsSyncLabelComment);
-    setLocalized(m_resetStoredPasswordsLabel.get(), "Stored passwords:", kHVPrefsSyncLabelComment);
-    setLocalized(m_resetStoredPasswordsButton.get(), "Reset All", "[Mac] App Settings - reset stored passwords button");
-    YSize reset = m_resetStoredPasswordsButton->intrinsicContentSize();
-    m_resetStoredPasswordsButton->setFrameSize(YSize{std::ceil(reset.width), m_resetStoredPasswordsButton->frame().height});
     setLocalized(m_syncLabel.get(), "Store connections:", "[Mac] App Settings - label");
     const char* radio = "[Mac] App Settings - radio button";
     setLocalized(m_hvCloudKeychainEnableButton.get(), "Enabled", radio);
@@ -107,7 +102,6 @@ void HVAppSettingsWindowControllerCocoa::localizeSecurityAndSync()
     setLocalized(m_hvCloudKeychainUploadInfoSwitch.get(), "Upload Session Info to Cloud", "[Mac] App Settings - switch");
     setLocalized(m_gsLabel.get(), "Halvane Gateway:", "[Mac] Settings - label");
     setLocalized(m_gsSetButton.get(), "Change", "[Mac] Settings - button");
-    updateMasterPasswordStatus();
     updateSyncPane();
 }
 

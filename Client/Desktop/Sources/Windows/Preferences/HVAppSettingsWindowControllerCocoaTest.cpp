@@ -73,7 +73,7 @@ TEST_F(PreferencesTest, ALongViewerLabelWidensEveryPaneAndTheColumnsStayAligned)
     // Outside the keyboard box every label ends on one edge, its control 4 points right of it.
     double edge = frameLabelEdge(prefs->generalPane().m_systemLabel.get());
     for (HVView* label : {prefs->viewerPane().m_autofocusLabel.get(), prefs->viewerPane().m_backgroundColorLabel.get(),
-                          prefs->m_securityPaneConnectionsLabel.get(), prefs->generalPane().m_updatesLabel.get()})
+                          prefs->securityPane().m_securityPaneConnectionsLabel.get(), prefs->generalPane().m_updatesLabel.get()})
         EXPECT_DOUBLE_EQ(frameLabelEdge(label), edge);
     EXPECT_DOUBLE_EQ(prefs->generalPane().m_showIconInMenubarSwitch->frame().x, edge + 4);
     EXPECT_DOUBLE_EQ(prefs->viewerPane().m_enableAutoreconnectSwitch->frame().x, edge + 4);

@@ -265,13 +265,13 @@ TEST_F(CloudKeychainPreferencesTest, ResetAllWipesTheSavedEntryPasswordsAndKeeps
     ASSERT_TRUE(pumpUntil([&] { return entrySecret("U2").find("saved") != std::string::npos; }, kBound));
     prefs->toolbarAction(HVAppSettingsWindowControllerCocoa::kSecurity);
     prefs->updateMasterPasswordStatus();
-    EXPECT_TRUE(prefs->m_resetStoredPasswordsButton->performClick());
+    EXPECT_TRUE(prefs->securityPane().m_resetStoredPasswordsButton->performClick());
     ASSERT_TRUE(fake->hasPendingAlertSheet());
     fake->answerAlertSheet(0);
     EXPECT_TRUE(pumpUntil([&] { return entrySecret("U2").empty(); }, kBound));
     EXPECT_TRUE(master->checkPassword(YStr("guard").get()));
     prefs->updateMasterPasswordStatus();
-    EXPECT_EQ(utf8(prefs->m_masterPasswordStatusLabel->stringValue()), "Master password is set.");
+    EXPECT_EQ(utf8(prefs->securityPane().m_masterPasswordStatusLabel->stringValue()), "Master password is set.");
     master->setPassword(nullptr);
 }
 
