@@ -9,6 +9,7 @@
 #include "Client/Desktop/Sources/Models/Settings/HVTunnelListChanged.h"
 #include "Client/Desktop/Sources/Models/UI/HVUIBackend.h"
 #include "Engine/ServerList/HVServerList.h"
+#include "ZoduDideruz/HTTPProto/CloudKeychain/YKeychainCloud.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
@@ -114,8 +115,7 @@ void HVAppSettingsWindowControllerCocoa::buildWindow()
     buildSecurityPane();
     buildViewerPane();
     buildKeyboardPane();
-    buildSyncPane();
-    buildCloudServerRow();
+    m_sync.build(m_panes[kSync].get(), m_panes[kNetwork].get(), m_window.get(), m_aLabels, m_aControls);
     m_ssh.build(hostPaneContext(kSSHTunnels), m_window.get());
     m_rdg.build(hostPaneContext(kRDGateways), m_window.get());
     m_proxy.build(m_panes[kNetwork].get(), this, m_aLabels, m_aControls);
@@ -148,7 +148,7 @@ void HVAppSettingsWindowControllerCocoa::localizeThis()
             YLocalizedString(kHVAppSettingsPaneItems[pane].label, "[Mac] App Settings - toolbar item").get());
     localizeGeneralAndViewer();
     m_keyboard.localize();
-    localizeSecurityAndSync();
+    m_sync.localize(m_aControls);
     m_ssh.localize();
     m_rdg.localize();
     m_proxy.localize();
@@ -343,7 +343,7 @@ void HVAppSettingsWindowControllerCocoa::updateControlsState()
     m_general.refresh();
     m_security.refresh();
     m_viewer.refresh();
-    updateCloudControls();
+    m_sync.updateCloudControls();
 }
 
 void HVAppSettingsWindowControllerCocoa::appSettingsChanged(YNotification*)
@@ -477,4 +477,40 @@ bool HVAppSettingsWindowControllerCocoa::tableViewSelectionIndexesForProposedSel
 {
     HVPrefsHostEditor* editor = hostEditorOf(table);
     return editor ? editor->selectionForProposal(rows) : true;
+}
+
+// The cloud keychain of the server list the window drives: its state changes, reported on any
+// thread, reach the sync pane on the main one.
+
+void HVAppSettingsWindowControllerCocoa::observeCloudKeychain()
+{
+    // Without an executor the report is posted to the main thread, whichever thread changed it.
+    if (YKeychainCloud* keychain = m_serverList ? m_serverList->cloudKeychain() : nullptr)
+        keychain->stateChanged.add(this, &HVAppSettingsWindowControllerCocoa::keychainStateDidChange);
+}
+
+void HVAppSettingsWindowControllerCocoa::stopObservingCloudKeychain()
+{
+    if (YKeychainCloud* keychain = m_serverList ? m_serverList->cloudKeychain() : nullptr)
+        keychain->stateChanged.removeTarget(this);
+}
+
+void HVAppSettingsWindowControllerCocoa::setServerList(HVServerList* list)
+{
+    stopObservingCloudKeychain();
+    m_serverList = list;
+    observeCloudKeychain();
+    if (!m_loaded) return;
+    m_ssh.editor()->discard();
+    m_rdg.editor()->discard();
+    updateControlsState();
+}
+
+void HVAppSettingsWindowControllerCocoa::keychainStateDidChange(MKeychainCloud* keychain)
+{
+    if (!m_loaded) return;
+    (void)keychain;
+    MKeychainCloud* shown = m_sync.shownCloudKeychain();
+    YLog(kHVAppSettingsWndTag, this, kYLogLevelDebug, "cloud keychain: state %d.", shown ? int(shown->state()) : 0);
+    m_sync.updateCloudKeychainState();
 }

@@ -12,11 +12,9 @@
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaProxy.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaRDG.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaSecurity.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaSync.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaSSH.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaViewer.h"
-#include "Client/Desktop/Sources/Windows/Preferences/HVCloudKeychainPasswordEditor.h"
-#include "Client/Desktop/Sources/Windows/Preferences/HVCloudKeychainPasswordRequester.h"
-#include "Client/Desktop/Sources/Windows/Preferences/HVGSEditor.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVPrefsHostEditor.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVSSHKeySheetController.h"
 #include "Client/Desktop/Sources/Models/UI/HVButton.h"
@@ -144,23 +142,24 @@ public:
     void updateMasterPasswordStatus() { m_security.updateMasterPasswordStatus(); }
     void changeMasterPasswordAction() { m_security.changeMasterPasswordAction(); }
     void resetStoredPasswordsAction() { m_security.resetStoredPasswordsAction(); }
-    void updateCloudKeychainState();
-    void hvCloudKeychainEnableAction(HVButton* sender);
-    void hvCloudKeychainChangePasswordAction();
-    void hvCloudKeychainDeleteAction();
-    void hvCloudKeychainUploadInfoAction();
+    HVAppSettingsWindowControllerCocoaSync& syncPane() { return m_sync; }
+    void updateCloudKeychainState() { m_sync.updateCloudKeychainState(); }
+    void hvCloudKeychainEnableAction(HVButton* sender) { m_sync.hvCloudKeychainEnableAction(sender); }
+    void hvCloudKeychainChangePasswordAction() { m_sync.hvCloudKeychainChangePasswordAction(); }
+    void hvCloudKeychainDeleteAction() { m_sync.hvCloudKeychainDeleteAction(); }
+    void hvCloudKeychainUploadInfoAction() { m_sync.hvCloudKeychainUploadInfoAction(); }
     void keychainStateDidChange(MKeychainCloud* keychain);
-    void gsSetAction();
-    void updateSyncPane();
-    void syncAction(HVButton* sender);
+    void gsSetAction() { m_sync.gsSetAction(); }
+    void updateSyncPane() { m_sync.updateSyncPane(m_aControls); }
+    void syncAction(HVButton* sender) { m_sync.syncAction(sender); }
     HVMasterPasswordEditor* masterPasswordEditor() const { return m_security.masterPasswordEditor(); }
-    HVCloudKeychainPasswordEditor* cloudKeychainPasswordEditor() const { return m_cloudKeychainPasswordEditor.get(); }
+    HVCloudKeychainPasswordEditor* cloudKeychainPasswordEditor() const { return m_sync.cloudKeychainPasswordEditor(); }
     HVCloudKeychainPasswordRequester* cloudKeychainPasswordRequester() const
     {
-        return m_cloudKeychainPasswordRequester.get();
+        return m_sync.cloudKeychainPasswordRequester();
     }
-    HVGSEditor* gsEditor() const { return m_gsEditor.get(); }
-    const std::vector<YSmartPtr<HVButton>>& syncMethodButtons() const { return m_syncMethodButtons; }
+    HVGSEditor* gsEditor() const { return m_sync.gsEditor(); }
+    const std::vector<YSmartPtr<HVButton>>& syncMethodButtons() const { return m_sync.syncMethodButtons(); }
     // The server list the window drives (the dispatcher's unless set): the SSH hosts and RD
     // gateways its panes edit (an edit under way is dropped) and the cloud keychain the sync pane
     // shows and observes.
@@ -168,7 +167,7 @@ public:
     HVServerList* serverList() const { return m_serverList.get(); }
     // The keychain whose state the block shows instead of the server list's (null: the list's);
     // its state changes still come from the list's keychain.
-    void setCloudKeychain(MKeychainCloud* keychain) { m_cloudKeychainShown = keychain; }
+    void setCloudKeychain(MKeychainCloud* keychain) { m_sync.setCloudKeychain(keychain); }
 
     // The roles' callbacks.
     bool windowShouldClose(HVUIWindow* window) override;
@@ -287,11 +286,8 @@ public:
     // The controls (outlets).
     // The security pane's button the window tests of the toolkit drive by this name.
     YSmartPtr<HVButton>& m_changeMasterPasswordButton = m_security.m_changeMasterPasswordButton;
-    YSmartPtr<HVTextField> m_syncLabel, m_hvCloudKeychainLabel, m_hvCloudKeychainHint, m_hvCloudKeychainConnectionsLabel;
-    YSmartPtr<HVButton> m_syncPlaceholderButton, m_hvCloudKeychainEnableButton, m_hvCloudKeychainDisableButton,
-        m_hvCloudKeychainChangePasswordButton, m_hvCloudKeychainDeleteButton, m_hvCloudKeychainUploadInfoSwitch;
-    YSmartPtr<HVTextField> m_gsLabel, m_gsCurrentLabel;
-    YSmartPtr<HVButton> m_gsSetButton;
+    // The cloud service row's button the window tests of the toolkit drive by this name.
+    YSmartPtr<HVButton>& m_gsSetButton = m_sync.m_gsSetButton;
 
     // The host panes' controls the window tests of the toolkit drive by these names.
     YSmartPtr<HVTableView>&m_sshTableView = m_ssh.m_sshTableView, &m_rdgTableView = m_rdg.m_rdgTableView;
@@ -322,15 +318,8 @@ private:
     void buildSecurityPane();
     void buildViewerPane();
     void buildKeyboardPane();
-    void buildSyncPane();
-    void buildCloudServerRow();
-    void localizeSecurityAndSync();
-    void updateCloudControls();
-    void placeCloudServerButton();
     void observeCloudKeychain();
     void stopObservingCloudKeychain();
-    MKeychainCloud* shownCloudKeychain() const;
-    void beginKeychainEnableSheet(HVUIWindow* sheet);
     void makeHostEditors();
     HVPrefsHostPaneRows::Context hostPaneContext(Pane pane);
     HVPrefsHostEditor* hostEditorOf(HVTableView* table) const;
@@ -361,11 +350,7 @@ private:
     HVAppSettingsWindowControllerCocoaSSH m_ssh{this};
     HVAppSettingsWindowControllerCocoaRDG m_rdg{this};
     HVAppSettingsWindowControllerCocoaKeyboard m_keyboard{this};
-    YSmartPtr<HVCloudKeychainPasswordEditor> m_cloudKeychainPasswordEditor;
-    YSmartPtr<HVCloudKeychainPasswordRequester> m_cloudKeychainPasswordRequester;
-    YSmartPtr<HVGSEditor> m_gsEditor;
-    std::vector<YSmartPtr<HVButton>> m_syncMethodButtons;
-    MKeychainCloud* m_cloudKeychainShown = nullptr;
+    HVAppSettingsWindowControllerCocoaSync m_sync{this, [this] { return m_serverList.get(); }, [this] { updateControlsState(); }};
     std::vector<HVView*> m_aLabels, m_aControls, m_bLabels, m_bControls;
     double m_sharedWidth = 0;
     bool m_loaded = false;

@@ -86,6 +86,6 @@ void HVAppSettingsWindowControllerCocoa::updateLayout()
         label->setFrameOrigin(YPoint{kHVPrefsHostListWidth + 20 + lb - label->frame().width, label->frame().y});
     for (HVView* control : m_bControls) control->setFrameOrigin(YPoint{kHVPrefsHostListWidth + 20 + lb + 4, control->frame().y});
     equalizeViews(m_bControls, cb);
-    placeCloudServerButton();
+    m_sync.placeCloudServerButton();
     m_window->contentView()->setNeedsLayout();
 }
