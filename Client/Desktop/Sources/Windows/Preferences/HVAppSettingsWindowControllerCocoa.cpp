@@ -111,14 +111,16 @@ void HVAppSettingsWindowControllerCocoa::buildWindow()
         item->setAction([this](HVControl* sender) { toolbarAction(sender->tag()); });
         m_itemButtons[size_t(pane)] = item;
     }
-    buildGeneralPane();
-    buildSecurityPane();
-    buildViewerPane();
-    buildKeyboardPane();
-    m_sync.build(m_panes[kSync].get(), m_panes[kNetwork].get(), m_window.get(), m_aLabels, m_aControls);
+    std::vector<HVView*>& labels = m_layout.columnALabels();
+    std::vector<HVView*>& controls = m_layout.columnAControls();
+    m_general.build(m_panes[kGeneral].get(), labels, controls);
+    m_security.build(m_panes[kSecurity].get(), m_window.get(), labels, controls);
+    m_viewer.build(m_panes[kViewer].get(), labels, controls);
+    m_keyboard.build(m_panes[kKeyboard].get(), m_window.get(), this, this, this, labels, controls);
+    m_sync.build(m_panes[kSync].get(), m_panes[kNetwork].get(), m_window.get(), labels, controls);
     m_ssh.build(hostPaneContext(kSSHTunnels), m_window.get());
     m_rdg.build(hostPaneContext(kRDGateways), m_window.get());
-    m_proxy.build(m_panes[kNetwork].get(), this, m_aLabels, m_aControls);
+    m_proxy.build(m_panes[kNetwork].get(), this, labels, controls);
     m_toolbar = YMake<HVToolbar>("AppSettingsToolbar");
     m_toolbar->setDelegate(this);
     m_window->setToolbar(m_toolbar.get());
@@ -146,9 +148,11 @@ void HVAppSettingsWindowControllerCocoa::localizeThis()
     for (int pane = 0; pane < kPaneCount; ++pane)
         m_itemButtons[size_t(pane)]->setTitle(
             YLocalizedString(kHVAppSettingsPaneItems[pane].label, "[Mac] App Settings - toolbar item").get());
-    localizeGeneralAndViewer();
+    m_general.localize();
+    m_security.localize();
+    m_viewer.localize();
     m_keyboard.localize();
-    m_sync.localize(m_aControls);
+    m_sync.localize(m_layout.columnAControls());
     m_ssh.localize();
     m_rdg.localize();
     m_proxy.localize();
@@ -433,8 +437,8 @@ HVPrefsHostPaneRows::Context HVAppSettingsWindowControllerCocoa::hostPaneContext
     context.delegate = this;
     context.owner = this;
     context.fieldDelegate = this;
-    context.columnBLabels = &m_bLabels;
-    context.columnBControls = &m_bControls;
+    context.columnBLabels = &m_layout.columnBLabels();
+    context.columnBControls = &m_layout.columnBControls();
     return context;
 }
 
@@ -513,4 +517,18 @@ void HVAppSettingsWindowControllerCocoa::keychainStateDidChange(MKeychainCloud* 
     MKeychainCloud* shown = m_sync.shownCloudKeychain();
     YLog(kHVAppSettingsWndTag, this, kYLogLevelDebug, "cloud keychain: state %d.", shown ? int(shown->state()) : 0);
     m_sync.updateCloudKeychainState();
+}
+
+void HVAppSettingsWindowControllerCocoa::updateLayout()
+{
+    std::vector<HVView*> panes;
+    for (const YSmartPtr<HVView>& pane : m_panes) panes.push_back(pane.get());
+    m_layout.arrangeColumns(panes, m_keyboard.m_keyboardProfileBox.get());
+    m_proxy.placeFields([this](HVView* control, double extra) { m_layout.placeColumnAControl(control, extra); });
+    // The pop-ups of the viewer pane share the widest one's width.
+    std::vector<HVView*> popUps = m_viewer.popUps();
+    HVAppSettingsWindowControllerCocoaLayout::equalizeViews(popUps, HVAppSettingsWindowControllerCocoaLayout::maxWidthOfControls(popUps));
+    m_keyboard.layout(m_layout.sharedWidth());
+    m_sync.placeCloudServerButton();
+    m_window->contentView()->setNeedsLayout();
 }

@@ -9,6 +9,7 @@
 #include "Client/Desktop/Sources/Models/Settings/HVAppSettingsWindowController.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaGeneral.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaKeyboard.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaLayout.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaProxy.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaRDG.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaSecurity.h"
@@ -150,7 +151,7 @@ public:
     void hvCloudKeychainUploadInfoAction() { m_sync.hvCloudKeychainUploadInfoAction(); }
     void keychainStateDidChange(MKeychainCloud* keychain);
     void gsSetAction() { m_sync.gsSetAction(); }
-    void updateSyncPane() { m_sync.updateSyncPane(m_aControls); }
+    void updateSyncPane() { m_sync.updateSyncPane(m_layout.columnAControls()); }
     void syncAction(HVButton* sender) { m_sync.syncAction(sender); }
     HVMasterPasswordEditor* masterPasswordEditor() const { return m_security.masterPasswordEditor(); }
     HVCloudKeychainPasswordEditor* cloudKeychainPasswordEditor() const { return m_sync.cloudKeychainPasswordEditor(); }
@@ -272,11 +273,11 @@ public:
     HVKeyMapEditor* keyMapEditor() const { return m_keyboard.keyMapEditor(); }
     HVModMapEditor* modMapEditor() const { return m_keyboard.modMapEditor(); }
     // The views of the shared columns; panes built later add theirs before the layout runs.
-    std::vector<HVView*>& columnALabels() { return m_aLabels; }
-    std::vector<HVView*>& columnAControls() { return m_aControls; }
-    std::vector<HVView*>& columnBLabels() { return m_bLabels; }
-    std::vector<HVView*>& columnBControls() { return m_bControls; }
-    double sharedWidth() const { return m_sharedWidth; }
+    std::vector<HVView*>& columnALabels() { return m_layout.columnALabels(); }
+    std::vector<HVView*>& columnAControls() { return m_layout.columnAControls(); }
+    std::vector<HVView*>& columnBLabels() { return m_layout.columnBLabels(); }
+    std::vector<HVView*>& columnBControls() { return m_layout.columnBControls(); }
+    double sharedWidth() const { return m_layout.sharedWidth(); }
     // How often the window's controls were refreshed from the store.
     int64_t refreshCount() const { return m_refreshCount; }
     void updateLayout();
@@ -314,10 +315,6 @@ public:
 private:
     static YObject* create();
     void buildWindow();
-    void buildGeneralPane();
-    void buildSecurityPane();
-    void buildViewerPane();
-    void buildKeyboardPane();
     void observeCloudKeychain();
     void stopObservingCloudKeychain();
     void makeHostEditors();
@@ -326,15 +323,9 @@ private:
     void awakeFromNib();
     void loadWindow();
     void localizeThis();
-    void localizeGeneralAndViewer();
     void selectToolbarItem(Pane which);
     bool guardAllowsLeaving(Pane current, HVView* target, bool closing);
     void resizeWindowToPane(HVView* pane);
-    static double maxWidthOfControls(const std::vector<HVView*>& views);
-    void fixLabelOrigin(HVView* label, double labelsWidth, double offset);
-    void fixControlOrigin(HVView* control, double labelsWidth, double offset);
-    static void equalizeViews(const std::vector<HVView*>& views, double width);
-    double marginOf(HVView* view) const;
 
     YSmartPtr<HVUIWindow> m_window;
     YSmartPtr<HVToolbar> m_toolbar;
@@ -351,8 +342,7 @@ private:
     HVAppSettingsWindowControllerCocoaRDG m_rdg{this};
     HVAppSettingsWindowControllerCocoaKeyboard m_keyboard{this};
     HVAppSettingsWindowControllerCocoaSync m_sync{this, [this] { return m_serverList.get(); }, [this] { updateControlsState(); }};
-    std::vector<HVView*> m_aLabels, m_aControls, m_bLabels, m_bControls;
-    double m_sharedWidth = 0;
+    HVAppSettingsWindowControllerCocoaLayout m_layout;
     bool m_loaded = false;
     int64_t m_refreshCount = 0;
     HVAppSettingsWindowControllerCocoaProxy m_proxy{this, [this] { return m_serverList.get(); }};
