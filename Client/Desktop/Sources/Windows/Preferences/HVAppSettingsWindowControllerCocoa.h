@@ -27,7 +27,6 @@
 #include "Client/Desktop/Sources/Models/UI/HVUIWindow.h"
 #include "ZoduDideruz/AppServices/MYmTableViewRemoveAction.h"
 
-#include "RizuDuvadudova/YMutexInline.h"
 #include "RizuDuvadudova/YResult.h"
 
 #include <array>
@@ -37,7 +36,6 @@
 
 class HVServerList;
 class MKeychainCloud;
-class YAppSettings;
 class YKeychain;
 class YSocketConnector;
 class YAutostartHelperMac;
@@ -284,13 +282,10 @@ public:
     // The login items the autostart switch edits (null: the shared helper's).
     void setAutostartHelper(YAutostartHelperMac* helper) { m_general.setAutostartHelper(helper); }
 
-    // The controls (outlets).
-    // The security pane's button the window tests of the toolkit drive by this name.
+    // The panes' controls that the toolkit's window tests drive by these names; every pane owns
+    // its controls and shows them through its accessor above.
     YSmartPtr<HVButton>& m_changeMasterPasswordButton = m_security.m_changeMasterPasswordButton;
-    // The cloud service row's button the window tests of the toolkit drive by this name.
     YSmartPtr<HVButton>& m_gsSetButton = m_sync.m_gsSetButton;
-
-    // The host panes' controls the window tests of the toolkit drive by these names.
     YSmartPtr<HVTableView>&m_sshTableView = m_ssh.m_sshTableView, &m_rdgTableView = m_rdg.m_rdgTableView;
     YSmartPtr<HVSegmentedControl>& m_sshAddRemoveControl = m_ssh.m_sshAddRemoveControl;
     YSmartPtr<HVTextField>&m_sshHostField = m_ssh.m_sshHostField, &m_sshPortField = m_ssh.m_sshPortField,
@@ -300,8 +295,6 @@ public:
     YSmartPtr<HVPopUpButton>& m_sshAuthTypeSelector = m_ssh.m_sshAuthTypeSelector;
     YSmartPtr<HVButton>& m_rdgSameCredentialsSwitch = m_rdg.m_rdgSameCredentialsSwitch;
 
-    // The keyboard pane's and the proxy section's controls the window tests of the toolkit drive
-    // by these names.
     YSmartPtr<HVPopUpButton>& m_keyboardProfileSelector = m_keyboard.m_keyboardProfileSelector;
     YSmartPtr<HVButton>&m_keyboardModeSmart = m_keyboard.m_keyboardModeSmart, &m_modMappingButton = m_keyboard.m_modMappingButton;
     YSmartPtr<HVTableView>& m_keyMapTableView = m_keyboard.m_keyMapTableView;
