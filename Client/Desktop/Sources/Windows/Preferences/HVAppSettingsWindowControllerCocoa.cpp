@@ -1,13 +1,15 @@
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoa.h"
 
 #include "Client/Desktop/Sources/Shell/HVDispatcher.h"
-#include "Client/Desktop/Sources/Models/Settings/HVAppSettingsChanged.h"
 #include "Client/Desktop/Sources/Models/Settings/HVKeyStrings.h"
 #include "Client/Desktop/Sources/Models/Settings/HVSettingsShell.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsStore.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVDialogParts.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVPrefsHostPaneRows.h"
 #include "Client/Desktop/Sources/Models/Settings/HVTunnelListChanged.h"
 #include "Client/Desktop/Sources/Models/UI/HVUIBackend.h"
 #include "Engine/ServerList/HVServerList.h"
+#include "ZoduDideruz/HTTPProto/CloudKeychain/YKeychainCloud.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
@@ -15,6 +17,8 @@
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 #include "ZoduDideruz/AppServices/YAutostartHelperMac.h"
+#include "ZoduDideruz/Keychain/YKeychain.h"
+#include "ZoduDideruz/ProxyClients/YSocketConnector.h"
 
 #include <cmath>
 
@@ -57,8 +61,6 @@ HVAppSettingsWindowControllerCocoa::HVAppSettingsWindowControllerCocoa()
                         YStr(YAutostartHelperMac::kItemsChangedNotification), nullptr);
     observeCloudKeychain();
     m_lastCheckedRow = 100500;
-    // A fresh window opens the keyboard pane at the default profile, a PC one on this client.
-    m_initialKeyMapperProfileIndex = mappingProfileIndexForProfileName(nullptr);
 }
 
 HVAppSettingsWindowControllerCocoa::~HVAppSettingsWindowControllerCocoa()
@@ -68,19 +70,14 @@ HVAppSettingsWindowControllerCocoa::~HVAppSettingsWindowControllerCocoa()
     stopObservingCloudKeychain();
     if (m_window) m_window->setDelegate(nullptr);
     if (m_toolbar) m_toolbar->setDelegate(nullptr);
-    if (m_keyMapTableView) {
-        m_keyMapTableView->setDataSource(nullptr);
-        m_keyMapTableView->setDelegate(nullptr);
-        m_keyMapTableView->setRemoveActionDelegate(nullptr);
-        m_keyMapTableView->setDoubleAction(nullptr);
-    }
-    for (HVTableView* table : {m_sshTableView.get(), m_rdgTableView.get()}) {
+    m_keyboard.detachTable();
+    for (HVTableView* table : {m_ssh.m_sshTableView.get(), m_rdg.m_rdgTableView.get()}) {
         if (!table) continue;
         table->setDataSource(nullptr);
         table->setDelegate(nullptr);
         table->setRemoveActionDelegate(nullptr);
     }
-    cancelProxyCheck();
+    m_proxy.cancelProxyCheck();
 }
 
 void* HVAppSettingsWindowControllerCocoa::cast(YClassName name) const
@@ -114,15 +111,16 @@ void HVAppSettingsWindowControllerCocoa::buildWindow()
         item->setAction([this](HVControl* sender) { toolbarAction(sender->tag()); });
         m_itemButtons[size_t(pane)] = item;
     }
-    buildGeneralPane();
-    buildSecurityPane();
-    buildViewerPane();
-    buildKeyboardPane();
-    buildSyncPane();
-    buildCloudServerRow();
-    buildSSHTunnelsPane();
-    buildRDGatewaysPane();
-    buildProxySection();
+    std::vector<HVView*>& labels = m_layout.columnALabels();
+    std::vector<HVView*>& controls = m_layout.columnAControls();
+    m_general.build(m_panes[kGeneral].get(), labels, controls);
+    m_security.build(m_panes[kSecurity].get(), m_window.get(), labels, controls);
+    m_viewer.build(m_panes[kViewer].get(), labels, controls);
+    m_keyboard.build(m_panes[kKeyboard].get(), m_window.get(), this, this, this, labels, controls);
+    m_sync.build(m_panes[kSync].get(), m_panes[kNetwork].get(), m_window.get(), labels, controls);
+    m_ssh.build(hostPaneContext(kSSHTunnels), m_window.get());
+    m_rdg.build(hostPaneContext(kRDGateways), m_window.get());
+    m_proxy.build(m_panes[kNetwork].get(), this, labels, controls);
     m_toolbar = YMake<HVToolbar>("AppSettingsToolbar");
     m_toolbar->setDelegate(this);
     m_window->setToolbar(m_toolbar.get());
@@ -135,9 +133,6 @@ void HVAppSettingsWindowControllerCocoa::awakeFromNib()
     updateControlsState();
     updateAutostartButtonState();
     setMappingProfile(mappingProfileIndexForProfileName(nullptr));
-    m_keyboardModeSmart->setTag(0);
-    m_keyboardModeKeysym->setTag(1);
-    m_keyboardModeRaw->setTag(2);
     makeHostEditors();
     sshUpdateControls();
     rdgUpdateControls();
@@ -153,18 +148,19 @@ void HVAppSettingsWindowControllerCocoa::localizeThis()
     for (int pane = 0; pane < kPaneCount; ++pane)
         m_itemButtons[size_t(pane)]->setTitle(
             YLocalizedString(kHVAppSettingsPaneItems[pane].label, "[Mac] App Settings - toolbar item").get());
-    localizeGeneralAndViewer();
-    localizeKeyboard();
-    localizeSecurityAndSync();
-    localizeSSHTunnels();
-    localizeRDGateways();
-    localizeProxy();
+    m_general.localize();
+    m_security.localize();
+    m_viewer.localize();
+    m_keyboard.localize();
+    m_sync.localize(m_layout.columnAControls());
+    m_ssh.localize();
+    m_rdg.localize();
+    m_proxy.localize();
 }
 
 YSmartPtr<YString> HVAppSettingsWindowControllerCocoa::translatedLabel(const YString* key)
 {
-    YSmartPtr<YString> title = HVKeyStrings::localizedStringForKey(key);
-    return YString::stringWithFormat("%s:", title ? title->UTF8String() : "");
+    return HVPrefsHostPaneRows::translatedLabel(key);
 }
 
 std::vector<std::string> HVAppSettingsWindowControllerCocoa::toolbarAllowedItemIdentifiers(HVToolbar*)
@@ -223,14 +219,6 @@ void HVAppSettingsWindowControllerCocoa::toolbarAction(int64_t tag)
     switchToPane(m_panes[size_t(target)].get());
 }
 
-void HVAppSettingsWindowControllerCocoa::applyInitialKeyMapperProfile()
-{
-    if (m_initialKeyMapperProfileIndex == -1) return;
-    m_keyboardProfileSelector->selectItemAtIndex(m_initialKeyMapperProfileIndex);
-    setMappingProfile(m_initialKeyMapperProfileIndex);
-    m_initialKeyMapperProfileIndex = -1;
-}
-
 bool HVAppSettingsWindowControllerCocoa::guardAllowsLeaving(Pane current, HVView* target, bool closing)
 {
     HostEditGuard& guard = m_guards[size_t(current)];
@@ -268,14 +256,15 @@ void HVAppSettingsWindowControllerCocoa::switchToPane(HVView* pane)
 {
     if (!pane || !m_window) return;
     HVView* current = currentPane();
-    if (pane == m_panes[kKeyboard].get()) applyInitialKeyMapperProfile();
+    if (pane == m_panes[kKeyboard].get()) m_keyboard.applyInitialKeyMapperProfile();
     // A host pane shows the list's hosts as they are now, whatever changed while it was away.
-    for (HVTableView* table : {m_sshTableView.get(), m_rdgTableView.get()}) {
+    for (HVTableView* table : {m_ssh.m_sshTableView.get(), m_rdg.m_rdgTableView.get()}) {
         if (!table || pane != table->superview()) continue;
         table->reloadData();
         table->deselectAll();
     }
-    if (pane == m_panes[kNetwork].get() && m_proxyCheckStatusLabel) m_proxyCheckStatusLabel->setStringValue(YString::string().get());
+    if (pane == m_panes[kNetwork].get() && m_proxy.m_proxyCheckStatusLabel)
+        m_proxy.m_proxyCheckStatusLabel->setStringValue(YString::string().get());
     for (int which = 0; which < kPaneCount; ++which)
         if (current == m_panes[size_t(which)].get() && current != pane &&
             !guardAllowsLeaving(Pane(which), pane, false))
@@ -305,8 +294,8 @@ void HVAppSettingsWindowControllerCocoa::showWithKeyMapperProfile(YString* profi
     YLog(kHVAppSettingsWndTag, this, kYLogLevelDebug, "showing, keyMapper profile: %s.",
          profile ? profile->UTF8String() : "(null)");
     if (profile) {
-        m_initialKeyMapperProfileIndex = mappingProfileIndexForProfileName(profile);
-        if (currentPane() == m_panes[kKeyboard].get()) applyInitialKeyMapperProfile();
+        m_keyboard.setInitialProfileIndex(mappingProfileIndexForProfileName(profile));
+        if (currentPane() == m_panes[kKeyboard].get()) m_keyboard.applyInitialKeyMapperProfile();
     }
     // Opened afresh on the screen the user works on, wholly; an open window stays where it is.
     if (!m_window->isVisible()) m_window->center();
@@ -344,27 +333,28 @@ bool HVAppSettingsWindowControllerCocoa::windowShouldClose(HVUIWindow*)
 
 void HVAppSettingsWindowControllerCocoa::setBoolSetting(bool value, const YString* key)
 {
-    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
-    if (!settings || !key) return;
-    YAppSettings::setBoolForKey(settings, value, key);
-    settings->synchronize();
-    HVPostAppSettingsChanged();
+    HVAppSettingsStore::setBool(value, key);
 }
 
 void HVAppSettingsWindowControllerCocoa::setIntSetting(int32_t value, const YString* key)
 {
-    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
-    if (!settings || !key) return;
-    YAppSettings::setIntForKey(settings, value, key);
-    settings->synchronize();
-    HVPostAppSettingsChanged();
+    HVAppSettingsStore::setInt(value, key);
+}
+
+void HVAppSettingsWindowControllerCocoa::updateControlsState()
+{
+    ++m_refreshCount;
+    m_general.refresh();
+    m_security.refresh();
+    m_viewer.refresh();
+    m_sync.updateCloudControls();
 }
 
 void HVAppSettingsWindowControllerCocoa::appSettingsChanged(YNotification*)
 {
     if (!m_loaded) return;
     updateControlsState();
-    setMappingProfile(mappingProfileIndexForProfileName(m_keyboardProfile.get()));
+    setMappingProfile(mappingProfileIndexForProfileName(m_keyboard.keyboardProfile()));
 }
 
 void HVAppSettingsWindowControllerCocoa::loginItemsDidChange(YNotification*)
@@ -375,14 +365,14 @@ void HVAppSettingsWindowControllerCocoa::loginItemsDidChange(YNotification*)
 void HVAppSettingsWindowControllerCocoa::controlTextDidChange(HVTextField* field)
 {
     // A row's text follows the typing in the host panes.
-    if (field->superview() == m_sshTunnelsPane.get()) {
+    if (field->superview() == m_ssh.pane()) {
         sshUpdateSettings();
-        m_sshTableView->reloadData();
-    } else if (field->superview() == m_rdGatewaysPane.get()) {
+        m_ssh.m_sshTableView->reloadData();
+    } else if (field->superview() == m_rdg.pane()) {
         rdgUpdateSettings();
-        m_rdgTableView->reloadData();
+        m_rdg.m_rdgTableView->reloadData();
     }
-    routeProxyTextChange(field);
+    m_proxy.routeProxyTextChange(field);
 }
 
 void HVAppSettingsWindowControllerCocoa::cleanup()
@@ -391,5 +381,154 @@ void HVAppSettingsWindowControllerCocoa::cleanup()
     YNotificationCenter::defaultCenter()->removeObserver(this, nullptr, nullptr);
     stopObservingCloudKeychain();
     m_serverList = nullptr;
-    cancelProxyCheck();
+    m_proxy.cancelProxyCheck();
+}
+
+// The tables' callbacks, handed to the pane whose table asks.
+
+int64_t HVAppSettingsWindowControllerCocoa::numberOfRowsInTableView(HVTableView* table)
+{
+    if (HVPrefsHostEditor* editor = hostEditorOf(table)) return editor->numberOfRows();
+    if (table != m_keyboard.m_keyMapTableView.get()) return 0;
+    return m_keyboard.numberOfRows();
+}
+
+YSmartPtr<YObject> HVAppSettingsWindowControllerCocoa::tableViewObjectValue(HVTableView* table, const YString* column, int64_t row)
+{
+    if (table != m_keyboard.m_keyMapTableView.get()) return nullptr;
+    return m_keyboard.objectValue(column, row);
+}
+
+void HVAppSettingsWindowControllerCocoa::tableViewSetObjectValue(HVTableView* table, const YString*, int64_t row)
+{
+    if (table == m_keyboard.m_keyMapTableView.get()) m_keyboard.toggleMapping(row);
+}
+
+YSmartPtr<HVView> HVAppSettingsWindowControllerCocoa::tableViewViewForTableColumnRow(HVTableView* table, HVTableColumn* column,
+                                                                                     int64_t row)
+{
+    if (HVPrefsHostEditor* editor = hostEditorOf(table)) return HVPrefsHostPaneRows::cell(table, editor, row, this);
+    if (table != m_keyboard.m_keyMapTableView.get()) return nullptr;
+    return m_keyboard.viewForColumnRow(column, row);
+}
+
+void HVAppSettingsWindowControllerCocoa::tableViewSelectionDidChange(HVTableView* table)
+{
+    if (table == m_keyboard.m_keyMapTableView.get()) m_keyboard.selectionDidChange();
+}
+
+void HVAppSettingsWindowControllerCocoa::tableViewRemoveAction(YmTableView* rule)
+{
+    if (m_ssh.m_sshTableView && rule == m_ssh.m_sshTableView->keyRule())
+        sshRemove();
+    else if (m_rdg.m_rdgTableView && rule == m_rdg.m_rdgTableView->keyRule())
+        rdgRemove();
+    else
+        removeSelectedKeyMapping();
+}
+
+// The host panes: their rows, editors and the guards that ask before a pane switch or the close.
+
+HVPrefsHostPaneRows::Context HVAppSettingsWindowControllerCocoa::hostPaneContext(Pane pane)
+{
+    HVPrefsHostPaneRows::Context context;
+    context.pane = m_panes[size_t(pane)].get();
+    context.source = this;
+    context.delegate = this;
+    context.owner = this;
+    context.fieldDelegate = this;
+    context.columnBLabels = &m_layout.columnBLabels();
+    context.columnBControls = &m_layout.columnBControls();
+    return context;
+}
+
+void HVAppSettingsWindowControllerCocoa::makeHostEditors()
+{
+    m_ssh.makeEditor(&m_serverList, &m_lastCheckedRow);
+    m_rdg.makeEditor(&m_serverList, &m_lastCheckedRow);
+    for (Pane pane : {kSSHTunnels, kRDGateways}) {
+        HVPrefsHostEditor* editor = pane == kSSHTunnels ? m_ssh.editor() : m_rdg.editor();
+        HostEditGuard guard;
+        guard.logName = pane == kSSHTunnels ? "SSH" : "RDG";
+        guard.checkStopEdit = [editor](std::function<void(int64_t)> completion) {
+            return editor->checkStopEdit(std::move(completion));
+        };
+        guard.discard = [editor] { editor->discard(); };
+        guard.isEditing = [editor] { return editor->isEditing(); };
+        guard.reload = [editor] { editor->reloadTable(); };
+        setHostEditGuard(pane, std::move(guard));
+    }
+}
+
+void HVAppSettingsWindowControllerCocoa::tunnelListChanged(YNotification*)
+{
+    YLog(kHVAppSettingsWndTag, this, kYLogLevelDebug, "tunnel list changed.");
+    if (!m_loaded) return;
+    m_ssh.m_sshTableView->reloadData();
+    m_rdg.m_rdgTableView->reloadData();
+}
+
+HVPrefsHostEditor* HVAppSettingsWindowControllerCocoa::hostEditorOf(HVTableView* table) const
+{
+    if (!table) return nullptr;
+    if (table == m_ssh.m_sshTableView.get()) return m_ssh.editor();
+    if (table == m_rdg.m_rdgTableView.get()) return m_rdg.editor();
+    return nullptr;
+}
+
+bool HVAppSettingsWindowControllerCocoa::tableViewSelectionIndexesForProposedSelection(HVTableView* table,
+                                                                                      std::vector<int64_t>* rows)
+{
+    HVPrefsHostEditor* editor = hostEditorOf(table);
+    return editor ? editor->selectionForProposal(rows) : true;
+}
+
+// The cloud keychain of the server list the window drives: its state changes, reported on any
+// thread, reach the sync pane on the main one.
+
+void HVAppSettingsWindowControllerCocoa::observeCloudKeychain()
+{
+    // Without an executor the report is posted to the main thread, whichever thread changed it.
+    if (YKeychainCloud* keychain = m_serverList ? m_serverList->cloudKeychain() : nullptr)
+        keychain->stateChanged.add(this, &HVAppSettingsWindowControllerCocoa::keychainStateDidChange);
+}
+
+void HVAppSettingsWindowControllerCocoa::stopObservingCloudKeychain()
+{
+    if (YKeychainCloud* keychain = m_serverList ? m_serverList->cloudKeychain() : nullptr)
+        keychain->stateChanged.removeTarget(this);
+}
+
+void HVAppSettingsWindowControllerCocoa::setServerList(HVServerList* list)
+{
+    stopObservingCloudKeychain();
+    m_serverList = list;
+    observeCloudKeychain();
+    if (!m_loaded) return;
+    m_ssh.editor()->discard();
+    m_rdg.editor()->discard();
+    updateControlsState();
+}
+
+void HVAppSettingsWindowControllerCocoa::keychainStateDidChange(MKeychainCloud* keychain)
+{
+    if (!m_loaded) return;
+    (void)keychain;
+    MKeychainCloud* shown = m_sync.shownCloudKeychain();
+    YLog(kHVAppSettingsWndTag, this, kYLogLevelDebug, "cloud keychain: state %d.", shown ? int(shown->state()) : 0);
+    m_sync.updateCloudKeychainState();
+}
+
+void HVAppSettingsWindowControllerCocoa::updateLayout()
+{
+    std::vector<HVView*> panes;
+    for (const YSmartPtr<HVView>& pane : m_panes) panes.push_back(pane.get());
+    m_layout.arrangeColumns(panes, m_keyboard.m_keyboardProfileBox.get());
+    m_proxy.placeFields([this](HVView* control, double extra) { m_layout.placeColumnAControl(control, extra); });
+    // The pop-ups of the viewer pane share the widest one's width.
+    std::vector<HVView*> popUps = m_viewer.popUps();
+    HVAppSettingsWindowControllerCocoaLayout::equalizeViews(popUps, HVAppSettingsWindowControllerCocoaLayout::maxWidthOfControls(popUps));
+    m_keyboard.layout(m_layout.sharedWidth());
+    m_sync.placeCloudServerButton();
+    m_window->contentView()->setNeedsLayout();
 }

@@ -7,13 +7,15 @@
 // window's close. Every write goes through a notifying setter. Log tag "AppSettingsWnd".
 
 #include "Client/Desktop/Sources/Models/Settings/HVAppSettingsWindowController.h"
-#include "Client/Desktop/Sources/Windows/Preferences/HVCloudKeychainPasswordEditor.h"
-#include "Client/Desktop/Sources/Windows/Preferences/HVCloudKeychainPasswordRequester.h"
-#include "Client/Desktop/Sources/Windows/Preferences/HVGSEditor.h"
-#include "Client/Desktop/Sources/Windows/Preferences/HVKeyMapEditor.h"
-#include "Client/Desktop/Sources/Windows/Preferences/HVKeyMapTableScrollView.h"
-#include "Client/Desktop/Sources/Windows/Preferences/HVMasterPasswordEditor.h"
-#include "Client/Desktop/Sources/Windows/Preferences/HVModMapEditor.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaGeneral.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaKeyboard.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaLayout.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaProxy.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaRDG.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaSecurity.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaSync.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaSSH.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaViewer.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVPrefsHostEditor.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVSSHKeySheetController.h"
 #include "Client/Desktop/Sources/Models/UI/HVButton.h"
@@ -25,7 +27,6 @@
 #include "Client/Desktop/Sources/Models/UI/HVUIWindow.h"
 #include "ZoduDideruz/AppServices/MYmTableViewRemoveAction.h"
 
-#include "RizuDuvadudova/YMutexInline.h"
 #include "RizuDuvadudova/YResult.h"
 
 #include <array>
@@ -35,11 +36,7 @@
 
 class HVServerList;
 class MKeychainCloud;
-class RDGServerSettings;
-class SSHServerSettings;
-class YAppSettings;
 class YKeychain;
-class YProxyInfo;
 class YSocketConnector;
 class YAutostartHelperMac;
 class YClassFactory;
@@ -91,67 +88,77 @@ public:
     };
     void setHostEditGuard(Pane pane, HostEditGuard guard);
 
-    // General and viewer panes.
+    // General and viewer panes, each a part of its own; the refresh sets every settings-bound
+    // control of the window from the store.
     void updateControlsState();
-    void updateAutostartButtonState();
-    void showIconInMenubarAction();
-    void autostartAction();
-    void showServerListAtStartAction();
-    void autoMergeViewerWindowsAction();
-    void autoInstallUpdatesAction();
-    void receiveBetaUpdatesAction();
-    void offerSavingCredentialsAction();
+    HVAppSettingsWindowControllerCocoaGeneral& generalPane() { return m_general; }
+    HVAppSettingsWindowControllerCocoaViewer& viewerPane() { return m_viewer; }
+    void updateAutostartButtonState() { m_general.updateAutostartButtonState(); }
+    void showIconInMenubarAction() { m_general.showIconInMenubarAction(); }
+    void autostartAction() { m_general.autostartAction(); }
+    void showServerListAtStartAction() { m_general.showServerListAtStartAction(); }
+    void autoMergeViewerWindowsAction() { m_general.autoMergeViewerWindowsAction(); }
+    void autoInstallUpdatesAction() { m_general.autoInstallUpdatesAction(); }
+    void receiveBetaUpdatesAction() { m_general.receiveBetaUpdatesAction(); }
+    void offerSavingCredentialsAction() { m_security.offerSavingCredentialsAction(); }
     // What the next start does with a crash report: ask, send, or never send.
-    void crashReportSendingAction();
-    void defaultConnectionModeAction();
-    void controlAssistModeAction();
-    void pauseViewerOnHideAction();
-    void enableClipboardNotifierAction();
-    void enableLockIndicatorAction();
-    void defaultAutosyncClipboardAction();
-    void enableAutofocusAction();
-    void backgroundColorAction();
-    void enableAutoreconnectAction();
+    void crashReportSendingAction() { m_security.crashReportSendingAction(); }
+    void defaultConnectionModeAction() { m_viewer.defaultConnectionModeAction(); }
+    void controlAssistModeAction() { m_viewer.controlAssistModeAction(); }
+    void pauseViewerOnHideAction() { m_viewer.pauseViewerOnHideAction(); }
+    void enableClipboardNotifierAction() { m_viewer.enableClipboardNotifierAction(); }
+    void enableLockIndicatorAction() { m_viewer.enableLockIndicatorAction(); }
+    void defaultAutosyncClipboardAction() { m_viewer.defaultAutosyncClipboardAction(); }
+    void enableAutofocusAction() { m_viewer.enableAutofocusAction(); }
+    void backgroundColorAction() { m_viewer.backgroundColorAction(); }
+    void enableAutoreconnectAction() { m_viewer.enableAutoreconnectAction(); }
 
-    // Keyboard pane. A name no profile has (and null) gives the key mapper's default profile.
-    static int32_t mappingProfileIndexForProfileName(const YString* name);
+    // Keyboard pane, a part of its own. A name no profile has (and null) gives the key mapper's
+    // default profile.
+    HVAppSettingsWindowControllerCocoaKeyboard& keyboardPane() { return m_keyboard; }
+    static int32_t mappingProfileIndexForProfileName(const YString* name)
+    {
+        return HVAppSettingsWindowControllerCocoaKeyboard::mappingProfileIndexForProfileName(name);
+    }
     // The localised title of a settings key followed by ":", the field labels of the host panes.
     static YSmartPtr<YString> translatedLabel(const YString* key);
-    void setMappingProfile(int32_t index);
-    void updateKeyboardModeHint(int32_t mode);
-    void mappingProfileSelectorAction();
-    void keyboardModeAction(HVButton* sender);
-    void keyMapAddRemoveAction();
-    void editKeyMappingAtIndex(int64_t row);
-    void removeSelectedKeyMapping();
-    void modMappingsAction();
-    void resetMappingsAction();
+    void setMappingProfile(int32_t index) { m_keyboard.setMappingProfile(index); }
+    void updateKeyboardModeHint(int32_t mode) { m_keyboard.updateKeyboardModeHint(mode); }
+    void mappingProfileSelectorAction() { m_keyboard.mappingProfileSelectorAction(); }
+    void keyboardModeAction(HVButton* sender) { m_keyboard.keyboardModeAction(sender); }
+    void keyMapAddRemoveAction() { m_keyboard.keyMapAddRemoveAction(); }
+    void editKeyMappingAtIndex(int64_t row) { m_keyboard.editKeyMappingAtIndex(row); }
+    void removeSelectedKeyMapping() { m_keyboard.removeSelectedKeyMapping(); }
+    void modMappingsAction() { m_keyboard.modMappingsAction(); }
+    void resetMappingsAction() { m_keyboard.resetMappingsAction(); }
     // The key-mapping table's cell value of a column ("On", "ClientString", "ServerString").
     YSmartPtr<YObject> tableViewObjectValue(HVTableView* table, const YString* column, int64_t row);
     void tableViewSetObjectValue(HVTableView* table, const YString* column, int64_t row);
 
     // Security and sync panes: the master password, the stored passwords, the cloud keychain,
     // where the server list is stored; the cloud service on the network pane.
-    void updateMasterPasswordStatus();
-    void changeMasterPasswordAction();
-    void resetStoredPasswordsAction();
-    void updateCloudKeychainState();
-    void hvCloudKeychainEnableAction(HVButton* sender);
-    void hvCloudKeychainChangePasswordAction();
-    void hvCloudKeychainDeleteAction();
-    void hvCloudKeychainUploadInfoAction();
+    HVAppSettingsWindowControllerCocoaSecurity& securityPane() { return m_security; }
+    void updateMasterPasswordStatus() { m_security.updateMasterPasswordStatus(); }
+    void changeMasterPasswordAction() { m_security.changeMasterPasswordAction(); }
+    void resetStoredPasswordsAction() { m_security.resetStoredPasswordsAction(); }
+    HVAppSettingsWindowControllerCocoaSync& syncPane() { return m_sync; }
+    void updateCloudKeychainState() { m_sync.updateCloudKeychainState(); }
+    void hvCloudKeychainEnableAction(HVButton* sender) { m_sync.hvCloudKeychainEnableAction(sender); }
+    void hvCloudKeychainChangePasswordAction() { m_sync.hvCloudKeychainChangePasswordAction(); }
+    void hvCloudKeychainDeleteAction() { m_sync.hvCloudKeychainDeleteAction(); }
+    void hvCloudKeychainUploadInfoAction() { m_sync.hvCloudKeychainUploadInfoAction(); }
     void keychainStateDidChange(MKeychainCloud* keychain);
-    void gsSetAction();
-    void updateSyncPane();
-    void syncAction(HVButton* sender);
-    HVMasterPasswordEditor* masterPasswordEditor() const { return m_masterPasswordEditor.get(); }
-    HVCloudKeychainPasswordEditor* cloudKeychainPasswordEditor() const { return m_cloudKeychainPasswordEditor.get(); }
+    void gsSetAction() { m_sync.gsSetAction(); }
+    void updateSyncPane() { m_sync.updateSyncPane(m_layout.columnAControls()); }
+    void syncAction(HVButton* sender) { m_sync.syncAction(sender); }
+    HVMasterPasswordEditor* masterPasswordEditor() const { return m_security.masterPasswordEditor(); }
+    HVCloudKeychainPasswordEditor* cloudKeychainPasswordEditor() const { return m_sync.cloudKeychainPasswordEditor(); }
     HVCloudKeychainPasswordRequester* cloudKeychainPasswordRequester() const
     {
-        return m_cloudKeychainPasswordRequester.get();
+        return m_sync.cloudKeychainPasswordRequester();
     }
-    HVGSEditor* gsEditor() const { return m_gsEditor.get(); }
-    const std::vector<YSmartPtr<HVButton>>& syncMethodButtons() const { return m_syncMethodButtons; }
+    HVGSEditor* gsEditor() const { return m_sync.gsEditor(); }
+    const std::vector<YSmartPtr<HVButton>>& syncMethodButtons() const { return m_sync.syncMethodButtons(); }
     // The server list the window drives (the dispatcher's unless set): the SSH hosts and RD
     // gateways its panes edit (an edit under way is dropped) and the cloud keychain the sync pane
     // shows and observes.
@@ -159,7 +166,7 @@ public:
     HVServerList* serverList() const { return m_serverList.get(); }
     // The keychain whose state the block shows instead of the server list's (null: the list's);
     // its state changes still come from the list's keychain.
-    void setCloudKeychain(MKeychainCloud* keychain) { m_cloudKeychainShown = keychain; }
+    void setCloudKeychain(MKeychainCloud* keychain) { m_sync.setCloudKeychain(keychain); }
 
     // The roles' callbacks.
     bool windowShouldClose(HVUIWindow* window) override;
@@ -174,54 +181,66 @@ public:
     bool tableViewSelectionIndexesForProposedSelection(HVTableView* table, std::vector<int64_t>* rows) override;
     void controlTextDidChange(HVTextField* field) override;
 
-    // SSH tunnels pane: the server list's SSH hosts, one edited at a time on a private copy.
-    SSHServerSettings* sshSettings() const;
-    void sshUpdateControls();
-    void sshUpdateSettings();
-    bool sshHaveNewSettings() const { return m_sshEditor->haveNewSettings(); }
-    YSmartPtr<SSHServerSettings> sshSettingsForRow(uint64_t row) const;
-    void sshStartEdit(SSHServerSettings* host);
-    bool sshCheckStopEdit(std::function<void(int64_t answer)> completion) { return m_sshEditor->checkStopEdit(std::move(completion)); }
-    void sshStopEdit() { m_sshEditor->stopEdit(); }
-    void sshAdd() { m_sshEditor->add(); }
-    void sshRemove() { m_sshEditor->remove(); }
-    void sshAddRemoveAction();
-    void sshAuthTypeAction();
-    void sshKeyAction();
-    void sshKeySheetDidEnd(int64_t returnCode);
-    HVSSHKeySheetController* sshKeySheet() const { return m_sshKeySheet.get(); }
+    // SSH tunnels pane, a part of its own: the server list's SSH hosts, one edited at a time on a
+    // private copy.
+    HVAppSettingsWindowControllerCocoaSSH& sshPane() { return m_ssh; }
+    SSHServerSettings* sshSettings() const { return m_ssh.sshSettings(); }
+    void sshUpdateControls() { m_ssh.sshUpdateControls(); }
+    void sshUpdateSettings() { m_ssh.sshUpdateSettings(); }
+    bool sshHaveNewSettings() const { return m_ssh.sshHaveNewSettings(); }
+    YSmartPtr<SSHServerSettings> sshSettingsForRow(uint64_t row) const { return m_ssh.sshSettingsForRow(row); }
+    void sshStartEdit(SSHServerSettings* host) { m_ssh.sshStartEdit(host); }
+    bool sshCheckStopEdit(std::function<void(int64_t answer)> completion)
+    {
+        return m_ssh.editor()->checkStopEdit(std::move(completion));
+    }
+    void sshStopEdit() { m_ssh.editor()->stopEdit(); }
+    void sshAdd() { m_ssh.editor()->add(); }
+    void sshRemove() { m_ssh.editor()->remove(); }
+    void sshAddRemoveAction() { m_ssh.sshAddRemoveAction(); }
+    void sshAuthTypeAction() { m_ssh.sshAuthTypeAction(); }
+    void sshKeyAction() { m_ssh.sshKeyAction(); }
+    void sshKeySheetDidEnd(int64_t returnCode) { m_ssh.sshKeySheetDidEnd(returnCode); }
+    HVSSHKeySheetController* sshKeySheet() const { return m_ssh.sshKeySheet(); }
     void tunnelListChanged(YNotification* notification);
 
-    // RD gateways pane: the same rules over the server list's gateways.
-    RDGServerSettings* rdgSettings() const;
-    void rdgUpdateControls();
-    void rdgUpdateSettings();
-    bool rdgHaveNewSettings() const { return m_rdgEditor->haveNewSettings(); }
-    YSmartPtr<RDGServerSettings> rdgSettingsForRow(uint64_t row) const;
-    void rdgStartEdit(RDGServerSettings* gateway);
-    bool rdgCheckStopEdit(std::function<void(int64_t answer)> completion) { return m_rdgEditor->checkStopEdit(std::move(completion)); }
-    void rdgStopEdit() { m_rdgEditor->stopEdit(); }
-    void rdgAdd() { m_rdgEditor->add(); }
-    void rdgRemove() { m_rdgEditor->remove(); }
-    void rdgAddRemoveAction();
-    void rdgSameCredentialsAction();
+    // RD gateways pane, a part of its own: the same rules over the server list's gateways.
+    HVAppSettingsWindowControllerCocoaRDG& rdgPane() { return m_rdg; }
+    RDGServerSettings* rdgSettings() const { return m_rdg.rdgSettings(); }
+    void rdgUpdateControls() { m_rdg.rdgUpdateControls(); }
+    void rdgUpdateSettings() { m_rdg.rdgUpdateSettings(); }
+    bool rdgHaveNewSettings() const { return m_rdg.rdgHaveNewSettings(); }
+    YSmartPtr<RDGServerSettings> rdgSettingsForRow(uint64_t row) const { return m_rdg.rdgSettingsForRow(row); }
+    void rdgStartEdit(RDGServerSettings* gateway) { m_rdg.rdgStartEdit(gateway); }
+    bool rdgCheckStopEdit(std::function<void(int64_t answer)> completion)
+    {
+        return m_rdg.editor()->checkStopEdit(std::move(completion));
+    }
+    void rdgStopEdit() { m_rdg.editor()->stopEdit(); }
+    void rdgAdd() { m_rdg.editor()->add(); }
+    void rdgRemove() { m_rdg.editor()->remove(); }
+    void rdgAddRemoveAction() { m_rdg.rdgAddRemoveAction(); }
+    void rdgSameCredentialsAction() { m_rdg.rdgSameCredentialsAction(); }
 
-    // Network pane, proxy section: the system's proxy settings or one custom SOCKS5 proxy,
-    // checked on a thread of its own and installed for the whole process.
-    void loadProxySettings();
-    void selectProxyType(int64_t type);
-    void validateProxyControls();
-    YSmartPtr<YProxyInfo> currentProxyInfo() const;
-    void saveProxySettings();
-    void proxyTypeAction(HVButton* sender);
-    void proxyParamAction();
-    void proxyCheckAction();
-    void proxyApplyAction();
-    // The custom values last loaded or typed, which refill the fields when the custom choice
-    // comes back; never stored as such.
-    enum ProxyField { kProxyAddress = 0, kProxyPort, kProxyUsername, kProxyPassword, kProxyFieldCount };
-    YSmartPtr<YString> proxyLastCustom(ProxyField which) const;
-    void setProxyLastCustom(ProxyField which, const YString* text);
+    // Network pane, proxy section: a part of its own (the system's proxy settings or one custom
+    // SOCKS5 proxy, checked on a thread of its own and installed for the whole process).
+    HVAppSettingsWindowControllerCocoaProxy& proxyPane() { return m_proxy; }
+    void loadProxySettings() { m_proxy.loadProxySettings(); }
+    void selectProxyType(int64_t type) { m_proxy.selectProxyType(type); }
+    void validateProxyControls() { m_proxy.validateProxyControls(); }
+    YSmartPtr<YProxyInfo> currentProxyInfo() const { return m_proxy.currentProxyInfo(); }
+    void saveProxySettings() { m_proxy.saveProxySettings(); }
+    void proxyTypeAction(HVButton* sender) { m_proxy.proxyTypeAction(sender); }
+    void proxyParamAction() { m_proxy.proxyParamAction(); }
+    void proxyCheckAction() { m_proxy.proxyCheckAction(); }
+    void proxyApplyAction() { m_proxy.proxyApplyAction(); }
+    using ProxyField = HVAppSettingsWindowControllerCocoaProxy::ProxyField;
+    static constexpr ProxyField kProxyAddress = HVAppSettingsWindowControllerCocoaProxy::kProxyAddress;
+    static constexpr ProxyField kProxyPort = HVAppSettingsWindowControllerCocoaProxy::kProxyPort;
+    static constexpr ProxyField kProxyUsername = HVAppSettingsWindowControllerCocoaProxy::kProxyUsername;
+    static constexpr ProxyField kProxyPassword = HVAppSettingsWindowControllerCocoaProxy::kProxyPassword;
+    YSmartPtr<YString> proxyLastCustom(ProxyField which) const { return m_proxy.proxyLastCustom(which); }
+    void setProxyLastCustom(ProxyField which, const YString* text) { m_proxy.setProxyLastCustom(which, text); }
     YSmartPtr<YString> proxyLastCustomAddress() const { return proxyLastCustom(kProxyAddress); }
     YSmartPtr<YString> proxyLastCustomPort() const { return proxyLastCustom(kProxyPort); }
     YSmartPtr<YString> proxyLastCustomUsername() const { return proxyLastCustom(kProxyUsername); }
@@ -230,16 +249,11 @@ public:
     void setProxyLastCustomPort(const YString* text) { setProxyLastCustom(kProxyPort, text); }
     void setProxyLastCustomUsername(const YString* text) { setProxyLastCustom(kProxyUsername, text); }
     void setProxyLastCustomPassword(const YString* text) { setProxyLastCustom(kProxyPassword, text); }
-    // The connector of the running check; null when none runs.
-    YSocketConnector* proxyChecker() const { return m_proxyChecker.get(); }
-    bool proxySettingsChanged() const { return m_proxySettingsChanged; }
-    // The outcome of the last check that finished.
-    YResult proxyCheckResult() const { return m_proxyCheckResult; }
-    // The keychain of the proxy password (null: the shared one).
-    void setKeychain(YKeychain* keychain);
-    // The time-out of one check, 10 seconds; tests shorten the wait of a check that cannot reach
-    // its proxy (the socket's wait runs on the system's clock).
-    void setProxyCheckTimeout(double seconds) { m_proxyCheckTimeout = seconds; }
+    YSocketConnector* proxyChecker() const { return m_proxy.proxyChecker(); }
+    bool proxySettingsChanged() const { return m_proxy.proxySettingsChanged(); }
+    YResult proxyCheckResult() const { return m_proxy.proxyCheckResult(); }
+    void setKeychain(YKeychain* keychain) { m_proxy.setKeychain(keychain); }
+    void setProxyCheckTimeout(double seconds) { m_proxy.setProxyCheckTimeout(seconds); }
 
     // For the panes of later parts and for tests.
     // The window, built on first need (the controller is made before the toolkit runs).
@@ -252,128 +266,59 @@ public:
     HVButton* toolbarItemButton(Pane which) const { return m_itemButtons[which].get(); }
     HVView* currentPane() const;
     Pane selectedPane() const { return m_selectedPane; }
-    int32_t initialKeyMapperProfileIndex() const { return m_initialKeyMapperProfileIndex; }
-    YString* keyboardProfile() const { return m_keyboardProfile.get(); }
-    HVKeyMapEditor* keyMapEditor() const { return m_keyMapEditor.get(); }
-    HVModMapEditor* modMapEditor() const { return m_modMapEditor.get(); }
+    int32_t initialKeyMapperProfileIndex() const { return m_keyboard.initialKeyMapperProfileIndex(); }
+    YString* keyboardProfile() const { return m_keyboard.keyboardProfile(); }
+    HVKeyMapEditor* keyMapEditor() const { return m_keyboard.keyMapEditor(); }
+    HVModMapEditor* modMapEditor() const { return m_keyboard.modMapEditor(); }
     // The views of the shared columns; panes built later add theirs before the layout runs.
-    std::vector<HVView*>& columnALabels() { return m_aLabels; }
-    std::vector<HVView*>& columnAControls() { return m_aControls; }
-    std::vector<HVView*>& columnBLabels() { return m_bLabels; }
-    std::vector<HVView*>& columnBControls() { return m_bControls; }
-    double sharedWidth() const { return m_sharedWidth; }
+    std::vector<HVView*>& columnALabels() { return m_layout.columnALabels(); }
+    std::vector<HVView*>& columnAControls() { return m_layout.columnAControls(); }
+    std::vector<HVView*>& columnBLabels() { return m_layout.columnBLabels(); }
+    std::vector<HVView*>& columnBControls() { return m_layout.columnBControls(); }
+    double sharedWidth() const { return m_layout.sharedWidth(); }
     // How often the window's controls were refreshed from the store.
     int64_t refreshCount() const { return m_refreshCount; }
     void updateLayout();
     // The login items the autostart switch edits (null: the shared helper's).
-    void setAutostartHelper(YAutostartHelperMac* helper);
+    void setAutostartHelper(YAutostartHelperMac* helper) { m_general.setAutostartHelper(helper); }
 
-    // The controls (outlets).
-    YSmartPtr<HVTextField> m_systemLabel, m_serverListLabel, m_viewerLabel, m_updatesLabel;
-    YSmartPtr<HVButton> m_showIconInMenubarSwitch, m_autostartSwitch, m_showServerListAtStartSwitch,
-        m_autoMergeViewerWindowsSwitch, m_autoInstallUpdatesSwitch, m_receiveBetaUpdatesSwitch;
-    YSmartPtr<HVTextField> m_securityPaneConnectionsLabel, m_crashReportsLabel;
-    YSmartPtr<HVButton> m_offerSavingCredentialsSwitch;
-    YSmartPtr<HVPopUpButton> m_crashReportSendingSelector;
-    YSmartPtr<HVTextField> m_defaultConnectionModeLabel, m_controlAssistModeLabel, m_pauseViewerOnHideLabel,
-        m_indicatorsLabel, m_clipboardLabel, m_autofocusLabel, m_backgroundColorLabel, m_autoReconnectLabel;
-    YSmartPtr<HVPopUpButton> m_defaultConnectionModeSelector, m_controlAssistModeSelector, m_pauseViewerOnHideSelector,
-        m_autofocusSelector, m_backgroundColorSelector;
-    YSmartPtr<HVButton> m_enableClipboardNotifierSwitch, m_enableKeyboardModeIndicatorSwitch,
-        m_defaultAutosyncClipboardSwitch, m_enableAutoreconnectSwitch;
-    YSmartPtr<HVView> m_keyboardProfileBox;
-    YSmartPtr<HVPopUpButton> m_keyboardProfileSelector;
-    YSmartPtr<HVTextField> m_keyboardModeLabel, m_keyboardModeHint;
-    YSmartPtr<HVButton> m_keyboardModeSmart, m_keyboardModeKeysym, m_keyboardModeRaw;
-    YSmartPtr<HVButton> m_modMappingButton, m_resetMappingsButton;
-    YSmartPtr<HVTableView> m_keyMapTableView;
-    YSmartPtr<HVKeyMapTableScrollView> m_keyMapScrollView;
-    YSmartPtr<HVSegmentedControl> m_keyMapAddRemoveControl;
-    YSmartPtr<HVTextField> m_masterPasswordLabel, m_masterPasswordStatusLabel, m_resetStoredPasswordsLabel;
-    YSmartPtr<HVButton> m_changeMasterPasswordButton, m_resetStoredPasswordsButton;
-    YSmartPtr<HVTextField> m_syncLabel, m_hvCloudKeychainLabel, m_hvCloudKeychainHint, m_hvCloudKeychainConnectionsLabel;
-    YSmartPtr<HVButton> m_syncPlaceholderButton, m_hvCloudKeychainEnableButton, m_hvCloudKeychainDisableButton,
-        m_hvCloudKeychainChangePasswordButton, m_hvCloudKeychainDeleteButton, m_hvCloudKeychainUploadInfoSwitch;
-    YSmartPtr<HVTextField> m_gsLabel, m_gsCurrentLabel;
-    YSmartPtr<HVButton> m_gsSetButton;
+    // The panes' controls that the toolkit's window tests drive by these names; every pane owns
+    // its controls and shows them through its accessor above.
+    YSmartPtr<HVButton>& m_changeMasterPasswordButton = m_security.m_changeMasterPasswordButton;
+    YSmartPtr<HVButton>& m_gsSetButton = m_sync.m_gsSetButton;
+    YSmartPtr<HVTableView>&m_sshTableView = m_ssh.m_sshTableView, &m_rdgTableView = m_rdg.m_rdgTableView;
+    YSmartPtr<HVSegmentedControl>& m_sshAddRemoveControl = m_ssh.m_sshAddRemoveControl;
+    YSmartPtr<HVTextField>&m_sshHostField = m_ssh.m_sshHostField, &m_sshPortField = m_ssh.m_sshPortField,
+                          &m_sshUsernameField = m_ssh.m_sshUsernameField,
+                          &m_sshKeyStatusLabel = m_ssh.m_sshKeyStatusLabel,
+                          &m_rdgUsernameField = m_rdg.m_rdgUsernameField;
+    YSmartPtr<HVPopUpButton>& m_sshAuthTypeSelector = m_ssh.m_sshAuthTypeSelector;
+    YSmartPtr<HVButton>& m_rdgSameCredentialsSwitch = m_rdg.m_rdgSameCredentialsSwitch;
 
-    YSmartPtr<HVView> m_sshTunnelsPane;
-    YSmartPtr<HVTableView> m_sshTableView;
-    YSmartPtr<HVSegmentedControl> m_sshAddRemoveControl;
-    YSmartPtr<HVTextField> m_sshHostLabel, m_sshHostField, m_sshPortLabel, m_sshPortField, m_sshAuthTypeLabel,
-        m_sshUsernameLabel, m_sshUsernameField, m_sshPasswordLabel, m_sshPasswordField, m_sshKeyLabel,
-        m_sshKeyStatusLabel, m_sshKeyPassphraseLabel, m_sshKeyPassphraseField;
-    YSmartPtr<HVPopUpButton> m_sshAuthTypeSelector;
-    YSmartPtr<HVButton> m_sshKeyButton;
-
-    YSmartPtr<HVView> m_rdGatewaysPane;
-    YSmartPtr<HVTableView> m_rdgTableView;
-    YSmartPtr<HVSegmentedControl> m_rdgAddRemoveControl;
-    YSmartPtr<HVTextField> m_rdgHostLabel, m_rdgHostField, m_rdgPortLabel, m_rdgPortField, m_rdgUsernameLabel,
-        m_rdgUsernameField, m_rdgPasswordLabel, m_rdgPasswordField, m_rdgDomainLabel, m_rdgDomainField;
-    YSmartPtr<HVButton> m_rdgSameCredentialsSwitch, m_rdgBypassForLocalSwitch;
-
-    YSmartPtr<HVTextField> m_proxyTypeLabel, m_proxyAddressLabel, m_proxyAddressField, m_proxyPortLabel,
-        m_proxyPortField, m_proxyUsernameLabel, m_proxyUsernameField, m_proxyPasswordLabel, m_proxyPasswordField,
-        m_proxyCheckStatusLabel;
-    YSmartPtr<HVButton> m_systemProxyButton, m_customProxyButton, m_proxyCheckButton, m_proxyApplyButton;
+    YSmartPtr<HVPopUpButton>& m_keyboardProfileSelector = m_keyboard.m_keyboardProfileSelector;
+    YSmartPtr<HVButton>&m_keyboardModeSmart = m_keyboard.m_keyboardModeSmart, &m_modMappingButton = m_keyboard.m_modMappingButton;
+    YSmartPtr<HVTableView>& m_keyMapTableView = m_keyboard.m_keyMapTableView;
+    YSmartPtr<HVTextField>&m_proxyAddressField = m_proxy.m_proxyAddressField, &m_proxyPortField = m_proxy.m_proxyPortField,
+                          &m_proxyUsernameField = m_proxy.m_proxyUsernameField,
+                          &m_proxyPasswordField = m_proxy.m_proxyPasswordField,
+                          &m_proxyCheckStatusLabel = m_proxy.m_proxyCheckStatusLabel;
+    YSmartPtr<HVButton>&m_customProxyButton = m_proxy.m_customProxyButton, &m_proxyCheckButton = m_proxy.m_proxyCheckButton,
+                       &m_proxyApplyButton = m_proxy.m_proxyApplyButton;
 
 private:
     static YObject* create();
     void buildWindow();
-    void buildGeneralPane();
-    void buildSecurityPane();
-    void buildViewerPane();
-    void buildKeyboardPane();
-    void buildSecurityRows(HVView* pane);
-    void buildSyncPane();
-    void buildCloudServerRow();
-    void localizeSecurityAndSync();
-    void updateCloudControls();
-    void placeCloudServerButton();
     void observeCloudKeychain();
     void stopObservingCloudKeychain();
-    MKeychainCloud* shownCloudKeychain() const;
-    void beginKeychainEnableSheet(HVUIWindow* sheet);
-    void buildSSHTunnelsPane();
-    void buildRDGatewaysPane();
-    void buildProxySection();
-    void localizeSSHTunnels();
-    void localizeRDGateways();
-    void localizeProxy();
     void makeHostEditors();
-    void placeSSHKeyRows();
-    YSmartPtr<HVTextField> fieldLabel(HVView* pane, double y);
-    YSmartPtr<HVTextField> hostPaneLabel(HVView* pane, double y);
-    YSmartPtr<HVTextField> hostPaneField(HVView* pane, double y, bool secure = false);
-    YSmartPtr<HVTableView> hostPaneTable(HVView* pane, YSmartPtr<HVSegmentedControl>* addRemove);
-    void makeRDGatewayEditor();
+    HVPrefsHostPaneRows::Context hostPaneContext(Pane pane);
     HVPrefsHostEditor* hostEditorOf(HVTableView* table) const;
-    YSmartPtr<HVView> hostTableCell(HVTableView* table, HVPrefsHostEditor* editor, int64_t row);
-    bool routeProxyTextChange(HVTextField* field);
-    void proxyCheckerThread(YSocketConnector* connector, YString* host, double timeout);
-    void proxyCheckDone(YSocketConnector* connector, YResult result);
-    void cancelProxyCheck();
-    bool storeCustomProxy(YAppSettings* settings, YProxyInfo* proxy);
-    YSmartPtr<YKeychain> keychain() const;
-    bool isCustomProxy() const;
     void awakeFromNib();
     void loadWindow();
     void localizeThis();
-    void localizeGeneralAndViewer();
-    void localizeKeyboard();
     void selectToolbarItem(Pane which);
-    void applyInitialKeyMapperProfile();
     bool guardAllowsLeaving(Pane current, HVView* target, bool closing);
     void resizeWindowToPane(HVView* pane);
-    void setSwitch(HVButton* button, const char* key);
-    static double maxWidthOfControls(const std::vector<HVView*>& views);
-    void fixLabelOrigin(HVView* label, double labelsWidth, double offset);
-    void fixControlOrigin(HVView* control, double labelsWidth, double offset);
-    static void fixButtonOriginAfterFix(HVView* view);
-    static void equalizeViews(const std::vector<HVView*>& views, double width);
-    double marginOf(HVView* view) const;
-    YSmartPtr<YDictionary> editorProperties() const;
 
     YSmartPtr<HVUIWindow> m_window;
     YSmartPtr<HVToolbar> m_toolbar;
@@ -382,30 +327,16 @@ private:
     std::array<HostEditGuard, kPaneCount> m_guards;
     Pane m_selectedPane = kGeneral;
     YSmartPtr<HVServerList> m_serverList;
-    YSmartPtr<YAutostartHelperMac> m_autostartHelper;
-    YSmartPtr<YAutostartHelperMac> autostartHelper() const;
-    int32_t m_initialKeyMapperProfileIndex = 0;
+    HVAppSettingsWindowControllerCocoaGeneral m_general{this};
+    HVAppSettingsWindowControllerCocoaSecurity m_security{this};
+    HVAppSettingsWindowControllerCocoaViewer m_viewer{this};
     uint64_t m_lastCheckedRow = 0;
-    YSmartPtr<YString> m_keyboardProfile;
-    YSmartPtr<HVKeyMapEditor> m_keyMapEditor;
-    YSmartPtr<HVModMapEditor> m_modMapEditor;
-    YSmartPtr<HVMasterPasswordEditor> m_masterPasswordEditor;
-    YSmartPtr<HVCloudKeychainPasswordEditor> m_cloudKeychainPasswordEditor;
-    YSmartPtr<HVCloudKeychainPasswordRequester> m_cloudKeychainPasswordRequester;
-    YSmartPtr<HVGSEditor> m_gsEditor;
-    std::vector<YSmartPtr<HVButton>> m_syncMethodButtons;
-    MKeychainCloud* m_cloudKeychainShown = nullptr;
-    std::vector<HVView*> m_aLabels, m_aControls, m_bLabels, m_bControls;
-    double m_sharedWidth = 0;
+    HVAppSettingsWindowControllerCocoaSSH m_ssh{this};
+    HVAppSettingsWindowControllerCocoaRDG m_rdg{this};
+    HVAppSettingsWindowControllerCocoaKeyboard m_keyboard{this};
+    HVAppSettingsWindowControllerCocoaSync m_sync{this, [this] { return m_serverList.get(); }, [this] { updateControlsState(); }};
+    HVAppSettingsWindowControllerCocoaLayout m_layout;
     bool m_loaded = false;
     int64_t m_refreshCount = 0;
-    std::unique_ptr<HVPrefsHostEditor> m_sshEditor, m_rdgEditor;
-    YSmartPtr<HVSSHKeySheetController> m_sshKeySheet;
-    YSmartPtr<YSocketConnector> m_proxyChecker;
-    YResult m_proxyCheckResult = 0;
-    std::array<YSmartPtr<YString>, kProxyFieldCount> m_proxyLastCustom;
-    mutable YMutexInline m_proxyLastCustomMutex;
-    bool m_proxySettingsChanged = false;
-    double m_proxyCheckTimeout = 10;
-    YSmartPtr<YKeychain> m_keychain;
+    HVAppSettingsWindowControllerCocoaProxy m_proxy{this, [this] { return m_serverList.get(); }};
 };

@@ -1,9 +1,6 @@
-// The keyboard pane: the five keyboard profiles, the input mode of the shown one, its shortcut
-// mappings in a table with the editors to add and change them, its modifier mappings and the
-// reset to defaults. Every change is stored through the key mapper at once; the mapper's
-// "HVAppSettingsChanged" then rebuilds the pane from what was stored.
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaKeyboard.h"
 
-#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoa.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVPrefsPaneRows.h"
 
 #include "Client/Desktop/Sources/Shell/HVPlatformHelper.h"
 #include "Client/Desktop/Sources/Models/Settings/HVKeyMapper.h"
@@ -12,6 +9,8 @@
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
+
+#include <cmath>
 
 namespace {
 
@@ -50,9 +49,33 @@ int32_t HVPrefsProfileIndex(const YString* name)
     return -1;
 }
 
+void HVPrefsKeyboardSizeToFit(HVView* view)
+{
+    // Whole points, as sizing to fit gives them, so that every pane and the window stay on pixels.
+    YSize natural = view->intrinsicContentSize();
+    if (natural.width >= 0) view->setFrameSize(YSize{std::ceil(natural.width), view->frame().height});
+}
+
 } // namespace
 
-int32_t HVAppSettingsWindowControllerCocoa::mappingProfileIndexForProfileName(const YString* name)
+HVAppSettingsWindowControllerCocoaKeyboard::HVAppSettingsWindowControllerCocoaKeyboard(YObject* owner) : m_owner(owner)
+{
+    // A fresh window opens the keyboard pane at the default profile, a PC one on this client.
+    m_initialKeyMapperProfileIndex = mappingProfileIndexForProfileName(nullptr);
+}
+
+HVAppSettingsWindowControllerCocoaKeyboard::~HVAppSettingsWindowControllerCocoaKeyboard() { detachTable(); }
+
+void HVAppSettingsWindowControllerCocoaKeyboard::detachTable()
+{
+    if (!m_keyMapTableView) return;
+    m_keyMapTableView->setDataSource(nullptr);
+    m_keyMapTableView->setDelegate(nullptr);
+    m_keyMapTableView->setRemoveActionDelegate(nullptr);
+    m_keyMapTableView->setDoubleAction(nullptr);
+}
+
+int32_t HVAppSettingsWindowControllerCocoaKeyboard::mappingProfileIndexForProfileName(const YString* name)
 {
     int32_t index = HVPrefsProfileIndex(name);
     if (index >= 0) return index;
@@ -60,9 +83,9 @@ int32_t HVAppSettingsWindowControllerCocoa::mappingProfileIndexForProfileName(co
     return index >= 0 ? index : 0;
 }
 
-void HVAppSettingsWindowControllerCocoa::setMappingProfile(int32_t index)
+void HVAppSettingsWindowControllerCocoaKeyboard::setMappingProfile(int32_t index)
 {
-    if (index < 0 || index > 4 || !m_loaded) return;
+    if (index < 0 || index > 4 || !m_keyMapTableView) return;
     m_keyboardProfile = YStr(kHVPrefsProfiles[index]);
     bool screenSharing = index == 1;
     m_keyboardModeSmart->setEnabled(!screenSharing);
@@ -76,10 +99,10 @@ void HVAppSettingsWindowControllerCocoa::setMappingProfile(int32_t index)
     updateKeyboardModeHint(mode);
     m_keyMapTableView->reloadData();
     m_keyMapTableView->deselectAll();
-    tableViewSelectionDidChange(m_keyMapTableView.get());
+    selectionDidChange();
 }
 
-void HVAppSettingsWindowControllerCocoa::updateKeyboardModeHint(int32_t mode)
+void HVAppSettingsWindowControllerCocoaKeyboard::updateKeyboardModeHint(int32_t mode)
 {
     const char* comment = "[Mac] App Settings - keyboard mode hint";
     const char* hint =
@@ -93,14 +116,14 @@ void HVAppSettingsWindowControllerCocoa::updateKeyboardModeHint(int32_t mode)
     m_keyboardModeHint->setStringValue(YLocalizedString(hint, comment).get());
 }
 
-void HVAppSettingsWindowControllerCocoa::mappingProfileSelectorAction()
+void HVAppSettingsWindowControllerCocoaKeyboard::mappingProfileSelectorAction()
 {
     int32_t index = int32_t(m_keyboardProfileSelector->indexOfSelectedItem());
-    YLogAction(kHVPrefsKeyboardTag, this, "mapping profile: %d.", int(index));
+    YLogAction(kHVPrefsKeyboardTag, m_owner, "mapping profile: %d.", int(index));
     setMappingProfile(index);
 }
 
-void HVAppSettingsWindowControllerCocoa::keyboardModeAction(HVButton* sender)
+void HVAppSettingsWindowControllerCocoaKeyboard::keyboardModeAction(HVButton* sender)
 {
     int32_t mode = int32_t(sender->tag());
     // The three buttons are one group: the one clicked is the only one on.
@@ -110,17 +133,17 @@ void HVAppSettingsWindowControllerCocoa::keyboardModeAction(HVButton* sender)
     updateKeyboardModeHint(mode);
 }
 
-void HVAppSettingsWindowControllerCocoa::keyMapAddRemoveAction()
+void HVAppSettingsWindowControllerCocoaKeyboard::keyMapAddRemoveAction()
 {
     int64_t segment = m_keyMapAddRemoveControl->selectedSegment();
-    YLogAction(kHVPrefsKeyboardTag, this, "mapping: add/remove: %d.", int(segment));
+    YLogAction(kHVPrefsKeyboardTag, m_owner, "mapping: add/remove: %d.", int(segment));
     if (segment == 0)
         editKeyMappingAtIndex(-1);
     else
         removeSelectedKeyMapping();
 }
 
-YSmartPtr<YDictionary> HVAppSettingsWindowControllerCocoa::editorProperties() const
+YSmartPtr<YDictionary> HVAppSettingsWindowControllerCocoaKeyboard::editorProperties() const
 {
     YSmartPtr<YMutableDictionary> properties = YMutableDictionary::dictionary();
     bool mac = HVPrefsIsMacProfile(m_keyboardProfile.get()), win = HVPrefsIsWinProfile(m_keyboardProfile.get());
@@ -129,7 +152,7 @@ YSmartPtr<YDictionary> HVAppSettingsWindowControllerCocoa::editorProperties() co
     return properties;
 }
 
-void HVAppSettingsWindowControllerCocoa::editKeyMappingAtIndex(int64_t row)
+void HVAppSettingsWindowControllerCocoaKeyboard::editKeyMappingAtIndex(int64_t row)
 {
     YSmartPtr<HVKeyMapper> mapper = HVKeyMapper::sharedMapper();
     if (!mapper || m_keyMapEditor) return;
@@ -139,15 +162,15 @@ void HVAppSettingsWindowControllerCocoa::editKeyMappingAtIndex(int64_t row)
     YSmartPtr<YMutableDictionary> properties = YMutableDictionary::dictionaryWithDictionary(editorProperties().get());
     if (edited) properties->setObjectForKey(edited.get(), YStr("mapping").get());
     m_keyMapEditor = YMake<HVKeyMapEditor>(properties.get());
-    YSmartPtr<HVAppSettingsWindowControllerCocoa> keep(this);
+    YSmartPtr<YObject> keep(m_owner);
     m_window->beginSheet(m_keyMapEditor->window(), [this, keep, row, shortcuts, mapper](int64_t code) {
         YSmartPtr<HVKeyMapEditor> editor = m_keyMapEditor;
         m_keyMapEditor = nullptr;
         if (code != 0 || !editor) {
-            YLog(kHVPrefsKeyboardTag, this, kYLogLevelInfo, "keymap editor: cancel.");
+            YLog(kHVPrefsKeyboardTag, m_owner, kYLogLevelInfo, "keymap editor: cancel.");
             return;
         }
-        YLog(kHVPrefsKeyboardTag, this, kYLogLevelInfo, "keymap editor: ok.");
+        YLog(kHVPrefsKeyboardTag, m_owner, kYLogLevelInfo, "keymap editor: ok.");
         YSmartPtr<HVShortcutMapping> mapping = editor->mapping();
         if (row < 0)
             shortcuts->addObject(mapping.get());
@@ -158,7 +181,7 @@ void HVAppSettingsWindowControllerCocoa::editKeyMappingAtIndex(int64_t row)
     });
 }
 
-void HVAppSettingsWindowControllerCocoa::removeSelectedKeyMapping()
+void HVAppSettingsWindowControllerCocoaKeyboard::removeSelectedKeyMapping()
 {
     YSmartPtr<HVKeyMapper> mapper = HVKeyMapper::sharedMapper();
     if (!mapper) return;
@@ -170,9 +193,9 @@ void HVAppSettingsWindowControllerCocoa::removeSelectedKeyMapping()
     m_keyMapTableView->reloadData();
 }
 
-void HVAppSettingsWindowControllerCocoa::modMappingsAction()
+void HVAppSettingsWindowControllerCocoaKeyboard::modMappingsAction()
 {
-    YLogAction(kHVPrefsKeyboardTag, this, "edit modifier mappings.");
+    YLogAction(kHVPrefsKeyboardTag, m_owner, "edit modifier mappings.");
     YSmartPtr<HVKeyMapper> mapper = HVKeyMapper::sharedMapper();
     if (!mapper || m_modMapEditor) return;
     YSmartPtr<YString> profile = m_keyboardProfile;
@@ -181,41 +204,144 @@ void HVAppSettingsWindowControllerCocoa::modMappingsAction()
     YSmartPtr<YMutableDictionary> properties = YMutableDictionary::dictionaryWithDictionary(editorProperties().get());
     if (modifiers) properties->setObjectForKey(modifiers.get(), YStr("mapping").get());
     m_modMapEditor = YMake<HVModMapEditor>(properties.get());
-    YSmartPtr<HVAppSettingsWindowControllerCocoa> keep(this);
+    YSmartPtr<YObject> keep(m_owner);
     m_window->beginSheet(m_modMapEditor->window(), [this, keep, profile, params, mapper](int64_t code) {
         YSmartPtr<HVModMapEditor> editor = m_modMapEditor;
         m_modMapEditor = nullptr;
         if (code != 0 || !editor) {
-            YLog(kHVPrefsKeyboardTag, this, kYLogLevelInfo, "modmap editor: cancel.");
+            YLog(kHVPrefsKeyboardTag, m_owner, kYLogLevelInfo, "modmap editor: cancel.");
             return;
         }
-        YLog(kHVPrefsKeyboardTag, this, kYLogLevelInfo, "modmap editor: set.");
+        YLog(kHVPrefsKeyboardTag, m_owner, kYLogLevelInfo, "modmap editor: set.");
         mapper->setModifiers(profile.get(), editor->mapping().get(), false);
         mapper->setParams(profile.get(), params.get(), false);
         mapper->saveProfiles();
     });
 }
 
-void HVAppSettingsWindowControllerCocoa::resetMappingsAction()
+void HVAppSettingsWindowControllerCocoaKeyboard::resetMappingsAction()
 {
-    YLogAction(kHVPrefsKeyboardTag, this, "reset mappings, profile: %s.",
+    YLogAction(kHVPrefsKeyboardTag, m_owner, "reset mappings, profile: %s.",
                m_keyboardProfile ? m_keyboardProfile->UTF8String() : "(null)");
     if (YSmartPtr<HVKeyMapper> mapper = HVKeyMapper::sharedMapper()) mapper->resetProfile(m_keyboardProfile.get());
     setMappingProfile(mappingProfileIndexForProfileName(m_keyboardProfile.get()));
 }
 
-int64_t HVAppSettingsWindowControllerCocoa::numberOfRowsInTableView(HVTableView* table)
+void HVAppSettingsWindowControllerCocoaKeyboard::build(HVView* pane, HVUIWindow* window, HVTableViewDataSource* source,
+                                                       HVTableViewDelegate* delegate, YObject* removeDelegate,
+                                                       std::vector<HVView*>& columnALabels, std::vector<HVView*>& columnAControls)
 {
-    if (HVPrefsHostEditor* editor = hostEditorOf(table)) return editor->numberOfRows();
-    if (table != m_keyMapTableView.get() || !m_keyboardProfile) return 0;
+    // The profile selector on top; the box under it holds the mode, its hint, the table with
+    // its add and remove segments and the two buttons.
+    m_window = window;
+    pane->setFrameSize(YSize{500, 440});
+    m_keyboardProfileSelector = YMake<HVPopUpButton>(YRect{0, 394, 200, HVPrefsPaneRows::kPopUpHeight});
+    m_keyboardProfileSelector->setAction([this](HVControl*) { mappingProfileSelectorAction(); });
+    pane->addSubview(m_keyboardProfileSelector.get());
+    m_keyboardProfileBox = YMake<HVView>(YRect{16, 20, 468, 362});
+    pane->addSubview(m_keyboardProfileBox.get());
+    YSmartPtr<HVView> boxContent = YMake<HVView>(YRect{0, 0, 468, 362});
+    m_keyboardProfileBox->addSubview(boxContent.get());
+    m_keyboardModeLabel = HVPrefsPaneRows::label(boxContent.get(), 326);
+    m_keyboardModeSmart = HVPrefsPaneRows::switchButton(boxContent.get(), 326, HVButtonType::radio);
+    m_keyboardModeKeysym = HVPrefsPaneRows::switchButton(boxContent.get(), 304, HVButtonType::radio);
+    m_keyboardModeRaw = HVPrefsPaneRows::switchButton(boxContent.get(), 282, HVButtonType::radio);
+    for (HVButton* radio : {m_keyboardModeSmart.get(), m_keyboardModeKeysym.get(), m_keyboardModeRaw.get()})
+        radio->setAction([this](HVControl* sender) { keyboardModeAction(static_cast<HVButton*>(sender)); });
+    m_keyboardModeHint = YMake<HVTextField>(YRect{23, 214, 422, 62});
+    m_keyboardModeHint->setEditable(false);
+    m_keyboardModeHint->setBezeled(false);
+    m_keyboardModeHint->setDrawsBackground(false);
+    HVTextStyle wrapping;
+    wrapping.wraps = true;
+    wrapping.fontSize = HVPrefsPaneRows::kFontSize;
+    m_keyboardModeHint->setTextStyle(wrapping);
+    boxContent->addSubview(m_keyboardModeHint.get());
+    m_keyMapScrollView = YMake<HVKeyMapTableScrollView>(YRect{23, 60, 422, 142});
+    m_keyMapTableView = YMake<HVTableView>(YRect{1, 1, 420, 121});
+    for (const char* column : {"On", "ClientString", "ServerString"}) {
+        YSmartPtr<HVTableColumn> added = YMake<HVTableColumn>(YStr(column).get());
+        added->setWidth(std::string(column) == "On" ? 34 : 190);
+        m_keyMapTableView->addTableColumn(added.get());
+    }
+    m_keyMapTableView->setRowHeight(20);
+    m_keyMapTableView->setDataSource(source);
+    m_keyMapTableView->setDelegate(delegate);
+    m_keyMapTableView->setRemoveActionDelegate(removeDelegate);
+    m_keyMapTableView->setDoubleAction([this](HVTableView* table) { editKeyMappingAtIndex(table->clickedRow()); });
+    m_keyMapScrollView->setDocumentView(m_keyMapTableView.get());
+    boxContent->addSubview(m_keyMapScrollView.get());
+    m_keyMapAddRemoveControl = YMake<HVSegmentedControl>(YRect{23, 30, 64, 24});
+    m_keyMapAddRemoveControl->setTrackingMode(HVSegmentSwitchTracking::momentary);
+    m_keyMapAddRemoveControl->setSegmentCount(2);
+    m_keyMapAddRemoveControl->setLabel(YStr("+").get(), 0);
+    m_keyMapAddRemoveControl->setLabel(YStr("\u2212").get(), 1);
+    m_keyMapAddRemoveControl->setAction([this](HVControl*) { keyMapAddRemoveAction(); });
+    boxContent->addSubview(m_keyMapAddRemoveControl.get());
+    m_resetMappingsButton = YMake<HVButton>(YRect{97, 28, 120, 28});
+    m_resetMappingsButton->setAction([this](HVControl*) { resetMappingsAction(); });
+    m_modMappingButton = YMake<HVButton>(YRect{285, 28, 160, 28});
+    m_modMappingButton->setAction([this](HVControl*) { modMappingsAction(); });
+    boxContent->addSubview(m_resetMappingsButton.get());
+    boxContent->addSubview(m_modMappingButton.get());
+    columnALabels.push_back(m_keyboardModeLabel.get());
+    columnAControls.insert(columnAControls.end(), {m_keyboardModeSmart.get(), m_keyboardModeKeysym.get(), m_keyboardModeRaw.get()});
+    m_keyboardModeSmart->setTag(0);
+    m_keyboardModeKeysym->setTag(1);
+    m_keyboardModeRaw->setTag(2);
+}
+
+void HVAppSettingsWindowControllerCocoaKeyboard::localize()
+{
+    HVPrefsPaneRows::setTitles(m_keyboardProfileSelector.get(),
+                     {"Mac (VESK)", "Mac (Screen Sharing)", "Windows (VESK)", "Windows (RDP)", "Other VNC"},
+                     "[Mac] App Settings - selector");
+    HVPrefsPaneRows::setLabel(m_keyboardModeLabel.get(), "Input mode:");
+    const char* radio = "[Mac] App Settings - radio button";
+    m_keyboardModeSmart->setTitle(YLocalizedString("Smart keyboard", radio).get());
+    m_keyboardModeKeysym->setTitle(YLocalizedString("Raw keys", radio).get());
+    m_keyboardModeRaw->setTitle(YLocalizedString("Raw keys with all shortcuts", radio).get());
+    const char* button = "[Mac] App Settings - button";
+    m_modMappingButton->setTitle(YLocalizedString("Modifier mappings", button).get());
+    m_resetMappingsButton->setTitle(YLocalizedString("Reset to defaults", button).get());
+    m_resetMappingsButton->setFrameSize(YSize{m_resetMappingsButton->intrinsicContentSize().width, 28});
+    const char* header = "[Mac] App Settings - table column header";
+    m_keyMapTableView->tableColumnWithIdentifier(YStr("On").get())->setTitle(YLocalizedString("On", header).get());
+    m_keyMapTableView->tableColumnWithIdentifier(YStr("ClientString").get())
+        ->setTitle(YLocalizedString("Local", "[Mac] App Settings - table column header {shortcut on client side}").get());
+    m_keyMapTableView->tableColumnWithIdentifier(YStr("ServerString").get())
+        ->setTitle(YLocalizedString("Remote", "[Mac] App Settings - table column header {shortcut on server side}").get());
+}
+
+void HVAppSettingsWindowControllerCocoaKeyboard::layout(double width)
+{
+    HVPrefsKeyboardSizeToFit(m_keyboardProfileSelector.get());
+    YRect selector = m_keyboardProfileSelector->frame();
+    m_keyboardProfileSelector->setFrameOrigin(YPoint{(width - selector.width) / 2, selector.y});
+    double boxWidth = width - 32;
+    m_keyboardProfileBox->setFrameSize(YSize{boxWidth, m_keyboardProfileBox->frame().height});
+    for (const YSmartPtr<HVView>& content : m_keyboardProfileBox->subviews())
+        content->setFrameSize(YSize{boxWidth, content->frame().height});
+    m_keyboardModeHint->setFrameSize(YSize{boxWidth - 46, m_keyboardModeHint->frame().height});
+    m_keyMapScrollView->setFrameSize(YSize{boxWidth - 46, m_keyMapScrollView->frame().height});
+    m_resetMappingsButton->setFrameSize(YSize{m_resetMappingsButton->frame().width + 8, 28});
+    HVPrefsKeyboardSizeToFit(m_modMappingButton.get());
+    YRect modButton = m_modMappingButton->frame();
+    double right = boxWidth - 23;
+    m_modMappingButton->setFrame(YRect{right - (modButton.width + 8), modButton.y, modButton.width + 8, modButton.height});
+}
+
+int64_t HVAppSettingsWindowControllerCocoaKeyboard::numberOfRows() const
+{
+    if (!m_keyboardProfile) return 0;
     YSmartPtr<HVKeyMapper> mapper = HVKeyMapper::sharedMapper();
     YSmartPtr<YMutableArray> shortcuts = mapper ? mapper->shortcuts(m_keyboardProfile.get()) : nullptr;
     return shortcuts ? int64_t(shortcuts->count()) : 0;
 }
 
-YSmartPtr<YObject> HVAppSettingsWindowControllerCocoa::tableViewObjectValue(HVTableView* table, const YString* column, int64_t row)
+YSmartPtr<YObject> HVAppSettingsWindowControllerCocoaKeyboard::objectValue(const YString* column, int64_t row) const
 {
-    if (table != m_keyMapTableView.get() || !column) return nullptr;
+    if (!column) return nullptr;
     YSmartPtr<HVKeyMapper> mapper = HVKeyMapper::sharedMapper();
     YSmartPtr<HVShortcutMapping> mapping =
         mapper ? HVPrefsMappingAt(mapper->shortcuts(m_keyboardProfile.get()).get(), row) : nullptr;
@@ -227,9 +353,8 @@ YSmartPtr<YObject> HVAppSettingsWindowControllerCocoa::tableViewObjectValue(HVTa
     return nullptr;
 }
 
-void HVAppSettingsWindowControllerCocoa::tableViewSetObjectValue(HVTableView* table, const YString*, int64_t row)
+void HVAppSettingsWindowControllerCocoaKeyboard::toggleMapping(int64_t row)
 {
-    if (table != m_keyMapTableView.get()) return;
     YSmartPtr<HVKeyMapper> mapper = HVKeyMapper::sharedMapper();
     YSmartPtr<HVShortcutMapping> mapping =
         mapper ? HVPrefsMappingAt(mapper->shortcuts(m_keyboardProfile.get()).get(), row) : nullptr;
@@ -239,13 +364,11 @@ void HVAppSettingsWindowControllerCocoa::tableViewSetObjectValue(HVTableView* ta
     m_keyMapTableView->reloadData();
 }
 
-YSmartPtr<HVView> HVAppSettingsWindowControllerCocoa::tableViewViewForTableColumnRow(HVTableView* table, HVTableColumn* column,
-                                                                                     int64_t row)
+YSmartPtr<HVView> HVAppSettingsWindowControllerCocoaKeyboard::viewForColumnRow(HVTableColumn* column, int64_t row)
 {
-    if (HVPrefsHostEditor* editor = hostEditorOf(table)) return hostTableCell(table, editor, row);
-    YSmartPtr<YObject> value = tableViewObjectValue(table, column->identifier(), row);
+    YSmartPtr<YObject> value = objectValue(column->identifier(), row);
     if (!value) return nullptr;
-    YSmartPtr<HVView> reused = table->makeViewWithIdentifier(column->identifier(), this);
+    YSmartPtr<HVView> reused = m_keyMapTableView->makeViewWithIdentifier(column->identifier(), m_owner);
     if (auto* number = YCastPtr<YNumber>(value.get())) {
         YSmartPtr<HVButton> box = YCast<HVButton>(reused.get());
         if (!box) {
@@ -255,10 +378,7 @@ YSmartPtr<HVView> HVAppSettingsWindowControllerCocoa::tableViewViewForTableColum
         }
         box->setTag(row);
         box->setState(number->boolValue());
-        YSmartPtr<YString> identifier = YCast<YString>(column->identifier()->copy().get());
-        box->setAction([this, identifier](HVControl* sender) {
-            tableViewSetObjectValue(m_keyMapTableView.get(), identifier.get(), sender->tag());
-        });
+        box->setAction([this](HVControl* sender) { toggleMapping(sender->tag()); });
         return box;
     }
     YSmartPtr<HVTextField> text = YCast<HVTextField>(reused.get());
@@ -276,19 +396,16 @@ YSmartPtr<HVView> HVAppSettingsWindowControllerCocoa::tableViewViewForTableColum
     return text;
 }
 
-void HVAppSettingsWindowControllerCocoa::tableViewSelectionDidChange(HVTableView* table)
+void HVAppSettingsWindowControllerCocoaKeyboard::selectionDidChange()
 {
-    if (table != m_keyMapTableView.get()) return;
     m_keyMapAddRemoveControl->setEnabled(true, 0);
-    m_keyMapAddRemoveControl->setEnabled(table->selectedRow() >= 0, 1);
+    m_keyMapAddRemoveControl->setEnabled(m_keyMapTableView->selectedRow() >= 0, 1);
 }
 
-void HVAppSettingsWindowControllerCocoa::tableViewRemoveAction(YmTableView* rule)
+void HVAppSettingsWindowControllerCocoaKeyboard::applyInitialKeyMapperProfile()
 {
-    if (m_sshTableView && rule == m_sshTableView->keyRule())
-        sshRemove();
-    else if (m_rdgTableView && rule == m_rdgTableView->keyRule())
-        rdgRemove();
-    else
-        removeSelectedKeyMapping();
+    if (m_initialKeyMapperProfileIndex == -1) return;
+    m_keyboardProfileSelector->selectItemAtIndex(m_initialKeyMapperProfileIndex);
+    setMappingProfile(m_initialKeyMapperProfileIndex);
+    m_initialKeyMapperProfileIndex = -1;
 }

@@ -1,9 +1,7 @@
-// The shared column layout of the preferences panes: every pane gets one width, wide enough for
-// the widest label and the widest control of column A (and of column B beside the host list of
-// the SSH and RD gateway panes); the labels end on one edge and the controls start 4 points
-// right of it.
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaLayout.h"
 
-#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoa.h"
+#include "Client/Desktop/Sources/Models/UI/HVButton.h"
+#include "Client/Desktop/Sources/Models/UI/HVPopUpButton.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +20,7 @@ void HVPrefsSizeToFit(HVView* view)
 
 } // namespace
 
-double HVAppSettingsWindowControllerCocoa::maxWidthOfControls(const std::vector<HVView*>& views)
+double HVAppSettingsWindowControllerCocoaLayout::maxWidthOfControls(const std::vector<HVView*>& views)
 {
     double widest = 0;
     for (HVView* view : views) {
@@ -32,29 +30,24 @@ double HVAppSettingsWindowControllerCocoa::maxWidthOfControls(const std::vector<
     return widest;
 }
 
-double HVAppSettingsWindowControllerCocoa::marginOf(HVView* view) const
+double HVAppSettingsWindowControllerCocoaLayout::marginOf(HVView* view) const
 {
     HVView* super = view->superview();
-    return super && super->superview() == m_keyboardProfileBox.get() ? 2 : 20;
+    return super && super->superview() == m_narrowBox ? 2 : 20;
 }
 
-void HVAppSettingsWindowControllerCocoa::fixLabelOrigin(HVView* label, double labelsWidth, double offset)
+void HVAppSettingsWindowControllerCocoaLayout::fixLabelOrigin(HVView* label, double labelsWidth, double offset)
 {
     YRect frame = label->frame();
     label->setFrameOrigin(YPoint{offset + marginOf(label) + labelsWidth - frame.width, frame.y});
 }
 
-void HVAppSettingsWindowControllerCocoa::fixControlOrigin(HVView* control, double labelsWidth, double offset)
+void HVAppSettingsWindowControllerCocoaLayout::fixControlOrigin(HVView* control, double labelsWidth, double offset)
 {
     control->setFrameOrigin(YPoint{offset + marginOf(control) + labelsWidth + 4, control->frame().y});
 }
 
-void HVAppSettingsWindowControllerCocoa::fixButtonOriginAfterFix(HVView* view)
-{
-    if (view) view->setFrameOrigin(YPoint{view->frame().x - 4, view->frame().y});
-}
-
-void HVAppSettingsWindowControllerCocoa::equalizeViews(const std::vector<HVView*>& views, double width)
+void HVAppSettingsWindowControllerCocoaLayout::equalizeViews(const std::vector<HVView*>& views, double width)
 {
     for (HVView* view : views) {
         YRect frame = view->frame();
@@ -67,51 +60,29 @@ void HVAppSettingsWindowControllerCocoa::equalizeViews(const std::vector<HVView*
     }
 }
 
-void HVAppSettingsWindowControllerCocoa::updateLayout()
+void HVAppSettingsWindowControllerCocoaLayout::arrangeColumns(const std::vector<HVView*>& panes, HVView* narrowBox)
 {
+    m_narrowBox = narrowBox;
     double la = maxWidthOfControls(m_aLabels), ca = maxWidthOfControls(m_aControls);
     double lb = maxWidthOfControls(m_bLabels), cb = maxWidthOfControls(m_bControls);
     double wa = ca + (la + 20 + 4) + 20;
     double wb = cb + (lb + kHVPrefsHostListWidth + 20 + 4) + 20;
     double w = std::max(wa, wb);
     m_sharedWidth = w;
-    std::vector<HVView*> panes;
-    for (const YSmartPtr<HVView>& pane : m_panes) panes.push_back(pane.get());
     equalizeViews(panes, w);
     double offsetA = (w - wa) / 2;
+    m_labelsWidthA = la;
+    m_offsetA = offsetA;
     for (HVView* label : m_aLabels) fixLabelOrigin(label, la, offsetA);
     for (HVView* control : m_aControls) fixControlOrigin(control, la, offsetA);
-    // The proxy fields stand 2 points right of column A's controls; its two buttons 4 left.
-    for (HVView* field : {m_proxyAddressField.get(), m_proxyPortField.get(), m_proxyUsernameField.get(),
-                          m_proxyPasswordField.get()})
-        fixControlOrigin(field, la, offsetA + 2);
-    fixButtonOriginAfterFix(m_proxyCheckButton.get());
-    fixButtonOriginAfterFix(m_proxyApplyButton.get());
-    // The pop-ups of the viewer pane share the widest one's width.
-    std::vector<HVView*> popUps = {m_defaultConnectionModeSelector.get(), m_controlAssistModeSelector.get(),
-                                   m_pauseViewerOnHideSelector.get(), m_autofocusSelector.get(),
-                                   m_backgroundColorSelector.get()};
-    equalizeViews(popUps, maxWidthOfControls(popUps));
-    // The keyboard pane: the profile selector centred over the box, the box's contents across it.
-    HVPrefsSizeToFit(m_keyboardProfileSelector.get());
-    YRect selector = m_keyboardProfileSelector->frame();
-    m_keyboardProfileSelector->setFrameOrigin(YPoint{(w - selector.width) / 2, selector.y});
-    double boxWidth = w - 32;
-    m_keyboardProfileBox->setFrameSize(YSize{boxWidth, m_keyboardProfileBox->frame().height});
-    for (const YSmartPtr<HVView>& content : m_keyboardProfileBox->subviews())
-        content->setFrameSize(YSize{boxWidth, content->frame().height});
-    m_keyboardModeHint->setFrameSize(YSize{boxWidth - 46, m_keyboardModeHint->frame().height});
-    m_keyMapScrollView->setFrameSize(YSize{boxWidth - 46, m_keyMapScrollView->frame().height});
-    m_resetMappingsButton->setFrameSize(YSize{m_resetMappingsButton->frame().width + 8, 28});
-    HVPrefsSizeToFit(m_modMappingButton.get());
-    YRect modButton = m_modMappingButton->frame();
-    double right = boxWidth - 23;
-    m_modMappingButton->setFrame(YRect{right - (modButton.width + 8), modButton.y, modButton.width + 8, modButton.height});
     // Column B beside the host list.
     for (HVView* label : m_bLabels)
         label->setFrameOrigin(YPoint{kHVPrefsHostListWidth + 20 + lb - label->frame().width, label->frame().y});
     for (HVView* control : m_bControls) control->setFrameOrigin(YPoint{kHVPrefsHostListWidth + 20 + lb + 4, control->frame().y});
     equalizeViews(m_bControls, cb);
-    placeCloudServerButton();
-    m_window->contentView()->setNeedsLayout();
+}
+
+void HVAppSettingsWindowControllerCocoaLayout::placeColumnAControl(HVView* control, double extra)
+{
+    fixControlOrigin(control, m_labelsWidthA, m_offsetA + extra);
 }

@@ -1,9 +1,5 @@
-// The proxy section of the network pane: the system's proxy settings or one custom SOCKS5
-// proxy. A check opens one connection through the proxy to the cloud service's host on port 443
-// on a thread of its own and shows the outcome; Apply stores the choice (the password in the
-// keychain item "Halvane Proxy") and installs it as the process's proxy settings.
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaProxy.h"
 
-#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoa.h"
 
 #include "Client/Desktop/Sources/Models/Settings/HVKeyStrings.h"
 #include "Client/Desktop/Sources/Models/Settings/HVProxyPassword.h"
@@ -37,6 +33,21 @@ bool HVPrefsProxyHasText(const HVTextField* field) { return field->stringValue()
 YSmartPtr<YString> HVPrefsProxyCopy(const YString* text) { return HVCopyString(text); }
 
 // The host of the cloud service: that of the stored "gsURL", else the built-in address's.
+// Its text stands level with the text of a field at the same y.
+YSmartPtr<HVTextField> HVPrefsProxyLabel(HVView* pane, double y)
+{
+    YSmartPtr<HVTextField> label = YMake<HVTextField>(YRect{0, y + 3, 100, 17});
+    label->setEditable(false);
+    label->setBezeled(false);
+    label->setDrawsBackground(false);
+    HVTextStyle right;
+    right.alignment = HVTextAlignment::right;
+    right.fontSize = 10;
+    label->setTextStyle(right);
+    pane->addSubview(label.get());
+    return label;
+}
+
 YSmartPtr<YString> HVPrefsCloudHost()
 {
     YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
@@ -48,14 +59,22 @@ YSmartPtr<YString> HVPrefsCloudHost()
 
 } // namespace
 
-void HVAppSettingsWindowControllerCocoa::buildProxySection()
+HVAppSettingsWindowControllerCocoaProxy::HVAppSettingsWindowControllerCocoaProxy(YObject* owner,
+                                                                                 std::function<HVServerList*()> serverList)
+    : m_owner(owner), m_serverList(std::move(serverList))
+{
+}
+
+HVAppSettingsWindowControllerCocoaProxy::~HVAppSettingsWindowControllerCocoaProxy() { cancelProxyCheck(); }
+
+void HVAppSettingsWindowControllerCocoaProxy::build(HVView* pane, HVTextFieldDelegate* fieldDelegate,
+                                                    std::vector<HVView*>& columnALabels, std::vector<HVView*>& columnAControls)
 {
     // The proxy rows fill the top of the network pane; the cloud server row (y 16 to 44) lives
     // below them, so the pane keeps room for it under the Apply button.
-    HVView* pane = m_panes[kNetwork].get();
     pane->setFrameSize(YSize{500, std::max(pane->frame().height, 310.0)});
     double top = pane->frame().height;
-    m_proxyTypeLabel = fieldLabel(pane, top - 34);
+    m_proxyTypeLabel = HVPrefsProxyLabel(pane, top - 34);
     m_systemProxyButton = YMake<HVButton>(YRect{0, top - 34, 200, 18});
     m_customProxyButton = YMake<HVButton>(YRect{0, top - 56, 200, 18});
     for (HVButton* radio : {m_systemProxyButton.get(), m_customProxyButton.get()}) {
@@ -69,16 +88,16 @@ void HVAppSettingsWindowControllerCocoa::buildProxySection()
     YSmartPtr<HVTextField>* fields[] = {&m_proxyAddressField, &m_proxyPortField, &m_proxyUsernameField, &m_proxyPasswordField};
     for (int row = 0; row < 4; ++row) {
         double y = top - 88 - 28 * row;
-        *labels[row] = fieldLabel(pane, y);
+        *labels[row] = HVPrefsProxyLabel(pane, y);
         *fields[row] = row == 3 ? YSmartPtr<HVTextField>(YMake<HVSecureTextField>(YRect{0, y, 200, 22}))
                                 : YMake<HVTextField>(YRect{0, y, 200, 22});
-        (*fields[row])->setDelegate(this);
+        (*fields[row])->setDelegate(fieldDelegate);
         (*fields[row])->setAction([this](HVControl*) { proxyParamAction(); });
         pane->addSubview(fields[row]->get());
     }
     m_proxyCheckButton = YMake<HVButton>(YRect{0, top - 210, 120, 28});
     m_proxyCheckButton->setAction([this](HVControl*) { proxyCheckAction(); });
-    m_proxyCheckStatusLabel = fieldLabel(pane, top - 232);
+    m_proxyCheckStatusLabel = HVPrefsProxyLabel(pane, top - 232);
     HVTextStyle left;
     left.fontSize = 10;
     m_proxyCheckStatusLabel->setTextStyle(left);
@@ -86,14 +105,14 @@ void HVAppSettingsWindowControllerCocoa::buildProxySection()
     m_proxyApplyButton->setAction([this](HVControl*) { proxyApplyAction(); });
     pane->addSubview(m_proxyCheckButton.get());
     pane->addSubview(m_proxyApplyButton.get());
-    m_aLabels.insert(m_aLabels.end(), {m_proxyTypeLabel.get(), m_proxyAddressLabel.get(), m_proxyPortLabel.get(),
+    columnALabels.insert(columnALabels.end(), {m_proxyTypeLabel.get(), m_proxyAddressLabel.get(), m_proxyPortLabel.get(),
                                        m_proxyUsernameLabel.get(), m_proxyPasswordLabel.get()});
-    m_aControls.insert(m_aControls.end(), {m_systemProxyButton.get(), m_customProxyButton.get(), m_proxyCheckButton.get(),
+    columnAControls.insert(columnAControls.end(), {m_systemProxyButton.get(), m_customProxyButton.get(), m_proxyCheckButton.get(),
                                            m_proxyCheckStatusLabel.get(), m_proxyApplyButton.get()});
     m_proxyPortField->setFormatter(YMake<HVAPortFieldFormatter>().get());
 }
 
-void HVAppSettingsWindowControllerCocoa::localizeProxy()
+void HVAppSettingsWindowControllerCocoaProxy::localize()
 {
     const char* label = "[Mac] App Settings - label";
     m_proxyTypeLabel->setStringValue(YLocalizedString("Proxy:", label).get());
@@ -107,37 +126,46 @@ void HVAppSettingsWindowControllerCocoa::localizeProxy()
     m_proxyApplyButton->setTitle(YLocalizedString("Apply", "[Mac] App Settings - button").get());
 }
 
-void HVAppSettingsWindowControllerCocoa::setKeychain(YKeychain* keychain) { m_keychain = keychain; }
+void HVAppSettingsWindowControllerCocoaProxy::placeFields(const std::function<void(HVView*, double)>& fixControlOrigin)
+{
+    for (HVView* field : {m_proxyAddressField.get(), m_proxyPortField.get(), m_proxyUsernameField.get(),
+                          m_proxyPasswordField.get()})
+        fixControlOrigin(field, 2);
+    for (HVView* button : {m_proxyCheckButton.get(), m_proxyApplyButton.get()})
+        button->setFrameOrigin(YPoint{button->frame().x - 4, button->frame().y});
+}
 
-YSmartPtr<YKeychain> HVAppSettingsWindowControllerCocoa::keychain() const
+void HVAppSettingsWindowControllerCocoaProxy::setKeychain(YKeychain* keychain) { m_keychain = keychain; }
+
+YSmartPtr<YKeychain> HVAppSettingsWindowControllerCocoaProxy::keychain() const
 {
     return m_keychain ? m_keychain : YKeychain::sharedKeychain();
 }
 
 // The last custom values, read and written under their own lock.
 
-YSmartPtr<YString> HVAppSettingsWindowControllerCocoa::proxyLastCustom(ProxyField which) const
+YSmartPtr<YString> HVAppSettingsWindowControllerCocoaProxy::proxyLastCustom(ProxyField which) const
 {
     std::lock_guard lock(m_proxyLastCustomMutex);
     return HVPrefsProxyCopy(m_proxyLastCustom[which].get());
 }
 
-void HVAppSettingsWindowControllerCocoa::setProxyLastCustom(ProxyField which, const YString* text)
+void HVAppSettingsWindowControllerCocoaProxy::setProxyLastCustom(ProxyField which, const YString* text)
 {
     std::lock_guard lock(m_proxyLastCustomMutex);
     m_proxyLastCustom[which] = HVPrefsProxyCopy(text);
 }
 
-void HVAppSettingsWindowControllerCocoa::loadProxySettings()
+void HVAppSettingsWindowControllerCocoaProxy::loadProxySettings()
 {
     YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
     bool custom = settings && YAppSettings::intForKey(settings, YStr("proxyType").get()) == 2;
     if (custom) {
-        setProxyLastCustomAddress(YAppSettings::stringForKey(settings, YStr("proxyHost").get()).get());
+        setProxyLastCustom(kProxyAddress, YAppSettings::stringForKey(settings, YStr("proxyHost").get()).get());
         uint32_t port = uint32_t(YAppSettings::intForKey(settings, YStr("proxyPort").get()));
-        setProxyLastCustomPort(YString::stringWithFormat("%u", port).get());
-        setProxyLastCustomUsername(YAppSettings::stringForKey(settings, YStr("proxyUsername").get()).get());
-        setProxyLastCustomPassword(HVProxyPassword::storedPassword(keychain().get(), settings.get()).get());
+        setProxyLastCustom(kProxyPort, YString::stringWithFormat("%u", port).get());
+        setProxyLastCustom(kProxyUsername, YAppSettings::stringForKey(settings, YStr("proxyUsername").get()).get());
+        setProxyLastCustom(kProxyPassword, HVProxyPassword::storedPassword(keychain().get(), settings.get()).get());
     } else {
         for (ProxyField which : {kProxyAddress, kProxyPort, kProxyUsername, kProxyPassword}) setProxyLastCustom(which, nullptr);
     }
@@ -146,16 +174,16 @@ void HVAppSettingsWindowControllerCocoa::loadProxySettings()
     selectProxyType(custom ? 2 : 1);
 }
 
-bool HVAppSettingsWindowControllerCocoa::isCustomProxy() const { return m_customProxyButton->state(); }
+bool HVAppSettingsWindowControllerCocoaProxy::isCustomProxy() const { return m_customProxyButton->state(); }
 
-void HVAppSettingsWindowControllerCocoa::selectProxyType(int64_t type)
+void HVAppSettingsWindowControllerCocoaProxy::selectProxyType(int64_t type)
 {
     YSmartPtr<YString> empty = YString::string();
     bool custom = type == 2;
-    m_proxyAddressField->setStringValue(custom ? proxyLastCustomAddress().get() : empty.get());
-    m_proxyPortField->setStringValue(custom ? proxyLastCustomPort().get() : empty.get());
-    m_proxyUsernameField->setStringValue(custom ? proxyLastCustomUsername().get() : empty.get());
-    m_proxyPasswordField->setStringValue(custom ? proxyLastCustomPassword().get() : empty.get());
+    m_proxyAddressField->setStringValue(custom ? proxyLastCustom(kProxyAddress).get() : empty.get());
+    m_proxyPortField->setStringValue(custom ? proxyLastCustom(kProxyPort).get() : empty.get());
+    m_proxyUsernameField->setStringValue(custom ? proxyLastCustom(kProxyUsername).get() : empty.get());
+    m_proxyPasswordField->setStringValue(custom ? proxyLastCustom(kProxyPassword).get() : empty.get());
     YSmartPtr<YString> required = custom ? YLocalizedString("required", "[Mac] App Settings - address placeholder") : empty;
     m_proxyAddressField->setPlaceholderString(required.get());
     m_proxyPortField->setPlaceholderString(required.get());
@@ -163,7 +191,7 @@ void HVAppSettingsWindowControllerCocoa::selectProxyType(int64_t type)
     validateProxyControls();
 }
 
-void HVAppSettingsWindowControllerCocoa::validateProxyControls()
+void HVAppSettingsWindowControllerCocoaProxy::validateProxyControls()
 {
     bool checking = m_proxyChecker != nullptr;
     bool editable = isCustomProxy() && !checking;
@@ -178,7 +206,7 @@ void HVAppSettingsWindowControllerCocoa::validateProxyControls()
     m_proxyApplyButton->setEnabled(complete && m_proxySettingsChanged);
 }
 
-YSmartPtr<YProxyInfo> HVAppSettingsWindowControllerCocoa::currentProxyInfo() const
+YSmartPtr<YProxyInfo> HVAppSettingsWindowControllerCocoaProxy::currentProxyInfo() const
 {
     if (!isCustomProxy()) return nullptr;
     auto text = [](const HVTextField* field) { return HVPrefsProxyCopy(field->stringValue()); };
@@ -187,17 +215,17 @@ YSmartPtr<YProxyInfo> HVAppSettingsWindowControllerCocoa::currentProxyInfo() con
                                  text(m_proxyPasswordField.get()).get());
 }
 
-void HVAppSettingsWindowControllerCocoa::cancelProxyCheck()
+void HVAppSettingsWindowControllerCocoaProxy::cancelProxyCheck()
 {
     if (!m_proxyChecker) return;
     m_proxyChecker->cancel();
     m_proxyChecker = nullptr;
 }
 
-void HVAppSettingsWindowControllerCocoa::proxyTypeAction(HVButton* sender)
+void HVAppSettingsWindowControllerCocoaProxy::proxyTypeAction(HVButton* sender)
 {
     int64_t tag = sender ? sender->tag() : 1;
-    YLogAction(kHVPrefsProxyTag, this, "proxy type: %ld.", long(tag));
+    YLogAction(kHVPrefsProxyTag, m_owner, "proxy type: %ld.", long(tag));
     // The two buttons are one group: the one clicked is the only one on.
     m_systemProxyButton->setState(tag != 2);
     m_customProxyButton->setState(tag == 2);
@@ -206,23 +234,23 @@ void HVAppSettingsWindowControllerCocoa::proxyTypeAction(HVButton* sender)
     selectProxyType(tag);
 }
 
-void HVAppSettingsWindowControllerCocoa::proxyParamAction()
+void HVAppSettingsWindowControllerCocoaProxy::proxyParamAction()
 {
-    YLogAction(kHVPrefsProxyTag, this, "proxy parameter.");
+    YLogAction(kHVPrefsProxyTag, m_owner, "proxy parameter.");
     if (m_proxyCheckButton->isEnabled()) proxyCheckAction();
 }
 
-bool HVAppSettingsWindowControllerCocoa::routeProxyTextChange(HVTextField* field)
+bool HVAppSettingsWindowControllerCocoaProxy::routeProxyTextChange(HVTextField* field)
 {
     YString* text = field->stringValue();
     if (field == m_proxyAddressField.get())
-        setProxyLastCustomAddress(text);
+        setProxyLastCustom(kProxyAddress, text);
     else if (field == m_proxyPortField.get())
-        setProxyLastCustomPort(text);
+        setProxyLastCustom(kProxyPort, text);
     else if (field == m_proxyUsernameField.get())
-        setProxyLastCustomUsername(text);
+        setProxyLastCustom(kProxyUsername, text);
     else if (field == m_proxyPasswordField.get())
-        setProxyLastCustomPassword(text);
+        setProxyLastCustom(kProxyPassword, text);
     else
         return false;
     m_proxySettingsChanged = true;
@@ -230,9 +258,9 @@ bool HVAppSettingsWindowControllerCocoa::routeProxyTextChange(HVTextField* field
     return true;
 }
 
-void HVAppSettingsWindowControllerCocoa::proxyCheckAction()
+void HVAppSettingsWindowControllerCocoaProxy::proxyCheckAction()
 {
-    YLogAction(kHVPrefsProxyTag, this, "proxy check.");
+    YLogAction(kHVPrefsProxyTag, m_owner, "proxy check.");
     cancelProxyCheck();
     YSmartPtr<YProxyInfo> proxy = currentProxyInfo();
     if (!proxy) {
@@ -249,36 +277,36 @@ void HVAppSettingsWindowControllerCocoa::proxyCheckAction()
     // The thread gets what it needs now; it touches nothing of the window but the connector.
     YSmartPtr<YString> host = HVPrefsCloudHost();
     YSmartPtr<YThread> thread = YThread::threadWithTarget(
-        YMakeSelector(this, &HVAppSettingsWindowControllerCocoa::proxyCheckerThread, connector.get(), host.get(),
+        YMakeSelector(this, &HVAppSettingsWindowControllerCocoaProxy::proxyCheckerThread, connector.get(), host.get(),
                       m_proxyCheckTimeout)
             .get(),
         "ProxyChecker", true);
     if (!thread || thread->start() != 0) proxyCheckDone(connector.get(), kYResultFail);
 }
 
-void HVAppSettingsWindowControllerCocoa::proxyCheckerThread(YSocketConnector* connector, YString* host, double timeout)
+void HVAppSettingsWindowControllerCocoaProxy::proxyCheckerThread(YSocketConnector* connector, YString* host, double timeout)
 {
     YSmartPtr<YSocketConnector> held(connector);
-    YLog(kHVPrefsProxyTag, this, kYLogLevelDebug, "checker thread started.");
+    YLog(kHVPrefsProxyTag, m_owner, kYLogLevelDebug, "checker thread started.");
     YSmartPtr<YHostEndpoint> destination = host ? YHostEndpoint::endpointWithHost(host, kHVPrefsProxyCheckPort) : nullptr;
     YResult result = destination ? held->connect(destination.get(), nullptr, timeout) : kYResultFail;
     if (result != kYResultCancelled) {
         // Only the connection is opened; cancelling the connector closes it.
         if (result == 0) held->cancel();
         YPerformOnMainThread(
-            YMakeSelector(this, &HVAppSettingsWindowControllerCocoa::proxyCheckDone, held.get(), result).get(), false);
+            YMakeSelector(this, &HVAppSettingsWindowControllerCocoaProxy::proxyCheckDone, held.get(), result).get(), false);
     }
-    YLog(kHVPrefsProxyTag, this, kYLogLevelDebug, "checker thread done.");
+    YLog(kHVPrefsProxyTag, m_owner, kYLogLevelDebug, "checker thread done.");
 }
 
-void HVAppSettingsWindowControllerCocoa::proxyCheckDone(YSocketConnector* connector, YResult result)
+void HVAppSettingsWindowControllerCocoaProxy::proxyCheckDone(YSocketConnector* connector, YResult result)
 {
     // The outcome of a check that a newer one replaced, or that a type choice cancelled, shows
     // nothing.
     if (!connector || connector != m_proxyChecker.get()) return;
     m_proxyCheckResult = result;
     YSmartPtr<YString> description = HVKeyStrings::errorDescription(result, nullptr);
-    YLog(kHVPrefsProxyTag, this, kYLogLevelDebug, "proxy check done, result: %s (%d).",
+    YLog(kHVPrefsProxyTag, m_owner, kYLogLevelDebug, "proxy check done, result: %s (%d).",
          description ? description->UTF8String() : "", int(result));
     m_proxyChecker = nullptr;
     YSmartPtr<YString> status =
@@ -289,21 +317,21 @@ void HVAppSettingsWindowControllerCocoa::proxyCheckDone(YSocketConnector* connec
     validateProxyControls();
 }
 
-void HVAppSettingsWindowControllerCocoa::proxyApplyAction()
+void HVAppSettingsWindowControllerCocoaProxy::proxyApplyAction()
 {
-    YLogAction(kHVPrefsProxyTag, this, "proxy apply.");
+    YLogAction(kHVPrefsProxyTag, m_owner, "proxy apply.");
     m_proxyApplyButton->setEnabled(false);
     saveProxySettings();
 }
 
-bool HVAppSettingsWindowControllerCocoa::storeCustomProxy(YAppSettings* settings, YProxyInfo* proxy)
+bool HVAppSettingsWindowControllerCocoaProxy::storeCustomProxy(YAppSettings* settings, YProxyInfo* proxy)
 {
     // The password goes first: a keychain that refuses it leaves every stored key as it was.
     YSmartPtr<YKeychain> store = keychain();
     YSmartPtr<YString> password = HVPrefsProxyCopy(proxy->password().get());
     YSmartPtr<YData> secret = password->dataUsingEncoding(kYStringEncodingUTF8);
     if (!store || store->setPassword(secret.get(), YStr(HVProxyPassword::kKeychainName).get()) != 0) {
-        YLog(kHVPrefsProxyTag, this, kYLogLevelWarn, "could not store the proxy password in the keychain.");
+        YLog(kHVPrefsProxyTag, m_owner, kYLogLevelWarn, "could not store the proxy password in the keychain.");
         return false;
     }
     YAppSettings::setIntForKey(settings, 2, YStr("proxyType").get());
@@ -315,7 +343,7 @@ bool HVAppSettingsWindowControllerCocoa::storeCustomProxy(YAppSettings* settings
     return true;
 }
 
-void HVAppSettingsWindowControllerCocoa::saveProxySettings()
+void HVAppSettingsWindowControllerCocoaProxy::saveProxySettings()
 {
     YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
     YSmartPtr<YProxyInfo> proxy = currentProxyInfo();
@@ -332,5 +360,5 @@ void HVAppSettingsWindowControllerCocoa::saveProxySettings()
                                             proxy->password().get());
     else
         YProxySettings::installForProxyType(1, nullptr, 0, nullptr, nullptr);
-    if (m_serverList) m_serverList->restartCloudSession();
+    if (HVServerList* list = m_serverList ? m_serverList() : nullptr) list->restartCloudSession();
 }

@@ -3,8 +3,10 @@
 // settings value it replaces), and checks against a real microsocks with a user name and
 // password inside namespaces of the test's own, whose peer listens on port 443 at the address
 // "gsURL" names: valid, a wrong password, an unreachable proxy (nftables drops its packets), an
-// address no name can have, and checks a newer check or a type choice cancels.
+// address no name can have, and checks a newer check or a type choice cancels; and the section
+// alone on a bare view, with no window: its enabling rules and the typed values it keeps.
 
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaProxy.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HostPanesTestSupport.h"
 #include "Client/Desktop/Sources/Windows/Preferences/PreferencesTestSupport.h"
 
@@ -78,7 +80,7 @@ protected:
     void type(HVTextField* field, const char* text) { field->userDidEdit(YStr(text).get()); }
     void choose(HVButton* radio) { radio->userClicked(true); }
     std::string field(const YSmartPtr<HVTextField>& which) const { return utf8(which->stringValue()); }
-    std::string status() const { return utf8(prefs->m_proxyCheckStatusLabel->stringValue()); }
+    std::string status() const { return utf8(prefs->proxyPane().m_proxyCheckStatusLabel->stringValue()); }
     std::string storedText(const char* key) const { return utf8(YAppSettings::stringForKey(store(), YStr(key).get()).get()); }
     std::string keychainPassword() const
     {
@@ -95,74 +97,74 @@ TEST_F(ProxyPaneTest, TheStoredCustomProxyFillsTheFieldsAndOtherTypesShowTheSyst
     storeCustom("socks.example", 1080, "tester");
     ASSERT_EQ(keychain->setPassword(YData::dataWithBytes("pw", 2).get(), YStr(HVProxyPassword::kKeychainName).get()), 0);
     reload();
-    EXPECT_TRUE(prefs->m_customProxyButton->state());
-    EXPECT_FALSE(prefs->m_systemProxyButton->state());
-    EXPECT_EQ(field(prefs->m_proxyAddressField), "socks.example");
-    EXPECT_EQ(field(prefs->m_proxyPortField), "1080");
-    EXPECT_EQ(field(prefs->m_proxyUsernameField), "tester");
-    EXPECT_EQ(field(prefs->m_proxyPasswordField), "pw");
-    EXPECT_EQ(utf8(prefs->m_proxyAddressField->placeholderString()), "required");
-    EXPECT_TRUE(prefs->m_proxyAddressField->isEnabled());
-    EXPECT_TRUE(prefs->m_proxyCheckButton->isEnabled());
-    EXPECT_FALSE(prefs->m_proxyApplyButton->isEnabled());
+    EXPECT_TRUE(prefs->proxyPane().m_customProxyButton->state());
+    EXPECT_FALSE(prefs->proxyPane().m_systemProxyButton->state());
+    EXPECT_EQ(field(prefs->proxyPane().m_proxyAddressField), "socks.example");
+    EXPECT_EQ(field(prefs->proxyPane().m_proxyPortField), "1080");
+    EXPECT_EQ(field(prefs->proxyPane().m_proxyUsernameField), "tester");
+    EXPECT_EQ(field(prefs->proxyPane().m_proxyPasswordField), "pw");
+    EXPECT_EQ(utf8(prefs->proxyPane().m_proxyAddressField->placeholderString()), "required");
+    EXPECT_TRUE(prefs->proxyPane().m_proxyAddressField->isEnabled());
+    EXPECT_TRUE(prefs->proxyPane().m_proxyCheckButton->isEnabled());
+    EXPECT_FALSE(prefs->proxyPane().m_proxyApplyButton->isEnabled());
     // A custom type without a stored port shows "0", as the stored number reads.
     store()->removeObjectForKey(YStr("proxyPort").get());
     reload();
-    EXPECT_EQ(field(prefs->m_proxyPortField), "0");
+    EXPECT_EQ(field(prefs->proxyPane().m_proxyPortField), "0");
 
     for (int32_t type : {0, 1, 3}) {
         SCOPED_TRACE(type);
         YAppSettings::setIntForKey(store(), type, YStr("proxyType").get());
         reload();
-        EXPECT_TRUE(prefs->m_systemProxyButton->state());
-        EXPECT_EQ(field(prefs->m_proxyAddressField), "");
-        EXPECT_EQ(utf8(prefs->m_proxyAddressField->placeholderString()), "");
-        EXPECT_FALSE(prefs->m_proxyAddressField->isEnabled());
-        EXPECT_FALSE(prefs->m_proxyAddressLabel->isEnabled());
-        EXPECT_FALSE(prefs->m_proxyCheckButton->isEnabled());
-        EXPECT_FALSE(prefs->m_proxyApplyButton->isEnabled());
+        EXPECT_TRUE(prefs->proxyPane().m_systemProxyButton->state());
+        EXPECT_EQ(field(prefs->proxyPane().m_proxyAddressField), "");
+        EXPECT_EQ(utf8(prefs->proxyPane().m_proxyAddressField->placeholderString()), "");
+        EXPECT_FALSE(prefs->proxyPane().m_proxyAddressField->isEnabled());
+        EXPECT_FALSE(prefs->proxyPane().m_proxyAddressLabel->isEnabled());
+        EXPECT_FALSE(prefs->proxyPane().m_proxyCheckButton->isEnabled());
+        EXPECT_FALSE(prefs->proxyPane().m_proxyApplyButton->isEnabled());
     }
     // Apply of the system choice stores 1 and keeps the custom keys; loaded again, the custom
     // fields come up empty.
-    choose(prefs->m_systemProxyButton.get());
-    EXPECT_TRUE(prefs->m_proxyApplyButton->isEnabled());
-    prefs->m_proxyApplyButton->performClick();
-    EXPECT_FALSE(prefs->m_proxyApplyButton->isEnabled());
+    choose(prefs->proxyPane().m_systemProxyButton.get());
+    EXPECT_TRUE(prefs->proxyPane().m_proxyApplyButton->isEnabled());
+    prefs->proxyPane().m_proxyApplyButton->performClick();
+    EXPECT_FALSE(prefs->proxyPane().m_proxyApplyButton->isEnabled());
     EXPECT_EQ(YAppSettings::intForKey(store(), YStr("proxyType").get()), 1);
     EXPECT_EQ(storedText("proxyHost"), "socks.example");
     EXPECT_EQ(keychainPassword(), "pw");
     reload();
-    choose(prefs->m_customProxyButton.get());
-    EXPECT_EQ(field(prefs->m_proxyAddressField), "");
+    choose(prefs->proxyPane().m_customProxyButton.get());
+    EXPECT_EQ(field(prefs->proxyPane().m_proxyAddressField), "");
 }
 
 TEST_F(ProxyPaneTest, SwitchingToTheSystemChoiceAndBackShowsTheTypedValuesWithoutStoringThem)
 {
     reload();
-    choose(prefs->m_customProxyButton.get());
-    EXPECT_FALSE(prefs->m_proxyCheckButton->isEnabled());
-    EXPECT_FALSE(prefs->m_proxyApplyButton->isEnabled());
-    type(prefs->m_proxyAddressField.get(), "10.0.0.9");
-    EXPECT_FALSE(prefs->m_proxyCheckButton->isEnabled());
-    type(prefs->m_proxyPortField.get(), "1081");
-    type(prefs->m_proxyUsernameField.get(), "me");
-    type(prefs->m_proxyPasswordField.get(), "secret");
-    EXPECT_TRUE(prefs->m_proxyCheckButton->isEnabled());
-    EXPECT_TRUE(prefs->m_proxyApplyButton->isEnabled());
-    choose(prefs->m_systemProxyButton.get());
-    EXPECT_EQ(field(prefs->m_proxyAddressField), "");
-    EXPECT_FALSE(prefs->m_proxyCheckButton->isEnabled());
-    choose(prefs->m_customProxyButton.get());
-    EXPECT_EQ(field(prefs->m_proxyAddressField), "10.0.0.9");
-    EXPECT_EQ(field(prefs->m_proxyPortField), "1081");
-    EXPECT_EQ(field(prefs->m_proxyPasswordField), "secret");
+    choose(prefs->proxyPane().m_customProxyButton.get());
+    EXPECT_FALSE(prefs->proxyPane().m_proxyCheckButton->isEnabled());
+    EXPECT_FALSE(prefs->proxyPane().m_proxyApplyButton->isEnabled());
+    type(prefs->proxyPane().m_proxyAddressField.get(), "10.0.0.9");
+    EXPECT_FALSE(prefs->proxyPane().m_proxyCheckButton->isEnabled());
+    type(prefs->proxyPane().m_proxyPortField.get(), "1081");
+    type(prefs->proxyPane().m_proxyUsernameField.get(), "me");
+    type(prefs->proxyPane().m_proxyPasswordField.get(), "secret");
+    EXPECT_TRUE(prefs->proxyPane().m_proxyCheckButton->isEnabled());
+    EXPECT_TRUE(prefs->proxyPane().m_proxyApplyButton->isEnabled());
+    choose(prefs->proxyPane().m_systemProxyButton.get());
+    EXPECT_EQ(field(prefs->proxyPane().m_proxyAddressField), "");
+    EXPECT_FALSE(prefs->proxyPane().m_proxyCheckButton->isEnabled());
+    choose(prefs->proxyPane().m_customProxyButton.get());
+    EXPECT_EQ(field(prefs->proxyPane().m_proxyAddressField), "10.0.0.9");
+    EXPECT_EQ(field(prefs->proxyPane().m_proxyPortField), "1081");
+    EXPECT_EQ(field(prefs->proxyPane().m_proxyPasswordField), "secret");
     EXPECT_FALSE(store()->hasKey(YStr("proxyType").get()) &&
                  YAppSettings::intForKey(store(), YStr("proxyType").get()) == 2);
     EXPECT_EQ(keychainPassword(), "<none>");
     // The port formatter refuses what no port is.
     for (const char* refused : {"0", "65536", "1e3", "080"})
-        EXPECT_FALSE(prefs->m_proxyPortField->filterProposedText(YStr(refused).get())) << refused;
-    EXPECT_TRUE(prefs->m_proxyPortField->filterProposedText(YStr("65535").get()));
+        EXPECT_FALSE(prefs->proxyPane().m_proxyPortField->filterProposedText(YStr(refused).get())) << refused;
+    EXPECT_TRUE(prefs->proxyPane().m_proxyPortField->filterProposedText(YStr("65535").get()));
 }
 
 TEST_F(ProxyPaneTest, ApplyStoresTheKeysAndTheKeychainItemAndInstallsTheProxy)
@@ -171,9 +173,9 @@ TEST_F(ProxyPaneTest, ApplyStoresTheKeysAndTheKeychainItemAndInstallsTheProxy)
     storeCustom("127.0.0.1", 1080, "tester");
     reload();
     // The old settings value is read while the keychain has none.
-    EXPECT_EQ(field(prefs->m_proxyPasswordField), "legacy");
-    type(prefs->m_proxyPortField.get(), "1090");
-    prefs->m_proxyApplyButton->performClick();
+    EXPECT_EQ(field(prefs->proxyPane().m_proxyPasswordField), "legacy");
+    type(prefs->proxyPane().m_proxyPortField.get(), "1090");
+    prefs->proxyPane().m_proxyApplyButton->performClick();
     EXPECT_EQ(YAppSettings::intForKey(store(), YStr("proxyType").get()), 2);
     EXPECT_EQ(YAppSettings::intForKey(store(), YStr("proxyPort").get()), 1090);
     EXPECT_EQ(storedText("proxyUsername"), "tester");
@@ -188,15 +190,15 @@ TEST_F(ProxyPaneTest, ApplyStoresTheKeysAndTheKeychainItemAndInstallsTheProxy)
     EXPECT_EQ(proxy->port(), 1090);
     EXPECT_EQ(utf8(proxy->password().get()), "legacy");
     // Apply stays off until the pane next validates.
-    EXPECT_FALSE(prefs->m_proxyApplyButton->isEnabled());
-    type(prefs->m_proxyUsernameField.get(), "other");
-    EXPECT_TRUE(prefs->m_proxyApplyButton->isEnabled());
+    EXPECT_FALSE(prefs->proxyPane().m_proxyApplyButton->isEnabled());
+    type(prefs->proxyPane().m_proxyUsernameField.get(), "other");
+    EXPECT_TRUE(prefs->proxyPane().m_proxyApplyButton->isEnabled());
 
     // A keychain that refuses the password leaves every stored key as it was.
     YSmartPtr<RefusingProxyKeychain> refusing = YMake<RefusingProxyKeychain>();
     reload(refusing.get());
-    type(prefs->m_proxyAddressField.get(), "10.9.9.9");
-    prefs->m_proxyApplyButton->performClick();
+    type(prefs->proxyPane().m_proxyAddressField.get(), "10.9.9.9");
+    prefs->proxyPane().m_proxyApplyButton->performClick();
     EXPECT_EQ(storedText("proxyHost"), "127.0.0.1");
     EXPECT_EQ(storedText("proxyUsername"), "tester");
 }
@@ -208,9 +210,9 @@ TEST_F(ProxyApplyRestartTest, ApplyRestartsTheServerListsCloudSession)
     list->setCloudServerURL(YStr("https://cloud.halvane.invalid").get());
     halvane::test::LogCapture log;
     prefs->toolbarAction(HVAppSettingsWindowControllerCocoa::kNetwork);
-    prefs->m_customProxyButton->userClicked(true);
-    prefs->m_systemProxyButton->userClicked(true);
-    prefs->m_proxyApplyButton->performClick();
+    prefs->proxyPane().m_customProxyButton->userClicked(true);
+    prefs->proxyPane().m_systemProxyButton->userClicked(true);
+    prefs->proxyPane().m_proxyApplyButton->performClick();
     int restarts = 0;
     for (const auto& record : log.records())
         restarts += record.tag == "HVServerList" && record.message.rfind("no cloud service at", 0) == 0;
@@ -260,13 +262,13 @@ TEST_F(ProxyPaneTest, ChecksThroughARealSocksProxy)
     prefs->setProxyCheckTimeout(1);
     auto finished = [&] { return status() != "Checking..."; };
 
-    prefs->m_proxyCheckButton->performClick();
+    prefs->proxyPane().m_proxyCheckButton->performClick();
     EXPECT_EQ(status(), "Checking...");
-    EXPECT_FALSE(prefs->m_proxyAddressField->isEnabled());
-    EXPECT_FALSE(prefs->m_proxyCheckButton->isEnabled());
+    EXPECT_FALSE(prefs->proxyPane().m_proxyAddressField->isEnabled());
+    EXPECT_FALSE(prefs->proxyPane().m_proxyCheckButton->isEnabled());
     ASSERT_TRUE(halvane::test::pumpUntil(finished, 30));
     EXPECT_EQ(status(), "Proxy settings valid");
-    EXPECT_TRUE(prefs->m_proxyCheckButton->isEnabled());
+    EXPECT_TRUE(prefs->proxyPane().m_proxyCheckButton->isEnabled());
     EXPECT_FALSE(prefs->proxyChecker());
 
     struct Case {
@@ -278,17 +280,17 @@ TEST_F(ProxyPaneTest, ChecksThroughARealSocksProxy)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        type(prefs->m_proxyAddressField.get(), c.address.c_str());
-        type(prefs->m_proxyPasswordField.get(), c.password.c_str());
+        type(prefs->proxyPane().m_proxyAddressField.get(), c.address.c_str());
+        type(prefs->proxyPane().m_proxyPasswordField.get(), c.password.c_str());
         // Return in a field starts the check.
-        prefs->m_proxyPasswordField->doCommandBySelector("insertNewline:");
+        prefs->proxyPane().m_proxyPasswordField->doCommandBySelector("insertNewline:");
         ASSERT_TRUE(halvane::test::pumpUntil(finished, 30));
         EXPECT_NE(status(), "Proxy settings valid");
         EXPECT_NE(status(), "");
         if (!c.expected.empty()) EXPECT_EQ(status(), c.expected);
     }
-    type(prefs->m_proxyAddressField.get(), "127.0.0.1");
-    type(prefs->m_proxyPasswordField.get(), "pass word");
+    type(prefs->proxyPane().m_proxyAddressField.get(), "127.0.0.1");
+    type(prefs->proxyPane().m_proxyPasswordField.get(), "pass word");
 
     // An unreachable proxy: its packets are dropped, the check ends with the connector's time-out.
     ASSERT_TRUE(halvane::test::sh("nft add table ip hv && nft add chain ip hv out '{ type filter hook output priority 0; }' && "
@@ -302,14 +304,14 @@ TEST_F(ProxyPaneTest, ChecksThroughARealSocksProxy)
     halvane::test::LogCapture log;
     prefs->proxyCheckAction();
     ASSERT_TRUE(prefs->proxyChecker());
-    choose(prefs->m_systemProxyButton.get());
+    choose(prefs->proxyPane().m_systemProxyButton.get());
     EXPECT_FALSE(prefs->proxyChecker());
     ASSERT_TRUE(halvane::test::pumpUntil([&] { return log.contains("AppSettingsWnd", kYLogLevelDebug, "checker thread done."); }, 30));
     halvane::test::pumpPending();
     EXPECT_EQ(status(), "");
 
     // A newer check replaces one still running: only the newer one's outcome shows.
-    choose(prefs->m_customProxyButton.get());
+    choose(prefs->proxyPane().m_customProxyButton.get());
     prefs->proxyCheckAction();
     ASSERT_TRUE(halvane::test::sh("nft flush ruleset"));
     prefs->proxyCheckAction();
@@ -324,7 +326,7 @@ TEST_F(ProxyPaneTest, ChecksThroughARealSocksProxy)
     EXPECT_EQ(status(), "Proxy settings valid");
 
     // Applied, the proxy carries the process's later connections.
-    prefs->m_proxyApplyButton->performClick();
+    prefs->proxyPane().m_proxyApplyButton->performClick();
     YSmartPtr<YProxyInfo> proxy = YProxySettings::currentSettings()->proxyForScheme(YStr("tcp").get());
     ASSERT_TRUE(proxy);
     EXPECT_EQ(proxy->port(), port);
@@ -336,3 +338,78 @@ TEST_F(ProxyPaneTest, ChecksThroughARealSocksProxy)
 }
 
 } // namespace
+
+namespace {
+
+// What keeps the section's checks alive: any object of the library.
+class ProxySectionOwner : public YObject {};
+
+// The proxy section alone, built on a bare view with no window or controller, loaded from a
+// store without a custom proxy.
+class ProxySectionTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fake = HVFakeBackend::install();
+        for (const char* key : {"proxyType", "proxyHost", "proxyPort", "proxyUsername", "proxyPassword"})
+            YAppSettings::sharedSettings()->removeObjectForKey(YStr(key).get());
+        section.build(pane.get(), nullptr, labels, controls);
+        section.localize();
+        section.loadProxySettings();
+    }
+    void TearDown() override { HVUIBackend::setShared(nullptr); }
+    // What the fields' delegate hands the section for a typed text.
+    bool type(HVTextField* field, const char* text)
+    {
+        field->setStringValue(YStr(text).get());
+        return section.routeProxyTextChange(field);
+    }
+    std::string text(const YSmartPtr<HVTextField>& field) const { return utf8(field->stringValue()); }
+
+    YSmartPtr<HVFakeBackend> fake;
+    YSmartPtr<ProxySectionOwner> owner = YMake<ProxySectionOwner>();
+    YSmartPtr<HVView> pane = YMake<HVView>(YRect{0, 0, 500, 200});
+    std::vector<HVView*> labels, controls;
+    HVAppSettingsWindowControllerCocoaProxy section{owner.get(), [] { return nullptr; }};
+};
+
+} // namespace
+
+TEST_F(ProxySectionTest, TheCustomChoiceEnablesItsFieldsAndKeepsWhatWasTypedWithoutStoringIt)
+{
+    EXPECT_EQ(pane->frame().height, 310);
+    EXPECT_EQ(labels.size(), 5u);
+    EXPECT_EQ(controls.size(), 5u);
+    EXPECT_TRUE(section.m_systemProxyButton->state());
+    EXPECT_FALSE(section.m_proxyAddressField->isEnabled());
+    EXPECT_FALSE(section.m_proxyCheckButton->isEnabled());
+    EXPECT_FALSE(section.m_proxyApplyButton->isEnabled());
+
+    section.proxyTypeAction(section.m_customProxyButton.get());
+    EXPECT_TRUE(section.m_proxyAddressField->isEnabled());
+    EXPECT_EQ(utf8(section.m_proxyPortField->placeholderString()), "required");
+    // An address without a port is not complete.
+    EXPECT_TRUE(type(section.m_proxyAddressField.get(), "192.0.2.7"));
+    EXPECT_FALSE(section.m_proxyCheckButton->isEnabled());
+    EXPECT_FALSE(section.m_proxyApplyButton->isEnabled());
+    EXPECT_TRUE(type(section.m_proxyPortField.get(), "1080"));
+    EXPECT_TRUE(type(section.m_proxyPasswordField.get(), "s3cret"));
+    EXPECT_TRUE(section.m_proxyCheckButton->isEnabled());
+    EXPECT_TRUE(section.m_proxyApplyButton->isEnabled());
+    // A field of another section is left to it.
+    YSmartPtr<HVTextField> foreign = YMake<HVTextField>(YRect{0, 0, 100, 22});
+    EXPECT_FALSE(type(foreign.get(), "x"));
+
+    section.proxyTypeAction(section.m_systemProxyButton.get());
+    EXPECT_EQ(text(section.m_proxyAddressField), "");
+    EXPECT_EQ(section.currentProxyInfo(), nullptr);
+    section.proxyTypeAction(section.m_customProxyButton.get());
+    EXPECT_EQ(text(section.m_proxyAddressField), "192.0.2.7");
+    EXPECT_EQ(text(section.m_proxyPortField), "1080");
+    EXPECT_EQ(utf8(section.proxyLastCustom(HVAppSettingsWindowControllerCocoaProxy::kProxyPassword).get()), "s3cret");
+    YSmartPtr<YProxyInfo> proxy = section.currentProxyInfo();
+    ASSERT_TRUE(proxy);
+    EXPECT_EQ(proxy->port(), 1080);
+    EXPECT_EQ(YAppSettings::sharedSettings()->objectForKey(YStr("proxyType").get()), nullptr);
+    EXPECT_EQ(section.proxyChecker(), nullptr);
+}

@@ -1,8 +1,4 @@
-// The RD gateways pane: the server list's gateways edited one at a time on a private copy, as
-// the SSH tunnels pane edits its hosts; the same-credentials switch hides the gateway's own user
-// name, password and domain (their texts stay and are stored) and moves the bypass switch.
-
-#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoa.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaRDG.h"
 
 #include "Client/Desktop/Sources/Models/Settings/HVKeyStrings.h"
 #include "Engine/ServerList/HVServerList.h"
@@ -27,39 +23,41 @@ YSmartPtr<YString> HVPrefsRDGText(const RDGServerSettings* gateway, const char* 
 
 } // namespace
 
-void HVAppSettingsWindowControllerCocoa::buildRDGatewaysPane()
+void HVAppSettingsWindowControllerCocoaRDG::build(const HVPrefsHostPaneRows::Context& context, HVUIWindow* window)
 {
     // Rows from the top: host, port, the same-credentials switch, user, password, domain, and the
     // bypass switch under the domain row or, with shared credentials, under the switch.
-    m_rdGatewaysPane = m_panes[kRDGateways];
-    HVView* pane = m_rdGatewaysPane.get();
+    using namespace HVPrefsHostPaneRows;
+    m_pane = context.pane;
+    m_window = window;
+    HVView* pane = m_pane;
     pane->setFrameSize(YSize{500, 250});
-    m_rdgTableView = hostPaneTable(pane, &m_rdgAddRemoveControl);
+    m_rdgTableView = table(context, &m_rdgAddRemoveControl);
     m_rdgAddRemoveControl->setAction([this](HVControl*) { rdgAddRemoveAction(); });
-    m_rdgHostLabel = hostPaneLabel(pane, 200);
-    m_rdgHostField = hostPaneField(pane, 200);
-    m_rdgPortLabel = hostPaneLabel(pane, 170);
-    m_rdgPortField = hostPaneField(pane, 170);
+    m_rdgHostLabel = label(context, 200);
+    m_rdgHostField = field(context, 200);
+    m_rdgPortLabel = label(context, 170);
+    m_rdgPortField = field(context, 170);
     m_rdgSameCredentialsSwitch = YMake<HVButton>(YRect{0, 142, 180, 18});
     m_rdgSameCredentialsSwitch->setButtonType(HVButtonType::switchButton);
     m_rdgSameCredentialsSwitch->setAction([this](HVControl*) { rdgSameCredentialsAction(); });
     pane->addSubview(m_rdgSameCredentialsSwitch.get());
-    m_bControls.push_back(m_rdgSameCredentialsSwitch.get());
-    m_rdgUsernameLabel = hostPaneLabel(pane, 110);
-    m_rdgUsernameField = hostPaneField(pane, 110);
-    m_rdgPasswordLabel = hostPaneLabel(pane, 80);
-    m_rdgPasswordField = hostPaneField(pane, 80, true);
-    m_rdgDomainLabel = hostPaneLabel(pane, 50);
-    m_rdgDomainField = hostPaneField(pane, 50);
+    context.columnBControls->push_back(m_rdgSameCredentialsSwitch.get());
+    m_rdgUsernameLabel = label(context, 110);
+    m_rdgUsernameField = field(context, 110);
+    m_rdgPasswordLabel = label(context, 80);
+    m_rdgPasswordField = field(context, 80, true);
+    m_rdgDomainLabel = label(context, 50);
+    m_rdgDomainField = field(context, 50);
     m_rdgBypassForLocalSwitch = YMake<HVButton>(YRect{0, 24, 180, 18});
     m_rdgBypassForLocalSwitch->setButtonType(HVButtonType::switchButton);
     pane->addSubview(m_rdgBypassForLocalSwitch.get());
-    m_bControls.push_back(m_rdgBypassForLocalSwitch.get());
+    context.columnBControls->push_back(m_rdgBypassForLocalSwitch.get());
 }
 
-void HVAppSettingsWindowControllerCocoa::localizeRDGateways()
+void HVAppSettingsWindowControllerCocoaRDG::localize()
 {
-    auto label = [](HVTextField* field, const char* key) { field->setStringValue(translatedLabel(YStr(key).get()).get()); };
+    auto label = [](HVTextField* field, const char* key) { field->setStringValue(HVPrefsHostPaneRows::translatedLabel(YStr(key).get()).get()); };
     auto text = [](const char* key) { return HVKeyStrings::localizedStringForKey(YStr(key).get()); };
     label(m_rdgHostLabel.get(), "rdp.tsgHost");
     m_rdgHostField->setPlaceholderString(YLocalizedString("required", "[Mac] App Settings - placeholder").get());
@@ -72,7 +70,7 @@ void HVAppSettingsWindowControllerCocoa::localizeRDGateways()
     m_rdgBypassForLocalSwitch->setTitle(text("rdp.tsgBypassLocal").get());
 }
 
-void HVAppSettingsWindowControllerCocoa::makeRDGatewayEditor()
+void HVAppSettingsWindowControllerCocoaRDG::makeEditor(const YSmartPtr<HVServerList>* serverList, uint64_t* lastCheckedRow)
 {
     HVPrefsHostEditor::Hooks rdg;
     rdg.prefix = "RDG";
@@ -99,24 +97,24 @@ void HVAppSettingsWindowControllerCocoa::makeRDGatewayEditor()
         return m_rdgSameCredentialsSwitch->state() && m_rdgBypassForLocalSwitch->state();
     };
     rdg.focusFirstField = [this] { m_window->makeFirstResponder(m_rdgHostField.get()); };
-    m_rdgEditor = std::make_unique<HVPrefsHostEditor>(std::move(rdg), &m_serverList, &m_lastCheckedRow);
+    m_rdgEditor = std::make_unique<HVPrefsHostEditor>(std::move(rdg), serverList, lastCheckedRow);
     m_rdgEditor->setTable(m_rdgTableView.get());
-    m_rdgEditor->setWindow(m_window.get());
+    m_rdgEditor->setWindow(m_window);
 }
 
-RDGServerSettings* HVAppSettingsWindowControllerCocoa::rdgSettings() const
+RDGServerSettings* HVAppSettingsWindowControllerCocoaRDG::rdgSettings() const
 {
     return m_rdgEditor ? YCastPtr<RDGServerSettings>(m_rdgEditor->settings()) : nullptr;
 }
 
-YSmartPtr<RDGServerSettings> HVAppSettingsWindowControllerCocoa::rdgSettingsForRow(uint64_t row) const
+YSmartPtr<RDGServerSettings> HVAppSettingsWindowControllerCocoaRDG::rdgSettingsForRow(uint64_t row) const
 {
     return YCast<RDGServerSettings>(m_rdgEditor->settingsForRow(row).get());
 }
 
-void HVAppSettingsWindowControllerCocoa::rdgStartEdit(RDGServerSettings* gateway) { m_rdgEditor->startEdit(gateway); }
+void HVAppSettingsWindowControllerCocoaRDG::rdgStartEdit(RDGServerSettings* gateway) { m_rdgEditor->startEdit(gateway); }
 
-void HVAppSettingsWindowControllerCocoa::rdgUpdateControls()
+void HVAppSettingsWindowControllerCocoaRDG::rdgUpdateControls()
 {
     RDGServerSettings* gateway = rdgSettings();
     bool editing = gateway != nullptr;
@@ -149,7 +147,7 @@ void HVAppSettingsWindowControllerCocoa::rdgUpdateControls()
     m_rdgBypassForLocalSwitch->setFrameOrigin(YPoint{bypass.x, y});
 }
 
-void HVAppSettingsWindowControllerCocoa::rdgUpdateSettings()
+void HVAppSettingsWindowControllerCocoaRDG::rdgUpdateSettings()
 {
     RDGServerSettings* gateway = rdgSettings();
     if (!gateway) return;
@@ -171,18 +169,18 @@ void HVAppSettingsWindowControllerCocoa::rdgUpdateSettings()
     keys->setObjectForKey(YNumber::numberWithBool(m_rdgBypassForLocalSwitch->state()).get(), YStr("rdp.tsgBypassLocal").get());
 }
 
-void HVAppSettingsWindowControllerCocoa::rdgAddRemoveAction()
+void HVAppSettingsWindowControllerCocoaRDG::rdgAddRemoveAction()
 {
-    YLogAction(kHVPrefsRDGTag, this, "RD gateways: add/remove.");
+    YLogAction(kHVPrefsRDGTag, m_owner, "RD gateways: add/remove.");
     if (m_rdgAddRemoveControl->selectedSegment() == 0)
-        rdgAdd();
+        m_rdgEditor->add();
     else
-        rdgRemove();
+        m_rdgEditor->remove();
 }
 
-void HVAppSettingsWindowControllerCocoa::rdgSameCredentialsAction()
+void HVAppSettingsWindowControllerCocoaRDG::rdgSameCredentialsAction()
 {
-    YLogAction(kHVPrefsRDGTag, this, "RD gateways: same credentials.");
+    YLogAction(kHVPrefsRDGTag, m_owner, "RD gateways: same credentials.");
     rdgUpdateSettings();
     rdgUpdateControls();
     m_rdgTableView->reloadData();

@@ -3,6 +3,7 @@
 // same-credentials switch (hidden texts kept and stored, the bypass switch moved), a gateway
 // whose file had no user name, and where the password goes.
 
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaRDG.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HostPanesTestSupport.h"
 
 #include "Engine/ServerList/RDGServerSettings.h"
@@ -21,8 +22,8 @@ protected:
         HostPanesTest::SetUp();
         prefs->selectRDGatewaysPane();
     }
-    HVTableView* table() const { return prefs->m_rdgTableView.get(); }
-    void add() { prefs->m_rdgAddRemoveControl->userClickedSegment(0); }
+    HVTableView* table() const { return prefs->rdgPane().m_rdgTableView.get(); }
+    void add() { prefs->rdgPane().m_rdgAddRemoveControl->userClickedSegment(0); }
     RDGServerSettings* stored(uint64_t index) const
     {
         return YCastPtr<RDGServerSettings>(list->rdGateways()->objectAtIndex(index));
@@ -31,14 +32,14 @@ protected:
 
 TEST_F(RDGPaneTest, ANewGatewayShowsItsOwnRowTextAndGoesWhenLeftUntouched)
 {
-    EXPECT_EQ(utf8(prefs->m_rdgPortField->placeholderString()), "443");
-    EXPECT_EQ(utf8(prefs->m_rdgSameCredentialsSwitch->title()), "Use same credentials");
-    EXPECT_EQ(utf8(prefs->m_rdgBypassForLocalSwitch->title()), "Bypass for local addresses");
+    EXPECT_EQ(utf8(prefs->rdgPane().m_rdgPortField->placeholderString()), "443");
+    EXPECT_EQ(utf8(prefs->rdgPane().m_rdgSameCredentialsSwitch->title()), "Use same credentials");
+    EXPECT_EQ(utf8(prefs->rdgPane().m_rdgBypassForLocalSwitch->title()), "Bypass for local addresses");
     add();
     ASSERT_TRUE(prefs->rdgHaveNewSettings());
     EXPECT_EQ(rowText(table(), 0), "New RD Gateway");
-    EXPECT_TRUE(prefs->m_rdgSameCredentialsSwitch->state());
-    EXPECT_TRUE(prefs->m_rdgBypassForLocalSwitch->state());
+    EXPECT_TRUE(prefs->rdgPane().m_rdgSameCredentialsSwitch->state());
+    EXPECT_TRUE(prefs->rdgPane().m_rdgBypassForLocalSwitch->state());
     click(table(), -1);
     EXPECT_FALSE(openAlert());
     EXPECT_FALSE(prefs->rdgSettings());
@@ -46,7 +47,7 @@ TEST_F(RDGPaneTest, ANewGatewayShowsItsOwnRowTextAndGoesWhenLeftUntouched)
 
     // Only the bypass switch turned off is an edit: leaving it lists the host.
     add();
-    prefs->m_rdgBypassForLocalSwitch->userClicked(false);
+    prefs->rdgPane().m_rdgBypassForLocalSwitch->userClicked(false);
     prefs->window()->performClose();
     ASSERT_TRUE(openAlert());
     EXPECT_EQ(openAlert()->message, "Incomplete settings");
@@ -66,8 +67,8 @@ TEST_F(RDGPaneTest, PortsOutsideOneTo65535AreErrorsAndAnEmptyPortIsValid)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.port);
         add();
-        type(prefs->m_rdgHostField.get(), "gw.example");
-        type(prefs->m_rdgPortField.get(), c.port);
+        type(prefs->rdgPane().m_rdgHostField.get(), "gw.example");
+        type(prefs->rdgPane().m_rdgPortField.get(), c.port);
         click(table(), -1);
         ASSERT_EQ(bool(openAlert()), c.error);
         if (openAlert()) {
@@ -82,25 +83,25 @@ TEST_F(RDGPaneTest, PortsOutsideOneTo65535AreErrorsAndAnEmptyPortIsValid)
 TEST_F(RDGPaneTest, SameCredentialsHideTheTextsButKeepAndStoreThem)
 {
     add();
-    type(prefs->m_rdgHostField.get(), "gw.example");
-    prefs->m_rdgSameCredentialsSwitch->userClicked(false);
-    EXPECT_FALSE(prefs->m_rdgUsernameField->isHidden());
-    YRect bypass = prefs->m_rdgBypassForLocalSwitch->frame();
-    EXPECT_DOUBLE_EQ(bypass.y, prefs->m_rdgDomainField->frame().y - bypass.height - 8);
-    type(prefs->m_rdgUsernameField.get(), "carol");
-    type(prefs->m_rdgPasswordField.get(), "gateway secret");
-    type(prefs->m_rdgDomainField.get(), "CORP");
+    type(prefs->rdgPane().m_rdgHostField.get(), "gw.example");
+    prefs->rdgPane().m_rdgSameCredentialsSwitch->userClicked(false);
+    EXPECT_FALSE(prefs->rdgPane().m_rdgUsernameField->isHidden());
+    YRect bypass = prefs->rdgPane().m_rdgBypassForLocalSwitch->frame();
+    EXPECT_DOUBLE_EQ(bypass.y, prefs->rdgPane().m_rdgDomainField->frame().y - bypass.height - 8);
+    type(prefs->rdgPane().m_rdgUsernameField.get(), "carol");
+    type(prefs->rdgPane().m_rdgPasswordField.get(), "gateway secret");
+    type(prefs->rdgPane().m_rdgDomainField.get(), "CORP");
     EXPECT_EQ(rowText(table(), 0), "carol@gw.example");
     std::string uid = utf8(prefs->rdgSettings()->uid().get());
     std::string service = "Halvane RD Gateway: " + uid;
 
-    prefs->m_rdgSameCredentialsSwitch->userClicked(true);
-    for (HVView* view : std::initializer_list<HVView*>{prefs->m_rdgUsernameField.get(), prefs->m_rdgPasswordField.get(),
-                                                       prefs->m_rdgDomainField.get(), prefs->m_rdgDomainLabel.get()})
+    prefs->rdgPane().m_rdgSameCredentialsSwitch->userClicked(true);
+    for (HVView* view : std::initializer_list<HVView*>{prefs->rdgPane().m_rdgUsernameField.get(), prefs->rdgPane().m_rdgPasswordField.get(),
+                                                       prefs->rdgPane().m_rdgDomainField.get(), prefs->rdgPane().m_rdgDomainLabel.get()})
         EXPECT_TRUE(view->isHidden());
-    bypass = prefs->m_rdgBypassForLocalSwitch->frame();
-    EXPECT_DOUBLE_EQ(bypass.y, prefs->m_rdgSameCredentialsSwitch->frame().y - bypass.height - 4);
-    EXPECT_EQ(utf8(prefs->m_rdgUsernameField->stringValue()), "carol");
+    bypass = prefs->rdgPane().m_rdgBypassForLocalSwitch->frame();
+    EXPECT_DOUBLE_EQ(bypass.y, prefs->rdgPane().m_rdgSameCredentialsSwitch->frame().y - bypass.height - 4);
+    EXPECT_EQ(utf8(prefs->rdgPane().m_rdgUsernameField->stringValue()), "carol");
     EXPECT_EQ(rowText(table(), 0), "carol@gw.example");
     click(table(), -1);
     ASSERT_EQ(list->rdGateways()->count(), 1u);
@@ -110,7 +111,7 @@ TEST_F(RDGPaneTest, SameCredentialsHideTheTextsButKeepAndStoreThem)
 
     // Without them it goes there, with the user name as account.
     click(table(), 0);
-    prefs->m_rdgSameCredentialsSwitch->userClicked(false);
+    prefs->rdgPane().m_rdgSameCredentialsSwitch->userClicked(false);
     click(table(), -1);
     EXPECT_EQ(secretOf(service), "gateway secret");
     EXPECT_EQ(tunnels->count, 2);
@@ -124,7 +125,7 @@ TEST_F(RDGPaneTest, LeavingAnUnchangedGatewayWhoseFileHadNoUserNameSavesIt)
     table()->reloadData();
     EXPECT_EQ(rowText(table(), 0), "gw.example");
     click(table(), 0);
-    EXPECT_TRUE(prefs->m_rdgUsernameField->isHidden());
+    EXPECT_TRUE(prefs->rdgPane().m_rdgUsernameField->isHidden());
     click(table(), -1);
     EXPECT_EQ(tunnels->count, 1);
     EXPECT_EQ(utf8(stored(0)->dictionary()->stringForKey(YStr("rdp.tsgUsername").get()).get()), "");
@@ -135,3 +136,53 @@ TEST_F(RDGPaneTest, LeavingAnUnchangedGatewayWhoseFileHadNoUserNameSavesIt)
 }
 
 } // namespace
+
+namespace {
+
+class RDGPartTest : public HostPanePartTest {
+protected:
+    void SetUp() override
+    {
+        HostPanePartTest::SetUp();
+        rdg.build(context, window.get());
+        rdg.localize();
+        rdg.makeEditor(&list, &lastCheckedRow);
+        rdg.rdgUpdateControls();
+    }
+    HVAppSettingsWindowControllerCocoaRDG rdg{owner.get()};
+};
+
+} // namespace
+
+TEST_F(RDGPartTest, TheFormWritesTheEditedGatewayAndTheSameCredentialsSwitchHidesItsOwnRows)
+{
+    EXPECT_EQ(labels.size(), 5u);
+    EXPECT_EQ(controls.size(), 7u);
+    EXPECT_FALSE(rdg.m_rdgHostField->isEnabled());
+    EXPECT_FALSE(rdg.m_rdgAddRemoveControl->isEnabledForSegment(1));
+    rdg.editor()->add();
+    ASSERT_TRUE(rdg.rdgSettings());
+    EXPECT_TRUE(rdg.m_rdgHostField->isEnabled());
+    EXPECT_TRUE(rdg.m_rdgUsernameField->isHidden());
+    double sharedBypass = rdg.m_rdgBypassForLocalSwitch->frame().y;
+    rdg.m_rdgHostField->setStringValue(YStr("gw.example.test").get());
+    rdg.m_rdgPortField->setStringValue(YStr("8443").get());
+    rdg.m_rdgUsernameField->setStringValue(YStr("carol").get());
+    rdg.m_rdgSameCredentialsSwitch->setState(false);
+    rdg.rdgSameCredentialsAction();
+    EXPECT_FALSE(rdg.m_rdgUsernameField->isHidden());
+    EXPECT_LT(rdg.m_rdgBypassForLocalSwitch->frame().y, sharedBypass);
+    YMutableDictionary* keys = rdg.rdgSettings()->dictionary();
+    EXPECT_EQ(utf8(keys->stringForKey(YStr("rdp.tsgHost").get()).get()), "gw.example.test");
+    EXPECT_EQ(keys->numberForKey(YStr("rdp.tsgPort").get())->intValue(), 8443);
+    EXPECT_EQ(utf8(keys->stringForKey(YStr("rdp.tsgUsername").get()).get()), "carol");
+    EXPECT_FALSE(keys->boolForKey(YStr("rdp.tsgUseSameCredentials").get()));
+    // An emptied port is no key at all; the form shows the gateway's keys back.
+    rdg.m_rdgPortField->setStringValue(YString::string().get());
+    rdg.rdgUpdateSettings();
+    EXPECT_EQ(keys->numberForKey(YStr("rdp.tsgPort").get()), nullptr);
+    rdg.m_rdgHostField->setStringValue(YString::string().get());
+    rdg.rdgUpdateControls();
+    EXPECT_EQ(utf8(rdg.m_rdgHostField->stringValue()), "gw.example.test");
+    EXPECT_EQ(list->rdGateways()->count(), 0u);
+}

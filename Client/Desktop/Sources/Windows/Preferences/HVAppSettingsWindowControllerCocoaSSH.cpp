@@ -1,8 +1,4 @@
-// The SSH tunnels pane: the server list's SSH hosts in a table beside a form that edits one of
-// them on a private copy (the shared rules of HVPrefsHostEditor), the authentication method that
-// swaps the password row for the private key rows, and the key sheet that takes a key.
-
-#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoa.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaSSH.h"
 
 #include "Client/Desktop/Sources/Models/Settings/HVKeyStrings.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVSSHKeySheetController.h"
@@ -45,82 +41,31 @@ void HVPrefsShowText(HVTextField* field, const YString* text) { field->setString
 
 } // namespace
 
-YSmartPtr<HVTextField> HVAppSettingsWindowControllerCocoa::fieldLabel(HVView* pane, double y)
-{
-    // Its text stands level with the text of a field at the same y.
-    YSmartPtr<HVTextField> label = YMake<HVTextField>(YRect{0, y + 3, 100, 17});
-    label->setEditable(false);
-    label->setBezeled(false);
-    label->setDrawsBackground(false);
-    HVTextStyle right;
-    right.alignment = HVTextAlignment::right;
-    right.fontSize = 10;
-    label->setTextStyle(right);
-    pane->addSubview(label.get());
-    return label;
-}
-
-YSmartPtr<HVTextField> HVAppSettingsWindowControllerCocoa::hostPaneLabel(HVView* pane, double y)
-{
-    YSmartPtr<HVTextField> label = fieldLabel(pane, y);
-    m_bLabels.push_back(label.get());
-    return label;
-}
-
-YSmartPtr<HVTextField> HVAppSettingsWindowControllerCocoa::hostPaneField(HVView* pane, double y, bool secure)
-{
-    YSmartPtr<HVTextField> field = secure ? YSmartPtr<HVTextField>(YMake<HVSecureTextField>(YRect{0, y, 180, 22}))
-                                          : YMake<HVTextField>(YRect{0, y, 180, 22});
-    field->setDelegate(this);
-    pane->addSubview(field.get());
-    m_bControls.push_back(field.get());
-    return field;
-}
-
-YSmartPtr<HVTableView> HVAppSettingsWindowControllerCocoa::hostPaneTable(HVView* pane, YSmartPtr<HVSegmentedControl>* addRemove)
-{
-    YSmartPtr<HVTableView> table = YMake<HVTableView>(YRect{20, 52, 200, pane->frame().height - 72});
-    YSmartPtr<HVTableColumn> column = YMake<HVTableColumn>(YStr("Host").get());
-    column->setWidth(198);
-    table->addTableColumn(column.get());
-    table->setRowHeight(20);
-    table->setDrawsBackground(true);
-    table->setDataSource(this);
-    table->setDelegate(this);
-    table->setRemoveActionDelegate(this);
-    pane->addSubview(table.get());
-    *addRemove = YMake<HVSegmentedControl>(YRect{20, 22, 64, 24});
-    (*addRemove)->setTrackingMode(HVSegmentSwitchTracking::momentary);
-    (*addRemove)->setSegmentCount(2);
-    (*addRemove)->setLabel(YStr("+").get(), 0);
-    (*addRemove)->setLabel(YStr("\u2212").get(), 1);
-    pane->addSubview(addRemove->get());
-    return table;
-}
-
-void HVAppSettingsWindowControllerCocoa::buildSSHTunnelsPane()
+void HVAppSettingsWindowControllerCocoaSSH::build(const HVPrefsHostPaneRows::Context& context, HVUIWindow* window)
 {
     // Rows from the top: host, port, user, method, then the password row, in whose place the
     // private key rows stand with public-key login.
-    m_sshTunnelsPane = m_panes[kSSHTunnels];
-    HVView* pane = m_sshTunnelsPane.get();
+    using namespace HVPrefsHostPaneRows;
+    m_pane = context.pane;
+    m_window = window;
+    HVView* pane = m_pane;
     pane->setFrameSize(YSize{500, 250});
-    m_sshTableView = hostPaneTable(pane, &m_sshAddRemoveControl);
+    m_sshTableView = table(context, &m_sshAddRemoveControl);
     m_sshAddRemoveControl->setAction([this](HVControl*) { sshAddRemoveAction(); });
-    m_sshHostLabel = hostPaneLabel(pane, 200);
-    m_sshHostField = hostPaneField(pane, 200);
-    m_sshPortLabel = hostPaneLabel(pane, 170);
-    m_sshPortField = hostPaneField(pane, 170);
-    m_sshUsernameLabel = hostPaneLabel(pane, 140);
-    m_sshUsernameField = hostPaneField(pane, 140);
-    m_sshAuthTypeLabel = hostPaneLabel(pane, 108);
+    m_sshHostLabel = label(context, 200);
+    m_sshHostField = field(context, 200);
+    m_sshPortLabel = label(context, 170);
+    m_sshPortField = field(context, 170);
+    m_sshUsernameLabel = label(context, 140);
+    m_sshUsernameField = field(context, 140);
+    m_sshAuthTypeLabel = label(context, 108);
     m_sshAuthTypeSelector = YMake<HVPopUpButton>(YRect{0, 106, 180, 26});
     m_sshAuthTypeSelector->setAction([this](HVControl*) { sshAuthTypeAction(); });
     pane->addSubview(m_sshAuthTypeSelector.get());
-    m_bControls.push_back(m_sshAuthTypeSelector.get());
-    m_sshPasswordLabel = hostPaneLabel(pane, 78);
-    m_sshPasswordField = hostPaneField(pane, 78, true);
-    m_sshKeyLabel = hostPaneLabel(pane, 48);
+    context.columnBControls->push_back(m_sshAuthTypeSelector.get());
+    m_sshPasswordLabel = label(context, 78);
+    m_sshPasswordField = field(context, 78, true);
+    m_sshKeyLabel = label(context, 48);
     m_sshKeyStatusLabel = YMake<HVTextField>(YRect{0, 51, 60, 17});
     m_sshKeyStatusLabel->setEditable(false);
     m_sshKeyStatusLabel->setBezeled(false);
@@ -132,14 +77,14 @@ void HVAppSettingsWindowControllerCocoa::buildSSHTunnelsPane()
     m_sshKeyButton = YMake<HVButton>(YRect{0, 44, 80, 28});
     m_sshKeyButton->setAction([this](HVControl*) { sshKeyAction(); });
     pane->addSubview(m_sshKeyButton.get());
-    m_bControls.push_back(m_sshKeyButton.get());
-    m_sshKeyPassphraseLabel = hostPaneLabel(pane, 18);
-    m_sshKeyPassphraseField = hostPaneField(pane, 18, true);
+    context.columnBControls->push_back(m_sshKeyButton.get());
+    m_sshKeyPassphraseLabel = label(context, 18);
+    m_sshKeyPassphraseField = field(context, 18, true);
 }
 
-void HVAppSettingsWindowControllerCocoa::localizeSSHTunnels()
+void HVAppSettingsWindowControllerCocoaSSH::localize()
 {
-    auto label = [](HVTextField* field, const char* key) { field->setStringValue(translatedLabel(YStr(key).get()).get()); };
+    auto label = [](HVTextField* field, const char* key) { field->setStringValue(HVPrefsHostPaneRows::translatedLabel(YStr(key).get()).get()); };
     const char* placeholder = "[Mac] App Settings - placeholder";
     label(m_sshHostLabel.get(), "ssh.tunnelHost");
     m_sshHostField->setPlaceholderString(YLocalizedString("required", placeholder).get());
@@ -160,7 +105,7 @@ void HVAppSettingsWindowControllerCocoa::localizeSSHTunnels()
     m_sshKeyPassphraseField->setPlaceholderString(ask.get());
 }
 
-void HVAppSettingsWindowControllerCocoa::makeHostEditors()
+void HVAppSettingsWindowControllerCocoaSSH::makeEditor(const YSmartPtr<HVServerList>* serverList, uint64_t* lastCheckedRow)
 {
     HVPrefsHostEditor::Hooks ssh;
     ssh.prefix = "SSH";
@@ -185,37 +130,24 @@ void HVAppSettingsWindowControllerCocoa::makeHostEditors()
         return !sshSettings()->privateKeyContent();
     };
     ssh.focusFirstField = [this] { m_window->makeFirstResponder(m_sshHostField.get()); };
-    m_sshEditor = std::make_unique<HVPrefsHostEditor>(std::move(ssh), &m_serverList, &m_lastCheckedRow);
+    m_sshEditor = std::make_unique<HVPrefsHostEditor>(std::move(ssh), serverList, lastCheckedRow);
     m_sshEditor->setTable(m_sshTableView.get());
-    m_sshEditor->setWindow(m_window.get());
-    makeRDGatewayEditor();
-    for (Pane pane : {kSSHTunnels, kRDGateways}) {
-        HVPrefsHostEditor* editor = pane == kSSHTunnels ? m_sshEditor.get() : m_rdgEditor.get();
-        HostEditGuard guard;
-        guard.logName = pane == kSSHTunnels ? "SSH" : "RDG";
-        guard.checkStopEdit = [editor](std::function<void(int64_t)> completion) {
-            return editor->checkStopEdit(std::move(completion));
-        };
-        guard.discard = [editor] { editor->discard(); };
-        guard.isEditing = [editor] { return editor->isEditing(); };
-        guard.reload = [editor] { editor->reloadTable(); };
-        setHostEditGuard(pane, std::move(guard));
-    }
+    m_sshEditor->setWindow(m_window);
 }
 
-SSHServerSettings* HVAppSettingsWindowControllerCocoa::sshSettings() const
+SSHServerSettings* HVAppSettingsWindowControllerCocoaSSH::sshSettings() const
 {
     return m_sshEditor ? YCastPtr<SSHServerSettings>(m_sshEditor->settings()) : nullptr;
 }
 
-YSmartPtr<SSHServerSettings> HVAppSettingsWindowControllerCocoa::sshSettingsForRow(uint64_t row) const
+YSmartPtr<SSHServerSettings> HVAppSettingsWindowControllerCocoaSSH::sshSettingsForRow(uint64_t row) const
 {
     return YCast<SSHServerSettings>(m_sshEditor->settingsForRow(row).get());
 }
 
-void HVAppSettingsWindowControllerCocoa::sshStartEdit(SSHServerSettings* host) { m_sshEditor->startEdit(host); }
+void HVAppSettingsWindowControllerCocoaSSH::sshStartEdit(SSHServerSettings* host) { m_sshEditor->startEdit(host); }
 
-void HVAppSettingsWindowControllerCocoa::sshUpdateControls()
+void HVAppSettingsWindowControllerCocoaSSH::sshUpdateControls()
 {
     SSHServerSettings* host = sshSettings();
     bool editing = host != nullptr;
@@ -247,7 +179,7 @@ void HVAppSettingsWindowControllerCocoa::sshUpdateControls()
     if (publicKey) placeSSHKeyRows();
 }
 
-void HVAppSettingsWindowControllerCocoa::placeSSHKeyRows()
+void HVAppSettingsWindowControllerCocoaSSH::placeSSHKeyRows()
 {
     // The key rows move into the password row's place, under the method row.
     YRect method = m_sshAuthTypeLabel->frame(), popUp = m_sshAuthTypeSelector->frame();
@@ -266,7 +198,7 @@ void HVAppSettingsWindowControllerCocoa::placeSSHKeyRows()
     m_sshKeyPassphraseField->setFrameOrigin(YPoint{field.x, m_sshKeyButton->frame().y - field.height - 3});
 }
 
-void HVAppSettingsWindowControllerCocoa::sshUpdateSettings()
+void HVAppSettingsWindowControllerCocoaSSH::sshUpdateSettings()
 {
     SSHServerSettings* host = sshSettings();
     if (!host) return;
@@ -282,90 +214,45 @@ void HVAppSettingsWindowControllerCocoa::sshUpdateSettings()
     host->setPublicKeyPassphrase(passphrase ? passphrase.get() : publicKey ? empty.get() : nullptr);
 }
 
-void HVAppSettingsWindowControllerCocoa::sshAddRemoveAction()
+void HVAppSettingsWindowControllerCocoaSSH::sshAddRemoveAction()
 {
     int64_t segment = m_sshAddRemoveControl->selectedSegment();
-    YLogAction(kHVPrefsSSHTag, this, "SSH tunnels: add/remove: %d.", int(segment));
+    YLogAction(kHVPrefsSSHTag, m_owner, "SSH tunnels: add/remove: %d.", int(segment));
     if (segment == 0)
-        sshAdd();
+        m_sshEditor->add();
     else
-        sshRemove();
+        m_sshEditor->remove();
 }
 
-void HVAppSettingsWindowControllerCocoa::sshAuthTypeAction()
+void HVAppSettingsWindowControllerCocoaSSH::sshAuthTypeAction()
 {
-    YLogAction(kHVPrefsSSHTag, this, "SSH tunnels: auth type.");
+    YLogAction(kHVPrefsSSHTag, m_owner, "SSH tunnels: auth type.");
     sshUpdateSettings();
     sshUpdateControls();
     m_sshTableView->reloadData();
 }
 
-void HVAppSettingsWindowControllerCocoa::sshKeyAction()
+void HVAppSettingsWindowControllerCocoaSSH::sshKeyAction()
 {
-    YLogAction(kHVPrefsSSHTag, this, "SSH tunnels: key file.");
+    YLogAction(kHVPrefsSSHTag, m_owner, "SSH tunnels: key file.");
     if (m_sshKeySheet || !sshSettings()) return;
     m_sshKeySheet = YMake<HVSSHKeySheetController>();
-    YSmartPtr<HVAppSettingsWindowControllerCocoa> keep(this);
+    YSmartPtr<YObject> keep(m_owner);
     m_window->beginSheet(m_sshKeySheet->window(), [this, keep](int64_t code) { sshKeySheetDidEnd(code); });
 }
 
-void HVAppSettingsWindowControllerCocoa::sshKeySheetDidEnd(int64_t returnCode)
+void HVAppSettingsWindowControllerCocoaSSH::sshKeySheetDidEnd(int64_t returnCode)
 {
     YSmartPtr<HVSSHKeySheetController> sheet = m_sshKeySheet;
     m_sshKeySheet = nullptr;
     if (returnCode != 0 || !sheet) {
-        YLog(kHVPrefsSSHTag, this, kYLogLevelInfo, "SSH key sheet: canceled.");
+        YLog(kHVPrefsSSHTag, m_owner, kYLogLevelInfo, "SSH key sheet: canceled.");
         return;
     }
-    YLog(kHVPrefsSSHTag, this, kYLogLevelInfo, "SSH key sheet: key content ready.");
+    YLog(kHVPrefsSSHTag, m_owner, kYLogLevelInfo, "SSH key sheet: key content ready.");
     YSmartPtr<YData> key = sheet->keyContent();
-    YLog(kHVPrefsSSHTag, this, kYLogLevelDebug, "key string size: %d.", int(key ? key->length() : 0));
+    YLog(kHVPrefsSSHTag, m_owner, kYLogLevelDebug, "key string size: %d.", int(key ? key->length() : 0));
     if (SSHServerSettings* host = sshSettings()) host->setPrivateKeyContent(key && key->length() ? key.get() : nullptr);
     sshUpdateControls();
     m_sshTableView->reloadData();
 }
-
-void HVAppSettingsWindowControllerCocoa::tunnelListChanged(YNotification*)
-{
-    YLog(kHVPrefsSSHTag, this, kYLogLevelDebug, "tunnel list changed.");
-    if (!m_loaded) return;
-    m_sshTableView->reloadData();
-    m_rdgTableView->reloadData();
-}
-
-YSmartPtr<HVView> HVAppSettingsWindowControllerCocoa::hostTableCell(HVTableView* table, HVPrefsHostEditor* editor, int64_t row)
-{
-    YSmartPtr<YString> text = editor->rowText(row);
-    if (!text) return nullptr;
-    YSmartPtr<HVTextField> cell = YCast<HVTextField>(table->makeViewWithIdentifier(YStr("Host").get(), this).get());
-    if (!cell) {
-        cell = YMake<HVTextField>(YRect{0, 0, 198, 18});
-        cell->setEditable(false);
-        cell->setBezeled(false);
-        cell->setDrawsBackground(false);
-        HVTextStyle style;
-        style.fontSize = 10;
-        cell->setTextStyle(style);
-        cell->setIdentifier(YStr("Host").get());
-    }
-    cell->setStringValue(text.get());
-    // A host that fails its checks is drawn in the disabled text colour.
-    cell->setEnabled(editor->rowIsValid(row));
-    return cell;
-}
-
-HVPrefsHostEditor* HVAppSettingsWindowControllerCocoa::hostEditorOf(HVTableView* table) const
-{
-    if (!table) return nullptr;
-    if (table == m_sshTableView.get()) return m_sshEditor.get();
-    if (table == m_rdgTableView.get()) return m_rdgEditor.get();
-    return nullptr;
-}
-
-bool HVAppSettingsWindowControllerCocoa::tableViewSelectionIndexesForProposedSelection(HVTableView* table,
-                                                                                      std::vector<int64_t>* rows)
-{
-    HVPrefsHostEditor* editor = hostEditorOf(table);
-    return editor ? editor->selectionForProposal(rows) : true;
-}
-

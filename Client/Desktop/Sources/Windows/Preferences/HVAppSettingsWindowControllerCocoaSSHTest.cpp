@@ -3,6 +3,7 @@
 // unchanged), the selection rules, removing, the key rows of public-key login and the key
 // sheet's answers.
 
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaSSH.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HostPanesTestSupport.h"
 
 #include "Engine/ServerList/SSHServerSettings.h"
@@ -31,35 +32,35 @@ protected:
         made->setHost(YStr(host).get());
         made->setPassword(YStr(password).get());
         list->saveSSHServer(made.get());
-        prefs->m_sshTableView->reloadData();
+        prefs->sshPane().m_sshTableView->reloadData();
         return made;
     }
-    HVTableView* table() const { return prefs->m_sshTableView.get(); }
-    void add() { prefs->m_sshAddRemoveControl->userClickedSegment(0); }
-    void remove() { prefs->m_sshAddRemoveControl->userClickedSegment(1); }
+    HVTableView* table() const { return prefs->sshPane().m_sshTableView.get(); }
+    void add() { prefs->sshPane().m_sshAddRemoveControl->userClickedSegment(0); }
+    void remove() { prefs->sshPane().m_sshAddRemoveControl->userClickedSegment(1); }
     std::string alertFields() const { return openAlert() ? openAlert()->informative : "<no alert>"; }
 };
 
 TEST_F(SSHPaneTest, RowsAreTheStoredHostsAndTheNewHostsRowShowsSameHost)
 {
-    EXPECT_EQ(utf8(prefs->m_sshHostLabel->stringValue()), "Host:");
-    EXPECT_EQ(utf8(prefs->m_sshHostField->placeholderString()), "required");
-    EXPECT_EQ(utf8(prefs->m_sshPortField->placeholderString()), "22");
-    EXPECT_EQ(utf8(prefs->m_sshPasswordField->placeholderString()), "leave blank to ask");
-    EXPECT_EQ(prefs->m_sshAuthTypeSelector->numberOfItems(), 2);
+    EXPECT_EQ(utf8(prefs->sshPane().m_sshHostLabel->stringValue()), "Host:");
+    EXPECT_EQ(utf8(prefs->sshPane().m_sshHostField->placeholderString()), "required");
+    EXPECT_EQ(utf8(prefs->sshPane().m_sshPortField->placeholderString()), "22");
+    EXPECT_EQ(utf8(prefs->sshPane().m_sshPasswordField->placeholderString()), "leave blank to ask");
+    EXPECT_EQ(prefs->sshPane().m_sshAuthTypeSelector->numberOfItems(), 2);
     // Idle: only add is enabled, the form is empty and disabled.
-    EXPECT_TRUE(prefs->m_sshAddRemoveControl->isEnabledForSegment(0));
-    EXPECT_FALSE(prefs->m_sshAddRemoveControl->isEnabledForSegment(1));
-    EXPECT_FALSE(prefs->m_sshHostField->isEnabled());
-    EXPECT_FALSE(prefs->m_sshHostLabel->isEnabled());
-    EXPECT_EQ(utf8(prefs->m_sshKeyStatusLabel->stringValue()), "Not set");
+    EXPECT_TRUE(prefs->sshPane().m_sshAddRemoveControl->isEnabledForSegment(0));
+    EXPECT_FALSE(prefs->sshPane().m_sshAddRemoveControl->isEnabledForSegment(1));
+    EXPECT_FALSE(prefs->sshPane().m_sshHostField->isEnabled());
+    EXPECT_FALSE(prefs->sshPane().m_sshHostLabel->isEnabled());
+    EXPECT_EQ(utf8(prefs->sshPane().m_sshKeyStatusLabel->stringValue()), "Not set");
 
     storeHost("alice", "jump.example", "secret");
     YSmartPtr<SSHServerSettings> bare = YMake<SSHServerSettings>(list->cloudKeychain());
     bare->setHost(YStr("bastion").get());
     bare->setPort(YNumber::numberWithInt(2222).get());
     list->saveSSHServer(bare.get());
-    prefs->m_sshTableView->reloadData();
+    prefs->sshPane().m_sshTableView->reloadData();
     prefs->selectSSHTunnelsPane();
     ASSERT_EQ(prefs->numberOfRowsInTableView(table()), 2);
     EXPECT_EQ(rowText(table(), 0), "alice@jump.example");
@@ -70,13 +71,13 @@ TEST_F(SSHPaneTest, RowsAreTheStoredHostsAndTheNewHostsRowShowsSameHost)
     EXPECT_EQ(prefs->numberOfRowsInTableView(table()), 3);
     EXPECT_EQ(rowText(table(), 2), "<same host>");
     EXPECT_EQ(table()->selectedRow(), 2);
-    EXPECT_FALSE(prefs->m_sshAddRemoveControl->isEnabledForSegment(0));
-    EXPECT_TRUE(prefs->m_sshAddRemoveControl->isEnabledForSegment(1));
-    EXPECT_TRUE(prefs->m_sshHostField->isEnabled());
-    EXPECT_EQ(prefs->window()->firstResponder(), prefs->m_sshHostField.get());
+    EXPECT_FALSE(prefs->sshPane().m_sshAddRemoveControl->isEnabledForSegment(0));
+    EXPECT_TRUE(prefs->sshPane().m_sshAddRemoveControl->isEnabledForSegment(1));
+    EXPECT_TRUE(prefs->sshPane().m_sshHostField->isEnabled());
+    EXPECT_EQ(prefs->window()->firstResponder(), prefs->sshPane().m_sshHostField.get());
     // The row follows the typing.
-    type(prefs->m_sshUsernameField.get(), "bob");
-    type(prefs->m_sshHostField.get(), "gw");
+    type(prefs->sshPane().m_sshUsernameField.get(), "bob");
+    type(prefs->sshPane().m_sshHostField.get(), "gw");
     EXPECT_EQ(rowText(table(), 2), "bob@gw");
 }
 
@@ -89,7 +90,7 @@ TEST_F(SSHPaneTest, AnUntouchedNewHostGoesSilentlyWhenAStoredHostIsSelected)
     EXPECT_FALSE(prefs->sshHaveNewSettings());
     ASSERT_TRUE(prefs->sshSettings());
     EXPECT_EQ(utf8(prefs->sshSettings()->host().get()), "jump.example");
-    EXPECT_EQ(utf8(prefs->m_sshPasswordField->stringValue()), "pw");
+    EXPECT_EQ(utf8(prefs->sshPane().m_sshPasswordField->stringValue()), "pw");
     EXPECT_EQ(prefs->numberOfRowsInTableView(table()), 1);
     EXPECT_EQ(list->sshServers()->count(), 1u);
 }
@@ -99,8 +100,8 @@ TEST_F(SSHPaneTest, AnInvalidEditHoldsAddBackUntilItIsDiscarded)
     storeHost("alice", "jump.example");
     click(table(), 0);
     // A stored host whose fields were all emptied is no untouched new host: the alert lists them.
-    type(prefs->m_sshHostField.get(), "");
-    type(prefs->m_sshUsernameField.get(), "");
+    type(prefs->sshPane().m_sshHostField.get(), "");
+    type(prefs->sshPane().m_sshUsernameField.get(), "");
     add();
     ASSERT_TRUE(openAlert());
     EXPECT_EQ(openAlert()->message, "Incomplete settings");
@@ -133,9 +134,9 @@ TEST_F(SSHPaneTest, PortsOutsideOneTo65535AreErrorsAndAnEmptyPortIsValid)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.port);
         add();
-        type(prefs->m_sshHostField.get(), "gw");
-        type(prefs->m_sshUsernameField.get(), "bob");
-        type(prefs->m_sshPortField.get(), c.port);
+        type(prefs->sshPane().m_sshHostField.get(), "gw");
+        type(prefs->sshPane().m_sshUsernameField.get(), "bob");
+        type(prefs->sshPane().m_sshPortField.get(), c.port);
         click(table(), -1);
         EXPECT_EQ(bool(openAlert()), c.error);
         if (openAlert()) {
@@ -154,10 +155,10 @@ TEST_F(SSHPaneTest, AValidChangedHostIsSavedAndAnUnchangedOneIsNot)
     halvane::test::LogCapture log;
     prefs->selectSSHTunnelsPane();
     add();
-    type(prefs->m_sshHostField.get(), "gw.example");
-    type(prefs->m_sshUsernameField.get(), "bob");
-    type(prefs->m_sshPortField.get(), "2200");
-    type(prefs->m_sshPasswordField.get(), "tunnel secret");
+    type(prefs->sshPane().m_sshHostField.get(), "gw.example");
+    type(prefs->sshPane().m_sshUsernameField.get(), "bob");
+    type(prefs->sshPane().m_sshPortField.get(), "2200");
+    type(prefs->sshPane().m_sshPasswordField.get(), "tunnel secret");
     std::string uid = utf8(prefs->sshSettings()->uid().get());
     prefs->window()->performClose();
     ASSERT_EQ(list->sshServers()->count(), 1u);
@@ -173,7 +174,7 @@ TEST_F(SSHPaneTest, AValidChangedHostIsSavedAndAnUnchangedOneIsNot)
     prefs->showWithKeyMapperProfile(nullptr);
     prefs->selectSSHTunnelsPane();
     click(table(), 0);
-    EXPECT_EQ(utf8(prefs->m_sshPortField->stringValue()), "2200");
+    EXPECT_EQ(utf8(prefs->sshPane().m_sshPortField->stringValue()), "2200");
     click(table(), -1);
     EXPECT_TRUE(log.contains("AppSettingsWnd", kYLogLevelDebug, "SSH: nothing was changed, not saving."));
     EXPECT_EQ(tunnels->count, 1);
@@ -187,7 +188,7 @@ TEST_F(SSHPaneTest, ARefusedRowProposedAgainIsAnsweredNilWithoutASecondAlert)
     std::vector<int64_t> same{0};
     EXPECT_TRUE(prefs->tableViewSelectionIndexesForProposedSelection(table(), &same));
     EXPECT_EQ(same, std::vector<int64_t>{0});
-    type(prefs->m_sshHostField.get(), "");
+    type(prefs->sshPane().m_sshHostField.get(), "");
     halvane::test::LogCapture log;
     std::vector<int64_t> proposal{1};
     ASSERT_TRUE(prefs->tableViewSelectionIndexesForProposedSelection(table(), &proposal));
@@ -245,20 +246,20 @@ TEST_F(SSHPaneTest, PublicKeyLoginMovesTheKeyRowsAndNeedsAKey)
 {
     storeHost("alice", "one");
     click(table(), 0);
-    prefs->m_sshAuthTypeSelector->performSelectItem(1);
-    EXPECT_TRUE(prefs->m_sshPasswordField->isHidden());
-    EXPECT_FALSE(prefs->m_sshKeyButton->isHidden());
-    YRect method = prefs->m_sshAuthTypeLabel->frame(), popUp = prefs->m_sshAuthTypeSelector->frame();
-    YRect key = prefs->m_sshKeyLabel->frame(), status = prefs->m_sshKeyStatusLabel->frame();
-    YRect button = prefs->m_sshKeyButton->frame(), phraseLabel = prefs->m_sshKeyPassphraseLabel->frame();
+    prefs->sshPane().m_sshAuthTypeSelector->performSelectItem(1);
+    EXPECT_TRUE(prefs->sshPane().m_sshPasswordField->isHidden());
+    EXPECT_FALSE(prefs->sshPane().m_sshKeyButton->isHidden());
+    YRect method = prefs->sshPane().m_sshAuthTypeLabel->frame(), popUp = prefs->sshPane().m_sshAuthTypeSelector->frame();
+    YRect key = prefs->sshPane().m_sshKeyLabel->frame(), status = prefs->sshPane().m_sshKeyStatusLabel->frame();
+    YRect button = prefs->sshPane().m_sshKeyButton->frame(), phraseLabel = prefs->sshPane().m_sshKeyPassphraseLabel->frame();
     EXPECT_DOUBLE_EQ(key.y, method.y - key.height - 13);
     EXPECT_DOUBLE_EQ(status.x, popUp.x);
     EXPECT_DOUBLE_EQ(status.y, method.y - status.height - 13);
     EXPECT_DOUBLE_EQ(button.x, status.x + status.width);
     EXPECT_DOUBLE_EQ(button.y, popUp.y - button.height - 3);
     EXPECT_DOUBLE_EQ(phraseLabel.y, key.y - phraseLabel.height - 13);
-    EXPECT_DOUBLE_EQ(prefs->m_sshKeyPassphraseField->frame().y, button.y - prefs->m_sshKeyPassphraseField->frame().height - 3);
-    EXPECT_EQ(utf8(prefs->m_sshKeyStatusLabel->stringValue()), "Not set");
+    EXPECT_DOUBLE_EQ(prefs->sshPane().m_sshKeyPassphraseField->frame().y, button.y - prefs->sshPane().m_sshKeyPassphraseField->frame().height - 3);
+    EXPECT_EQ(utf8(prefs->sshPane().m_sshKeyStatusLabel->stringValue()), "Not set");
     EXPECT_FALSE(prefs->sshCheckStopEdit([](int64_t) {}));
     EXPECT_EQ(alertFields(), "Check fields:\nPrivate Key\n");
     answer(1);
@@ -269,19 +270,19 @@ TEST_F(SSHPaneTest, PublicKeyLoginMovesTheKeyRowsAndNeedsAKey)
     prefs->sshKeySheet()->textView()->userDidEdit(YStr("-----BEGIN OPENSSH PRIVATE KEY-----\nabc\n").get());
     prefs->sshKeySheet()->okAction();
     EXPECT_FALSE(prefs->sshKeySheet());
-    EXPECT_EQ(utf8(prefs->m_sshKeyStatusLabel->stringValue()), "Set");
+    EXPECT_EQ(utf8(prefs->sshPane().m_sshKeyStatusLabel->stringValue()), "Set");
     prefs->sshKeyAction();
     prefs->sshKeySheet()->cancelAction();
-    EXPECT_EQ(utf8(prefs->m_sshKeyStatusLabel->stringValue()), "Set");
+    EXPECT_EQ(utf8(prefs->sshPane().m_sshKeyStatusLabel->stringValue()), "Set");
     // Password login ignores the stored key data and does not ask for one.
-    prefs->m_sshAuthTypeSelector->performSelectItem(0);
-    EXPECT_FALSE(prefs->m_sshPasswordField->isHidden());
+    prefs->sshPane().m_sshAuthTypeSelector->performSelectItem(0);
+    EXPECT_FALSE(prefs->sshPane().m_sshPasswordField->isHidden());
     EXPECT_FALSE(prefs->sshSettings()->privateKeyContent());
-    prefs->m_sshAuthTypeSelector->performSelectItem(1);
+    prefs->sshPane().m_sshAuthTypeSelector->performSelectItem(1);
     prefs->sshKeyAction();
     prefs->sshKeySheet()->okAction();
-    EXPECT_EQ(utf8(prefs->m_sshKeyStatusLabel->stringValue()), "Not set");
-    prefs->m_sshAuthTypeSelector->performSelectItem(0);
+    EXPECT_EQ(utf8(prefs->sshPane().m_sshKeyStatusLabel->stringValue()), "Not set");
+    prefs->sshPane().m_sshAuthTypeSelector->performSelectItem(0);
     EXPECT_TRUE(prefs->sshCheckStopEdit([](int64_t) {}));
 }
 
@@ -291,7 +292,7 @@ TEST_F(SSHPaneTest, AStoredHostThatFailsItsChecksIsDrawnDisabled)
     broken->setHost(YStr("nouser").get());
     list->saveSSHServer(broken.get());
     storeHost("alice", "fine");
-    prefs->m_sshTableView->reloadData();
+    prefs->sshPane().m_sshTableView->reloadData();
     EXPECT_FALSE(rowEnabled(table(), 0));
     EXPECT_TRUE(rowEnabled(table(), 1));
 }
@@ -300,7 +301,7 @@ TEST_F(SSHPaneTest, AHostRemovedFromTheListWhileEditedCountsAsNew)
 {
     YSmartPtr<SSHServerSettings> stored = storeHost("alice", "one");
     click(table(), 0);
-    type(prefs->m_sshPortField.get(), "2022");
+    type(prefs->sshPane().m_sshPortField.get(), "2022");
     list->removeSSHServer(stored->uid().get());
     HVPostTunnelListChanged();
     EXPECT_TRUE(prefs->sshHaveNewSettings());
@@ -331,9 +332,9 @@ TEST_F(SSHPaneSecretService, ASavedHostsSecretIsWhereSecretToolFindsIt)
 {
     prefs->selectSSHTunnelsPane();
     add();
-    type(prefs->m_sshHostField.get(), "gw.example");
-    type(prefs->m_sshUsernameField.get(), "bob");
-    type(prefs->m_sshPasswordField.get(), "tunnel secret");
+    type(prefs->sshPane().m_sshHostField.get(), "gw.example");
+    type(prefs->sshPane().m_sshUsernameField.get(), "bob");
+    type(prefs->sshPane().m_sshPasswordField.get(), "tunnel secret");
     std::string uid = utf8(prefs->sshSettings()->uid().get());
     click(table(), -1);
     ASSERT_TRUE(list->sshServerWithUID(YStr(uid.c_str()).get()));
@@ -343,10 +344,60 @@ TEST_F(SSHPaneSecretService, ASavedHostsSecretIsWhereSecretToolFindsIt)
     EXPECT_EQ(halvane::test::commandOutput(lookup), "tunnel secret");
     // Edited again, the copy reads the secret back from the keyring.
     click(table(), 0);
-    EXPECT_EQ(utf8(prefs->m_sshPasswordField->stringValue()), "tunnel secret");
+    EXPECT_EQ(utf8(prefs->sshPane().m_sshPasswordField->stringValue()), "tunnel secret");
     remove();
     answer(1);
     EXPECT_EQ(halvane::test::commandOutput(lookup), "");
 }
 
 } // namespace
+
+namespace {
+
+class SSHPartTest : public HostPanePartTest {
+protected:
+    void SetUp() override
+    {
+        HostPanePartTest::SetUp();
+        ssh.build(context, window.get());
+        ssh.localize();
+        ssh.makeEditor(&list, &lastCheckedRow);
+        ssh.sshUpdateControls();
+    }
+    HVAppSettingsWindowControllerCocoaSSH ssh{owner.get()};
+};
+
+} // namespace
+
+TEST_F(SSHPartTest, ThePublicKeyMethodSwapsThePasswordRowForTheKeyRowsAndTheFormWritesTheHost)
+{
+    EXPECT_EQ(labels.size(), 7u);
+    EXPECT_EQ(controls.size(), 7u);
+    EXPECT_FALSE(ssh.m_sshHostField->isEnabled());
+    ssh.editor()->add();
+    ASSERT_TRUE(ssh.sshSettings());
+    EXPECT_FALSE(ssh.m_sshPasswordField->isHidden());
+    EXPECT_TRUE(ssh.m_sshKeyButton->isHidden());
+    ssh.m_sshHostField->setStringValue(YStr("jump.example").get());
+    ssh.m_sshUsernameField->setStringValue(YStr("alice").get());
+    ssh.m_sshPortField->setStringValue(YStr("2222").get());
+    ssh.m_sshAuthTypeSelector->selectItemAtIndex(1);
+    ssh.sshAuthTypeAction();
+    SSHServerSettings* host = ssh.sshSettings();
+    EXPECT_TRUE(host->usesPublicKey());
+    EXPECT_EQ(utf8(host->host().get()), "jump.example");
+    EXPECT_EQ(utf8(host->username().get()), "alice");
+    EXPECT_TRUE(ssh.m_sshPasswordField->isHidden());
+    EXPECT_FALSE(ssh.m_sshKeyButton->isHidden());
+    EXPECT_EQ(utf8(ssh.m_sshKeyStatusLabel->stringValue()), "Not set");
+    // The key rows stand in the password row's place, under the method row.
+    EXPECT_LT(ssh.m_sshKeyLabel->frame().y, ssh.m_sshAuthTypeLabel->frame().y);
+    EXPECT_GT(ssh.m_sshKeyLabel->frame().y, ssh.m_sshKeyPassphraseLabel->frame().y);
+    // The key sheet opens on the window; cancelled, it leaves the host without a key.
+    ssh.sshKeyAction();
+    ASSERT_TRUE(ssh.sshKeySheet());
+    ssh.sshKeySheetDidEnd(1);
+    EXPECT_FALSE(ssh.sshKeySheet());
+    EXPECT_FALSE(host->privateKeyContent());
+    EXPECT_EQ(list->sshServers()->count(), 0u);
+}

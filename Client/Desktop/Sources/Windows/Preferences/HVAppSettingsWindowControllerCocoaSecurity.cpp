@@ -1,82 +1,27 @@
-// The security pane's master password and stored passwords rows, and the cloud keychain block of
-// the sync pane: its controls follow the sync method and the keychain's state (reported on any
-// thread, refreshed on the main one), and its actions open the password sheets and alerts.
-
-#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoa.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaSecurity.h"
 
 #include "Client/Desktop/Sources/Models/Settings/HVMasterPasswordController.h"
 #include "Client/Desktop/Sources/Models/Settings/HVSettingsShell.h"
 #include "Client/Desktop/Sources/Models/UI/HVAlert.h"
-#include "Client/Desktop/Sources/Models/UI/HVColor.h"
-#include "Engine/ServerList/HVServerList.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsStore.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVDialogParts.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVPrefsPaneRows.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
-#include "ZoduDideruz/HTTPProto/CloudKeychain/YKeychainCloud.h"
+#include "ZoduDideruz/AppServices/YmImmediateCrashHandler.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr const char* kHVPrefsSecurityTag = "AppSettingsWnd";
-constexpr const char* kHVPrefsLabelComment = "[Mac] App Settings - label";
-constexpr const char* kHVPrefsButtonComment = "[Mac] App Settings - button";
+constexpr const char* kHVPrefsSecurityPaneTag = "AppSettingsWnd";
+constexpr const char* kHVPrefsSecurityLabelComment = "[Mac] App Settings - label";
 
-const char* const kHVCloudKeychainStatusTexts[8] = {
-    "Enable to synchronize credentials between your devices.",
-    "No cloud connection.",
-    "Synchronizing...",
-    "Keychain is uninitialized.",
-    "Password is not set.",
-    "Invalid password.",
-    "Credentials synchronized with cloud.",
-    "Old version, please upgrade.",
-};
-
-// What the keychain block shows in one situation.
-struct HVCloudKeychainLook {
-    int32_t status = 0;
-    bool radiosEnabled = false;
-    // 1 Enabled, 0 Disabled, -1 neither.
-    int selected = 0;
-    bool changeEnabled = false;
-    bool deleteEnabled = false;
-    bool greyed = true;
-};
-
-HVCloudKeychainLook HVCloudKeychainLookFor(bool cloudSync, int32_t state)
-{
-    if (!cloudSync) return {};
-    if (state < 1 || state > 7) state = 0;
-    switch (state) {
-    case 1: return {1, false, 0, false, false, true};
-    case 2: return {2, false, -1, false, true, false};
-    case 6: return {6, true, 1, true, true, false};
-    default: return {state, true, 0, false, true, false};
-    }
-}
-
-YSmartPtr<YAppSettings> HVPrefsStore() { return YAppSettings::sharedSettings(); }
-
-bool HVPrefsIsCloudSync()
-{
-    YSmartPtr<YAppSettings> settings = HVPrefsStore();
-    YSmartPtr<YString> method = settings ? YAppSettings::stringForKey(settings, YStr("syncMethod").get()) : nullptr;
-    return method && method->isEqualToString(YStr("sync.hvcloud").get());
-}
-
-void HVPrefsStoreKeychainEnabled(bool enabled)
-{
-    YSmartPtr<YAppSettings> settings = HVPrefsStore();
-    if (!settings) return;
-    YAppSettings::setBoolForKey(settings, enabled, YStr("isCloudKeychainEnabled").get());
-    settings->synchronize();
-}
-
-YSmartPtr<HVAlert> HVPrefsAlert(const char* message, const char* messageComment, const char* informative,
-                                const char* informativeComment, const char* button, const char* buttonComment)
+YSmartPtr<HVAlert> HVPrefsSecurityAlert(const char* message, const char* messageComment, const char* informative,
+                                        const char* informativeComment, const char* button, const char* buttonComment)
 {
     YSmartPtr<HVAlert> alert = YMake<HVAlert>();
     alert->setMessageText(YLocalizedString(message, messageComment).get());
@@ -86,7 +31,7 @@ YSmartPtr<HVAlert> HVPrefsAlert(const char* message, const char* messageComment,
     return alert;
 }
 
-void HVPrefsSizeLabelToFit(HVView* view)
+void HVPrefsSecuritySizeToFit(HVView* view)
 {
     YSize natural = view->intrinsicContentSize();
     if (natural.width >= 0) view->setFrameSize(YSize{std::ceil(natural.width), view->frame().height});
@@ -94,7 +39,49 @@ void HVPrefsSizeLabelToFit(HVView* view)
 
 } // namespace
 
-void HVAppSettingsWindowControllerCocoa::buildSecurityRows(HVView* pane)
+void HVAppSettingsWindowControllerCocoaSecurity::build(HVView* pane, HVUIWindow* window, std::vector<HVView*>& columnALabels,
+                                                       std::vector<HVView*>& columnAControls)
+{
+    m_window = window;
+    pane->setFrameSize(YSize{500, 190});
+    buildPasswordRows(pane, columnALabels, columnAControls);
+    m_crashReportsLabel = HVPrefsPaneRows::label(pane, 160);
+    m_crashReportSendingSelector = HVPrefsPaneRows::popUp(pane, 160);
+    m_crashReportSendingSelector->setAction([this](HVControl*) { crashReportSendingAction(); });
+    m_securityPaneConnectionsLabel = HVPrefsPaneRows::label(pane, 24);
+    m_offerSavingCredentialsSwitch = HVPrefsPaneRows::switchButton(pane, 24);
+    m_offerSavingCredentialsSwitch->setAction([this](HVControl*) { offerSavingCredentialsAction(); });
+    columnALabels.insert(columnALabels.end(), {m_crashReportsLabel.get(), m_securityPaneConnectionsLabel.get()});
+    columnAControls.insert(columnAControls.end(), {m_crashReportSendingSelector.get(), m_offerSavingCredentialsSwitch.get()});
+}
+
+void HVAppSettingsWindowControllerCocoaSecurity::localize()
+{
+    HVPrefsPaneRows::setLabel(m_securityPaneConnectionsLabel.get(), "Connections:");
+    HVPrefsPaneRows::setSwitch(m_offerSavingCredentialsSwitch.get(), "Offer saving credentials by default");
+    HVPrefsPaneRows::setLabel(m_crashReportsLabel.get(), "Crash reports:");
+    // In the order of the setting's values.
+    HVPrefsPaneRows::setTitles(m_crashReportSendingSelector.get(), {"Ask before sending", "Always send", "Never send"},
+                               "[Desktop] App Settings - crash report selector");
+    using HVDialogParts::setLocalized;
+    setLocalized(m_masterPasswordLabel.get(), "Master password:", kHVPrefsSecurityLabelComment);
+    setLocalized(m_resetStoredPasswordsLabel.get(), "Stored passwords:", kHVPrefsSecurityLabelComment);
+    setLocalized(m_resetStoredPasswordsButton.get(), "Reset All", "[Mac] App Settings - reset stored passwords button");
+    YSize reset = m_resetStoredPasswordsButton->intrinsicContentSize();
+    m_resetStoredPasswordsButton->setFrameSize(YSize{std::ceil(reset.width), m_resetStoredPasswordsButton->frame().height});
+    updateMasterPasswordStatus();
+}
+
+void HVAppSettingsWindowControllerCocoaSecurity::refresh()
+{
+    m_offerSavingCredentialsSwitch->setState(HVAppSettingsStore::boolForKey("kHVSettingsKeySaveCredentialsByDefault"));
+    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    m_crashReportSendingSelector->selectItemAtIndex(
+        settings ? YAppSettings::intForKey(settings, YStr(YmImmediateCrashHandler::kSendingSettingKey).get()) : 0);
+}
+
+void HVAppSettingsWindowControllerCocoaSecurity::buildPasswordRows(HVView* pane, std::vector<HVView*>& columnALabels,
+                                                              std::vector<HVView*>& columnAControls)
 {
     auto label = [pane](double y) {
         YSmartPtr<HVTextField> made = YMake<HVTextField>(YRect{0, y + 1, 100, 17});
@@ -121,217 +108,71 @@ void HVAppSettingsWindowControllerCocoa::buildSecurityRows(HVView* pane)
     pane->addSubview(m_resetStoredPasswordsButton.get());
     m_changeMasterPasswordButton->setAction([this](HVControl*) { changeMasterPasswordAction(); });
     m_resetStoredPasswordsButton->setAction([this](HVControl*) { resetStoredPasswordsAction(); });
-    m_aLabels.insert(m_aLabels.end(), {m_masterPasswordLabel.get(), m_resetStoredPasswordsLabel.get()});
-    m_aControls.insert(m_aControls.end(), {m_masterPasswordStatusLabel.get(), m_changeMasterPasswordButton.get(),
+    columnALabels.insert(columnALabels.end(), {m_masterPasswordLabel.get(), m_resetStoredPasswordsLabel.get()});
+    columnAControls.insert(columnAControls.end(), {m_masterPasswordStatusLabel.get(), m_changeMasterPasswordButton.get(),
                                            m_resetStoredPasswordsButton.get()});
 }
 
-void HVAppSettingsWindowControllerCocoa::updateMasterPasswordStatus()
+void HVAppSettingsWindowControllerCocoaSecurity::updateMasterPasswordStatus()
 {
     YSmartPtr<HVMasterPasswordController> model = HVMasterPasswordController::sharedController();
     bool set = model && model->isPasswordSet();
     m_masterPasswordStatusLabel->setStringValue(
-        YLocalizedString(set ? "Master password is set." : "Master password is not set.", kHVPrefsLabelComment).get());
+        YLocalizedString(set ? "Master password is set." : "Master password is not set.", kHVPrefsSecurityLabelComment).get());
     m_changeMasterPasswordButton->setTitle(
-        YLocalizedString(set ? "Change Master Password" : "Set Master Password", kHVPrefsLabelComment).get());
-    HVPrefsSizeLabelToFit(m_masterPasswordStatusLabel.get());
-    HVPrefsSizeLabelToFit(m_changeMasterPasswordButton.get());
+        YLocalizedString(set ? "Change Master Password" : "Set Master Password", kHVPrefsSecurityLabelComment).get());
+    HVPrefsSecuritySizeToFit(m_masterPasswordStatusLabel.get());
+    HVPrefsSecuritySizeToFit(m_changeMasterPasswordButton.get());
 }
 
-void HVAppSettingsWindowControllerCocoa::changeMasterPasswordAction()
+void HVAppSettingsWindowControllerCocoaSecurity::changeMasterPasswordAction()
 {
-    YLogAction(kHVPrefsSecurityTag, this, "change master password.");
+    YLogAction(kHVPrefsSecurityPaneTag, m_owner, "change master password.");
     m_masterPasswordEditor = YMake<HVMasterPasswordEditor>();
-    YSmartPtr<HVAppSettingsWindowControllerCocoa> keep(this);
+    YSmartPtr<YObject> keep(m_owner);
     m_window->beginSheet(m_masterPasswordEditor->window(), [this, keep](int64_t code) {
         YSmartPtr<HVMasterPasswordEditor> editor = m_masterPasswordEditor;
         m_masterPasswordEditor = nullptr;
         if (code != 0 || !editor) {
-            YLog(kHVPrefsSecurityTag, this, kYLogLevelInfo, "requester: cancel.");
+            YLog(kHVPrefsSecurityPaneTag, m_owner, kYLogLevelInfo, "requester: cancel.");
             return;
         }
-        YLog(kHVPrefsSecurityTag, this, kYLogLevelInfo, "requester: set.");
+        YLog(kHVPrefsSecurityPaneTag, m_owner, kYLogLevelInfo, "requester: set.");
         if (YSmartPtr<HVMasterPasswordController> model = HVMasterPasswordController::sharedController())
             model->setPassword(editor->password());
         updateMasterPasswordStatus();
     });
 }
 
-void HVAppSettingsWindowControllerCocoa::resetStoredPasswordsAction()
+void HVAppSettingsWindowControllerCocoaSecurity::resetStoredPasswordsAction()
 {
-    YLogAction(kHVPrefsSecurityTag, this, "reset stored passwords.");
-    YSmartPtr<HVAlert> alert = HVPrefsAlert(
+    YLogAction(kHVPrefsSecurityPaneTag, m_owner, "reset stored passwords.");
+    YSmartPtr<HVAlert> alert = HVPrefsSecurityAlert(
         "Reset Stored Passwords", "[Mac] Reset Passwords Alert - title",
         "All your stored passwords will be reset. Do you want to proceed?", "[Mac] Reset Passwords Alert - message",
         "Reset Passwords", "[Mac] Reset Passwords Alert - button");
-    YSmartPtr<HVAppSettingsWindowControllerCocoa> keep(this);
-    alert->beginSheetModalForWindow(m_window.get(), [this, keep](int64_t code) {
+    YSmartPtr<YObject> keep(m_owner);
+    alert->beginSheetModalForWindow(m_window, [this, keep](int64_t code) {
         if (code != kHVAlertFirstButtonReturn) {
-            YLogAction(kHVPrefsSecurityTag, this, "reset alert: cancel.");
+            YLogAction(kHVPrefsSecurityPaneTag, m_owner, "reset alert: cancel.");
             return;
         }
-        YLogAction(kHVPrefsSecurityTag, this, "reset alert: reset.");
+        YLogAction(kHVPrefsSecurityPaneTag, m_owner, "reset alert: reset.");
         if (YSmartPtr<HVSettingsShell> shell = HVSettingsShell::shared(YClassFactory::sharedFactory()))
             shell->performMenuAction(10000);
     });
 }
 
-void HVAppSettingsWindowControllerCocoa::observeCloudKeychain()
+void HVAppSettingsWindowControllerCocoaSecurity::offerSavingCredentialsAction()
 {
-    // Without an executor the report is posted to the main thread, whichever thread changed it.
-    if (YKeychainCloud* keychain = m_serverList ? m_serverList->cloudKeychain() : nullptr)
-        keychain->stateChanged.add(this, &HVAppSettingsWindowControllerCocoa::keychainStateDidChange);
+    bool on = m_offerSavingCredentialsSwitch->state();
+    YLogAction(kHVPrefsSecurityPaneTag, m_owner, "offer saving credentials: %d.", int(on));
+    HVAppSettingsStore::setBool(on, YStr("kHVSettingsKeySaveCredentialsByDefault").get());
 }
 
-void HVAppSettingsWindowControllerCocoa::stopObservingCloudKeychain()
+void HVAppSettingsWindowControllerCocoaSecurity::crashReportSendingAction()
 {
-    if (YKeychainCloud* keychain = m_serverList ? m_serverList->cloudKeychain() : nullptr)
-        keychain->stateChanged.removeTarget(this);
-}
-
-void HVAppSettingsWindowControllerCocoa::setServerList(HVServerList* list)
-{
-    stopObservingCloudKeychain();
-    m_serverList = list;
-    observeCloudKeychain();
-    if (!m_loaded) return;
-    m_sshEditor->discard();
-    m_rdgEditor->discard();
-    updateControlsState();
-}
-
-MKeychainCloud* HVAppSettingsWindowControllerCocoa::shownCloudKeychain() const
-{
-    if (m_cloudKeychainShown) return m_cloudKeychainShown;
-    return m_serverList ? m_serverList->cloudKeychain() : nullptr;
-}
-
-void HVAppSettingsWindowControllerCocoa::updateCloudKeychainState()
-{
-    MKeychainCloud* keychain = shownCloudKeychain();
-    bool cloudSync = HVPrefsIsCloudSync();
-    int32_t state = 0;
-    if (cloudSync && keychain) {
-        state = keychain->state();
-        YLog(kHVPrefsSecurityTag, this, kYLogLevelDebug, "updating cloud keychain controls, state: %d.", int(state));
-    }
-    HVCloudKeychainLook look = HVCloudKeychainLookFor(cloudSync, state);
-    m_hvCloudKeychainEnableButton->setEnabled(look.radiosEnabled);
-    m_hvCloudKeychainDisableButton->setEnabled(look.radiosEnabled);
-    m_hvCloudKeychainEnableButton->setState(look.selected == 1);
-    m_hvCloudKeychainDisableButton->setState(look.selected == 0);
-    m_hvCloudKeychainChangePasswordButton->setEnabled(look.changeEnabled);
-    m_hvCloudKeychainDeleteButton->setEnabled(look.deleteEnabled);
-    const char* comment = "[Mac] App Settings - cloud keychain status";
-    m_hvCloudKeychainHint->setStringValue(YLocalizedString(kHVCloudKeychainStatusTexts[look.status], comment).get());
-    m_hvCloudKeychainLabel->setStringValue(YLocalizedString("Halvane Cloud Keychain:", kHVPrefsLabelComment).get());
-    for (HVTextField* text : {m_hvCloudKeychainHint.get(), m_hvCloudKeychainLabel.get()}) {
-        HVTextStyle style = text->textStyle();
-        style.color = look.greyed ? HVColor::systemTertiaryLabel() : HVColorValue{};
-        text->setTextStyle(style);
-        // The toolkit draws a disabled label in the disabled-control text colour.
-        text->setEnabled(!look.greyed);
-    }
-    HVPrefsSizeLabelToFit(m_hvCloudKeychainHint.get());
-}
-
-void HVAppSettingsWindowControllerCocoa::beginKeychainEnableSheet(HVUIWindow* sheet)
-{
-    YSmartPtr<HVAppSettingsWindowControllerCocoa> keep(this);
-    YSmartPtr<HVServerList> list = m_serverList;
-    m_window->beginSheet(sheet, [this, keep, list](int64_t code) {
-        if (code == 0) {
-            YLog(kHVPrefsSecurityTag, this, kYLogLevelInfo, "cloud keychain password requester: ok.");
-            HVPrefsStoreKeychainEnabled(true);
-            return;
-        }
-        YLog(kHVPrefsSecurityTag, this, kYLogLevelInfo, "cloud keychain password requester: cancel.");
-        list->setCloudKeychainPassword(nullptr, false);
-    });
-}
-
-void HVAppSettingsWindowControllerCocoa::hvCloudKeychainEnableAction(HVButton* sender)
-{
-    if (!m_serverList) return;
-    MKeychainCloud* keychain = shownCloudKeychain();
-    bool enable = sender && sender->tag() == 0;
-    YLogAction(kHVPrefsSecurityTag, this, "cloud keychain: enable: %d.", int(enable));
-    if (!enable) {
-        m_serverList->setCloudKeychainPassword(nullptr, false);
-        HVPrefsStoreKeychainEnabled(false);
-        return;
-    }
-    int32_t state = keychain ? keychain->state() : 0;
-    if (state == kYKeychainCloudStateUninitialized) {
-        m_cloudKeychainPasswordEditor = YMake<HVCloudKeychainPasswordEditor>(m_serverList.get(), true);
-        beginKeychainEnableSheet(m_cloudKeychainPasswordEditor->window());
-    } else if (state == kYKeychainCloudStateNoPassword) {
-        m_cloudKeychainPasswordRequester = YMake<HVCloudKeychainPasswordRequester>(m_serverList.get());
-        beginKeychainEnableSheet(m_cloudKeychainPasswordRequester->window());
-    } else {
-        // The radios show the keychain's state again.
-        updateCloudKeychainState();
-    }
-}
-
-void HVAppSettingsWindowControllerCocoa::hvCloudKeychainChangePasswordAction()
-{
-    if (!m_serverList) return;
-    YLogAction(kHVPrefsSecurityTag, this, "cloud keychain: change password.");
-    m_cloudKeychainPasswordRequester = YMake<HVCloudKeychainPasswordRequester>(m_serverList.get());
-    YSmartPtr<HVAppSettingsWindowControllerCocoa> keep(this);
-    m_window->beginSheet(m_cloudKeychainPasswordRequester->window(), [this, keep](int64_t code) {
-        if (code != 0) {
-            YLog(kHVPrefsSecurityTag, this, kYLogLevelInfo, "cloud keychain password requester: cancel.");
-            return;
-        }
-        YLog(kHVPrefsSecurityTag, this, kYLogLevelInfo, "cloud keychain password requester: ok.");
-        m_cloudKeychainPasswordEditor = YMake<HVCloudKeychainPasswordEditor>(m_serverList.get(), false);
-        m_window->beginSheet(m_cloudKeychainPasswordEditor->window(), [this, keep](int64_t changed) {
-            YLog(kHVPrefsSecurityTag, this, kYLogLevelInfo,
-                 changed == 0 ? "cloud keychain password requester: ok." : "cloud keychain password requester: cancel.");
-        });
-    });
-}
-
-void HVAppSettingsWindowControllerCocoa::hvCloudKeychainDeleteAction()
-{
-    if (!m_serverList) return;
-    YLogAction(kHVPrefsSecurityTag, this, "cloud keychain: delete.");
-    YSmartPtr<HVAlert> alert =
-        HVPrefsAlert("Delete Cloud Keychain", "[Mac] Delete Keychain Alert - title",
-                     "This will keep the credentials you have on your devices and wipe credentials from the cloud. Are "
-                     "you sure you want to continue?",
-                     "[Mac] Delete Keychain Alert - message", "Delete Keychain", "[Mac] Delete Keychain Alert - button");
-    YSmartPtr<HVAppSettingsWindowControllerCocoa> keep(this);
-    YSmartPtr<HVServerList> list = m_serverList;
-    alert->beginSheetModalForWindow(m_window.get(), [this, keep, list](int64_t code) {
-        if (code != kHVAlertFirstButtonReturn) {
-            YLogAction(kHVPrefsSecurityTag, this, "delete keychain: cancel.");
-            return;
-        }
-        YLogAction(kHVPrefsSecurityTag, this, "delete keychain: delete.");
-        if (MKeychainCloud* keychain = shownCloudKeychain()) {
-            YResult wiped = keychain->deleteAllCloudItems();
-            if (wiped != 0) YLog(kHVPrefsSecurityTag, this, kYLogLevelWarn, "delete keychain failed: %d.", int(wiped));
-        }
-        list->setCloudKeychainPassword(nullptr, false);
-        HVPrefsStoreKeychainEnabled(false);
-    });
-}
-
-void HVAppSettingsWindowControllerCocoa::hvCloudKeychainUploadInfoAction()
-{
-    bool on = m_hvCloudKeychainUploadInfoSwitch->state();
-    YLogAction(kHVPrefsSecurityTag, this, "upload session info to cloud: %d.", int(on));
-    setBoolSetting(on, YStr("uploadConnInfo").get());
-}
-
-void HVAppSettingsWindowControllerCocoa::keychainStateDidChange(MKeychainCloud* keychain)
-{
-    if (!m_loaded) return;
-    (void)keychain;
-    MKeychainCloud* shown = shownCloudKeychain();
-    YLog(kHVPrefsSecurityTag, this, kYLogLevelDebug, "cloud keychain: state %d.", shown ? int(shown->state()) : 0);
-    updateCloudKeychainState();
+    int32_t index = int32_t(m_crashReportSendingSelector->indexOfSelectedItem());
+    YLogAction(kHVPrefsSecurityPaneTag, m_owner, "crash report sending: %d.", int(index));
+    HVAppSettingsStore::setInt(index, YStr(YmImmediateCrashHandler::kSendingSettingKey).get());
 }

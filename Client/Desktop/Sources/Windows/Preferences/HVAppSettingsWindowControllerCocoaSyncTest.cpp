@@ -2,8 +2,9 @@
 // sync method and the keychain's state, which sheet the Enabled radio opens in each, the cancelled
 // first step of a password change, the upload switch, a state change reported on another thread,
 // the two storage radios and what choosing each does to the server list, and the network pane's
-// name of the cloud service.
+// name of the cloud service; and the pane alone on bare views, with no window's controller.
 
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaSync.h"
 #include "Client/Desktop/Sources/Windows/Preferences/PreferencesTestSupport.h"
 
 #include "Client/Desktop/Sources/Models/UI/HVColor.h"
@@ -95,18 +96,18 @@ TEST_F(SyncPaneTest, TheKeychainBlockFollowsTheSyncMethodAndEveryState)
         setMethod(c.method);
         show(c.state);
         std::string where = std::string(c.method) + " " + std::to_string(c.state);
-        EXPECT_EQ(utf8(prefs->m_hvCloudKeychainHint->stringValue()), c.status) << where;
-        EXPECT_EQ(utf8(prefs->m_hvCloudKeychainLabel->stringValue()), "Halvane Cloud Keychain:") << where;
-        EXPECT_EQ(prefs->m_hvCloudKeychainEnableButton->isEnabled(), c.radios) << where;
-        EXPECT_EQ(prefs->m_hvCloudKeychainDisableButton->isEnabled(), c.radios) << where;
-        EXPECT_EQ(prefs->m_hvCloudKeychainEnableButton->state(), c.selected == 1) << where;
-        EXPECT_EQ(prefs->m_hvCloudKeychainDisableButton->state(), c.selected == 0) << where;
-        EXPECT_EQ(prefs->m_hvCloudKeychainChangePasswordButton->isEnabled(), c.change) << where;
-        EXPECT_EQ(prefs->m_hvCloudKeychainDeleteButton->isEnabled(), c.remove) << where;
+        EXPECT_EQ(utf8(prefs->syncPane().m_hvCloudKeychainHint->stringValue()), c.status) << where;
+        EXPECT_EQ(utf8(prefs->syncPane().m_hvCloudKeychainLabel->stringValue()), "Halvane Cloud Keychain:") << where;
+        EXPECT_EQ(prefs->syncPane().m_hvCloudKeychainEnableButton->isEnabled(), c.radios) << where;
+        EXPECT_EQ(prefs->syncPane().m_hvCloudKeychainDisableButton->isEnabled(), c.radios) << where;
+        EXPECT_EQ(prefs->syncPane().m_hvCloudKeychainEnableButton->state(), c.selected == 1) << where;
+        EXPECT_EQ(prefs->syncPane().m_hvCloudKeychainDisableButton->state(), c.selected == 0) << where;
+        EXPECT_EQ(prefs->syncPane().m_hvCloudKeychainChangePasswordButton->isEnabled(), c.change) << where;
+        EXPECT_EQ(prefs->syncPane().m_hvCloudKeychainDeleteButton->isEnabled(), c.remove) << where;
         HVColorValue expected = c.greyed ? HVColor::systemTertiaryLabel() : HVColorValue{};
-        EXPECT_EQ(prefs->m_hvCloudKeychainHint->textStyle().color, expected) << where;
-        EXPECT_EQ(prefs->m_hvCloudKeychainLabel->textStyle().color, expected) << where;
-        EXPECT_EQ(prefs->m_hvCloudKeychainHint->isEnabled(), !c.greyed) << where;
+        EXPECT_EQ(prefs->syncPane().m_hvCloudKeychainHint->textStyle().color, expected) << where;
+        EXPECT_EQ(prefs->syncPane().m_hvCloudKeychainLabel->textStyle().color, expected) << where;
+        EXPECT_EQ(prefs->syncPane().m_hvCloudKeychainHint->isEnabled(), !c.greyed) << where;
     }
 }
 
@@ -115,11 +116,11 @@ TEST_F(SyncPaneTest, EnabledOpensTheNewPasswordSheetInState3TheRequesterInState4
     HVUIWindow* window = prefs->window();
     for (YKeychainCloudState state : {0, 5, 6, 7}) {
         show(state);
-        prefs->hvCloudKeychainEnableAction(prefs->m_hvCloudKeychainEnableButton.get());
+        prefs->hvCloudKeychainEnableAction(prefs->syncPane().m_hvCloudKeychainEnableButton.get());
         EXPECT_EQ(window->attachedSheet(), nullptr) << state;
     }
     show(3);
-    EXPECT_TRUE(prefs->m_hvCloudKeychainEnableButton->performClick());
+    EXPECT_TRUE(prefs->syncPane().m_hvCloudKeychainEnableButton->performClick());
     ASSERT_NE(prefs->cloudKeychainPasswordEditor(), nullptr);
     EXPECT_TRUE(prefs->cloudKeychainPasswordEditor()->isInitial());
     EXPECT_EQ(window->attachedSheet(), prefs->cloudKeychainPasswordEditor()->window());
@@ -130,13 +131,13 @@ TEST_F(SyncPaneTest, EnabledOpensTheNewPasswordSheetInState3TheRequesterInState4
     ASSERT_NE(prefs->serverList(), nullptr);
     EXPECT_EQ(prefs->serverList()->storedCloudKeychainPassword(), nullptr);
     show(4);
-    EXPECT_TRUE(prefs->m_hvCloudKeychainEnableButton->performClick());
+    EXPECT_TRUE(prefs->syncPane().m_hvCloudKeychainEnableButton->performClick());
     ASSERT_NE(prefs->cloudKeychainPasswordRequester(), nullptr);
     EXPECT_EQ(window->attachedSheet(), prefs->cloudKeychainPasswordRequester()->window());
     prefs->cloudKeychainPasswordRequester()->cancelButton()->performClick();
     EXPECT_EQ(window->attachedSheet(), nullptr);
     // Disabled stores the choice.
-    EXPECT_TRUE(prefs->m_hvCloudKeychainDisableButton->performClick());
+    EXPECT_TRUE(prefs->syncPane().m_hvCloudKeychainDisableButton->performClick());
     auto* enabled = YCastPtr<YNumber>(stored("isCloudKeychainEnabled").get());
     ASSERT_NE(enabled, nullptr);
     EXPECT_FALSE(enabled->boolValue());
@@ -145,7 +146,7 @@ TEST_F(SyncPaneTest, EnabledOpensTheNewPasswordSheetInState3TheRequesterInState4
 TEST_F(SyncPaneTest, ACancelledCurrentPasswordStepOfAChangeOpensNoEditor)
 {
     show(6);
-    EXPECT_TRUE(prefs->m_hvCloudKeychainChangePasswordButton->performClick());
+    EXPECT_TRUE(prefs->syncPane().m_hvCloudKeychainChangePasswordButton->performClick());
     HVCloudKeychainPasswordRequester* requester = prefs->cloudKeychainPasswordRequester();
     ASSERT_NE(requester, nullptr);
     EXPECT_EQ(prefs->window()->attachedSheet(), requester->window());
@@ -156,13 +157,13 @@ TEST_F(SyncPaneTest, ACancelledCurrentPasswordStepOfAChangeOpensNoEditor)
 
 TEST_F(SyncPaneTest, TheUploadSwitchStoresItsKeyAndARefreshSetsItAgain)
 {
-    EXPECT_TRUE(prefs->m_hvCloudKeychainUploadInfoSwitch->state());
-    EXPECT_TRUE(prefs->m_hvCloudKeychainUploadInfoSwitch->performClick());
+    EXPECT_TRUE(prefs->syncPane().m_hvCloudKeychainUploadInfoSwitch->state());
+    EXPECT_TRUE(prefs->syncPane().m_hvCloudKeychainUploadInfoSwitch->performClick());
     auto* upload = YCastPtr<YNumber>(stored("uploadConnInfo").get());
     ASSERT_NE(upload, nullptr);
     EXPECT_FALSE(upload->boolValue());
     prefs->setBoolSetting(true, YStr("uploadConnInfo").get());
-    EXPECT_TRUE(prefs->m_hvCloudKeychainUploadInfoSwitch->state());
+    EXPECT_TRUE(prefs->syncPane().m_hvCloudKeychainUploadInfoSwitch->state());
 }
 
 TEST_F(SyncPaneTest, AStateChangeReportedOnAnotherThreadRefreshesTheBlockOnTheMainThread)
@@ -176,9 +177,9 @@ TEST_F(SyncPaneTest, AStateChangeReportedOnAnotherThreadRefreshesTheBlockOnTheMa
     std::thread other([observed, reported] { observed->stateChanged.call(reported.get()); });
     other.join();
     // Nothing changed on the reporting thread; the main thread's run loop brings the refresh.
-    EXPECT_FALSE(prefs->m_hvCloudKeychainEnableButton->state());
-    EXPECT_TRUE(halvane::test::pumpUntil([&] { return prefs->m_hvCloudKeychainEnableButton->state(); }, 20));
-    EXPECT_EQ(utf8(prefs->m_hvCloudKeychainHint->stringValue()), "Credentials synchronized with cloud.");
+    EXPECT_FALSE(prefs->syncPane().m_hvCloudKeychainEnableButton->state());
+    EXPECT_TRUE(halvane::test::pumpUntil([&] { return prefs->syncPane().m_hvCloudKeychainEnableButton->state(); }, 20));
+    EXPECT_EQ(utf8(prefs->syncPane().m_hvCloudKeychainHint->stringValue()), "Credentials synchronized with cloud.");
 }
 
 TEST_F(SyncPaneTest, TheStorageRadiosTakeThePlaceholdersPlaceAndChooseTheServerListsStore)
@@ -196,7 +197,7 @@ TEST_F(SyncPaneTest, TheStorageRadiosTakeThePlaceholdersPlaceAndChooseTheServerL
         if (button && button->buttonType() == HVButtonType::radio && button->frame().y >= radios[0]->frame().y) ++storageRadios;
     }
     EXPECT_EQ(storageRadios, 2u);
-    EXPECT_EQ(utf8(prefs->m_syncLabel->stringValue()), "Store connections:");
+    EXPECT_EQ(utf8(prefs->syncPane().m_syncLabel->stringValue()), "Store connections:");
     // The refresh selects the stored method.
     EXPECT_TRUE(radios[0]->state());
     EXPECT_FALSE(radios[1]->state());
@@ -206,10 +207,94 @@ TEST_F(SyncPaneTest, TheStorageRadiosTakeThePlaceholdersPlaceAndChooseTheServerL
     EXPECT_EQ(prefs->serverList()->cloudSyncMethod(), 0);
     EXPECT_FALSE(radios[0]->state());
     // The keychain block greys out with the local store.
-    EXPECT_FALSE(prefs->m_hvCloudKeychainEnableButton->isEnabled());
+    EXPECT_FALSE(prefs->syncPane().m_hvCloudKeychainEnableButton->isEnabled());
     EXPECT_TRUE(radios[0]->performClick());
     EXPECT_EQ(utf8(YCastPtr<YString>(stored("syncMethod").get())), "sync.hvcloud");
     EXPECT_EQ(prefs->serverList()->cloudSyncMethod(), 3);
     EXPECT_TRUE(radios[0]->state());
     EXPECT_TRUE(radios[1]->performClick());
+}
+
+namespace {
+
+// What keeps the pane's sheets alive: any object of the library.
+class SyncPartOwner : public YObject {};
+
+// The sync pane alone, built on bare views with no window's controller and no server list; it
+// asks the window for a refresh through a counter.
+class SyncPartTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fake = HVFakeBackend::install();
+        store()->removeObjectForKey(YStr("syncMethod").get());
+        window = YMake<HVUIWindow>(YRect{0, 0, 500, 214});
+        sync.build(syncView.get(), networkView.get(), window.get(), labels, controls);
+        sync.localize(controls);
+    }
+    void TearDown() override
+    {
+        store()->removeObjectForKey(YStr("syncMethod").get());
+        window = nullptr;
+        HVUIBackend::setShared(nullptr);
+    }
+    static YAppSettings* store() { return YAppSettings::sharedSettings().get(); }
+
+    YSmartPtr<HVFakeBackend> fake;
+    YSmartPtr<SyncPartOwner> owner = YMake<SyncPartOwner>();
+    YSmartPtr<HVUIWindow> window;
+    YSmartPtr<HVView> syncView = YMake<HVView>(YRect{0, 0, 500, 200});
+    YSmartPtr<HVView> networkView = YMake<HVView>(YRect{0, 0, 500, 20});
+    std::vector<HVView*> labels, controls;
+    int refreshes = 0;
+    HVAppSettingsWindowControllerCocoaSync sync{owner.get(), [] { return nullptr; }, [this] { ++refreshes; }};
+};
+
+} // namespace
+
+TEST_F(SyncPartTest, TheStorageRadiosTakeThePlaceholdersPlaceOnceAndAChoiceIsStoredAndShown)
+{
+    ASSERT_EQ(sync.syncMethodButtons().size(), 2u);
+    EXPECT_FALSE(sync.m_syncPlaceholderButton);
+    EXPECT_EQ(syncView->frame().height, 234);
+    EXPECT_EQ(networkView->frame().height, 60);
+    EXPECT_EQ(labels.size(), 4u);
+    size_t columnControls = controls.size();
+    sync.updateSyncPane(controls);
+    EXPECT_EQ(controls.size(), columnControls);
+    EXPECT_EQ(sync.syncMethodButtons()[1]->superview(), syncView.get());
+
+    sync.syncAction(sync.syncMethodButtons()[1].get());
+    EXPECT_EQ(utf8(YAppSettings::stringForKey(store(), YStr("syncMethod").get()).get()), "sync.folder");
+    EXPECT_EQ(refreshes, 1);
+    sync.updateCloudControls();
+    EXPECT_FALSE(sync.syncMethodButtons()[0]->state());
+    EXPECT_TRUE(sync.syncMethodButtons()[1]->state());
+    // Stored locally, the keychain block is greyed whatever the keychain says.
+    EXPECT_FALSE(sync.m_hvCloudKeychainEnableButton->isEnabled());
+    EXPECT_FALSE(sync.m_hvCloudKeychainHint->isEnabled());
+    EXPECT_EQ(utf8(sync.m_hvCloudKeychainHint->stringValue()), "Enable to synchronize credentials between your devices.");
+}
+
+TEST_F(SyncPartTest, InTheCloudTheBlockFollowsTheShownKeychainsState)
+{
+    YSmartPtr<StateCloudKeychain> keychain = YMake<StateCloudKeychain>();
+    sync.setCloudKeychain(keychain.get());
+    EXPECT_EQ(sync.shownCloudKeychain(), keychain.get());
+    store()->setObjectForKey(YStr("sync.hvcloud").get(), YStr("syncMethod").get());
+    keychain->state_ = 6;
+    sync.updateCloudKeychainState();
+    EXPECT_TRUE(sync.m_hvCloudKeychainEnableButton->state());
+    EXPECT_TRUE(sync.m_hvCloudKeychainChangePasswordButton->isEnabled());
+    EXPECT_EQ(utf8(sync.m_hvCloudKeychainHint->stringValue()), "Credentials synchronized with cloud.");
+    keychain->state_ = 1;
+    sync.updateCloudKeychainState();
+    EXPECT_FALSE(sync.m_hvCloudKeychainEnableButton->isEnabled());
+    EXPECT_FALSE(sync.m_hvCloudKeychainDeleteButton->isEnabled());
+    EXPECT_EQ(utf8(sync.m_hvCloudKeychainHint->stringValue()), "No cloud connection.");
+    // Without a server list the keychain's actions do nothing.
+    sync.hvCloudKeychainDeleteAction();
+    EXPECT_FALSE(fake->hasPendingAlertSheet());
+    sync.setCloudKeychain(nullptr);
+    EXPECT_EQ(sync.shownCloudKeychain(), nullptr);
 }

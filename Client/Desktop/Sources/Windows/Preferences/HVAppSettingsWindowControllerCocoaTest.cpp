@@ -61,30 +61,30 @@ TEST_F(PreferencesTest, SwitchingPanesKeepsTheTopEdgeAndTheCentre)
 TEST_F(PreferencesTest, ALongViewerLabelWidensEveryPaneAndTheColumnsStayAligned)
 {
     // A translation far longer than any English label (the fake measures 7 points a character).
-    prefs->m_autofocusLabel->setStringValue(YStr("Tastaturereignisse an den entfernten Rechner senden:").get());
+    prefs->viewerPane().m_autofocusLabel->setStringValue(YStr("Tastaturereignisse an den entfernten Rechner senden:").get());
     prefs->updateLayout();
     double w = prefs->sharedWidth();
-    double la = prefs->m_autofocusLabel->frame().width;
+    double la = prefs->viewerPane().m_autofocusLabel->frame().width;
     double ca = 0;
     for (HVView* control : prefs->columnAControls()) ca = std::max(ca, control->intrinsicContentSize().width);
     EXPECT_DOUBLE_EQ(w, ca + la + 44);
     for (int pane = 0; pane < HVAppSettingsWindowControllerCocoa::kPaneCount; ++pane)
         EXPECT_EQ(prefs->pane(Pane(pane))->frame().width, w) << pane;
     // Outside the keyboard box every label ends on one edge, its control 4 points right of it.
-    double edge = frameLabelEdge(prefs->m_systemLabel.get());
-    for (HVView* label : {prefs->m_autofocusLabel.get(), prefs->m_backgroundColorLabel.get(),
-                          prefs->m_securityPaneConnectionsLabel.get(), prefs->m_updatesLabel.get()})
+    double edge = frameLabelEdge(prefs->generalPane().m_systemLabel.get());
+    for (HVView* label : {prefs->viewerPane().m_autofocusLabel.get(), prefs->viewerPane().m_backgroundColorLabel.get(),
+                          prefs->securityPane().m_securityPaneConnectionsLabel.get(), prefs->generalPane().m_updatesLabel.get()})
         EXPECT_DOUBLE_EQ(frameLabelEdge(label), edge);
-    EXPECT_DOUBLE_EQ(prefs->m_showIconInMenubarSwitch->frame().x, edge + 4);
-    EXPECT_DOUBLE_EQ(prefs->m_enableAutoreconnectSwitch->frame().x, edge + 4);
+    EXPECT_DOUBLE_EQ(prefs->generalPane().m_showIconInMenubarSwitch->frame().x, edge + 4);
+    EXPECT_DOUBLE_EQ(prefs->viewerPane().m_enableAutoreconnectSwitch->frame().x, edge + 4);
     // The pop-ups share one width and stand 2 points left of the column.
-    EXPECT_DOUBLE_EQ(prefs->m_defaultConnectionModeSelector->frame().x, edge + 2);
-    EXPECT_EQ(prefs->m_defaultConnectionModeSelector->frame().width, prefs->m_backgroundColorSelector->frame().width);
+    EXPECT_DOUBLE_EQ(prefs->viewerPane().m_defaultConnectionModeSelector->frame().x, edge + 2);
+    EXPECT_EQ(prefs->viewerPane().m_defaultConnectionModeSelector->frame().width, prefs->viewerPane().m_backgroundColorSelector->frame().width);
     // Inside the keyboard box (16 points in) the margin is 2 instead of 20.
-    EXPECT_DOUBLE_EQ(frameLabelEdge(prefs->m_keyboardModeLabel.get()), edge - 18);
-    EXPECT_DOUBLE_EQ(prefs->m_keyboardModeRaw->frame().x, edge - 18 + 4);
-    EXPECT_EQ(prefs->m_keyboardProfileBox->frame().width, w - 32);
-    EXPECT_EQ(prefs->m_keyMapScrollView->frame().width, w - 32 - 46);
+    EXPECT_DOUBLE_EQ(frameLabelEdge(prefs->keyboardPane().m_keyboardModeLabel.get()), edge - 18);
+    EXPECT_DOUBLE_EQ(prefs->keyboardPane().m_keyboardModeRaw->frame().x, edge - 18 + 4);
+    EXPECT_EQ(prefs->keyboardPane().m_keyboardProfileBox->frame().width, w - 32);
+    EXPECT_EQ(prefs->keyboardPane().m_keyMapScrollView->frame().width, w - 32 - 46);
     // The window shows the widened pane when it next switches.
     prefs->toolbarAction(2);
     EXPECT_EQ(prefs->window()->frame().width, w);
@@ -94,24 +94,24 @@ TEST_F(PreferencesTest, AFreshWindowShowsThePCProfileInPCKeyNamesAndKeepsTheMacO
 {
     prefs->toolbarAction(3);
     EXPECT_EQ(utf8(prefs->keyboardProfile()), "winVESK");
-    EXPECT_EQ(prefs->m_keyboardProfileSelector->indexOfSelectedItem(), 2);
-    EXPECT_EQ(utf8(prefs->m_keyboardProfileSelector->titleOfSelectedItem()), "Windows (VESK)");
+    EXPECT_EQ(prefs->keyboardPane().m_keyboardProfileSelector->indexOfSelectedItem(), 2);
+    EXPECT_EQ(utf8(prefs->keyboardPane().m_keyboardProfileSelector->titleOfSelectedItem()), "Windows (VESK)");
     // Both columns of every row in the keys' names, no Command or Option signs.
-    ASSERT_EQ(prefs->m_keyMapTableView->numberOfRows(), 6);
+    ASSERT_EQ(prefs->keyboardPane().m_keyMapTableView->numberOfRows(), 6);
     for (int64_t row = 0; row < 6; ++row)
         for (const char* column : {"ClientString", "ServerString"}) {
             std::string text = utf8(YCastPtr<YString>(
-                prefs->tableViewObjectValue(prefs->m_keyMapTableView.get(), YStr(column).get(), row).get()));
+                prefs->tableViewObjectValue(prefs->keyboardPane().m_keyMapTableView.get(), YStr(column).get(), row).get()));
             EXPECT_EQ(text.find("\u2318"), std::string::npos) << column << " " << row << ": " << text;
             EXPECT_EQ(text.find("\u2325"), std::string::npos) << column << " " << row << ": " << text;
         }
     EXPECT_EQ(utf8(YCastPtr<YString>(
-                  prefs->tableViewObjectValue(prefs->m_keyMapTableView.get(), YStr("ServerString").get(), 0).get())),
+                  prefs->tableViewObjectValue(prefs->keyboardPane().m_keyMapTableView.get(), YStr("ServerString").get(), 0).get())),
               "Ctrl A");
     // The Mac profile is still there to choose.
-    ASSERT_TRUE(prefs->m_keyboardProfileSelector->performSelectItem(0));
+    ASSERT_TRUE(prefs->keyboardPane().m_keyboardProfileSelector->performSelectItem(0));
     EXPECT_EQ(utf8(prefs->keyboardProfile()), "macVESK");
-    EXPECT_EQ(utf8(prefs->m_keyboardProfileSelector->titleOfSelectedItem()), "Mac (VESK)");
+    EXPECT_EQ(utf8(prefs->keyboardPane().m_keyboardProfileSelector->titleOfSelectedItem()), "Mac (VESK)");
 }
 
 TEST_F(PreferencesTest, AProfileAskedForWaitsForTheKeyboardPane)
@@ -125,7 +125,7 @@ TEST_F(PreferencesTest, AProfileAskedForWaitsForTheKeyboardPane)
     EXPECT_EQ(utf8(prefs->keyboardProfile()), "winVESK");
     prefs->toolbarAction(3);
     EXPECT_EQ(utf8(prefs->keyboardProfile()), "winRDP");
-    EXPECT_EQ(prefs->m_keyboardProfileSelector->indexOfSelectedItem(), 3);
+    EXPECT_EQ(prefs->keyboardPane().m_keyboardProfileSelector->indexOfSelectedItem(), 3);
     EXPECT_EQ(prefs->initialKeyMapperProfileIndex(), -1);
     // Shown at once while the keyboard pane is up; a name no profile has is the default profile.
     prefs->showWithKeyMapperProfile(YStr("macSS").get());
@@ -140,10 +140,10 @@ TEST_F(PreferencesTest, EachNotifyingWriteRefreshesTheWindowOnce)
     int64_t before = prefs->refreshCount();
     prefs->setBoolSetting(false, YStr("enableAutoreconnect").get());
     EXPECT_EQ(prefs->refreshCount(), before + 1);
-    EXPECT_FALSE(prefs->m_enableAutoreconnectSwitch->state());
+    EXPECT_FALSE(prefs->viewerPane().m_enableAutoreconnectSwitch->state());
     prefs->setIntSetting(2, YStr("kHVSettingsKeyDefaultConnectionMode").get());
     EXPECT_EQ(prefs->refreshCount(), before + 2);
-    EXPECT_EQ(prefs->m_defaultConnectionModeSelector->indexOfSelectedItem(), 2);
+    EXPECT_EQ(prefs->viewerPane().m_defaultConnectionModeSelector->indexOfSelectedItem(), 2);
     auto* number = YCastPtr<YNumber>(stored("kHVSettingsKeyDefaultConnectionMode").get());
     ASSERT_NE(number, nullptr);
     EXPECT_EQ(number->intValue(), 2);

@@ -113,7 +113,7 @@ protected:
     // The pane shows what the keychain reported, once its report reached the main thread.
     bool hintShows(const char* text)
     {
-        return pumpUntil([&] { return utf8(prefs->m_hvCloudKeychainHint->stringValue()) == text; }, kBound);
+        return pumpUntil([&] { return utf8(prefs->syncPane().m_hvCloudKeychainHint->stringValue()) == text; }, kBound);
     }
     // An RDP entry with a saved password, in the keychain of this computer.
     void saveEntryPassword(const char* uid, const char* password)
@@ -146,8 +146,8 @@ TEST_F(CloudKeychainPreferencesTest, EnabledCreatesTheKeychainItsPasswordChanges
 {
     ASSERT_TRUE(stateShown(kYKeychainCloudStateUninitialized));
     prefs->updateControlsState();
-    EXPECT_EQ(utf8(prefs->m_hvCloudKeychainHint->stringValue()), "Keychain is uninitialized.");
-    EXPECT_TRUE(prefs->m_hvCloudKeychainEnableButton->performClick());
+    EXPECT_EQ(utf8(prefs->syncPane().m_hvCloudKeychainHint->stringValue()), "Keychain is uninitialized.");
+    EXPECT_TRUE(prefs->syncPane().m_hvCloudKeychainEnableButton->performClick());
     HVCloudKeychainPasswordEditor* editor = prefs->cloudKeychainPasswordEditor();
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->isInitial());
@@ -166,13 +166,13 @@ TEST_F(CloudKeychainPreferencesTest, EnabledCreatesTheKeychainItsPasswordChanges
     EXPECT_TRUE(keychainEnabledStored());
     EXPECT_EQ(keptCloudKeychainPassword(), "abc");
     ASSERT_TRUE(hintShows("Credentials synchronized with cloud."));
-    EXPECT_TRUE(prefs->m_hvCloudKeychainEnableButton->state());
-    EXPECT_TRUE(prefs->m_hvCloudKeychainChangePasswordButton->isEnabled());
+    EXPECT_TRUE(prefs->syncPane().m_hvCloudKeychainEnableButton->state());
+    EXPECT_TRUE(prefs->syncPane().m_hvCloudKeychainChangePasswordButton->isEnabled());
     saveEntryPassword("U1", "first");
     ASSERT_TRUE(pumpUntil([&] { return entrySecret("U1").find("first") != std::string::npos; }, kBound));
 
     // Change Password: the current password first, a wrong one refused in the sheet.
-    EXPECT_TRUE(prefs->m_hvCloudKeychainChangePasswordButton->performClick());
+    EXPECT_TRUE(prefs->syncPane().m_hvCloudKeychainChangePasswordButton->performClick());
     HVCloudKeychainPasswordRequester* requester = prefs->cloudKeychainPasswordRequester();
     ASSERT_NE(requester, nullptr);
     type(requester->passwordField(), "wrong");
@@ -197,7 +197,7 @@ TEST_F(CloudKeychainPreferencesTest, EnabledCreatesTheKeychainItsPasswordChanges
     EXPECT_TRUE(list->cloudKeychain()->checkPassword(YStr("n3w one").get()));
 
     // Delete Keychain: the cloud copy goes and the keychain is off; this computer's items stay.
-    EXPECT_TRUE(prefs->m_hvCloudKeychainDeleteButton->performClick());
+    EXPECT_TRUE(prefs->syncPane().m_hvCloudKeychainDeleteButton->performClick());
     ASSERT_TRUE(fake->hasPendingAlertSheet());
     EXPECT_EQ(fake->alerts().back().message, "Delete Cloud Keychain");
     EXPECT_EQ(fake->alerts().back().buttons, (std::vector<std::string>{"Delete Keychain", "Cancel"}));
@@ -233,7 +233,7 @@ TEST_F(CloudKeychainPreferencesTest, AnotherDevicesKeychainOpensWithItsPasswordA
     EXPECT_TRUE(change->password1Field()->doCommandBySelector("cancelOperation:"));
     EXPECT_EQ(ended, 1);
 
-    EXPECT_TRUE(prefs->m_hvCloudKeychainEnableButton->performClick());
+    EXPECT_TRUE(prefs->syncPane().m_hvCloudKeychainEnableButton->performClick());
     HVCloudKeychainPasswordRequester* requester = prefs->cloudKeychainPasswordRequester();
     ASSERT_NE(requester, nullptr);
     EXPECT_EQ(utf8(requester->titleLabel()->stringValue()),
@@ -265,13 +265,13 @@ TEST_F(CloudKeychainPreferencesTest, ResetAllWipesTheSavedEntryPasswordsAndKeeps
     ASSERT_TRUE(pumpUntil([&] { return entrySecret("U2").find("saved") != std::string::npos; }, kBound));
     prefs->toolbarAction(HVAppSettingsWindowControllerCocoa::kSecurity);
     prefs->updateMasterPasswordStatus();
-    EXPECT_TRUE(prefs->m_resetStoredPasswordsButton->performClick());
+    EXPECT_TRUE(prefs->securityPane().m_resetStoredPasswordsButton->performClick());
     ASSERT_TRUE(fake->hasPendingAlertSheet());
     fake->answerAlertSheet(0);
     EXPECT_TRUE(pumpUntil([&] { return entrySecret("U2").empty(); }, kBound));
     EXPECT_TRUE(master->checkPassword(YStr("guard").get()));
     prefs->updateMasterPasswordStatus();
-    EXPECT_EQ(utf8(prefs->m_masterPasswordStatusLabel->stringValue()), "Master password is set.");
+    EXPECT_EQ(utf8(prefs->securityPane().m_masterPasswordStatusLabel->stringValue()), "Master password is set.");
     master->setPassword(nullptr);
 }
 
@@ -281,8 +281,8 @@ TEST_F(CloudKeychainPreferencesTest, OKRestartsTheRunningCloudSessionAtTheNewAdd
     ASSERT_TRUE(pumpUntil([&] { return session_->isRunning() && session_->serviceURL(); }, kBound));
     const std::string address = service_->url();
     prefs->toolbarAction(HVAppSettingsWindowControllerCocoa::kNetwork);
-    EXPECT_EQ(utf8(prefs->m_gsCurrentLabel->stringValue()), "Custom");
-    EXPECT_TRUE(prefs->m_gsSetButton->performClick());
+    EXPECT_EQ(utf8(prefs->syncPane().m_gsCurrentLabel->stringValue()), "Custom");
+    EXPECT_TRUE(prefs->syncPane().m_gsSetButton->performClick());
     HVGSEditor* editor = prefs->gsEditor();
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->customButton()->state());

@@ -47,7 +47,7 @@ protected:
     HVGSEditor* openEditor()
     {
         prefs->toolbarAction(HVAppSettingsWindowControllerCocoa::kNetwork);
-        prefs->m_gsSetButton->performClick();
+        prefs->syncPane().m_gsSetButton->performClick();
         return prefs->gsEditor();
     }
 
@@ -74,7 +74,7 @@ TEST_F(GSEditorTest, TheEditorOpensOnTheServiceInUseWithoutTheDefaultPort)
     for (const Case& c : cases) {
         useAddress(c.current);
         prefs->updateControlsState();
-        EXPECT_EQ(utf8(prefs->m_gsCurrentLabel->stringValue()), c.pane) << c.current;
+        EXPECT_EQ(utf8(prefs->syncPane().m_gsCurrentLabel->stringValue()), c.pane) << c.current;
         HVGSEditor* editor = openEditor();
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(utf8(editor->titleLabel()->stringValue()), "Halvane Gateway");

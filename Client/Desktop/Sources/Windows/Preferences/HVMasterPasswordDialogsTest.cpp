@@ -153,9 +153,9 @@ TEST_F(MasterPasswordTest, ResettingAForgottenPasswordWipesTheCredentialsAndRemo
 TEST_F(MasterPasswordTest, TheEditorWithoutAPasswordIgnoresTheOldFieldAndShowsTheStrength)
 {
     prefs->toolbarAction(HVAppSettingsWindowControllerCocoa::kSecurity);
-    EXPECT_EQ(text(prefs->m_masterPasswordStatusLabel.get()), "Master password is not set.");
-    EXPECT_EQ(utf8(prefs->m_changeMasterPasswordButton->title()), "Set Master Password");
-    prefs->m_changeMasterPasswordButton->performClick();
+    EXPECT_EQ(text(prefs->securityPane().m_masterPasswordStatusLabel.get()), "Master password is not set.");
+    EXPECT_EQ(utf8(prefs->securityPane().m_changeMasterPasswordButton->title()), "Set Master Password");
+    prefs->securityPane().m_changeMasterPasswordButton->performClick();
     HVMasterPasswordEditor* editor = prefs->masterPasswordEditor();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(prefs->window()->attachedSheet(), editor->window());
@@ -176,8 +176,8 @@ TEST_F(MasterPasswordTest, TheEditorWithoutAPasswordIgnoresTheOldFieldAndShowsTh
     EXPECT_EQ(prefs->window()->attachedSheet(), nullptr);
     EXPECT_TRUE(model()->isPasswordSet());
     EXPECT_TRUE(model()->checkPassword(YStr("a").get()));
-    EXPECT_EQ(text(prefs->m_masterPasswordStatusLabel.get()), "Master password is set.");
-    EXPECT_EQ(utf8(prefs->m_changeMasterPasswordButton->title()), "Change Master Password");
+    EXPECT_EQ(text(prefs->securityPane().m_masterPasswordStatusLabel.get()), "Master password is set.");
+    EXPECT_EQ(utf8(prefs->securityPane().m_changeMasterPasswordButton->title()), "Change Master Password");
 }
 
 TEST_F(MasterPasswordTest, TheEditorWithAPasswordNeedsTheOldOneAndTwoEmptyEntriesRemoveIt)
@@ -213,17 +213,17 @@ TEST_F(MasterPasswordTest, TheEditorWithAPasswordNeedsTheOldOneAndTwoEmptyEntrie
     editor->okButton()->performClick();
     EXPECT_FALSE(model()->isPasswordSet());
     EXPECT_FALSE(stored("masterPassword"));
-    EXPECT_EQ(text(prefs->m_masterPasswordStatusLabel.get()), "Master password is not set.");
-    EXPECT_EQ(utf8(prefs->m_changeMasterPasswordButton->title()), "Set Master Password");
+    EXPECT_EQ(text(prefs->securityPane().m_masterPasswordStatusLabel.get()), "Master password is not set.");
+    EXPECT_EQ(utf8(prefs->securityPane().m_changeMasterPasswordButton->title()), "Set Master Password");
 }
 
 TEST_F(MasterPasswordTest, ResetAllPerformsTheResetActionOnlyOnItsFirstButtonAndKeepsTheMasterPassword)
 {
     ASSERT_TRUE(model()->setPassword(YStr("kept").get()));
     prefs->toolbarAction(HVAppSettingsWindowControllerCocoa::kSecurity);
-    EXPECT_EQ(utf8(prefs->m_resetStoredPasswordsButton->title()), "Reset All");
+    EXPECT_EQ(utf8(prefs->securityPane().m_resetStoredPasswordsButton->title()), "Reset All");
     for (int64_t answer : {int64_t(1), int64_t(0)}) {
-        prefs->m_resetStoredPasswordsButton->performClick();
+        prefs->securityPane().m_resetStoredPasswordsButton->performClick();
         ASSERT_TRUE(fake->hasPendingAlertSheet());
         const HVFakeAlertRecord& alert = fake->alerts().back();
         EXPECT_EQ(alert.message, "Reset Stored Passwords");

@@ -2,8 +2,10 @@
 // What the SSH tunnels and RD gateways pane tests share: the preferences window over a started
 // server list of their own (its folders in the test's home, its secrets in a keychain in memory),
 // and the user's own moves: typing into a field, answering the open alert sheet, proposing a
-// table selection.
+// table selection; and, for a host pane built alone on a bare view, the same server list with no
+// window's controller around it.
 
+#include "Client/Desktop/Sources/Windows/Preferences/HVPrefsHostPaneRows.h"
 #include "Client/Desktop/Sources/Windows/Preferences/PreferencesTestSupport.h"
 
 #include "Client/Desktop/Sources/Models/Settings/HVTunnelListChanged.h"
@@ -107,6 +109,43 @@ protected:
     YSmartPtr<HVServerList> list;
     YSmartPtr<TunnelListCounter> tunnels;
     std::string servers;
+};
+
+// What keeps a pane's sheets alive: any object of the library.
+class HostPaneOwner : public YObject {};
+
+// A host pane's rows built on a bare view: its list answers no rows and its fields report no
+// typing; the pane's editor works over a started server list of the test's own.
+class HostPanePartTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fake = HVFakeBackend::install();
+        window = YMake<HVUIWindow>(YRect{0, 0, 500, 250});
+        keychain = YMake<RecordingKeychain>();
+        list = makeTestServerList(halvane::test::testHome() + "/part-data", keychain.get());
+        list->start();
+        context.pane = pane.get();
+        context.owner = owner.get();
+        context.columnBLabels = &labels;
+        context.columnBControls = &controls;
+    }
+    void TearDown() override
+    {
+        list = nullptr;
+        window = nullptr;
+        HVUIBackend::setShared(nullptr);
+    }
+
+    YSmartPtr<HVFakeBackend> fake;
+    YSmartPtr<YKeychain> keychain;
+    YSmartPtr<HVServerList> list;
+    uint64_t lastCheckedRow = 100500;
+    YSmartPtr<HostPaneOwner> owner = YMake<HostPaneOwner>();
+    YSmartPtr<HVUIWindow> window;
+    YSmartPtr<HVView> pane = YMake<HVView>(YRect{0, 0, 500, 250});
+    std::vector<HVView*> labels, controls;
+    HVPrefsHostPaneRows::Context context;
 };
 
 } // namespace halvane::test::preferences

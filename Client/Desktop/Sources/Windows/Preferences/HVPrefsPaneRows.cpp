@@ -1,0 +1,53 @@
+#include "Client/Desktop/Sources/Windows/Preferences/HVPrefsPaneRows.h"
+
+#include "RizuDuvadudova/YLocalizedString.h"
+
+namespace HVPrefsPaneRows {
+
+YSmartPtr<HVTextField> label(HVView* pane, double y)
+{
+    YSmartPtr<HVTextField> label = YMake<HVTextField>(YRect{0, y + 1, 100, 17});
+    label->setEditable(false);
+    label->setBezeled(false);
+    label->setDrawsBackground(false);
+    HVTextStyle right;
+    right.alignment = HVTextAlignment::right;
+    right.fontSize = kFontSize;
+    label->setTextStyle(right);
+    pane->addSubview(label.get());
+    return label;
+}
+
+YSmartPtr<HVButton> switchButton(HVView* pane, double y, HVButtonType type)
+{
+    YSmartPtr<HVButton> button = YMake<HVButton>(YRect{0, y, 200, kRowHeight});
+    button->setButtonType(type);
+    pane->addSubview(button.get());
+    return button;
+}
+
+YSmartPtr<HVPopUpButton> popUp(HVView* pane, double y)
+{
+    YSmartPtr<HVPopUpButton> button = YMake<HVPopUpButton>(YRect{0, y - 4, 200, kPopUpHeight});
+    pane->addSubview(button.get());
+    return button;
+}
+
+void setTitles(HVPopUpButton* button, std::initializer_list<const char*> titles, const char* comment)
+{
+    button->removeAllItems();
+    for (const char* title : titles)
+        button->addItemWithTitle(YLocalizedString(title, comment).get());
+}
+
+void setLabel(HVTextField* label, const char* text)
+{
+    label->setStringValue(YLocalizedString(text, "[Mac] App Settings - label").get());
+}
+
+void setSwitch(HVButton* button, const char* text)
+{
+    button->setTitle(YLocalizedString(text, "[Mac] App Settings - switch").get());
+}
+
+} // namespace HVPrefsPaneRows

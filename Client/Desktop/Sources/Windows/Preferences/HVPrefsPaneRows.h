@@ -1,0 +1,27 @@
+#pragma once
+// The rows the preferences panes are laid out with, as the window resource has them: labels of
+// 10-point right-aligned text, switches and pop-ups at a row's y (their x is the shared layout's),
+// and their localised texts.
+
+#include "Client/Desktop/Sources/Models/UI/HVButton.h"
+#include "Client/Desktop/Sources/Models/UI/HVPopUpButton.h"
+#include "Client/Desktop/Sources/Models/UI/HVTextField.h"
+
+#include <initializer_list>
+
+namespace HVPrefsPaneRows {
+
+constexpr double kRowHeight = 18;
+constexpr double kPopUpHeight = 26;
+// The labels' text, as large as the controls' own.
+constexpr double kFontSize = 10;
+
+YSmartPtr<HVTextField> label(HVView* pane, double y);
+YSmartPtr<HVButton> switchButton(HVView* pane, double y, HVButtonType type = HVButtonType::switchButton);
+YSmartPtr<HVPopUpButton> popUp(HVView* pane, double y);
+// The pop-up's items, the titles localised in their order.
+void setTitles(HVPopUpButton* button, std::initializer_list<const char*> titles, const char* comment);
+void setLabel(HVTextField* label, const char* text);
+void setSwitch(HVButton* button, const char* text);
+
+} // namespace HVPrefsPaneRows
