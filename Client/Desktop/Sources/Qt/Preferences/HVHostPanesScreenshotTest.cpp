@@ -119,7 +119,7 @@ protected:
         if (prefs->tableViewSelectionIndexesForProposedSelection(table, &rows)) table->selectRowIndexes(rows, false);
         driver->settle();
     }
-    std::string statusText() const { return hostShotText(prefs->m_proxyCheckStatusLabel->stringValue()); }
+    std::string statusText() const { return hostShotText(prefs->proxyPane().m_proxyCheckStatusLabel->stringValue()); }
 
     std::unique_ptr<HVRoleDriver> driver;
     bool dark = false;
@@ -145,7 +145,7 @@ TEST_P(HostPanesScreenshot, TheSSHTunnelsPaneIdleEditingAPasswordAndAKeyHostAndI
     QImage idle = shot(prefs->window(), "ssh-idle");
     // The pane lists the host saved before it showed, in a box of its own that shows also
     // when it is empty.
-    HVTableView* table = prefs->m_sshTableView.get();
+    HVTableView* table = prefs->sshPane().m_sshTableView.get();
     ASSERT_EQ(table->numberOfRows(), 1);
     auto* row = YCastPtr<HVTextField>(table->viewAtColumnRow(0, 0, false));
     ASSERT_TRUE(row);
@@ -154,28 +154,28 @@ TEST_P(HostPanesScreenshot, TheSSHTunnelsPaneIdleEditingAPasswordAndAKeyHostAndI
     EXPECT_EQ(QColor(drawn.pixel(drawn.width() / 2, drawn.height() - 4)), dark ? QColor(30, 30, 30) : QColor(255, 255, 255));
     EXPECT_EQ(idle.width(), int(prefs->sharedWidth()));
 
-    selectRow(prefs->m_sshTableView.get(), 0);
+    selectRow(prefs->sshPane().m_sshTableView.get(), 0);
     ASSERT_TRUE(prefs->sshSettings());
-    driver->type(prefs->m_sshPortField.get(), "2222");
+    driver->type(prefs->sshPane().m_sshPortField.get(), "2222");
     EXPECT_EQ(prefs->sshSettings()->port(), 2222);
     QImage password = shot(prefs->window(), "ssh-password-host");
     expectBackground(password);
     EXPECT_NE(password, idle);
 
-    prefs->m_sshAuthTypeSelector->performSelectItem(1);
+    prefs->sshPane().m_sshAuthTypeSelector->performSelectItem(1);
     prefs->sshKeyAction();
     ASSERT_TRUE(prefs->sshKeySheet());
     prefs->sshKeySheet()->textView()->setString(YStr("-----BEGIN OPENSSH PRIVATE KEY-----\nAAAA\n").get());
     driver->click(prefs->sshKeySheet()->okButton());
-    EXPECT_EQ(hostShotText(prefs->m_sshKeyStatusLabel->stringValue()), "Set");
+    EXPECT_EQ(hostShotText(prefs->sshPane().m_sshKeyStatusLabel->stringValue()), "Set");
     QImage key = shot(prefs->window(), "ssh-key-host");
     expectBackground(key);
     EXPECT_NE(key, password);
 
     // Emptied host and user fields hold the edit back with the alert.
-    prefs->m_sshHostField->userDidEdit(YStr("").get());
-    prefs->m_sshUsernameField->userDidEdit(YStr("").get());
-    driver->clickSegment(prefs->m_sshAddRemoveControl.get(), 0);
+    prefs->sshPane().m_sshHostField->userDidEdit(YStr("").get());
+    prefs->sshPane().m_sshUsernameField->userDidEdit(YStr("").get());
+    driver->clickSegment(prefs->sshPane().m_sshAddRemoveControl.get(), 0);
     QMessageBox* box = nullptr;
     ASSERT_TRUE(halvane::test::processQtUntil([&] {
         box = HVQtBackend::widgetOf(prefs->window())->findChild<QMessageBox*>();
@@ -192,7 +192,7 @@ TEST_P(HostPanesScreenshot, TheSSHTunnelsPaneIdleEditingAPasswordAndAKeyHostAndI
     ASSERT_TRUE(halvane::test::processQtUntil([&] { return !escaped || !escaped->isVisible(); }, 20));
     EXPECT_TRUE(prefs->sshSettings());
     halvane::test::processQtPending();
-    driver->clickSegment(prefs->m_sshAddRemoveControl.get(), 0);
+    driver->clickSegment(prefs->sshPane().m_sshAddRemoveControl.get(), 0);
     ASSERT_TRUE(halvane::test::processQtUntil([&] {
         box = HVQtBackend::widgetOf(prefs->window())->findChild<QMessageBox*>();
         return box && box != escaped && box->isVisible();
@@ -238,13 +238,13 @@ TEST_P(HostPanesScreenshot, TheRDGatewaysPaneWithAndWithoutSharedCredentials)
     gateway->dictionary()->setObjectForKey(YStr("rdg.example").get(), YStr("rdp.tsgHost").get());
     list->saveRDGateway(gateway.get());
     driver->click(prefs->toolbarItemButton(HVAppSettingsWindowControllerCocoa::kRDGateways));
-    selectRow(prefs->m_rdgTableView.get(), 0);
+    selectRow(prefs->rdgPane().m_rdgTableView.get(), 0);
     ASSERT_TRUE(prefs->rdgSettings());
     QImage shared = shot(prefs->window(), "rdg-same-credentials");
     expectBackground(shared);
-    driver->click(prefs->m_rdgSameCredentialsSwitch.get());
-    EXPECT_FALSE(prefs->m_rdgUsernameField->isHidden());
-    driver->type(prefs->m_rdgUsernameField.get(), "carol");
+    driver->click(prefs->rdgPane().m_rdgSameCredentialsSwitch.get());
+    EXPECT_FALSE(prefs->rdgPane().m_rdgUsernameField->isHidden());
+    driver->type(prefs->rdgPane().m_rdgUsernameField.get(), "carol");
     QImage own = shot(prefs->window(), "rdg-own-credentials");
     expectBackground(own);
     EXPECT_NE(own, shared);
@@ -255,12 +255,12 @@ TEST_P(HostPanesScreenshot, TheNetworkPaneWithTheSystemChoiceAndACustomProxy)
     driver->click(prefs->toolbarItemButton(HVAppSettingsWindowControllerCocoa::kNetwork));
     QImage system = shot(prefs->window(), "network-system-proxy");
     expectBackground(system);
-    driver->click(prefs->m_customProxyButton.get());
-    driver->type(prefs->m_proxyAddressField.get(), "127.0.0.1");
-    driver->type(prefs->m_proxyPortField.get(), "1080");
-    driver->type(prefs->m_proxyUsernameField.get(), "tester");
-    EXPECT_TRUE(prefs->m_proxyCheckButton->isEnabled());
-    EXPECT_TRUE(prefs->m_proxyApplyButton->isEnabled());
+    driver->click(prefs->proxyPane().m_customProxyButton.get());
+    driver->type(prefs->proxyPane().m_proxyAddressField.get(), "127.0.0.1");
+    driver->type(prefs->proxyPane().m_proxyPortField.get(), "1080");
+    driver->type(prefs->proxyPane().m_proxyUsernameField.get(), "tester");
+    EXPECT_TRUE(prefs->proxyPane().m_proxyCheckButton->isEnabled());
+    EXPECT_TRUE(prefs->proxyPane().m_proxyApplyButton->isEnabled());
     QImage custom = shot(prefs->window(), "network-custom-proxy");
     expectBackground(custom);
     EXPECT_NE(custom, system);
@@ -293,10 +293,10 @@ TEST_P(HostPanesScreenshot, TheNetworkPaneAfterEachCheckOutcome)
     YAppSettings::sharedSettings()->setObjectForKey(YStr("https://10.77.0.2").get(), YStr("gsURL").get());
     prefs->setProxyCheckTimeout(1);
     driver->click(prefs->toolbarItemButton(HVAppSettingsWindowControllerCocoa::kNetwork));
-    driver->click(prefs->m_customProxyButton.get());
-    driver->type(prefs->m_proxyAddressField.get(), "127.0.0.1");
-    driver->type(prefs->m_proxyPortField.get(), std::to_string(port));
-    driver->type(prefs->m_proxyUsernameField.get(), "tester");
+    driver->click(prefs->proxyPane().m_customProxyButton.get());
+    driver->type(prefs->proxyPane().m_proxyAddressField.get(), "127.0.0.1");
+    driver->type(prefs->proxyPane().m_proxyPortField.get(), std::to_string(port));
+    driver->type(prefs->proxyPane().m_proxyUsernameField.get(), "tester");
     struct Case {
         const char* state;
         const char* password;
@@ -310,9 +310,9 @@ TEST_P(HostPanesScreenshot, TheNetworkPaneAfterEachCheckOutcome)
         if (c.dropped)
             ASSERT_TRUE(halvane::test::sh("nft add table ip hv && nft add chain ip hv out '{ type filter hook output priority 0; }' && "
                                           "nft add rule ip hv out tcp dport " + std::to_string(port) + " drop"));
-        prefs->m_proxyPasswordField->userDidEdit(YStr("").get());
-        driver->type(prefs->m_proxyPasswordField.get(), c.password);
-        driver->click(prefs->m_proxyCheckButton.get());
+        prefs->proxyPane().m_proxyPasswordField->userDidEdit(YStr("").get());
+        driver->type(prefs->proxyPane().m_proxyPasswordField.get(), c.password);
+        driver->click(prefs->proxyPane().m_proxyCheckButton.get());
         ASSERT_TRUE(halvane::test::processQtUntil([&] { return statusText() != "Checking..."; }, 30));
         if (!c.expected.empty()) EXPECT_EQ(statusText(), c.expected);
         else EXPECT_NE(statusText(), "Proxy settings valid");

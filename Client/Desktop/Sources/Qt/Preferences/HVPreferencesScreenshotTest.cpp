@@ -105,7 +105,7 @@ TEST_P(PreferencesScreenshot, TheGeneralViewerAndKeyboardPanes)
     driver->click(prefs->toolbarItemButton(HVAppSettingsWindowControllerCocoa::kKeyboard));
     QImage keyboard = shot(prefs->window(), "keyboard-winVESK");
     expectBackground(keyboard);
-    auto* selector = qobject_cast<QComboBox*>(HVQtBackend::widgetOf(prefs->m_keyboardProfileSelector.get()));
+    auto* selector = qobject_cast<QComboBox*>(HVQtBackend::widgetOf(prefs->keyboardPane().m_keyboardProfileSelector.get()));
     ASSERT_NE(selector, nullptr);
     EXPECT_EQ(selector->count(), 5);
     EXPECT_EQ(selector->currentText().toStdString(), "Windows (VESK)");
@@ -115,7 +115,7 @@ TEST_P(PreferencesScreenshot, TheGeneralViewerAndKeyboardPanes)
     emit selector->activated(1);
     driver->settle();
     EXPECT_EQ(prefsShotText(prefs->keyboardProfile()), "macSS");
-    auto* smart = qobject_cast<QAbstractButton*>(HVQtBackend::widgetOf(prefs->m_keyboardModeSmart.get()));
+    auto* smart = qobject_cast<QAbstractButton*>(HVQtBackend::widgetOf(prefs->keyboardPane().m_keyboardModeSmart.get()));
     ASSERT_NE(smart, nullptr);
     EXPECT_FALSE(smart->isEnabled());
     QImage screenSharing = shot(prefs->window(), "keyboard-macSS");
@@ -148,18 +148,18 @@ TEST_P(PreferencesScreenshot, TheShortcutEditorNewAndFilledByKeysPressedInItsBox
     QImage filled = shot(editor->window(), "shortcut-editor-filled");
     expectBackground(filled);
     EXPECT_NE(filled, fresh);
-    int64_t before = prefs->m_keyMapTableView->numberOfRows();
+    int64_t before = prefs->keyboardPane().m_keyMapTableView->numberOfRows();
     driver->click(editor->okButton());
     EXPECT_EQ(prefs->keyMapEditor(), nullptr);
-    EXPECT_EQ(prefs->m_keyMapTableView->numberOfRows(), before + 1);
+    EXPECT_EQ(prefs->keyboardPane().m_keyMapTableView->numberOfRows(), before + 1);
 }
 
 TEST_P(PreferencesScreenshot, TheModifierEditorOfAMacAndOfAWindowsProfile)
 {
     driver->click(prefs->toolbarItemButton(HVAppSettingsWindowControllerCocoa::kKeyboard));
     for (int64_t profile : {int64_t(0), int64_t(3)}) {
-        prefs->m_keyboardProfileSelector->performSelectItem(profile);
-        driver->click(prefs->m_modMappingButton.get());
+        prefs->keyboardPane().m_keyboardProfileSelector->performSelectItem(profile);
+        driver->click(prefs->keyboardPane().m_modMappingButton.get());
         HVModMapEditor* editor = prefs->modMapEditor();
         ASSERT_NE(editor, nullptr);
         auto* first = qobject_cast<QComboBox*>(HVQtBackend::widgetOf(editor->selector(0)));

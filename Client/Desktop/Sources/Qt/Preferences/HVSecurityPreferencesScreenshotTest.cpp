@@ -116,7 +116,7 @@ TEST_P(SecurityScreenshot, TheMasterPasswordEditorInItsThreeValidationStates)
 {
     driver->click(prefs->toolbarItemButton(HVAppSettingsWindowControllerCocoa::kSecurity));
     QImage unset = shot(prefs->window(), "security-pane-not-set");
-    driver->click(prefs->m_changeMasterPasswordButton.get());
+    driver->click(prefs->securityPane().m_changeMasterPasswordButton.get());
     HVMasterPasswordEditor* editor = prefs->masterPasswordEditor();
     ASSERT_NE(editor, nullptr);
     driver->type(editor->newPassword1Field(), "abc");
@@ -131,7 +131,7 @@ TEST_P(SecurityScreenshot, TheMasterPasswordEditorInItsThreeValidationStates)
     ASSERT_EQ(prefs->masterPasswordEditor(), nullptr);
     QImage set = shot(prefs->window(), "security-pane-set");
     EXPECT_NE(set, unset);
-    driver->click(prefs->m_changeMasterPasswordButton.get());
+    driver->click(prefs->securityPane().m_changeMasterPasswordButton.get());
     editor = prefs->masterPasswordEditor();
     ASSERT_NE(editor, nullptr);
     driver->type(editor->oldPasswordField(), "abd");
@@ -166,7 +166,7 @@ TEST_P(SecurityScreenshot, TheCloudKeychainDialogsAndTheCloudServerEditor)
     shot(editor->window(), "cloud-keychain-editor");
     driver->click(editor->cancelButton());
     driver->click(prefs->toolbarItemButton(HVAppSettingsWindowControllerCocoa::kNetwork));
-    driver->click(prefs->m_gsSetButton.get());
+    driver->click(prefs->syncPane().m_gsSetButton.get());
     HVGSEditor* gs = prefs->gsEditor();
     ASSERT_NE(gs, nullptr);
     ASSERT_TRUE(gs->standardButton()->state());

@@ -282,29 +282,6 @@ public:
     // The login items the autostart switch edits (null: the shared helper's).
     void setAutostartHelper(YAutostartHelperMac* helper) { m_general.setAutostartHelper(helper); }
 
-    // The panes' controls that the toolkit's window tests drive by these names; every pane owns
-    // its controls and shows them through its accessor above.
-    YSmartPtr<HVButton>& m_changeMasterPasswordButton = m_security.m_changeMasterPasswordButton;
-    YSmartPtr<HVButton>& m_gsSetButton = m_sync.m_gsSetButton;
-    YSmartPtr<HVTableView>&m_sshTableView = m_ssh.m_sshTableView, &m_rdgTableView = m_rdg.m_rdgTableView;
-    YSmartPtr<HVSegmentedControl>& m_sshAddRemoveControl = m_ssh.m_sshAddRemoveControl;
-    YSmartPtr<HVTextField>&m_sshHostField = m_ssh.m_sshHostField, &m_sshPortField = m_ssh.m_sshPortField,
-                          &m_sshUsernameField = m_ssh.m_sshUsernameField,
-                          &m_sshKeyStatusLabel = m_ssh.m_sshKeyStatusLabel,
-                          &m_rdgUsernameField = m_rdg.m_rdgUsernameField;
-    YSmartPtr<HVPopUpButton>& m_sshAuthTypeSelector = m_ssh.m_sshAuthTypeSelector;
-    YSmartPtr<HVButton>& m_rdgSameCredentialsSwitch = m_rdg.m_rdgSameCredentialsSwitch;
-
-    YSmartPtr<HVPopUpButton>& m_keyboardProfileSelector = m_keyboard.m_keyboardProfileSelector;
-    YSmartPtr<HVButton>&m_keyboardModeSmart = m_keyboard.m_keyboardModeSmart, &m_modMappingButton = m_keyboard.m_modMappingButton;
-    YSmartPtr<HVTableView>& m_keyMapTableView = m_keyboard.m_keyMapTableView;
-    YSmartPtr<HVTextField>&m_proxyAddressField = m_proxy.m_proxyAddressField, &m_proxyPortField = m_proxy.m_proxyPortField,
-                          &m_proxyUsernameField = m_proxy.m_proxyUsernameField,
-                          &m_proxyPasswordField = m_proxy.m_proxyPasswordField,
-                          &m_proxyCheckStatusLabel = m_proxy.m_proxyCheckStatusLabel;
-    YSmartPtr<HVButton>&m_customProxyButton = m_proxy.m_customProxyButton, &m_proxyCheckButton = m_proxy.m_proxyCheckButton,
-                       &m_proxyApplyButton = m_proxy.m_proxyApplyButton;
-
 private:
     static YObject* create();
     void buildWindow();
