@@ -1,7 +1,7 @@
 // The lifecycle every session shares, without a connection and on a test clock: the series of
 // reconnects under each delay rule, the one failure report per connection, both kinds of pause,
-// the waits of a session thread for an answer or a delay, the main-loop timer, and the thread's
-// start.
+// the waits of a session thread for an answer or a delay, the main-loop timer, the thread's
+// start and the live settings' hand-over.
 
 #include "Engine/RemoteConnection/HVSessionLifecycle.h"
 
@@ -333,4 +333,17 @@ TEST(HVSessionLifecycle, TheSessionThreadIsAdoptedBeforeItRuns)
     ASSERT_TRUE(halvane::test::pumpUntil([&] { return probe->calls == 1; }));
     EXPECT_FALSE(probe->onMain);
     adopted->join();
+}
+
+TEST(HVSessionLifecycle, TheLastSettingsHandedOverAreTakenOnce)
+{
+    Lifecycle lifecycle(lifecycleDoublingRule(20));
+    EXPECT_FALSE(lifecycle.hasHandedOverSettings());
+    YSmartPtr<RFBServerSettings> first = YMake<RFBServerSettings>(), second = YMake<RFBServerSettings>();
+    lifecycle.handOverSettings(first);
+    lifecycle.handOverSettings(second);
+    EXPECT_EQ(lifecycle.handedOverSettings(), second.get());
+    EXPECT_EQ(lifecycle.takeHandedOverSettings().get(), second.get());
+    EXPECT_FALSE(lifecycle.hasHandedOverSettings());
+    EXPECT_EQ(lifecycle.takeHandedOverSettings(), nullptr);
 }

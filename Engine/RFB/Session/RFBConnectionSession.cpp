@@ -311,7 +311,7 @@ YResult RFBConnection::runningPass(Lock& lock, RFBClient* client)
 {
     YSmartPtr<RFBClient> hold(client);
     if (YResult r = applyPendingScale(lock); r < 0) return r;
-    if (liveSettings_.hasPending())
+    if (lifecycle_.hasHandedOverSettings())
         if (YResult r = applyPendingSettings(lock); r < 0) return r;
     if (YResult r = applyPendingPictureFormat(lock); r < 0) return r;
     sendPendingClipboard(lock);
@@ -396,7 +396,7 @@ void RFBConnection::rfbClientWillReadFramebufferUpdate(RFBClient* client)
 bool RFBConnection::canRequestAhead() const
 {
     return stateLocked() == kStateRunning && firstFrame_ && !lifecycle_.isReconnecting() && !continuousUpdates_ && !serverScaleActive_ &&
-           !scalePending_ && !fullUpdateNeeded_ && !liveSettings_.hasPending() && !liveSettings_.isFormatPending() &&
+           !scalePending_ && !fullUpdateNeeded_ && !lifecycle_.hasHandedOverSettings() && !liveSettings_.isFormatPending() &&
            requestsUnanswered_ == 0;
 }
 
