@@ -15,7 +15,6 @@
 
 #include "Engine/Connectors/HVRemoteConnector.h"
 #include "Engine/ServerList/RDPSettings.h"
-#include "RizuDuvadudova/YClockAdvanceWait.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YTime.h"

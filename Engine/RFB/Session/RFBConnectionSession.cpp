@@ -13,7 +13,6 @@
 #include "Engine/ServerList/RFBSettings.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
-#include "RizuDuvadudova/YClockAdvanceWait.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YNumber.h"
