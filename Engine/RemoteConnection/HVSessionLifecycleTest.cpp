@@ -55,22 +55,32 @@ public:
 
 const YClassName LifecycleProbe::kClassName = "LifecycleProbe";
 
-// Runs `body` on a thread of its own with the mutex held, as a session thread does.
+// Runs `body` on a thread of its own with the mutex held, as a session thread does. A test that
+// failed before the body ended cancels the lifecycle, so that the thread ends and is joined.
 class LifecycleSessionThread {
 public:
-    LifecycleSessionThread(YMutexInline& mutex, std::function<YResult(YMutexInline&)> body)
-        : thread_([this, &mutex, body] {
+    LifecycleSessionThread(YMutexInline& mutex, HVSessionLifecycle& lifecycle, std::function<YResult(YMutexInline&)> body)
+        : mutex_(mutex), lifecycle_(lifecycle), thread_([this, &mutex, body] {
               Lock lock(mutex);
               result = body(mutex);
               done = true;
           })
     {
     }
-    ~LifecycleSessionThread() { thread_.join(); }
+    ~LifecycleSessionThread()
+    {
+        if (!done) {
+            Lock lock(mutex_);
+            lifecycle_.markCancelled();
+        }
+        thread_.join();
+    }
     std::atomic<bool> done{false};
     YResult result = 1;
 
 private:
+    YMutexInline& mutex_;
+    HVSessionLifecycle& lifecycle_;
     std::thread thread_;
 };
 
@@ -185,7 +195,7 @@ TEST(HVSessionLifecycle, APauseThatStopsTheThreadWaitsForResume)
 
     lifecycle.requestPause();
     std::atomic<bool> paused{false};
-    LifecycleSessionThread thread(mutex, [&](YMutexInline& held) {
+    LifecycleSessionThread thread(mutex, lifecycle, [&](YMutexInline& held) {
         if (!lifecycle.takePauseRequest()) return YResult(-1);
         paused = true;
         // A long slice: only resume ends it within the test's bound.
@@ -212,7 +222,7 @@ TEST(HVSessionLifecycle, TheSessionThreadWaitsOutItsDelayOnTheClockUnlessCancell
     YMutexInline mutex;
     Lifecycle lifecycle(lifecycleDoublingRule(20));
     {
-        LifecycleSessionThread thread(mutex, [&](YMutexInline& held) { return lifecycle.waitBeforeAttempt(held, 4.0, nullptr); });
+        LifecycleSessionThread thread(mutex, lifecycle, [&](YMutexInline& held) { return lifecycle.waitBeforeAttempt(held, 4.0, nullptr); });
         ASSERT_TRUE(halvane::test::pumpUntil([&] {
             Lock lock(mutex);
             return lifecycle.isWaitingBeforeAttempt();
@@ -227,7 +237,7 @@ TEST(HVSessionLifecycle, TheSessionThreadWaitsOutItsDelayOnTheClockUnlessCancell
         Lock lock(mutex);
         EXPECT_FALSE(lifecycle.isWaitingBeforeAttempt());
     }
-    LifecycleSessionThread thread(mutex, [&](YMutexInline& held) { return lifecycle.waitBeforeAttempt(held, 16.0, nullptr); });
+    LifecycleSessionThread thread(mutex, lifecycle, [&](YMutexInline& held) { return lifecycle.waitBeforeAttempt(held, 16.0, nullptr); });
     ASSERT_TRUE(halvane::test::pumpUntil([&] {
         Lock lock(mutex);
         return lifecycle.isWaitingBeforeAttempt();
@@ -277,13 +287,14 @@ TEST(HVSessionLifecycle, TheSessionThreadWaitsForTheAnswerOrCancelOrItsDeadline)
     YMutexInline mutex;
     bool pending = true;
     std::atomic<bool> waiting{false};
-    auto answered = [&] { return !pending; };
+    // Asked first once the wait has read the clock for its deadline, with the mutex held.
+    auto answered = [&] {
+        waiting = true;
+        return !pending;
+    };
     {
         Lifecycle lifecycle(lifecycleDoublingRule(20));
-        LifecycleSessionThread thread(mutex, [&](YMutexInline& held) {
-            waiting = true;
-            return lifecycle.waitForAnswer(held, answered);
-        });
+        LifecycleSessionThread thread(mutex, lifecycle, [&](YMutexInline& held) { return lifecycle.waitForAnswer(held, answered); });
         ASSERT_TRUE(halvane::test::pumpUntil([&] { return waiting.load(); }));
         {
             Lock lock(mutex);
@@ -298,10 +309,7 @@ TEST(HVSessionLifecycle, TheSessionThreadWaitsForTheAnswerOrCancelOrItsDeadline)
         pending = true;
         waiting = false;
         Lifecycle lifecycle(lifecycleDoublingRule(20));
-        LifecycleSessionThread thread(mutex, [&](YMutexInline& held) {
-            waiting = true;
-            return lifecycle.waitForAnswer(held, answered, 30.0);
-        });
+        LifecycleSessionThread thread(mutex, lifecycle, [&](YMutexInline& held) { return lifecycle.waitForAnswer(held, answered, 30.0); });
         ASSERT_TRUE(halvane::test::pumpUntil([&] { return waiting.load(); }));
         if (cancel) {
             Lock lock(mutex);
