@@ -48,6 +48,21 @@ YObject* RDPConnection::create()
     return new RDPConnection();
 }
 
+HVSessionLifecycle::Rule RDPConnection::lifecycleRule()
+{
+    HVSessionLifecycle::Rule rule;
+    rule.delayRule = HVSessionLifecycle::DelayRule::Doubling;
+    rule.firstDelay = kFirstReconnectWait;
+    rule.maximumDelay = kMaximumReconnectWait;
+    rule.restartDelay = kRestartReconnectWait;
+    rule.maximumAttempts = kMaximumReconnectAttempts;
+    // The server's cookie, not a first frame, says whether a drop is retried.
+    rule.needsFirstFrame = false;
+    rule.waitPlace = HVSessionLifecycle::WaitPlace::SessionThread;
+    rule.pauseMode = HVSessionLifecycle::PauseMode::StopsSessionThread;
+    return rule;
+}
+
 RDPConnection::RDPConnection()
 {
     YLog(kRDPConnectionTag, this, kYLogLevelDebug, "RDPConnection");
@@ -95,19 +110,16 @@ bool RDPConnection::acceptsSettings(const YObject* settings) const
 bool RDPConnection::isCancelled() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return cancelled_;
+    return lifecycle_.isCancelled();
 }
 
 YResult RDPConnection::start()
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (sessionThread() || !rdpSettings() || cancelled_) return kYResultFail;
-    // A tracked thread keeps this connection alive until its body ends.
-    YSmartPtr<YThread> thread =
-        YThread::threadWithTarget(YMakeSelector(this, &RDPConnection::threadMain).get(), "RDPConnection", true);
-    if (!thread) return kYResultFail;
-    setSessionThread(thread.get());
-    return thread->start();
+    if (sessionThread() || !rdpSettings() || lifecycle_.isCancelled()) return kYResultFail;
+    // The thread keeps this connection alive until its body ends.
+    return HVSessionLifecycle::startThread(YMakeSelector(this, &RDPConnection::threadMain).get(), "RDPConnection",
+                                           [this](YThread* thread) { setSessionThread(thread); });
 }
 
 void RDPConnection::cancel()
@@ -117,9 +129,9 @@ void RDPConnection::cancel()
     YSmartPtr<YInputStream> input;
     {
         std::lock_guard<YMutexInline> lock(sessionMutex());
-        if (cancelled_) return;
+        if (lifecycle_.isCancelled()) return;
         YLog(kRDPConnectionTag, this, kYLogLevelDebug, "Cancelling RDP...");
-        cancelled_ = true;
+        lifecycle_.markCancelled();
         connector = this->connector();
         thread = sessionThread();
         if (instance_ && instance_->context && instance_->context->core)
@@ -130,14 +142,12 @@ void RDPConnection::cancel()
         }
         layerAdded_ = false;
         removeAllCallbacks();
-        runState_ = kCancelled;
-        answerCondition_.broadcast();
-        pauseCondition_.broadcast();
+        setRunState(kCancelled);
     }
     // Outside the mutex: a read blocked in the stack ends when its stream or socket goes.
     if (connector) connector->cancel();
     if (input) input->cancel();
-    if (thread && thread.get() != YThread::currentThread().get()) thread->cancel();
+    HVSessionLifecycle::cancelThread(thread.get());
     YLog(kRDPConnectionTag, this, kYLogLevelDebug, "Cancelled RDP");
 }
 
@@ -166,31 +176,30 @@ void RDPConnection::removeAllCallbacks()
 
 YResult RDPConnection::waitForAnswer(Lock& lock, Question& question)
 {
-    while (question.pending && !cancelled_) answerCondition_.wait(lock.mutex(), -1);
+    lifecycle_.waitForAnswer(*lock.mutex(), [&] { return !question.pending; });
     question.pending = false;
-    return cancelled_ ? kYResultCancelled : kYResultOK;
+    return lifecycle_.isCancelled() ? kYResultCancelled : kYResultOK;
 }
 
 void RDPConnection::continueWithInit()
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     continueQuestion_.pending = false;
-    answerCondition_.broadcast();
+    lifecycle_.answered();
 }
 
 void RDPConnection::pause()
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (runState_ == kRunning) runState_ = kPauseRequested;
+    if (runState_ == kRunning) lifecycle_.requestPause();
 }
 
 YResult RDPConnection::resume()
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (runState_ == kPauseRequested || runState_ == kPaused) {
-        runState_ = kRunning;
-        pauseCondition_.broadcast();
-    }
+    bool hasPending = false;
+    YResult pending = 0;
+    lifecycle_.resume(&hasPending, &pending);
     return kYResultOK;
 }
 
@@ -230,7 +239,7 @@ void RDPConnection::acceptCertificate()
     if (!certificateQuestion_.pending) return;
     certificateAccepted_ = true;
     certificateQuestion_.pending = false;
-    answerCondition_.broadcast();
+    lifecycle_.answered();
 }
 
 void RDPConnection::setCredentials(const YString* username, const YString* password, const YString* domain,
@@ -244,7 +253,7 @@ void RDPConnection::setCredentials(const YString* username, const YString* passw
         entry->setNeedStoreAuth(save);
     }
     credentialsQuestion_.pending = false;
-    answerCondition_.broadcast();
+    lifecycle_.answered();
 }
 
 void RDPConnection::setGatewayCredentials(const YString* username, const YString* password, const YString* domain)
@@ -256,14 +265,14 @@ void RDPConnection::setGatewayCredentials(const YString* username, const YString
         entry->setValueForKey(const_cast<YString*>(domain), YStr("rdp.tsgDomain").get());
     }
     gatewayCredentialsQuestion_.pending = false;
-    answerCondition_.broadcast();
+    lifecycle_.answered();
 }
 
 void RDPConnection::setPerformanceProfile(const YString* profile)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     performanceProfile_ = profile ? YSmartPtr<YString>(const_cast<YString*>(profile)) : nullptr;
-    answerCondition_.broadcast();
+    lifecycle_.answered();
 }
 
 void RDPConnection::setDesktopSize(int32_t width, int32_t height, double scale, double retinaScale)
@@ -275,13 +284,13 @@ void RDPConnection::setDesktopSize(int32_t width, int32_t height, double scale, 
     }
     desktopSize_.setScales(scale, retinaScale);
     sizeQuestion_.pending = false;
-    answerCondition_.broadcast();
+    lifecycle_.answered();
 }
 
 void RDPConnection::setReconnectCookie(const YData* cookie)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    reconnects_.setCookie(cookie);
+    cookie_.setCookie(cookie);
 }
 
 YSmartPtr<YData> RDPConnection::reconnectCookie() const
@@ -295,7 +304,7 @@ YSmartPtr<YData> RDPConnection::reconnectCookie() const
 YSmartPtr<YDictionary> RDPConnection::connectionInfo() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (runState_ != kRunning || !instance_ || !instance_->context) return nullptr;
+    if (runStateLocked() != kRunning || !instance_ || !instance_->context) return nullptr;
     const rdpCore* core = instance_->context->core;
     const rdpClientSettings* s = core->settings;
     YSmartPtr<YMutableDictionary> info = YMutableDictionary::dictionary();
@@ -346,7 +355,28 @@ YSmartPtr<RDPGFXClientContext> RDPConnection::graphicsPipelineContext() const
 int32_t RDPConnection::runState() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
+    return runStateLocked();
+}
+
+int32_t RDPConnection::runStateLocked() const
+{
+    if (runState_ != kRunning) return runState_;
+    switch (lifecycle_.pauseState()) {
+    case HVSessionLifecycle::PauseState::Requested:
+        return kPauseRequested;
+    case HVSessionLifecycle::PauseState::Paused:
+        return kPaused;
+    case HVSessionLifecycle::PauseState::None:
+        break;
+    }
     return runState_;
+}
+
+void RDPConnection::setRunState(int32_t state)
+{
+    // A pause holds only the running connection it was asked of.
+    runState_ = state;
+    lifecycle_.clearPause();
 }
 
 YSmartPtr<RFBFramebuffer> RDPConnection::framebuffer() const
@@ -382,13 +412,14 @@ bool RDPConnection::isResizeRequested() const
 int64_t RDPConnection::reconnectAttempt() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return reconnects_.attempt();
+    // The attempts made: one that still waits out its delay is not made yet.
+    return lifecycle_.attempts() - (lifecycle_.isWaitingBeforeAttempt() ? 1 : 0);
 }
 
 double RDPConnection::reconnectWait() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return reconnects_.nextWait();
+    return lifecycle_.nextDelay();
 }
 
 YSmartPtr<YThread> RDPConnection::thread() const

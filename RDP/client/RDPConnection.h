@@ -15,7 +15,7 @@
 
 #include "RDP/cache/MRDPPointerCallbacks.h"
 #include "Engine/RemoteConnection/MHVDesktopSize.h"
-#include "Engine/RemoteConnection/HVReconnectBackOff.h"
+#include "Engine/RemoteConnection/HVSessionLifecycle.h"
 #include "Engine/RemoteConnection/MHVRemoteConnectionPaints.h"
 #include "Engine/RemoteConnection/MHVRemoteConnectionRDP.h"
 #include "RDP/core/MRDPOps.h"
@@ -28,7 +28,7 @@
 #include "Engine/RemoteConnection/Windows/MHVWindowOperations.h"
 #include "RDP/client/RDPConnectionClipboardExchange.h"
 #include "RDP/client/RDPConnectionDesktopSize.h"
-#include "RDP/client/RDPConnectionReconnects.h"
+#include "RDP/client/RDPConnectionReconnectCookie.h"
 #include "RDP/client/RDPRailWindows.h"
 #include "RDP/update/RdpRail.h"
 #include "RizuDuvadudova/YCondition.h"
@@ -75,8 +75,14 @@ public:
     static constexpr double kLoopWait = 0.01;
     // The longest the next frame waits for the view to take the last one.
     static constexpr double kFrameShowWait = 1.0 / 60;
-    static constexpr double kMaximumReconnectWait = RDPConnectionReconnects::kMaximumWait;
-    static constexpr int64_t kMaximumReconnectAttempts = RDPConnectionReconnects::kMaximumAttempts;
+    // The automatic reconnects: the first attempt of a series at once, then waits from 2 s that
+    // double up to 16 s (1 s first after a series that came up again), at most 20 attempts,
+    // waited out on the session thread, whose loop also stops while paused.
+    static constexpr double kFirstReconnectWait = 2.0;
+    static constexpr double kRestartReconnectWait = 1.0;
+    static constexpr double kMaximumReconnectWait = 16.0;
+    static constexpr int64_t kMaximumReconnectAttempts = 20;
+    static HVSessionLifecycle::Rule lifecycleRule();
     // The codes every protocol's session shares come from the one list (YResult.h).
     static constexpr YResult kResultConnectionError = kYResultRFBClientConnectionError;
     static constexpr YResult kResultAuthFailed = kYResultRFBClientAuthFailed;
@@ -226,10 +232,11 @@ private:
     };
 
     RDPSettings* rdpSettings() const;
-    bool cancelledLocked() const { return cancelled_; }
+    bool cancelledLocked() const { return lifecycle_.isCancelled(); }
     // Fires nothing itself: marks the question, lets the caller fire, then waits for its answer.
     YResult waitForAnswer(Lock& lock, Question& question);
-    YResult waitReconnectDelay(Lock& lock, double seconds);
+    int32_t runStateLocked() const;
+    void setRunState(int32_t state);
 
     void threadMain();
     YResult prepareInstance();
@@ -301,8 +308,7 @@ public:
 private:
     void sendRequestedResize(Lock& lock);
 
-    YConditionInline answerCondition_;
-    YConditionInline pauseCondition_;
+    HVSessionLifecycle lifecycle_{lifecycleRule()};
     YSmartPtr<rdpInstance> instance_;
     YSmartPtr<RDPChanMan> chanMan_;
     YSmartPtr<RDPDispPlugin> dispPlugin_;
@@ -318,9 +324,8 @@ private:
     YSmartPtr<YString> errorText_;
 
     int32_t runState_ = kPrepared;
-    bool cancelled_ = false;
     bool layerAdded_ = false;
-    RDPConnectionReconnects reconnects_;
+    RDPConnectionReconnectCookie cookie_;
     bool firstFrameDone_ = false;
     // The last frame went to a view that has not taken it yet (any thread).
     std::atomic<bool> frameBeingShown_{false};

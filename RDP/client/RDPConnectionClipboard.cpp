@@ -52,7 +52,7 @@ YSmartPtr<HVClipboard> RDPConnection::newClipboard()
 YResult RDPConnection::queueClipboardSend(HVClipboard* clipboard, const char* logLine)
 {
     Lock lock(sessionMutex());
-    if (reconnects_.isReconnecting()) return kResultReconnecting;
+    if (lifecycle_.isReconnecting()) return kResultReconnecting;
     YSmartPtr<RDPClipboard> own = rdpConnectionClipboardOf(clipboard);
     YLog(kRDPConnectionClipboardTag, this, kYLogLevelDebug, "%s (%d types, %llu bytes)", logLine,
          int(own->types()->count()), static_cast<unsigned long long>(own->totalDataSize()));
@@ -74,7 +74,7 @@ YResult RDPConnection::sendClipboardData(HVClipboard* clipboard)
 YResult RDPConnection::requestClipboardData(HVClipboard* wanted)
 {
     Lock lock(sessionMutex());
-    if (reconnects_.isReconnecting()) return kResultReconnecting;
+    if (lifecycle_.isReconnecting()) return kResultReconnecting;
     YLog(kRDPConnectionClipboardTag, this, kYLogLevelDebug, "clipboard: S->C: sending data request.");
     YSmartPtr<RDPClipboard> own = rdpConnectionClipboardOf(wanted);
     // Nothing named: the text is asked for.

@@ -64,7 +64,7 @@ uint16_t rdpConnectionInputRotation(uint16_t base, bool negative, int64_t steps)
 
 YResult RDPConnection::inputRefusal() const
 {
-    if (reconnects_.isReconnecting()) return kResultReconnecting;
+    if (lifecycle_.isReconnecting()) return kResultReconnecting;
     if (!framebuffer_) return kResultNotReady;
     return kYResultOK;
 }
@@ -231,7 +231,7 @@ YResult RDPConnection::sendInputEvent(Lock& lock, RDPEvent* event)
 
 YResult RDPConnection::processEvents(Lock& lock)
 {
-    while (!eventQueue_.empty() && !cancelled_) {
+    while (!eventQueue_.empty() && !lifecycle_.isCancelled()) {
         YSmartPtr<RDPEvent> event = eventQueue_.front();
         eventQueue_.pop_front();
         YResult result = kYResultOK;

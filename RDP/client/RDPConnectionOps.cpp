@@ -43,10 +43,10 @@ int32_t RDPConnection::prepareSession(YObject*, double)
 {
     Lock lock(sessionMutex());
     YLog(kRDPConnectionOpsTag, this, kYLogLevelDebug, "preconnect");
-    if (cancelled_ || !instance_) return kYResultCancelled;
+    if (lifecycle_.isCancelled() || !instance_) return kYResultCancelled;
     rdpClientSettings* s = instance_->context->settings;
     applyEntrySettingsLocked(lock, s);
-    if (cancelled_) return kYResultCancelled;
+    if (lifecycle_.isCancelled()) return kYResultCancelled;
     loadChannelPlugins(s);
     loadDynamicChannels(s);
     setUpAudioSession(s);
@@ -55,7 +55,7 @@ int32_t RDPConnection::prepareSession(YObject*, double)
     // The audio output that device redirection needs beside it, once that has registered.
     loadSoundCompanion(s);
     chanMan_->pre_connect(instance_.get());
-    return cancelled_ ? kYResultCancelled : 0;
+    return lifecycle_.isCancelled() ? kYResultCancelled : 0;
 }
 
 void RDPConnection::loadChannelPlugins(rdpClientSettings* s)
@@ -77,7 +77,7 @@ bool RDPConnection::askCredentials(YSmartPtr<YString>* username, YSmartPtr<YStri
 {
     Lock lock(sessionMutex());
     RDPSettings* entry = rdpSettings();
-    if (!cancelled_ && entry) {
+    if (!lifecycle_.isCancelled() && entry) {
         YSmartPtr<YString> user = entry->stringForKey(YStr("rdp.username").get());
         YSmartPtr<YString> pass = entry->stringForKey(YStr("rdp.password").get());
         if (rdpConnectionOpsEmpty(user.get()) || rdpConnectionOpsEmpty(pass.get())) {
@@ -87,7 +87,7 @@ bool RDPConnection::askCredentials(YSmartPtr<YString>* username, YSmartPtr<YStri
             waitForAnswer(lock, credentialsQuestion_);
         }
     }
-    if (cancelled_ || !entry) {
+    if (lifecycle_.isCancelled() || !entry) {
         YLog(kRDPConnectionOpsTag, this, kYLogLevelDebug, "auth fail, not asked");
         return false;
     }
@@ -103,7 +103,7 @@ bool RDPConnection::acceptServerCertificate(YObject* endpoint, YObject* certific
     RDPSettings* entry = rdpSettings();
     YHostEndpoint* target = YCastPtr<YHostEndpoint>(endpoint);
     YSmartPtr<YData> offered = rdpConnectionOpsCertificateBytes(certificate);
-    if (cancelled_ || !entry || !target || !offered) return false;
+    if (lifecycle_.isCancelled() || !entry || !target || !offered) return false;
     YSmartPtr<YString> host = target->host();
     const int64_t port = target->port();
     YLog(kRDPConnectionOpsTag, this, kYLogLevelInfo, "host %s port %d", YUTF8OrEmpty(host.get()), int(port));
@@ -121,7 +121,7 @@ bool RDPConnection::acceptServerCertificate(YObject* endpoint, YObject* certific
     certificateQuestion_.pending = true;
     fire(onCertificateCheck, host.get(), certificate, stored != nullptr);
     waitForAnswer(lock, certificateQuestion_);
-    if (cancelled_ || !certificateAccepted_) return false;
+    if (lifecycle_.isCancelled() || !certificateAccepted_) return false;
     certificateAccepted_ = false;
     store->setCertificate(offered.get(), host.get(), port);
     entry->setValueForKey(store->dictionary().get(), storeKey.get());

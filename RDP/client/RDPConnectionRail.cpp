@@ -111,7 +111,7 @@ void RDPConnection::setWorkArea(YIntRect rect)
     std::lock_guard<YMutexInline> lock(sessionMutex());
     workArea_ = rect;
     workAreaQuestion_.pending = false;
-    answerCondition_.broadcast();
+    lifecycle_.answered();
 }
 
 void RDPConnection::sendClientSysParams(Lock& lock, const RAIL_SYSPARAM_ORDER* request)

@@ -120,7 +120,7 @@ void RDPConnection::sendRequestedResize(Lock& lock)
     uint32_t desktopScale = 0;
     uint32_t deviceScale = 0;
     this->desktopScale(&desktopScale, &deviceScale);
-    if (cancelled_ || width <= 0 || height <= 0) return;
+    if (lifecycle_.isCancelled() || width <= 0 || height <= 0) return;
     YLog(kRDPConnectionResizeTag, this, kYLogLevelDebug, "sending dcml %d:%d scale: desktop %d, device %d.",
          int(width), int(height), int(desktopScale), int(deviceScale));
     DISPLAY_CONTROL_MONITOR_LAYOUT monitor{kDisplayControlMonitorPrimary,

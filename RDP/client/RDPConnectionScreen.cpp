@@ -52,9 +52,9 @@ int32_t RDPConnection::sessionReady()
 {
     Lock lock(sessionMutex());
     YLog(kRDPConnectionScreenTag, this, kYLogLevelDebug, "postconnect");
-    if (cancelled_) return kYResultCancelled;
+    if (lifecycle_.isCancelled()) return kYResultCancelled;
     setUpScreen();
-    if (!reconnects_.isReconnecting() && !onAuthResult.isEmpty()) {
+    if (!lifecycle_.isReconnecting() && !onAuthResult.isEmpty()) {
         continueQuestion_.pending = true;
         fire(onAuthResult, int32_t(0));
         if (waitForAnswer(lock, continueQuestion_) < 0) return kYResultCancelled;
@@ -165,10 +165,10 @@ void RDPConnection::endPaint()
         return;
     }
     const int64_t area = int64_t(gdi_->width) * gdi_->height;
-    if (!reconnects_.isReconnecting() && area > 0) fire(onFramebufferProgress, int32_t(changed.width * changed.height * 100 / area));
+    if (!lifecycle_.isReconnecting() && area > 0) fire(onFramebufferProgress, int32_t(changed.width * changed.height * 100 / area));
     firstFrameDone_ = true;
     framebuffer_->setComplete(true);
-    if (reconnects_.finish()) {
+    if (lifecycle_.finishSeries()) {
         fire(onAutoreconnectFinished);
         return;
     }

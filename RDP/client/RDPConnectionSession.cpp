@@ -15,7 +15,6 @@
 
 #include "Engine/Connectors/HVRemoteConnector.h"
 #include "Engine/ServerList/RDPSettings.h"
-#include "RizuDuvadudova/YClockAdvanceWait.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YTime.h"
@@ -38,30 +37,31 @@ void RDPConnection::threadMain()
     for (;;) {
         YResult r = prepareInstance();
         rdpClientSettings* s = r == 0 ? instance_->context->settings : nullptr;
-        if (s && reconnects_.isReconnecting() && reconnects_.hasCookie())
-            std::memcpy(s->serverReconnectCookie, &reconnects_.cookie(), sizeof(rdpReconnectCookie));
+        if (s && lifecycle_.isReconnecting() && cookie_.hasCookie())
+            std::memcpy(s->serverReconnectCookie, &cookie_.cookie(), sizeof(rdpReconnectCookie));
         if (r == 0) r = runSession(lock);
         if (r == -3010 || r == -3009) r = 0;
         // A normal end, a session taken over by another connection or the user's log-off: over.
         if (r == 0 || r == -3005 || r == -3100 || r == -3102 || r == -3103 || r == -3104) {
-            if (!cancelled_) fire(onError, int32_t(r));
+            if (!lifecycle_.isCancelled()) fire(onError, int32_t(r));
             break;
         }
         saveServerCookie();
-        if (cancelled_) break;
+        if (lifecycle_.isCancelled()) break;
         if (!shouldReconnect(r)) {
             if (r != kYResultCancelled) fire(onError, int32_t(r));
             break;
         }
-        YLog(kRDPConnectionSessionTag, this, kYLogLevelDebug, "************** RECONNECTING %d **********", int(reconnects_.attempt()));
-        if (reconnects_.begin()) fire(onAutoreconnectStarting);
-        if (reconnects_.waitsBeforeAttempt()) {
+        YLog(kRDPConnectionSessionTag, this, kYLogLevelDebug, "************** RECONNECTING %d **********", int(lifecycle_.attempts()));
+        // The first attempt of a series goes at once, every later one after its delay.
+        const bool firstOfSeries = lifecycle_.beginAttempt();
+        if (firstOfSeries) fire(onAutoreconnectStarting);
+        if (!firstOfSeries) {
             YLog(kRDPConnectionSessionTag, this, kYLogLevelDebug, "*** WAITING %2.2f SEC BEFORE RECONNECT ***",
-                 reconnects_.nextWait());
-            const double wait = reconnects_.takeWait();
-            if (waitReconnectDelay(lock, wait) < 0) break;
+                 lifecycle_.nextDelay());
+            const double wait = lifecycle_.takeDelay();
+            if (lifecycle_.waitBeforeAttempt(*lock.mutex(), wait, nullptr) < 0) break;
         }
-        reconnects_.countAttempt();
         // The new connector is made from what init kept, the hosts table included.
         if (renewConnector() < 0) {
             fire(onError, int32_t(kResultConnectionError));
@@ -73,7 +73,7 @@ void RDPConnection::threadMain()
 
 bool RDPConnection::shouldReconnect(YResult r) const
 {
-    return reconnects_.mayReconnect(r, (flags() & 0x8) != 0);
+    return cookie_.mayReconnectAfter(r, (flags() & 0x8) != 0) && lifecycle_.mayReconnect();
 }
 
 void RDPConnection::saveServerCookie()
@@ -81,13 +81,7 @@ void RDPConnection::saveServerCookie()
     const rdpClientSettings* s = instance_ && instance_->context ? instance_->context->settings : nullptr;
     if (!s || !s->serverReconnectCookie || s->serverReconnectCookie->cbLen == 0) return;
     YLog(kRDPConnectionSessionTag, this, kYLogLevelDebug, "updating reconnect cookie");
-    reconnects_.keepServerCookie(s->serverReconnectCookie);
-}
-
-YResult RDPConnection::waitReconnectDelay(Lock& lock, double seconds)
-{
-    YClockAdvanceWait::waitOnCondition(answerCondition_, *lock.mutex(), seconds, [&] { return cancelled_; });
-    return cancelled_ ? kYResultCancelled : kYResultOK;
+    cookie_.keepServerCookie(s->serverReconnectCookie);
 }
 
 void RDPConnection::endAttempt(Lock&)
@@ -133,7 +127,7 @@ YResult RDPConnection::prepareInstance()
     s->ignoreCert = entry && entry->boolForKey(YStr("rdp.ignoreCert").get());
     if (flags() & 0x400) s->frameMarkerSupport = true;
     firstFrameDone_ = false;
-    runState_ = kPrepared;
+    setRunState(kPrepared);
     // Each attempt starts with an empty queue and a clipboard the new server has not seen.
     eventQueue_.clear();
     lastButtonMask_ = 0;
@@ -179,10 +173,10 @@ YResult RDPConnection::runSession(Lock& lock)
     lock.unlock();
     YResult r = rdp_instance_connect(instance.get(), connector.get(), kConnectTimeout);
     lock.lock();
-    if (cancelled_) r = kYResultCancelled;
+    if (lifecycle_.isCancelled()) r = kYResultCancelled;
     else if (r < 0) return connectFailure(r);
     if (r == 0) {
-        runState_ = kRunning;
+        setRunState(kRunning);
         r = sessionLoop(lock);
     }
     // The channels end with the attempt; the stack is told when the connection asked for it.
@@ -191,7 +185,7 @@ YResult RDPConnection::runSession(Lock& lock)
     if (chanMan) chanMan->close(instance.get());
     rdp_instance_disconnect(instance.get(), (flags() & 0x800) != 0);
     lock.lock();
-    if (runState_ != kCancelled) runState_ = kPrepared;
+    if (runState_ != kCancelled) setRunState(kPrepared);
     return r;
 }
 
@@ -200,7 +194,7 @@ YResult RDPConnection::sessionLoop(Lock& lock)
     rdpInstance* instance = instance_.get();
     rdpCore* core = instance->context->core;
     bool pending = true;
-    while (!cancelled_) {
+    while (!lifecycle_.isCancelled()) {
         // A RemoteApp program that could not be launched ends the session with its result.
         if (railFailed_) return railResult_;
         if (rdp_instance_should_disconnect(instance)) {
@@ -209,20 +203,17 @@ YResult RDPConnection::sessionLoop(Lock& lock)
             if (core->logonRefused) return kResultAuthFailed;
             return rdp_instance_get_last_error(instance);
         }
-        if (runState_ == kPaused) {
-            pauseCondition_.wait(lock.mutex(), 1.0);
+        if (lifecycle_.isPaused()) {
+            lifecycle_.waitWhilePaused(*lock.mutex(), 1.0);
             continue;
         }
-        if (runState_ == kPauseRequested) {
-            runState_ = kPaused;
-            continue;
-        }
+        if (lifecycle_.takePauseRequest()) continue;
         if (processEvents(lock) < 0) return kYResultFail;
         if (!pending) {
             lock.unlock();
             rdp_transport_wait(core->transport, kLoopWait);
             lock.lock();
-            if (cancelled_) break;
+            if (lifecycle_.isCancelled()) break;
         }
         const int32_t last = rdp_instance_get_last_error(instance);
         if (last < 0) {
@@ -237,7 +228,7 @@ YResult RDPConnection::sessionLoop(Lock& lock)
             const int32_t error = rdp_instance_get_last_error(instance);
             YLog(kRDPConnectionSessionTag, this, kYLogLevelDebug, "Failed to check fd %d ret\n", int(error));
             if (core->lastResultText) errorText_ = core->lastResultText;
-            return cancelled_ ? kYResultCancelled : error < 0 ? error : kResultConnectionError;
+            return lifecycle_.isCancelled() ? kYResultCancelled : error < 0 ? error : kResultConnectionError;
         }
         pending = arrived;
         sendRequestedResize(lock);

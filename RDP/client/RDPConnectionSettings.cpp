@@ -202,7 +202,7 @@ void RDPConnection::applyEntrySettingsLocked(Lock& lock, rdpClientSettings* s)
                                   entry->stringForKey(YStr("rdp.shellWorkingDirectory").get()).get());
     int64_t width = 1024, height = 768;
     desktopSizeLocked(lock, &width, &height);
-    if (cancelled_) return;
+    if (lifecycle_.isCancelled()) return;
     s->desktopWidth = uint32_t(width);
     s->desktopHeight = uint32_t(height);
     desktopScale(&s->desktopScalePercent, &s->deviceScalePercent);
@@ -243,7 +243,7 @@ void RDPConnection::applyEntrySettingsLocked(Lock& lock, rdpClientSettings* s)
     rdpConnectionSettingsCopyText(&s->serverHost, entry->address().get());
     s->port = uint32_t(entry->port());
     applyGatewaySettingsLocked(lock, s);
-    if (cancelled_) return;
+    if (lifecycle_.isCancelled()) return;
     s->osMajorKind = 4;
     s->osMinorKind = 7;
     fillOrderSupport(s);

@@ -53,6 +53,18 @@ YObject* HVRemoteConnectionHVP::create()
     return new HVRemoteConnectionHVP();
 }
 
+HVSessionLifecycle::Rule HVRemoteConnectionHVP::lifecycleRule()
+{
+    HVSessionLifecycle::Rule rule;
+    rule.delayRule = HVSessionLifecycle::DelayRule::Linear;
+    rule.firstDelay = kReconnectStep;
+    rule.maximumAttempts = kMaximumReconnects;
+    rule.needsFirstFrame = true;
+    rule.waitPlace = HVSessionLifecycle::WaitPlace::MainLoopTimer;
+    rule.pauseMode = HVSessionLifecycle::PauseMode::HoldsFailure;
+    return rule;
+}
+
 HVRemoteConnectionHVP::HVRemoteConnectionHVP()
     : displays_(trueColorPixelFormat())
 {
@@ -94,7 +106,7 @@ void HVRemoteConnectionHVP::resetSessionState()
     desktopSize_.reset();
     clipboard_.reset();
     serverFeatureZero_ = false;
-    reconnects_.reset();
+    lifecycle_.resetErrorReport();
     displays_.reset();
     input_.reset();
 }
@@ -107,28 +119,28 @@ bool HVRemoteConnectionHVP::acceptsSettings(const YObject* settings) const
 bool HVRemoteConnectionHVP::isCancelled() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return cancelled_;
+    return lifecycle_.isCancelled();
 }
 
 YResult HVRemoteConnectionHVP::start()
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_) return kYResultCancelled;
+    if (lifecycle_.isCancelled()) return kYResultCancelled;
     hvpSettings_ = YCast<HVPSettings>(static_cast<YObject*>(settings()));
     if (!hvpSettings_) return kYResultFail;
-    // A tracked thread keeps this connection alive until its body ends.
-    YSmartPtr<YThread> thread =
-        YThread::threadWithTarget(YMakeSelector(this, &HVRemoteConnectionHVP::threadMain).get(), "HVP", true);
-    if (!thread) return kYResultFail;
-    setSessionThread(thread.get());
-    YLog(kHVPSessionTag, this, kYLogLevelDebug, "thread %p created", static_cast<void*>(thread.get()));
-    return thread->start();
+    // The thread keeps this connection alive until its body ends.
+    return HVSessionLifecycle::startThread(YMakeSelector(this, &HVRemoteConnectionHVP::threadMain).get(), "HVP",
+                                           [this](YThread* thread) {
+                                               setSessionThread(thread);
+                                               YLog(kHVPSessionTag, this, kYLogLevelDebug, "thread %p created",
+                                                    static_cast<void*>(thread));
+                                           });
 }
 
 void HVRemoteConnectionHVP::threadMain()
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_) return;
+    if (lifecycle_.isCancelled()) return;
     const YResult result = runSession();
     // The failure is handled on the main thread, where every other event of the session runs.
     if (result < 0 && result != kYResultCancelled)
@@ -207,7 +219,7 @@ YResult HVRemoteConnectionHVP::connectTransport(YSmartPtr<HVPClient>* client)
     YSmartPtr<HVRemoteConnector> connector(this->connector());
     if (!connector) return kYResultFail;
     // A text left from an earlier attempt would speak for a failure it did not see.
-    reconnects_.setErrorDetail(nullptr);
+    errorDetail_.set(nullptr);
     YSmartPtr<YString> kind = settings()->agentKind();
     const bool cloud = kind && YUTF8OrEmpty(kind.get()) == std::string("agent.useCloud");
     YResult result;
@@ -218,11 +230,11 @@ YResult HVRemoteConnectionHVP::connectTransport(YSmartPtr<HVPClient>* client)
         result = cloud ? connector->connectViaCloud() : connector->connectDirect();
         mutex.lock();
     }
-    if (cancelled_) return kYResultCancelled;
+    if (lifecycle_.isCancelled()) return kYResultCancelled;
     if (result < 0) {
         YLog(kHVPSessionTag, this, kYLogLevelWarn,
              cloud ? "connector failed to connectHVP with %d result" : "connector failed to connect with %d result", result);
-        if (!cloud && nothingAnswered(result)) reconnects_.setErrorDetail(unansweredText(connector->endpoint().get()).get());
+        if (!cloud && nothingAnswered(result)) errorDetail_.set(unansweredText(connector->endpoint().get()).get());
         return result;
     }
     if (cloud) {
@@ -271,7 +283,7 @@ bool HVRemoteConnectionHVP::soundWanted() const
 void HVRemoteConnectionHVP::pause()
 {
     YLog(kHVPSessionTag, this, kYLogLevelDebug, "pausing...");
-    reconnects_.pause();
+    lifecycle_.requestPause();
 }
 
 YResult HVRemoteConnectionHVP::resume()
@@ -279,7 +291,8 @@ YResult HVRemoteConnectionHVP::resume()
     YLog(kHVPSessionTag, this, kYLogLevelDebug, "resuming...");
     bool hasPending = false;
     YResult pending = 0;
-    if (!reconnects_.resume(&hasPending, &pending) || !hasPending) return 0;
+    lifecycle_.resume(&hasPending, &pending);
+    if (!hasPending) return 0;
     YLog(kHVPSessionTag, this, kYLogLevelDebug, "has pending error, handling");
     handleError(pending);
     return 0;
@@ -307,7 +320,7 @@ void HVRemoteConnectionHVP::checkChannelsReady()
 
 void HVRemoteConnectionHVP::onChannelsReady()
 {
-    if (cancelled_ || (client_ && client_->isCancelled())) return;
+    if (lifecycle_.isCancelled() || (client_ && client_->isCancelled())) return;
     if (layout_.hasCustomModes()) {
         if (!desktopSize_.useCustomSize()) {
             preAuthNotify();
@@ -368,13 +381,13 @@ int32_t HVRemoteConnectionHVP::state() const
 int64_t HVRemoteConnectionHVP::reconnectCount() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return reconnects_.count();
+    return lifecycle_.attempts();
 }
 
 bool HVRemoteConnectionHVP::isReconnecting() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return reconnects_.isReconnecting();
+    return lifecycle_.isReconnecting();
 }
 
 YSmartPtr<HVRemoteDisplay> HVRemoteConnectionHVP::mainDisplay() const

@@ -22,12 +22,13 @@
 #include "Engine/HVP/Session/HVRemoteConnectionHVPDesktopLayout.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVPDesktopSize.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVPDisplaySet.h"
+#include "Engine/HVP/Session/HVRemoteConnectionHVPErrorDetail.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVPFileChannel.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVPInputChannel.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVPPlaybackState.h"
-#include "Engine/HVP/Session/HVRemoteConnectionHVPReconnects.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVPScreenLock.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
+#include "Engine/RemoteConnection/HVSessionLifecycle.h"
 #include "Engine/RemoteConnection/MHVClipboardOperations.h"
 #include "Engine/RemoteConnection/MHVDesktopSize.h"
 #include "Engine/RemoteConnection/MHVPlaybackControl.h"
@@ -102,11 +103,14 @@ public:
         kHVPStateWaitNextFrame = 11,
         kHVPStatePlaying = 12,
     };
-    static constexpr int64_t kMaximumReconnects = HVRemoteConnectionHVPReconnects::kMaximumReconnects;
+    static constexpr int64_t kMaximumReconnects = 20;
     // The product's own protocol keeps a reconnect rule of its own rather than the doubling wait
-    // of HVReconnectBackOff that VNC and RDP share: the n-th reconnect of a series waits n times
-    // this step (2, 4, 6 ... 40 seconds).
-    static constexpr double kReconnectStep = HVRemoteConnectionHVPReconnects::kReconnectStep;
+    // that VNC and RDP share: the n-th reconnect of a series waits n times this step (2, 4, 6 ...
+    // 40 seconds).
+    static constexpr double kReconnectStep = 2.0;
+    // That rule, waited out by a main-loop timer (every event of the session runs on the main
+    // thread), and a pause that holds a failure until resume.
+    static HVSessionLifecycle::Rule lifecycleRule();
     static constexpr double kReportInterval = 30.0;
     static constexpr int32_t kSessionKindFull = 101;
     static constexpr int32_t kSessionKindFiles = 102;
@@ -364,7 +368,8 @@ private:
 
     int32_t state_ = 0;
     HVRemoteConnectionHVPPlaybackState playback_;
-    HVRemoteConnectionHVPReconnects reconnects_;
+    HVSessionLifecycle lifecycle_{lifecycleRule()};
+    HVRemoteConnectionHVPErrorDetail errorDetail_;
     HVRemoteConnectionHVPDesktopLayout layout_;
     HVRemoteConnectionHVPDesktopSize desktopSize_;
     YSmartPtr<HVPRecording> recording_;
@@ -380,7 +385,6 @@ private:
     HVRemoteConnectionHVPClipboardExchange clipboard_{this};
     bool authNotified_ = false;
     HVRemoteConnectionHVPFileChannel files_;
-    bool cancelled_ = false;
     YSmartPtr<YMutableArray> savedLayers_;
     YSmartPtr<HVPSettings> hvpSettings_;
     YSmartPtr<YData> sessionToken_;

@@ -48,9 +48,9 @@ std::string hvpAuthList(const YArray* offered)
 void HVRemoteConnectionHVP::onAuthTypes(YArray* offered)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_ || !client_ || !offered) return;
+    if (lifecycle_.isCancelled() || !client_ || !offered) return;
     YLog(kHVPAuthTag, this, kYLogLevelDebug, "client requesting auth type: %s", hvpAuthList(offered).c_str());
-    if (reconnects_.isReconnecting() && sessionToken_ && hvpAuthOffers(offered, kAuthToken)) {
+    if (lifecycle_.isReconnecting() && sessionToken_ && hvpAuthOffers(offered, kAuthToken)) {
         YLog(kHVPAuthTag, this, kYLogLevelDebug, "auth using session token");
         YSmartPtr<HVPClientAuthCredentials> credentials = YMake<HVPClientAuthCredentials>();
         credentials->type = kAuthToken;
@@ -62,7 +62,7 @@ void HVRemoteConnectionHVP::onAuthTypes(YArray* offered)
         client_->authenticate(credentials.get());
         return;
     }
-    if (reconnects_.isReconnecting()) {
+    if (lifecycle_.isReconnecting()) {
         // Nobody may be asked during a reconnect; without usable credentials the session ends
         // as a failure, not as an orderly close.
         failCompletely(kYResultHVPUnknownAuthType);
@@ -129,8 +129,8 @@ void HVRemoteConnectionHVP::authenticate(HVPClientAuthCredentials* credentials)
 void HVRemoteConnectionHVP::onSessionList(YArray* sessions)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_ || !client_) return;
-    if (reconnects_.isReconnecting()) {
+    if (lifecycle_.isCancelled() || !client_) return;
+    if (lifecycle_.isReconnecting()) {
         client_->selectSession(nullptr);
         return;
     }
@@ -163,9 +163,9 @@ YResult HVRemoteConnectionHVP::authResultForStatus(int32_t status, bool fileTran
 void HVRemoteConnectionHVP::onAuthFailed(int32_t status, YString* message)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_) return;
+    if (lifecycle_.isCancelled()) return;
     const YResult code = authResultForStatus(status, isFileTransferOnly());
-    if (reconnects_.isReconnecting()) {
+    if (lifecycle_.isReconnecting()) {
         if (code == kYResultHVPWrongSession) {
             YLog(kHVPAuthTag, this, kYLogLevelInfo, "wrong session, probably session expired, reconnecting with default auth");
             sessionToken_ = nullptr;
@@ -175,6 +175,6 @@ void HVRemoteConnectionHVP::onAuthFailed(int32_t status, YString* message)
         }
         return;
     }
-    reconnects_.setErrorDetail(message);
+    errorDetail_.set(message);
     fire(onAuthResult, code);
 }

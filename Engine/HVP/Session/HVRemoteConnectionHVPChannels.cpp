@@ -21,7 +21,6 @@
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
-#include "RizuDuvadudova/YPerform.h"
 #include "RizuDuvadudova/YSelectorMethod.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YThread.h"
@@ -41,7 +40,7 @@ constexpr int64_t kMessageTypeChannelClose = 52;
 void HVRemoteConnectionHVP::onClientStarted()
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_ || !client_) return;
+    if (lifecycle_.isCancelled() || !client_) return;
     if (HVConnInfoGS* reporter = connectionReporter(); reporter && connector()) {
         reporter->connectionStarted(settings(), flags(), connector()->cloudTransportInfo().get());
         if (!reportTimer_)
@@ -93,7 +92,7 @@ void HVRemoteConnectionHVP::startFileClient()
 void HVRemoteConnectionHVP::onFileClientStarted(MHVPFileClient*)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_ || state_ != kHVPStateClientStarted) return;
+    if (lifecycle_.isCancelled() || state_ != kHVPStateClientStarted) return;
     YLog(kHVPChannelsTag, this, kYLogLevelDebug, "fileDidStart");
     setState(kHVPStatePlaying);
     fire(onFileClientReady);
@@ -102,9 +101,9 @@ void HVRemoteConnectionHVP::onFileClientStarted(MHVPFileClient*)
 void HVRemoteConnectionHVP::fileDidFail(HVPClientModule*, int32_t code, YString* detail)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_) return;
+    if (lifecycle_.isCancelled()) return;
     YLog(kHVPChannelsTag, this, kYLogLevelWarn, "fileDidFail %d %s", code, detail ? YUTF8OrEmpty(detail) : "(null)");
-    reconnects_.setErrorDetail(detail);
+    errorDetail_.set(detail);
     failCompletely(code);
 }
 
@@ -175,7 +174,7 @@ void HVRemoteConnectionHVP::stopSound()
 void HVRemoteConnectionHVP::onInputStarted(HVPInputClient*)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_) return;
+    if (lifecycle_.isCancelled()) return;
     input_.didStart();
     checkChannelsReady();
 }
@@ -183,7 +182,7 @@ void HVRemoteConnectionHVP::onInputStarted(HVPInputClient*)
 void HVRemoteConnectionHVP::onInputFailed(HVPClientModule* module, int32_t, YString*)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_ || !input_.isClient(module)) return;
+    if (lifecycle_.isCancelled() || !input_.isClient(module)) return;
     YLog(kHVPChannelsTag, this, kYLogLevelWarn, "input failed, continuing");
     input_.didFail();
     checkChannelsReady();
@@ -192,7 +191,7 @@ void HVRemoteConnectionHVP::onInputFailed(HVPClientModule* module, int32_t, YStr
 void HVRemoteConnectionHVP::onSoundFailed(HVPClientModule*, int32_t code, YString* detail)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_) return;
+    if (lifecycle_.isCancelled()) return;
     if (detail)
         YLog(kHVPChannelsTag, this, kYLogLevelWarn, "sound failed: %d, %s", code, YUTF8OrEmpty(detail));
     else
@@ -203,35 +202,35 @@ void HVRemoteConnectionHVP::onVideoFailed(HVPClientModule* module, int32_t code,
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     // A stream already stopped (a reconnect or a reconfiguration) reports nothing that matters.
-    if (cancelled_ || !displayForVideoClient(YCastPtr<HVPVideoClient>(static_cast<YObject*>(module)))) return;
+    if (lifecycle_.isCancelled() || !displayForVideoClient(YCastPtr<HVPVideoClient>(static_cast<YObject*>(module)))) return;
     YLog(kHVPChannelsTag, this, kYLogLevelWarn, "video failed");
-    if (detail) reconnects_.setErrorDetail(detail);
+    if (detail) errorDetail_.set(detail);
     handleErrorOrDefer(code);
 }
 
 void HVRemoteConnectionHVP::onClientError(int32_t code)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_) return;
+    if (lifecycle_.isCancelled()) return;
     if (!client_) {
         YLog(kHVPChannelsTag, this, kYLogLevelWarn, "hvpClientError without hvpClient");
         return;
     }
-    reconnects_.setErrorDetail(client_->lastErrorText().get());
+    errorDetail_.set(client_->lastErrorText().get());
     handleErrorOrDefer(code);
 }
 
 void HVRemoteConnectionHVP::handleErrorOrDefer(YResult code)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_) return;
-    if (reconnects_.deferWhilePaused(code)) return;
+    if (lifecycle_.isCancelled()) return;
+    if (lifecycle_.holdWhilePaused(code)) return;
     handleError(code);
 }
 
 void HVRemoteConnectionHVP::handleError(YResult code)
 {
-    if (cancelled_) return;
+    if (lifecycle_.isCancelled()) return;
     YLog(kHVPChannelsTag, this, kYLogLevelWarn, "fail with error %d", code);
     bool mustReconnect = false;
     bool sessionChange = false;
@@ -254,7 +253,7 @@ void HVRemoteConnectionHVP::handleError(YResult code)
     connectedTime_.stop();
     const bool automatic = code < 0 && code != kYResultHVPEndedByRemoteUser && code != HVPVideoClient::kNoDecoder &&
                            (flags() & kHVInitFlagAutoreconnect) && !isFileTransferOnly() &&
-                           reconnects_.mayReconnect();
+                           lifecycle_.mayReconnect();
     if (!mustReconnect && !automatic) {
         failCompletely(code);
         return;
@@ -265,13 +264,13 @@ void HVRemoteConnectionHVP::handleError(YResult code)
         recording_->pauseClock();
         recording_->writeReconnectMarker();
     }
-    reconnects_.begin();
+    lifecycle_.beginAttempt();
     reconnect(!isPlayback() && !sessionChange, true, message);
 }
 
 void HVRemoteConnectionHVP::failCompletely(YResult code)
 {
-    if (!reconnects_.takeErrorReport()) {
+    if (!lifecycle_.takeErrorReport()) {
         YLog(kHVPChannelsTag, this, kYLogLevelDebug, "error was already reported %d", code);
     } else {
         YLog(kHVPChannelsTag, this, kYLogLevelInfo, "completely failing with error %d", code);
@@ -315,16 +314,16 @@ void HVRemoteConnectionHVP::reconnect(bool forced, bool notify, const char* mess
     } else if (fast) {
         onClientStarted();
     } else {
-        const double delay = reconnects_.linearDelaySeconds();
+        const double delay = lifecycle_.takeDelay();
         YLog(kHVPChannelsTag, this, kYLogLevelInfo, "reconnecting after %f", delay);
-        YPerformOnMainThreadAfterDelay(YMakeSelector(this, &HVRemoteConnectionHVP::onReconnectTimer).get(), delay);
+        lifecycle_.waitBeforeAttempt(sessionMutex(), delay, YMakeSelector(this, &HVRemoteConnectionHVP::onReconnectTimer).get());
     }
 }
 
 void HVRemoteConnectionHVP::onReconnectTimer()
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_) return;
+    if (lifecycle_.isCancelled()) return;
     if (renewConnector() < 0 && !isPlayback()) {
         failCompletely(kYResultFail);
         return;
@@ -411,9 +410,9 @@ void HVRemoteConnectionHVP::cancel()
     YSmartPtr<HVPTransportSrc> source;
     {
         std::lock_guard<YMutexInline> lock(sessionMutex());
-        if (cancelled_) return;
+        if (lifecycle_.isCancelled()) return;
         finishRecordingLocked();
-        cancelled_ = true;
+        lifecycle_.markCancelled();
         thread = sessionThread();
         source = transportSource_;
         removeAllCallbacks();
@@ -423,14 +422,14 @@ void HVRemoteConnectionHVP::cancel()
         reportTimer_ = nullptr;
     }
     if (source) source->cancel();
-    if (thread && thread.get() != YThread::currentThread().get()) thread->cancel();
+    HVSessionLifecycle::cancelThread(thread.get());
 }
 
 void HVRemoteConnectionHVP::onReportTimer(YTimer* timer)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     HVConnInfoGS* reporter = connectionReporter();
-    if (!cancelled_ && state_ == kHVPStatePlaying && reporter && reporter->token()) {
+    if (!lifecycle_.isCancelled() && state_ == kHVPStatePlaying && reporter && reporter->token()) {
         reporter->connectionOngoing();
         return;
     }

@@ -37,7 +37,7 @@ void HVRemoteConnectionHVP::startClipboard()
 void HVRemoteConnectionHVP::clipboardStarted(MHVPClipboardClient* client)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_ || !clipboard_.isClient(client)) return;
+    if (lifecycle_.isCancelled() || !clipboard_.isClient(client)) return;
     clipboard_.didStart();
     checkChannelsReady();
 }
@@ -45,7 +45,7 @@ void HVRemoteConnectionHVP::clipboardStarted(MHVPClipboardClient* client)
 void HVRemoteConnectionHVP::clipboardFailed(HVPClientModule* module, int32_t, YString*)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_ || !clipboard_.isClient(module)) return;
+    if (lifecycle_.isCancelled() || !clipboard_.isClient(module)) return;
     clipboard_.didFail(hvp());
     if (state_ > kHVPStateWaitAuth) fire(onSettingsChanged);
     checkChannelsReady();
@@ -54,7 +54,7 @@ void HVRemoteConnectionHVP::clipboardFailed(HVPClientModule* module, int32_t, YS
 void HVRemoteConnectionHVP::clipboardServerCaps(MHVPClipboardClient* client, YDictionary* caps)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_ || !clipboard_.isClient(client)) return;
+    if (lifecycle_.isCancelled() || !clipboard_.isClient(client)) return;
     HVPSettings* entry = hvp();
     if (!entry) return;
     // Automatic synchronisation may be ruled out for this session: then it is neither announced
@@ -66,7 +66,7 @@ void HVRemoteConnectionHVP::clipboardServerCaps(MHVPClipboardClient* client, YDi
 void HVRemoteConnectionHVP::clipboardDataRequested(MHVPClipboardClient*, HVClipboard* clipboard)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_) return;
+    if (lifecycle_.isCancelled()) return;
     YLog(kHVPClipboardTag, this, kYLogLevelDebug, "clipboard: received data request");
     if (!onDataRequested.isEmpty()) onDataRequested.call(this, clipboard);
 }
@@ -74,7 +74,7 @@ void HVRemoteConnectionHVP::clipboardDataRequested(MHVPClipboardClient*, HVClipb
 void HVRemoteConnectionHVP::clipboardDataSent(MHVPClipboardClient*, int32_t result)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_) return;
+    if (lifecycle_.isCancelled()) return;
     YLog(kHVPClipboardTag, this, kYLogLevelDebug, "clipboard: data sent: [%s].", YResultMessage(result));
     if (!onDataSent.isEmpty()) onDataSent.call(this, result);
 }
@@ -82,7 +82,7 @@ void HVRemoteConnectionHVP::clipboardDataSent(MHVPClipboardClient*, int32_t resu
 void HVRemoteConnectionHVP::clipboardPromisesReceived(MHVPClipboardClient*, HVClipboard* clipboard)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_) return;
+    if (lifecycle_.isCancelled()) return;
     YLog(kHVPClipboardTag, this, kYLogLevelDebug, "clipboard: received promises: %s",
          clipboard ? YUTF8OrEmpty(clipboard->description().get()) : "(null)");
     if (!onPromisesReceived.isEmpty()) onPromisesReceived.call(this, clipboard);
@@ -91,7 +91,7 @@ void HVRemoteConnectionHVP::clipboardPromisesReceived(MHVPClipboardClient*, HVCl
 void HVRemoteConnectionHVP::clipboardWaitingForData(MHVPClipboardClient*)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_) return;
+    if (lifecycle_.isCancelled()) return;
     YLog(kHVPClipboardTag, this, kYLogLevelDebug, "clipboard: waiting for data.");
     if (!onWaitingForData.isEmpty()) onWaitingForData.call(this);
 }
@@ -99,7 +99,7 @@ void HVRemoteConnectionHVP::clipboardWaitingForData(MHVPClipboardClient*)
 void HVRemoteConnectionHVP::clipboardDataReceived(MHVPClipboardClient*, HVClipboard* clipboard)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_) return;
+    if (lifecycle_.isCancelled()) return;
     YLog(kHVPClipboardTag, this, kYLogLevelDebug, "clipboard: received data.");
     if (!onDataReceived.isEmpty()) onDataReceived.call(this, clipboard);
 }

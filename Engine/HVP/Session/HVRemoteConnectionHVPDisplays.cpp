@@ -84,7 +84,7 @@ void HVRemoteConnectionHVP::bindVideoClient(HVPVideoClient* video, bool main)
 void HVRemoteConnectionHVP::onMainDisplayInfo(HVPVideoClient* video, HVPVideoDisplaySetup* setup)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_ || !setup || displays_.main()->videoClient.get() != video) return;
+    if (lifecycle_.isCancelled() || !setup || displays_.main()->videoClient.get() != video) return;
     // A layout without displays changes nothing.
     if (!setup->displays || setup->displays->count() == 0) return;
     if (!renderer()) {
@@ -119,7 +119,7 @@ void HVRemoteConnectionHVP::onMainDisplayInfo(HVPVideoClient* video, HVPVideoDis
 void HVRemoteConnectionHVP::onOtherDisplayInfo(HVPVideoClient* video, HVPVideoDisplaySetup*)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    HVRemoteDisplay* display = cancelled_ ? nullptr : displayForVideoClient(video);
+    HVRemoteDisplay* display = lifecycle_.isCancelled() ? nullptr : displayForVideoClient(video);
     if (!display || display->main) return;
     YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "didReceiveDisplayInfoOther for display %x", unsigned(display->displayID));
     display->hasLayout = true;
@@ -131,7 +131,7 @@ void HVRemoteConnectionHVP::onOtherDisplayInfo(HVPVideoClient* video, HVPVideoDi
 void HVRemoteConnectionHVP::onVideoStateChange(bool resizable)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_) return;
+    if (lifecycle_.isCancelled()) return;
     desktopSize_.setViewResizable(resizable);
     if (resizable && hvp()) hvp()->setBool(true, YStr("isViewResizeable").get());
     fire(onSettingsChanged);
@@ -140,7 +140,7 @@ void HVRemoteConnectionHVP::onVideoStateChange(bool resizable)
 void HVRemoteConnectionHVP::onMediaType(HVPVideoClient* video, YMediaType* type)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    HVRemoteDisplay* display = cancelled_ || !type ? nullptr : displayForVideoClient(video);
+    HVRemoteDisplay* display = lifecycle_.isCancelled() || !type ? nullptr : displayForVideoClient(video);
     if (!display) return;
     const int64_t width = type->longAttribute(kMediaWidth), height = type->longAttribute(kMediaHeight);
     MHVPRenderer* renderer = this->renderer();
@@ -156,7 +156,7 @@ void HVRemoteConnectionHVP::onMediaType(HVPVideoClient* video, YMediaType* type)
 void HVRemoteConnectionHVP::onMainNewFrame(HVPVideoClient* video)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_ || displays_.main()->videoClient.get() != video || !video) return;
+    if (lifecycle_.isCancelled() || displays_.main()->videoClient.get() != video || !video) return;
     YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "didReceiveNewFrame for main display %x", unsigned(displays_.main()->displayID));
     // A waiting lock request goes out once the agent has said that locking is available; until
     // then it keeps waiting rather than being dropped.
@@ -167,15 +167,15 @@ void HVRemoteConnectionHVP::onMainNewFrame(HVPVideoClient* video)
     }
     displays_.main()->frameReceived = true;
     dropSavedLayers();
-    reconnects_.markEstablished();
+    lifecycle_.markEstablished();
     if (state_ == kHVPStatePlaying || state_ == kHVPStateWaitNextFrame) {
         YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "didReceiveNewFrame");
         video->resume();
-    } else if (state_ == kHVPStateWaitFirstFrame && reconnects_.isReconnecting()) {
+    } else if (state_ == kHVPStateWaitFirstFrame && lifecycle_.isReconnecting()) {
         YLog(kHVPDisplaysTag, this, kYLogLevelInfo, "did finish reconnect cb");
         setState(kHVPStatePlaying);
         if (recording_) recording_->resumeClock();
-        reconnects_.finish();
+        lifecycle_.finishSeries();
         fire(onAutoreconnectFinished);
         video->resume();
     } else if (state_ == kHVPStateWaitFirstFrame) {
@@ -188,7 +188,7 @@ void HVRemoteConnectionHVP::onMainNewFrame(HVPVideoClient* video)
 void HVRemoteConnectionHVP::onOtherNewFrame(HVPVideoClient* video)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    HVRemoteDisplay* display = cancelled_ ? nullptr : displayForVideoClient(video);
+    HVRemoteDisplay* display = lifecycle_.isCancelled() ? nullptr : displayForVideoClient(video);
     if (!display || display->main) return;
     YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "didReceiveNewFrame for display %x", unsigned(display->displayID));
     display->frameReceived = true;
@@ -198,7 +198,7 @@ void HVRemoteConnectionHVP::onOtherNewFrame(HVPVideoClient* video)
 void HVRemoteConnectionHVP::onVideoCursorImage(HVPVideoClient* video, YBitmap* image, int64_t hotX, int64_t hotY, double scale)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_ || displays_.main()->videoClient.get() != video) return;
+    if (lifecycle_.isCancelled() || displays_.main()->videoClient.get() != video) return;
     setCursor(image, YIntPoint{hotX, hotY}, scale);
     fire(onCursorImage, image, hotX, hotY, scale);
 }
@@ -206,7 +206,7 @@ void HVRemoteConnectionHVP::onVideoCursorImage(HVPVideoClient* video, YBitmap* i
 void HVRemoteConnectionHVP::onVideoCursorLocation(HVPVideoClient* video, double x, double y)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_ || displays_.main()->videoClient.get() != video) return;
+    if (lifecycle_.isCancelled() || displays_.main()->videoClient.get() != video) return;
     setPointerPosition(YIntPoint{int64_t(x), int64_t(y)});
     fire(onCursorPosition, int64_t(x), int64_t(y));
 }
@@ -214,14 +214,14 @@ void HVRemoteConnectionHVP::onVideoCursorLocation(HVPVideoClient* video, double 
 void HVRemoteConnectionHVP::onVideoCursorVisibility(HVPVideoClient* video, bool visible)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_ || displays_.main()->videoClient.get() != video) return;
+    if (lifecycle_.isCancelled() || displays_.main()->videoClient.get() != video) return;
     fire(onCursorVisibility, visible ? 1 : 0);
 }
 
 void HVRemoteConnectionHVP::onLockScreenStatus(HVPVideoClient* video, bool locked, bool available)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_ || displays_.main()->videoClient.get() != video) return;
+    if (lifecycle_.isCancelled() || displays_.main()->videoClient.get() != video) return;
     if (!screenLock_.takeStatus(locked, available)) return;
     YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "update lock screen status: locked %d, avail %d.", locked ? 1 : 0, available ? 1 : 0);
     if (!onLockStateChanged.isEmpty()) onLockStateChanged.call(locked);
@@ -413,8 +413,8 @@ YResult HVRemoteConnectionHVP::setServerScale(double scale)
     scale = std::min(scale, 1.0);
     YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "set server scale %f", scale);
     if (desktopSize_.takeServerScale(scale)) {
-        if (hvp() && hvp()->boolForKey(YStr("hvp.enableScaling").get()) && state_ >= kHVPStateValidate && !cancelled_ &&
-            !reconnects_.isReconnecting())
+        if (hvp() && hvp()->boolForKey(YStr("hvp.enableScaling").get()) && state_ >= kHVPStateValidate && !lifecycle_.isCancelled() &&
+            !lifecycle_.isReconnecting())
             startVideo();
     }
     return 0;

@@ -61,7 +61,7 @@ void HVRemoteConnectionHVP::setDesktopSize(int32_t width, int32_t height, double
     std::lock_guard<YMutexInline> lock(sessionMutex());
     YLog(kHVPInterfacesTag, this, kYLogLevelDebug, "desktop size %d:%d, normscale %f devscale %f", width, height, scale,
          retinaScale);
-    if (cancelled_) return;
+    if (lifecycle_.isCancelled()) return;
     if (MHVPRenderer* renderer = this->renderer()) renderer->setDesktopRect(YIntRect{0, 0, width, height});
     // Only the question of state 6 is answered with the next start-up step.
     if (state_ == kHVPStateWaitDesktopSize) preAuthNotify();
@@ -103,7 +103,7 @@ YResult HVRemoteConnectionHVP::requestScreenLock(bool locked, const YString* mes
 void HVRemoteConnectionHVP::startRecording(YOutputStream* stream)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_ || !stream) return;
+    if (lifecycle_.isCancelled() || !stream) return;
     recording_ = YMake<HVPRecording>(stream);
     // A running session starts over, so that the recording sees every channel open.
     if (state_ > kHVPStateIdle) reconnect(false, false, nullptr);
@@ -143,6 +143,6 @@ int32_t HVRemoteConnectionHVP::closeDenialReason() const
 YSmartPtr<YString> HVRemoteConnectionHVP::errorMessage() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return reconnects_.errorText();
+    return errorDetail_.text();
 }
 

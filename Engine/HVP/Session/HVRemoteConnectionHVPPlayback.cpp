@@ -31,7 +31,7 @@ bool hvpPlaybackChannelIs(const YData* description, const char* name)
 void HVRemoteConnectionHVP::onRecordedChannelOpen(uint64_t channel, YData* description)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_ || !transportSource_) return;
+    if (lifecycle_.isCancelled() || !transportSource_) return;
     if (hvpPlaybackChannelIs(description, "VIDEO")) {
         if (displays_.main()->videoClient) {
             YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "recorded open chan %d, adding other display", int(channel));
@@ -48,7 +48,7 @@ void HVRemoteConnectionHVP::onRecordedChannelOpen(uint64_t channel, YData* descr
 void HVRemoteConnectionHVP::onRecordedChannelClose(uint64_t channel)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_ || !transportSource_) return;
+    if (lifecycle_.isCancelled() || !transportSource_) return;
     YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "recorded close of channel %d", int(channel));
     const int64_t number = int64_t(channel);
     for (uint64_t i = 0; i < displays_.others()->count(); ++i) {
@@ -76,7 +76,7 @@ void HVRemoteConnectionHVP::onRecordedChannelClose(uint64_t channel)
 void HVRemoteConnectionHVP::onRecordedStartVideo(HVPVideoClient* video, uint32_t displayID)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_) return;
+    if (lifecycle_.isCancelled()) return;
     YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "got recorded startvideo for display %x", displayID);
     HVRemoteDisplay* display = displayForVideoClient(video);
     if (!display) {
@@ -92,7 +92,7 @@ void HVRemoteConnectionHVP::onRecordedStartVideo(HVPVideoClient* video, uint32_t
 void HVRemoteConnectionHVP::onRecordedReconnect()
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_) return;
+    if (lifecycle_.isCancelled()) return;
     YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "recorded reconnect");
     // Part of the recording's flow, so handled at once, also while paused.
     handleError(kYResultHVPReconnectMarker);
@@ -101,7 +101,7 @@ void HVRemoteConnectionHVP::onRecordedReconnect()
 void HVRemoteConnectionHVP::onRecordedEOF()
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_) return;
+    if (lifecycle_.isCancelled()) return;
     YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "recorded EOF");
     if (!playbackControl_.onPlaybackEnded.isEmpty()) playbackControl_.onPlaybackEnded.call(&playbackControl_);
 }
@@ -114,7 +114,7 @@ void HVRemoteConnectionHVP::onPlaybackError(YResult code)
 YResult HVRemoteConnectionHVP::setPlaybackStream(YInputStream* stream)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (cancelled_ || !stream) return kYResultFail;
+    if (lifecycle_.isCancelled() || !stream) return kYResultFail;
     playback_.setStream(stream);
     if (state_ < kHVPStateClientStarted && !transportSource_) return 0;
     YLog(kHVPPlaybackTag, this, kYLogLevelInfo, "restarting playback");

@@ -100,25 +100,46 @@ RFBSettings* RFBConnection::rfbSettings() const
 int32_t RFBConnection::state() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
+    return stateLocked();
+}
+
+int32_t RFBConnection::stateLocked() const
+{
+    if (state_ != kStateRunning) return state_;
+    switch (lifecycle_.pauseState()) {
+    case HVSessionLifecycle::PauseState::Requested:
+        return kStatePauseRequested;
+    case HVSessionLifecycle::PauseState::Paused:
+        return kStatePaused;
+    case HVSessionLifecycle::PauseState::None:
+        break;
+    }
     return state_;
+}
+
+void RFBConnection::setState(int32_t state)
+{
+    // A pause holds only the running connection it was asked of.
+    state_ = state;
+    lifecycle_.clearPause();
 }
 
 int64_t RFBConnection::reconnectCount() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return reconnects_.count();
+    return RFBConnectionReconnects::countOf(lifecycle_);
 }
 
 double RFBConnection::reconnectDelay() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return reconnects_.nextDelay();
+    return lifecycle_.nextDelay();
 }
 
 bool RFBConnection::isWaitingToReconnect() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return reconnects_.isWaiting();
+    return lifecycle_.isWaitingBeforeAttempt();
 }
 
 YSmartPtr<HVGLFrameBufferLayer> RFBConnection::frameBufferLayer() const
@@ -160,13 +181,10 @@ YResult RFBConnection::start()
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (sessionThread() || !rfbSettings()) return kYResultFail;
-    state_ = kStateCreated;
+    setState(kStateCreated);
     skipHandshake_ = (flags() & 0x10) != 0;
-    YSmartPtr<YThread> thread = YThread::threadWithTarget(
-        YMakeSelector(this, &RFBConnection::sessionBody).get(), "RFBConnection", true);
-    if (!thread) return kYResultFail;
-    setSessionThread(thread.get());
-    return thread->start();
+    return HVSessionLifecycle::startThread(YMakeSelector(this, &RFBConnection::sessionBody).get(), "RFBConnection",
+                                           [this](YThread* thread) { setSessionThread(thread); });
 }
 
 void RFBConnection::cancel()
@@ -187,9 +205,8 @@ void RFBConnection::cancel()
         transport = transportOutput_;
         YLog(kRFBConnectionTag, this, kYLogLevelDebug, "cancelling...");
         removeAllCallbacks();
-        state_ = kStateCancelling;
-        continueCondition_.broadcast();
-        pauseCondition_.broadcast();
+        setState(kStateCancelling);
+        lifecycle_.markCancelled();
         client = client_;
         input = input_;
         output = output_;
@@ -221,26 +238,29 @@ void RFBConnection::continueWithInit()
     // Only the wait that is armed now takes the answer; an answer with none armed is dropped.
     for (UserWait* wait : {&authContinueWait_, &frameContinueWait_, &sessionSelectWait_})
         if (wait->armed) wait->answered = true;
-    continueCondition_.broadcast();
+    lifecycle_.answered();
 }
 
 void RFBConnection::pause()
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (state_ == kStateRunning) state_ = kStatePauseRequested;
+    if (stateLocked() == kStateRunning) lifecycle_.requestPause();
 }
 
 YResult RFBConnection::resume()
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (state_ == kStatePauseRequested) {
-        state_ = kStateRunning;
+    bool hasPending = false;
+    YResult pending = 0;
+    switch (lifecycle_.resume(&hasPending, &pending)) {
+    case HVSessionLifecycle::PauseState::None:
+        return kYResultFail;
+    case HVSessionLifecycle::PauseState::Requested:
+        return kYResultOK;
+    case HVSessionLifecycle::PauseState::Paused:
+        fullUpdateNeeded_ = true;
         return kYResultOK;
     }
-    if (state_ != kStatePaused) return kYResultFail;
-    state_ = kStateRunning;
-    fullUpdateNeeded_ = true;
-    pauseCondition_.broadcast();
     return kYResultOK;
 }
 
@@ -297,7 +317,7 @@ void RFBConnection::removeAllCallbacks()
 YSmartPtr<YDictionary> RFBConnection::connectionInfo() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (state_ != kStateRunning) return nullptr;
+    if (stateLocked() != kStateRunning) return nullptr;
     YSmartPtr<YMutableDictionary> info = YMutableDictionary::dictionary();
     auto put = [&info](const char* key, YObject* value) { info->setObjectForKey(value, YStr(key).get()); };
     // The counters are the socket's, under whatever streams are layered on it (TLS handshake and
@@ -355,7 +375,7 @@ void RFBConnection::setSecurityChoice(int32_t securityType, const YString* userN
             entry->setNeedStoreAuth(save);
     }
     if (credentialsWait_.armed) credentialsWait_.answered = true;
-    continueCondition_.broadcast();
+    lifecycle_.answered();
 }
 
 void RFBConnection::rfbClientDidUpdateFramebuffer(RFBClient*, bool complete, YIntRect changed)
@@ -365,16 +385,17 @@ void RFBConnection::rfbClientDidUpdateFramebuffer(RFBClient*, bool complete, YIn
         if (MHVPRenderer* shownOn = complete ? renderer() : nullptr) shownOn->frameCompleted();
         return;
     }
-    if (complete && reconnects_.isReconnecting()) {
+    if (complete && lifecycle_.isReconnecting()) {
         firstFrame_ = true;
         YLog(kRFBConnectionTag, this, kYLogLevelDebug, "finished reconnect");
-        reconnects_.finish();
+        lifecycle_.finishSeries();
+        reconnects_.markJustFinished();
         fire(onAutoreconnectFinished);
         return;
     }
     if (complete) {
         firstFrame_ = true;
-        reconnects_.markUp();
+        lifecycle_.markEstablished();
         frameContinueWait_ = UserWait{true, false};
         fire(onFramebufferValidated);
         waitForUser(lock, frameContinueWait_);

@@ -214,6 +214,9 @@ private:
     }
     RFBSettings* rfbSettings() const;
     bool cancelledLocked() const { return state_ == kStateCancelling || state_ == kStateCancelled; }
+    // The state with a pause of the running connection; setting one ends a pause.
+    int32_t stateLocked() const;
+    void setState(int32_t state);
     void resetForConnect(Lock& lock);
     // The session body's retries of a dropped session: the result that ends the session.
     YResult retryDropped(Lock& lock, YResult result);
@@ -231,8 +234,7 @@ private:
     double serverScale_ = 1.0;
     // The session's own Apple cursor decoder, for the built-in cursors.
     YSmartPtr<RFBDecoderAppleCursor> appleCursors_;
-    YConditionInline continueCondition_;
-    YConditionInline pauseCondition_;
+    HVSessionLifecycle lifecycle_{RFBConnectionReconnects::lifecycleRule()};
     UserWait credentialsWait_;
     UserWait authContinueWait_;
     UserWait frameContinueWait_;

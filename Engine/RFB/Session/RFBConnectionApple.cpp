@@ -50,7 +50,7 @@ void RFBConnection::resetAppleState()
     continuousUpdates_ = false;
     // A lock or a scale the user asked for before the first connect is kept for it; a new
     // connection after a drop gets the lock and the scale the old one had.
-    if (!reconnects_.isReconnecting()) return;
+    if (!lifecycle_.isReconnecting()) return;
     screenLock_.keepForReconnect();
     scalePending_ = false;
     pendingScale_ = 1.0;
@@ -68,7 +68,7 @@ YResult RFBConnection::selectSession(int32_t command)
     sessionChoice_ = command + 1;
     YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "ss command %d", sessionChoice_);
     if (sessionSelectWait_.armed) sessionSelectWait_.answered = true;
-    continueCondition_.broadcast();
+    lifecycle_.answered();
     return kYResultOK;
 }
 
@@ -76,7 +76,7 @@ YResult RFBConnection::selectAppleSession(Lock& lock, RFBClient* client, YString
 {
     YSmartPtr<YString> user(consoleUser);
     for (;;) {
-        if (reconnects_.isReconnecting()) {
+        if (lifecycle_.isReconnecting()) {
             // The earlier choice stands; asking the user is not possible now.
             if (sessionChoice_ < 0) {
                 YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "we're in reconnect, session select missing");
@@ -100,7 +100,7 @@ YResult RFBConnection::selectAppleSession(Lock& lock, RFBClient* client, YString
         if (YResult r = unlocked(lock, [&] { return client->dest()->sendAppleSessionSelectMessage(choice); }); r < 0)
             return r;
         if (choice == kSessionConsole && virtualNotAllowed && !waitingForAccept.isEmpty()) {
-            if (reconnects_.isReconnecting())
+            if (lifecycle_.isReconnecting())
                 YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "warning: waiting for accept in reconnect");
             else
                 fire(waitingForAccept);
@@ -111,7 +111,7 @@ YResult RFBConnection::selectAppleSession(Lock& lock, RFBClient* client, YString
             return r;
         }
         if (status == 0) return kYResultOK;
-        if (reconnects_.isReconnecting()) {
+        if (lifecycle_.isReconnecting()) {
             YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "reconnect: session select error, failing");
             return kResultSessionSelectFailedInReconnect;
         }
@@ -225,7 +225,7 @@ YResult RFBConnection::lockScreen(bool locked, const YString* message)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (client_ && !client_->isCommandSupported(kCommandChangeSessionVisibility)) return kYResultFail;
-    switch (screenLock_.request(locked, message, state_ == kStateRunning)) {
+    switch (screenLock_.request(locked, message, stateLocked() == kStateRunning)) {
     case RFBConnectionScreenLock::Request::AlreadyThere:
         YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "screen is already locked or unlocked");
         return kYResultOK;
@@ -266,7 +266,7 @@ HVAppleDrag* RFBConnection::dragObject() const
 
 YResult RFBConnection::dragAllowed() const
 {
-    if (reconnects_.isReconnecting()) return kResultReconnecting;
+    if (lifecycle_.isReconnecting()) return kResultReconnecting;
     RFBSettings* entry = rfbSettings();
     return entry && entry->isDraggingAvailable() && dest_ ? kYResultOK : kYResultFail;
 }

@@ -279,7 +279,7 @@ YResult RFBConnection::sendClipboardData(HVClipboard* clipboard)
 YResult RFBConnection::requestClipboardData(HVClipboard* wanted)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (reconnects_.isReconnecting()) return kResultReconnecting;
+    if (lifecycle_.isReconnecting()) return kResultReconnecting;
     if (!(flags() & kInitFlagClipboard)) return kYResultFail;
     if (!dest_) return kYResultNotReady;
     switch (clipboardKind()) {
@@ -425,7 +425,7 @@ bool RFBConnection::pastesThroughClipboard() const
 YResult RFBConnection::pasteThroughClipboard(const YString* pasted, const YString* layout)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (reconnects_.isReconnecting()) return kResultReconnecting;
+    if (lifecycle_.isReconnecting()) return kResultReconnecting;
     if (!pasted || !dest_) return kYResultNotReady;
     YSmartPtr<RFBClipboard> clipboard = YMake<RFBClipboard>();
     clipboard->setText(pasted);

@@ -59,8 +59,9 @@ uint8_t appleButtons(uint8_t mask)
 
 YResult RFBConnection::inputAllowed() const
 {
-    if (reconnects_.isReconnecting()) return kResultReconnecting;
-    if (state_ != kStateRunning && state_ != kStatePauseRequested && state_ != kStatePaused)
+    if (lifecycle_.isReconnecting()) return kResultReconnecting;
+    const int32_t state = stateLocked();
+    if (state != kStateRunning && state != kStatePauseRequested && state != kStatePaused)
         return kYResultNotReady;
     return dest_ ? kYResultOK : kYResultNotReady;
 }

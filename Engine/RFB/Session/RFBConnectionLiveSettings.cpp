@@ -147,13 +147,13 @@ void RFBConnection::applyLiveSettings(RFBServerSettings* settings)
     std::lock_guard<YMutexInline> lock(sessionMutex());
     YLog(kRFBConnectionLiveSettingsTag, this, kYLogLevelDebug, "applyLiveSettings");
     if (!settings) return;
-    liveSettings_.handOver(RFBServerSettings::copyOf(settings));
+    lifecycle_.handOverSettings(RFBServerSettings::copyOf(settings));
 }
 
 YSmartPtr<RFBServerSettings> RFBConnection::settingsCopy() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return RFBServerSettings::copyOf(liveSettings_.hasPending() ? liveSettings_.pending() : settings());
+    return RFBServerSettings::copyOf(lifecycle_.hasHandedOverSettings() ? lifecycle_.handedOverSettings() : settings());
 }
 
 YResult RFBConnection::sendEncodings(Lock& lock)
@@ -234,7 +234,7 @@ void RFBConnection::copyLiveKeys(RFBSettings* active, RFBSettings* next)
 
 YResult RFBConnection::applyPendingSettings(Lock& lock)
 {
-    YSmartPtr<RFBServerSettings> pending = liveSettings_.takePending();
+    YSmartPtr<RFBServerSettings> pending = lifecycle_.takeHandedOverSettings();
     RFBSettings* active = rfbSettings();
     RFBSettings* next = YCastPtr<RFBSettings>(static_cast<YObject*>(pending.get()));
     if (!active || !next) return kYResultOK;

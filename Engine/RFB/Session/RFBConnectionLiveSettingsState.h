@@ -1,22 +1,14 @@
 #pragma once
-// The live settings of a VNC session between the user interface and the session thread: the
-// settings handed in and not yet applied (a later hand-over replaces them), the depths in effect
-// on the connection (the pixels the server sends, the framebuffer's), and a change of them that
+// The live settings of a VNC session on the session thread (the settings the user interface
+// hands in wait in the session's lifecycle for its next pass): the depths in effect on the
+// connection (the pixels the server sends, the framebuffer's), and a change of them that
 // waits for its moment: the server may not be sent a new pixel format while an update request
 // is unanswered, unless it sends its updates by itself. The session's mutex guards this.
-
-#include "Engine/ServerList/RFBServerSettings.h"
 
 #include <cstdint>
 
 class RFBConnectionLiveSettingsState {
 public:
-    // The settings handed in (the caller's copy), taken by the session thread's next step.
-    void handOver(YSmartPtr<RFBServerSettings> settings) { pending_ = std::move(settings); }
-    bool hasPending() const { return pending_ != nullptr; }
-    RFBServerSettings* pending() const { return pending_.get(); }
-    YSmartPtr<RFBServerSettings> takePending() { return std::move(pending_); }
-
     // The depths the connection uses now.
     int32_t serverDepth() const { return serverDepth_; }
     int32_t framebufferDepth() const { return framebufferDepth_; }
@@ -33,7 +25,6 @@ public:
     void resetForConnect() { formatPending_ = false; }
 
 private:
-    YSmartPtr<RFBServerSettings> pending_;
     int32_t serverDepth_ = 0;
     int32_t framebufferDepth_ = 0;
     bool formatPending_ = false;

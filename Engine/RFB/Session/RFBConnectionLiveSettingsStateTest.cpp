@@ -1,23 +1,9 @@
-// The VNC session's live settings on their own: the last hand-over wins and is taken once, and a
-// change of depth waits while an update request is unanswered unless the server sends its
+// The VNC session's live settings on their own: a change of depth waits while an update request is unanswered unless the server sends its
 // updates by itself, and goes out once.
 
 #include "Engine/RFB/Session/RFBConnectionLiveSettingsState.h"
 
 #include <gtest/gtest.h>
-
-TEST(RFBConnectionLiveSettingsState, TheLastHandOverIsTakenOnce)
-{
-    RFBConnectionLiveSettingsState live;
-    EXPECT_FALSE(live.hasPending());
-    YSmartPtr<RFBServerSettings> first = YMake<RFBServerSettings>(), second = YMake<RFBServerSettings>();
-    live.handOver(first);
-    live.handOver(second);
-    EXPECT_EQ(live.pending(), second.get());
-    EXPECT_EQ(live.takePending().get(), second.get());
-    EXPECT_FALSE(live.hasPending());
-    EXPECT_EQ(live.takePending(), nullptr);
-}
 
 TEST(RFBConnectionLiveSettingsState, ADepthChangeWaitsForItsMoment)
 {

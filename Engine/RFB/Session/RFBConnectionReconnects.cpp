@@ -1,19 +1,21 @@
 #include "Engine/RFB/Session/RFBConnectionReconnects.h"
 
-bool RFBConnectionReconnects::beginAttempt()
+HVSessionLifecycle::Rule RFBConnectionReconnects::lifecycleRule()
 {
-    if (reconnecting_) {
-        ++count_;
-        return false;
-    }
-    reconnecting_ = true;
-    return true;
+    HVSessionLifecycle::Rule rule;
+    rule.delayRule = HVSessionLifecycle::DelayRule::Doubling;
+    rule.firstDelay = kFirstDelay;
+    rule.maximumDelay = kMaximumDelay;
+    rule.restartDelay = kRestartDelay;
+    // The first attempt and the attempts counted up to one past the maximum count.
+    rule.maximumAttempts = kMaximumCount + 2;
+    rule.needsFirstFrame = true;
+    rule.waitPlace = HVSessionLifecycle::WaitPlace::SessionThread;
+    rule.pauseMode = HVSessionLifecycle::PauseMode::StopsSessionThread;
+    return rule;
 }
 
-void RFBConnectionReconnects::finish()
+int64_t RFBConnectionReconnects::countOf(const HVSessionLifecycle& lifecycle)
 {
-    count_ = 0;
-    backOff_.restart(1.0);
-    reconnecting_ = false;
-    justFinished_ = true;
+    return lifecycle.attempts() > 0 ? lifecycle.attempts() - 1 : 0;
 }

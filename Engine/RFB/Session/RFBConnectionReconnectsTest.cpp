@@ -1,5 +1,5 @@
-// The VNC session's reconnects on their own: a drop is retried only when the entry asks for it
-// and a first frame was shown, a series counts from its second attempt and stops past its
+// The VNC session's reconnect rule on the shared lifecycle, on its own: a drop is retried only
+// once a first frame was shown, a series counts from its second attempt and stops past its
 // maximum, the wait doubles to its ceiling and starts short again after a finished series, and
 // the finish is remembered until the next pointer event.
 
@@ -9,52 +9,54 @@
 
 #include <vector>
 
-TEST(RFBConnectionReconnects, ADropIsRetriedOnlyWhenWantedAndOnceUp)
+TEST(RFBConnectionReconnects, ADropIsRetriedOnlyOnceUp)
 {
-    RFBConnectionReconnects reconnects;
-    EXPECT_FALSE(reconnects.mayRetry(true)) << "a session that never showed a frame is not retried";
-    reconnects.markUp();
-    EXPECT_FALSE(reconnects.mayRetry(false));
-    EXPECT_TRUE(reconnects.mayRetry(true));
+    HVSessionLifecycle lifecycle(RFBConnectionReconnects::lifecycleRule());
+    EXPECT_FALSE(lifecycle.mayReconnect()) << "a session that never showed a frame is not retried";
+    lifecycle.markEstablished();
+    EXPECT_TRUE(lifecycle.mayReconnect());
 }
 
 TEST(RFBConnectionReconnects, ASeriesCountsWaitsLongerAndStopsPastItsMaximum)
 {
-    RFBConnectionReconnects reconnects;
-    reconnects.markUp();
-    EXPECT_TRUE(reconnects.beginAttempt()) << "the first attempt starts the series";
-    EXPECT_TRUE(reconnects.isReconnecting());
-    EXPECT_EQ(reconnects.count(), 0);
+    HVSessionLifecycle lifecycle(RFBConnectionReconnects::lifecycleRule());
+    lifecycle.markEstablished();
+    EXPECT_TRUE(lifecycle.beginAttempt()) << "the first attempt starts the series";
+    EXPECT_EQ(RFBConnectionReconnects::countOf(lifecycle), 0);
     std::vector<double> waits;
-    for (int i = 0; i < 5; ++i) waits.push_back(reconnects.takeDelay());
+    for (int i = 0; i < 5; ++i) waits.push_back(lifecycle.takeDelay());
     EXPECT_EQ(waits, (std::vector<double>{2, 4, 8, 16, 16}));
 
     int64_t attempts = 1;
-    while (reconnects.mayRetry(true)) {
-        EXPECT_FALSE(reconnects.beginAttempt());
+    while (lifecycle.mayReconnect()) {
+        EXPECT_EQ(RFBConnectionReconnects::countOf(lifecycle), attempts - 1);
+        EXPECT_FALSE(lifecycle.beginAttempt());
         ++attempts;
     }
-    EXPECT_EQ(reconnects.count(), RFBConnectionReconnects::kMaximumCount + 1);
+    EXPECT_EQ(RFBConnectionReconnects::countOf(lifecycle), RFBConnectionReconnects::kMaximumCount + 1);
     EXPECT_EQ(attempts, RFBConnectionReconnects::kMaximumCount + 2);
 }
 
 TEST(RFBConnectionReconnects, AFinishedSeriesStartsTheNextOneShort)
 {
+    HVSessionLifecycle lifecycle(RFBConnectionReconnects::lifecycleRule());
+    lifecycle.markEstablished();
+    lifecycle.beginAttempt();
+    lifecycle.beginAttempt();
+    lifecycle.takeDelay();
+    lifecycle.takeDelay();
+    ASSERT_TRUE(lifecycle.finishSeries());
+    EXPECT_EQ(RFBConnectionReconnects::countOf(lifecycle), 0);
+    EXPECT_EQ(lifecycle.nextDelay(), 1.0);
+
     RFBConnectionReconnects reconnects;
-    reconnects.markUp();
-    reconnects.beginAttempt();
-    reconnects.beginAttempt();
-    reconnects.takeDelay();
-    reconnects.takeDelay();
-    reconnects.finish();
-    EXPECT_FALSE(reconnects.isReconnecting());
-    EXPECT_EQ(reconnects.count(), 0);
-    EXPECT_EQ(reconnects.nextDelay(), 1.0);
+    EXPECT_FALSE(reconnects.isJustFinished());
+    reconnects.markJustFinished();
     EXPECT_TRUE(reconnects.isJustFinished());
     reconnects.clearJustFinished();
     EXPECT_FALSE(reconnects.isJustFinished());
 
-    EXPECT_TRUE(reconnects.beginAttempt()) << "the next drop starts a new series";
-    EXPECT_EQ(reconnects.takeDelay(), 1.0);
-    EXPECT_EQ(reconnects.takeDelay(), 2.0);
+    EXPECT_TRUE(lifecycle.beginAttempt()) << "the next drop starts a new series";
+    EXPECT_EQ(lifecycle.takeDelay(), 1.0);
+    EXPECT_EQ(lifecycle.takeDelay(), 2.0);
 }

@@ -157,7 +157,7 @@ void RFBConnection::setServerApproval(bool accepted, bool remember)
     if (!approvalWait_.armed) return;
     approval_.answer(accepted, remember);
     approvalWait_.answered = true;
-    continueCondition_.broadcast();
+    lifecycle_.answered();
 }
 
 YResult RFBConnection::versionAndSecurity(Lock& lock, RFBClient* client)
@@ -236,7 +236,7 @@ YResult RFBConnection::checkSecurityLevel(Lock& lock, int32_t level)
     if (strongest <= level) return kYResultOK;
     YLog(kRFBConnectionSecurityTag, this, kYLogLevelInfo, "security lowered: the server used %s before, now %s",
          RFBSettings::securityLevelText(strongest), RFBSettings::securityLevelText(level));
-    if (reconnects_.isReconnecting()) {
+    if (lifecycle_.isReconnecting()) {
         YLog(kRFBConnectionSecurityTag, this, kYLogLevelInfo, "a reconnect does not lower the security, failing");
         return kResultSecurityLowered;
     }
@@ -356,7 +356,7 @@ YResult RFBConnection::chooseSecurity(Lock& lock, YMutableArray* offered, int32_
         entry->setSecurityType(RFBSettings::kSecurityTypeNone);
         ask = false;
     }
-    if (ask && reconnects_.isReconnecting()) {
+    if (ask && lifecycle_.isReconnecting()) {
         YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "we're in reconnect, but need to ask user on auth, failing");
         return kResultNeedsUserDuringReconnect;
     }
@@ -590,7 +590,7 @@ YResult RFBConnection::checkIdentity(Lock& lock, YSSLStream* tls, Identity ident
 YResult RFBConnection::askApproval(Lock& lock, const YString* fingerprint, YResult reason,
                                    const YString* pinKey, const YSSLCertificate* certificate)
 {
-    if (reconnects_.isReconnecting()) {
+    if (lifecycle_.isReconnecting()) {
         YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "we're in reconnect, but need to ask user on the server, failing");
         return kResultNeedsUserDuringReconnect;
     }

@@ -13,7 +13,6 @@
 #include "Engine/ServerList/RFBSettings.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
-#include "RizuDuvadudova/YClockAdvanceWait.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YNumber.h"
@@ -37,8 +36,7 @@ double now()
 
 YResult RFBConnection::waitForUser(Lock& lock, UserWait& wait)
 {
-    while (!wait.answered && !cancelledLocked())
-        continueCondition_.wait(lock.mutex(), -1);
+    lifecycle_.waitForAnswer(*lock.mutex(), [&] { return wait.answered; });
     wait = UserWait{};
     return cancelledLocked() ? kYResultCancelled : kYResultOK;
 }
@@ -48,19 +46,17 @@ void RFBConnection::sessionBody()
     Lock lock(sessionMutex());
     YResult result = retryDropped(lock, connect(lock));
     if (result < 0 && result != kYResultCancelled && !cancelledLocked()) {
-        state_ = kStateCancelled;
+        setState(kStateCancelled);
         fire(onError, static_cast<int32_t>(result));
     }
     // However it ended (refused authentication, cancel, failure), the session is over.
-    state_ = kStateCancelled;
+    setState(kStateCancelled);
     resetForConnect(lock);
 }
 
 YResult RFBConnection::waitReconnectDelay(Lock& lock, double seconds)
 {
-    reconnects_.setWaiting(true);
-    YClockAdvanceWait::waitOnCondition(continueCondition_, *lock.mutex(), seconds, [&] { return cancelledLocked(); });
-    reconnects_.setWaiting(false);
+    lifecycle_.waitBeforeAttempt(*lock.mutex(), seconds, nullptr);
     return cancelledLocked() ? kYResultCancelled : kYResultOK;
 }
 
@@ -73,11 +69,11 @@ YResult RFBConnection::retryDropped(Lock& lock, YResult result)
         if (result == kResultPinnedIdentityChanged) return result;
         // Nor does a server's weaker security; only the user may accept it, on a new connection.
         if (result == kResultSecurityLowered) return result;
-        if (!reconnects_.mayRetry((flags() & 0x8) != 0)) return result;
+        if ((flags() & 0x8) == 0 || !lifecycle_.mayReconnect()) return result;
         YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "************** RECONNECTING %lld **********",
-             static_cast<long long>(reconnects_.count()));
+             static_cast<long long>(RFBConnectionReconnects::countOf(lifecycle_)));
         // The first retry of a series does not count.
-        if (reconnects_.beginAttempt()) fire(onAutoreconnectStarting);
+        if (lifecycle_.beginAttempt()) fire(onAutoreconnectStarting);
         if (layer_ && framebuffer_) {
             // The picture of the dropped connection is shown as it was, unscaled, until the new
             // one is complete.
@@ -87,12 +83,12 @@ YResult RFBConnection::retryDropped(Lock& lock, YResult result)
             layer_->unlock();
         }
         YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "*** WAITING %2.2f SEC BEFORE RECONNECT ***",
-             reconnects_.nextDelay());
-        const double delay = reconnects_.takeDelay();
+             lifecycle_.nextDelay());
+        const double delay = lifecycle_.takeDelay();
         if (waitReconnectDelay(lock, delay) < 0) return kYResultCancelled;
         // Every attempt gets a connector of its own, made as the session's first one was; the old
         // one is cancelled so that nothing it still holds outlives the dropped connection.
-        state_ = kStateCreated;
+        setState(kStateCreated);
         if (YResult r = renewConnector(); r < 0) return r;
         result = connect(lock);
     }
@@ -266,10 +262,10 @@ YResult RFBConnection::startDrawing(Lock& lock, RFBClient* client)
     }
     liveSettings_.setFramebufferDepth(framebufferBpp);
     applyTallFramebufferRule();
-    state_ = kStateRunning;
+    setState(kStateRunning);
     if (HVConnInfoGS* reporter = connectionReporter(); reporter && connector())
         reporter->connectionStarted(settings(), flags(), connector()->cloudTransportInfo().get());
-    if (!skipHandshake_ && !reconnects_.isReconnecting() && !onAuthResult.isEmpty()) {
+    if (!skipHandshake_ && !lifecycle_.isReconnecting() && !onAuthResult.isEmpty()) {
         authContinueWait_ = UserWait{true, false};
         fire(onAuthResult, 0);
         if (YResult r = waitForUser(lock, authContinueWait_); r < 0) return r;
@@ -286,7 +282,7 @@ YResult RFBConnection::messageLoop(Lock& lock)
 {
     for (;;) {
         YResult result = kYResultOK;
-        switch (state_) {
+        switch (stateLocked()) {
         case kStateRunning:
             result = runningPass(lock, client_.get());
             if (HVConnInfoGS* reporter = connectionReporter(); reporter && result >= 0)
@@ -298,7 +294,7 @@ YResult RFBConnection::messageLoop(Lock& lock)
             break;
         case kStateCancelling:
             YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "cancelling->cancelled");
-            state_ = kStateCancelled;
+            setState(kStateCancelled);
             return kYResultCancelled;
         default:
             return kYResultCancelled;
@@ -314,7 +310,7 @@ YResult RFBConnection::runningPass(Lock& lock, RFBClient* client)
 {
     YSmartPtr<RFBClient> hold(client);
     if (YResult r = applyPendingScale(lock); r < 0) return r;
-    if (liveSettings_.hasPending())
+    if (lifecycle_.hasHandedOverSettings())
         if (YResult r = applyPendingSettings(lock); r < 0) return r;
     if (YResult r = applyPendingPictureFormat(lock); r < 0) return r;
     sendPendingClipboard(lock);
@@ -398,8 +394,8 @@ void RFBConnection::rfbClientWillReadFramebufferUpdate(RFBClient* client)
 
 bool RFBConnection::canRequestAhead() const
 {
-    return state_ == kStateRunning && firstFrame_ && !reconnects_.isReconnecting() && !continuousUpdates_ && !serverScaleActive_ &&
-           !scalePending_ && !fullUpdateNeeded_ && !liveSettings_.hasPending() && !liveSettings_.isFormatPending() &&
+    return stateLocked() == kStateRunning && firstFrame_ && !lifecycle_.isReconnecting() && !continuousUpdates_ && !serverScaleActive_ &&
+           !scalePending_ && !fullUpdateNeeded_ && !lifecycle_.hasHandedOverSettings() && !liveSettings_.isFormatPending() &&
            requestsUnanswered_ == 0;
 }
 
@@ -410,17 +406,17 @@ void RFBConnection::drainFileTransfer()
 
 YResult RFBConnection::pausedPass(Lock& lock)
 {
-    if (state_ == kStatePauseRequested) {
+    if (lifecycle_.pauseState() == HVSessionLifecycle::PauseState::Requested) {
         YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "PAUSING");
         if (continuousUpdates_)
             if (YResult r = turnContinuousUpdates(lock, false, YIntRect{}); r < 0) return r;
         if (RFBServerSettings* entry = settings(); entry && entry->isClipboardAutoSyncEnabled())
             withdrawLocalClipboard();
-        state_ = kStatePaused;
+        lifecycle_.takePauseRequest();
     }
-    while (state_ == kStatePaused) {
+    while (lifecycle_.isPaused()) {
         YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "Pause ping");
-        pauseCondition_.wait(lock.mutex(), 1.0);
+        lifecycle_.waitWhilePaused(*lock.mutex(), 1.0);
     }
     return cancelledLocked() ? kYResultCancelled : kYResultOK;
 }
