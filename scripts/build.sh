@@ -5,7 +5,7 @@
 #                            libFuzzer target there (scripts/fuzz.sh does), the target `bench` the
 #                            benchmark programs (the test command does, so that they keep compiling);
 #                            its program-level tests (label `optimized`) run build-release/'s program too
-#   release  build-release/  clang, optimized (-O3, assertions off, no sanitizers): the program; the target
+#   release  build-release/  gcc, optimized (-O3, assertions off, no sanitizers): the program; the target
 #                            `bench` builds the benchmark programs (scripts/bench.sh does)
 #   tsan     build-tsan/     clang, ThreadSanitizer: only the threaded tests' programs, made of the
 #                            test files that hold the tests scripts/tsan-tests.txt lists
@@ -29,10 +29,11 @@ case "$kind" in
     ;;
   release)
     dir="$top/build-release"
-    # clang, as in the other trees: one compiler's warnings and behaviour for every build, and the
-    # optimized program compiles in three quarters of gcc's processor time.
-    # Named on the command line, so that a tree first made with gcc is made anew with clang.
-    cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    # gcc: clang compiles the program in three quarters of gcc's processor time, but the program
+    # and its benchmarks are measured with gcc's code (clang's makes the RDP hash table's lookups
+    # twice std::unordered_map's where gcc's stay within 1.2-1.6 times). Named on the command line,
+    # so that a tree made with another compiler is made anew.
+    cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
       -DCMAKE_BUILD_TYPE=Release -DHALVANE_TESTS=OFF \
       -DHALVANE_BENCH=ON >/dev/null
     ;;
