@@ -29,12 +29,10 @@ case "$kind" in
     ;;
   release)
     dir="$top/build-release"
-    # gcc: clang compiles the program in three quarters of gcc's processor time, but the program
-    # and its benchmarks are measured with gcc's code (clang's makes the RDP hash table's lookups
-    # twice std::unordered_map's where gcc's stay within 1.2-1.6 times). Named on the command line,
-    # so that a tree made with another compiler is made anew.
-    cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
-      -DCMAKE_BUILD_TYPE=Release -DHALVANE_TESTS=OFF \
+    # The system's compiler (gcc): clang compiles the program in three quarters of gcc's processor
+    # time, but the program and its benchmarks are measured with gcc's code (clang's makes the RDP
+    # hash table's lookups twice std::unordered_map's where gcc's stay within 1.2-1.6 times).
+    cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVANE_TESTS=OFF \
       -DHALVANE_BENCH=ON >/dev/null
     ;;
   tsan)
