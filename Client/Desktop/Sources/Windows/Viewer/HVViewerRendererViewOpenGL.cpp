@@ -163,6 +163,13 @@ void HVViewerRendererViewOpenGL::restartDrawing()
     updateRendererFrame();
 }
 
+void HVViewerRendererViewOpenGL::setObserveMode(bool observe)
+{
+    observeMode_ = observe;
+    if (renderer_ && renderer_->isAttached()) renderer_->setObserveMode(observe);
+    updateSystemCursor();
+}
+
 void HVViewerRendererViewOpenGL::stopDrawing()
 {
     YLog(kHVViewerRendererViewOpenGLTag, this, kYLogLevelDebug, "stop drawing.");
@@ -173,11 +180,8 @@ void HVViewerRendererViewOpenGL::stopDrawing()
 void HVViewerRendererViewOpenGL::cleanup()
 {
     YLog(kHVViewerRendererViewOpenGLTag, this, kYLogLevelDebug, "cleanup.");
-    cursor_ = nullptr;
-    lastRemoteCursor_ = nullptr;
-    dragImage_ = nullptr;
-    remoteFilePaths_ = nullptr;
-    filesDrag_ = nullptr;
+    forgetCursors();
+    forgetDrags();
     stopDrawing();
     setFrameCallback(nullptr);
     unbindInput();
@@ -218,7 +222,7 @@ void HVViewerRendererViewOpenGL::drawOpenGL()
     if (!drawingEnabled_) return;
     // A frame alone changes no geometry: a changed size or scale that no notification brought
     // (a framebuffer resized by the session) is caught here.
-    if (geometryInputs() != geometry_) updateRendererFrame();
+    if (geometryChanged()) updateRendererFrame();
     renderFrame();
 }
 
@@ -257,7 +261,7 @@ void HVViewerRendererViewOpenGL::updateBitmapsWithCurrentBSScale()
 void HVViewerRendererViewOpenGL::updateRendererBackground()
 {
     if (!renderer_ || !renderer_->isAttached()) return;
-    YSmartPtr<YBitmap> pattern = blackBackground_ ? nullptr : platformImage("background");
+    YSmartPtr<YBitmap> pattern = isBlackBackground() ? nullptr : platformImage("background");
     // Without the pattern image the background is black as well.
     renderer_->setBackgroundPattern(pattern.get());
     if (!pattern) renderer_->setBackground(YColor::colorWithRGBA(0, 0, 0, 255).get());
@@ -270,145 +274,4 @@ YSmartPtr<YBitmap> HVViewerRendererViewOpenGL::captureScreenshot(YIntSize size)
     YSmartPtr<YBitmap> shot = renderer_->captureScreen(size);
     context_->unlock();
     return shot;
-}
-
-// --- Geometry.
-
-float HVViewerRendererViewOpenGL::optimalScale() const
-{
-    const YIntSize fb = framebufferSize();
-    const YRect view = bounds();
-    if (fb.width <= 0 || fb.height <= 0) return 1.0f;
-    const float scale = float(std::min(view.width / double(fb.width), view.height / double(fb.height)));
-    YLog(kHVViewerRendererViewOpenGLTag, this, kYLogLevelDebug, "optimal scale: view %.1f x %.1f, fb %d x %d, opt: %.3f",
-         view.width, view.height, int(fb.width), int(fb.height), double(scale));
-    return scale;
-}
-
-HVViewerRendererViewOpenGL::GeometryInputs HVViewerRendererViewOpenGL::geometryInputs() const
-{
-    const YRect view = bounds();
-    return {YSize{view.width, view.height},
-            framebufferSize(),
-            backingScale(),
-            renderer_ && renderer_->isAttached(),
-            activated_,
-            isAspectResizingActive(),
-            aspectResizeMode_,
-            viewer_ && viewer_->isProvidingResizeHint()};
-}
-
-void HVViewerRendererViewOpenGL::updateRendererFrame()
-{
-    geometry_ = geometryInputs();
-    const YIntSize fb = framebufferSize();
-    if (fb.width == 0 || fb.height == 0) {
-        YLog(kHVViewerRendererViewOpenGLTag, this, kYLogLevelDebug, "RESHAPE: fb size not ready yet.");
-        return;
-    }
-    if (!renderer_->isAttached()) return;
-    updateWindowAspectRatio();
-    const int64_t w = int64_t(bounds().width), h = int64_t(bounds().height);
-    const float z = renderer_->zoomScale(), o = optimalScale();
-    superZoom_ = o > 1.0f;
-    YLog(kHVViewerRendererViewOpenGLTag, this, kYLogLevelDebug, "RESHAPE: %d x %d, optimal scale: %.3f.", int(w), int(h),
-         double(o));
-    renderer_->setFrame(backingScale(), 1, 1, {0, 0, double(w), double(h)});
-    if (!activated_) {
-        YLog(kHVViewerRendererViewOpenGLTag, this, kYLogLevelDebug, "ZOOM: initial fit, optimal scale: %.3f.", double(o));
-        renderer_->zoomToFit(false, false, o);
-    }
-    const float hScale = float(w) / float(fb.width), vScale = float(h) / float(fb.height);
-    // A session that follows the view's size takes the window's shape: its framebuffer lags a
-    // resize by the server's answer (and the server may make the width even), so fitting the
-    // window to it would undo the user's size and send the session another.
-    const bool followsView = viewer_ && viewer_->isProvidingResizeHint();
-    if (isAspectResizingActive() && !followsView && std::fabs(hScale - vScale) > 0.01f) {
-        YLog(kHVViewerRendererViewOpenGLTag, this, kYLogLevelDebug, "hscale/vscale delta: %f, invoking resize crutch.",
-             double(std::fabs(hScale - vScale)));
-        resizeCrutch();
-    } else if (o <= 1.0f && activated_ && !aspectResizeMode_) {
-        const float upper = std::max(1.0f, o), lower = std::min(1.0f, o);
-        renderer_->setMaximumZoomScale(upper);
-        renderer_->setMinimumZoomScale(lower);
-        YLog(kHVViewerRendererViewOpenGLTag, this, kYLogLevelDebug, "RESHAPE: min %f, max %f, current %f, hScale %f, vScale %f.",
-             double(lower), double(upper), double(z), double(hScale), double(vScale));
-        const float zoom = std::max(lower, z);
-        YLog(kHVViewerRendererViewOpenGLTag, this, kYLogLevelDebug, "RESHAPE: resulting zoom %f.", double(zoom));
-        renderer_->zoomToFit(false, false, zoom);
-    }
-    if (renderer_->renderManager()) renderer_->renderManager()->commitTransactions();
-    updateToolbarZoomControlStates();
-}
-
-void HVViewerRendererViewOpenGL::resizeCrutch()
-{
-    YLog(kHVViewerRendererViewOpenGLTag, this, kYLogLevelDebug, "view aspect doesn't match fb aspect, applying resize crutch.");
-    if (HVViewerWindowController* controller = windowController()) controller->resizeWindowWithAspect();
-}
-
-void HVViewerRendererViewOpenGL::updateFramebufferParameters()
-{
-    YLog(kHVViewerRendererViewOpenGLTag, this, kYLogLevelDebug, "updating fb params.");
-    if (!drawingEnabled_ || !renderer_) return;
-    const float lower = std::min(optimalScale(), 1.0f);
-    YLog(kHVViewerRendererViewOpenGLTag, this, kYLogLevelDebug, "updating minZoom to %f", double(lower));
-    renderer_->setMinimumZoomScale(lower);
-    const YIntSize fb = framebufferSize();
-    if (fb == lastLogicalSize_) return;
-    YLog(kHVViewerRendererViewOpenGLTag, this, kYLogLevelDebug, "logical size changed.");
-    lastLogicalSize_ = fb;
-    if (viewer_ && viewer_->isProvidingResizeHint()) return;
-    YLog(kHVViewerRendererViewOpenGLTag, this, kYLogLevelDebug, "view is not providing resize hints, resizing ourselves.");
-    updateWindowAspectRatio();
-    if (isAspectResizingActive()) {
-        YLog(kHVViewerRendererViewOpenGLTag, this, kYLogLevelDebug, "should keep aspect.");
-        if (HVViewerWindowController* controller = windowController()) controller->resizeWindowWithAspect();
-    } else {
-        YLog(kHVViewerRendererViewOpenGLTag, this, kYLogLevelDebug, "should not keep aspect.");
-    }
-    zoomFit();
-}
-
-void HVViewerRendererViewOpenGL::updateWindowAspectRatio()
-{
-    if (autofitted_) return;
-    const YIntSize fb = framebufferSize();
-    if (fb.width <= 0 || fb.height <= 0) return;
-    const float a = float(fb.width) / float(fb.height);
-    YLog(kHVViewerRendererViewOpenGLTag, this, kYLogLevelDebug, "updating window content aspect: %f, isAspectResizing: %d.",
-         double(a), int(isAspectResizingActive()));
-    if (HVViewerWindowController* controller = windowController())
-        controller->setContentAspectRatio(isAspectResizingActive() ? a : 0.0f);
-}
-
-bool HVViewerRendererViewOpenGL::isAspectResizingActive() const
-{
-    return aspectResizeMode_ && !fullscreen_ && !autofitted_ && !tabbed_;
-}
-
-YSize HVViewerRendererViewOpenGL::contentSizeWithAspect(YSize proposed, YSize) const
-{
-    const YIntSize fb = framebufferSize();
-    if (fb.width <= 0 || fb.height <= 0) return proposed;
-    const float s = float(std::min(proposed.width / double(fb.width), proposed.height / double(fb.height)));
-    return {std::ceil(double(fb.width) * double(s)), std::ceil(double(fb.height) * double(s))};
-}
-
-void HVViewerRendererViewOpenGL::setWindowTabbed(bool tabbed)
-{
-    tabbed_ = tabbed;
-    updateWindowAspectRatio();
-}
-
-void HVViewerRendererViewOpenGL::windowWillStartResize()
-{
-    liveResize_ = true;
-    if (renderer_) renderer_->setLiveResize(false, false);
-}
-
-void HVViewerRendererViewOpenGL::windowDidEndResize()
-{
-    liveResize_ = false;
-    if (renderer_) renderer_->setLiveResize(true, true);
 }

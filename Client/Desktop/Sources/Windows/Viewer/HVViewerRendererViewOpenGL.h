@@ -14,6 +14,9 @@
 #include "Client/Desktop/Sources/Models/UI/HVOpenGLView.h"
 #include "Client/Desktop/Sources/Models/UI/HVTextField.h"
 #include "Client/Desktop/Sources/Windows/Viewer/HVRemoteFilesDrag.h"
+#include "Client/Desktop/Sources/Windows/Viewer/HVViewerRendererViewOpenGLDragState.h"
+#include "Client/Desktop/Sources/Windows/Viewer/HVViewerRendererViewOpenGLPointer.h"
+#include "Client/Desktop/Sources/Windows/Viewer/HVViewerRendererViewOpenGLWindowShape.h"
 #include "RizuDuvadudova/YIntPoint.h"
 #include "RizuDuvadudova/YIntSize.h"
 #include "RizuDuvadudova/YSize.h"
@@ -72,12 +75,12 @@ public:
     bool isAspectResizingActive() const;
     YSize contentSizeWithAspect(YSize proposed, YSize minimum) const;
     void resizeCrutch();
-    void setFullscreenMode(bool fullscreen) { fullscreen_ = fullscreen; }
-    bool isFullscreenMode() const { return fullscreen_; }
+    void setFullscreenMode(bool fullscreen) { shape_.setFullscreen(fullscreen); }
+    bool isFullscreenMode() const { return shape_.isFullscreen(); }
     void setWindowTabbed(bool tabbed);
-    void setViewAutofitted() { autofitted_ = true; }
-    bool isSuperZoomEnabled() const { return superZoom_; }
-    bool isAspectResizeMode() const { return aspectResizeMode_; }
+    void setViewAutofitted() { shape_.setAutofitted(); }
+    bool isSuperZoomEnabled() const { return shape_.isSuperZoom(); }
+    bool isAspectResizeMode() const { return shape_.isAspectResizeMode(); }
     void windowWillStartResize();
     void windowDidEndResize();
     YSmartPtr<YBitmap> captureScreenshot(YIntSize size);
@@ -154,8 +157,8 @@ public:
     // The scene's callbacks.
     void rendererCursorMoved(YIntPoint point);
     void rendererMouseButtonLocation(YIntPoint point, int32_t button, bool pressed, bool physical);
-    uint8_t currentMouseButtonsState() const { return buttons_; }
-    bool isMouseIn() const { return mouseIn_; }
+    uint8_t currentMouseButtonsState() const { return pointer_.buttons(); }
+    bool isMouseIn() const { return pointer_.isIn(); }
     HVTextField* textField() const { return textField_.get(); }
     YString* previousText() const { return previousText_.get(); }
 
@@ -166,7 +169,7 @@ public:
     uint64_t draggingUpdated(const HVDraggingInfo& info) override;
     void draggingExited(const HVDraggingInfo& info) override;
     bool performDragOperation(const HVDraggingInfo& info) override;
-    bool isDropActive() const { return dndActive_; }
+    bool isDropActive() const { return drag_.isDropActive(); }
     // Remote content the session fetched for a drag out of the view: written to the drag
     // pasteboard now and dragged from the pointer's place once the queued events have run, under
     // the image (without one, the information icon).
@@ -177,15 +180,15 @@ public:
     // the unavailable sign.
     void setRemoteFilePaths(const YArray* paths);
     // The image the pending clipboard drag out will show; null when none is pending.
-    HVImage* dragImage() const { return dragImage_.get(); }
+    HVImage* dragImage() const { return drag_.image(); }
     // The remote files of a pending file drag out, or null.
-    const YArray* remoteFilePaths() const { return remoteFilePaths_.get(); }
+    const YArray* remoteFilePaths() const { return drag_.remoteFilePaths(); }
     uint64_t draggingSourceOperationMask(bool withinApplication) override;
     void draggingEnded(uint64_t operation) override;
     YSmartPtr<YArray> namesOfPromisedFilesDroppedAtDestination(const YString* folder) override;
     bool promisedFilesSettled() override;
     // The remote files of the last file drag out, kept after it ended; null before one.
-    HVRemoteFilesDrag* remoteFilesDrag() const { return filesDrag_.get(); }
+    HVRemoteFilesDrag* remoteFilesDrag() const { return drag_.filesDrag(); }
     // Fetches them into the folder (the viewer's Download...).
     void downloadRemoteFilesTo(const YString* folder);
 
@@ -205,6 +208,15 @@ public:
 
 private:
     HVViewerWindowController* windowController() const;
+    // What the set-up, the settings and the pointer hold, as the view's other concerns read it.
+    bool isObserveMode() const { return observeMode_; }
+    bool isFocused() const { return pointer_.isFocused(); }
+    bool isMagnifyGoingToServer() const { return magnifyGoesToServer_; }
+    // The last place of the pointer in the view, for focus requests without an event.
+    void setLastViewPoint(YPoint point) { pointer_.setLastViewPoint(point); }
+    // Cleaning up forgets the cursors and the drags.
+    void forgetCursors();
+    void forgetDrags();
     // The session's settings say that the server takes the Apple file transfer.
     bool isFileTransferAvailable() const;
     // The event's point in the view, and whether it lies inside.
@@ -225,18 +237,9 @@ private:
     void menuDidBeginTracking(YNotification* notification);
     void bindInput();
     void unbindInput();
-    // What the view's geometry is worked out from: a drawn frame works it out again only when
-    // one of them changed since the last time (the window's shape, the renderer's frame and zoom
-    // limits, the toolbar's zoom controls follow from them alone).
-    struct GeometryInputs {
-        YSize viewSize{0, 0};
-        YIntSize framebuffer{0, 0};
-        float backingScale = 0;
-        bool attached = false, activated = false, aspectResizing = false, aspectResizeMode = false,
-             followsView = false;
-        bool operator==(const GeometryInputs&) const = default;
-    };
-    GeometryInputs geometryInputs() const;
+    HVViewerRendererViewOpenGLWindowShape::Inputs geometryInputs() const;
+    // The inputs changed since the geometry was last worked out.
+    bool geometryChanged() const;
     void attachRenderer();
     void loadBitmaps();
     void showTextNotifier(const char* log, const char* text, double hold, bool always);
@@ -261,37 +264,15 @@ private:
     YSmartPtr<HVCursor> lastRemoteCursor_;
     bool drawingEnabled_ = false;
     bool activated_ = false;
-    bool focused_ = false;
-    bool autofocus_ = false;
     bool observeMode_ = false;
-    bool fullscreen_ = false;
-    bool mouseIn_ = false;
     bool clipboardNotifier_ = true;
     bool magnifyGoesToServer_ = true;
     bool blackBackground_ = false;
-    bool autofitted_ = false;
-    bool superZoom_ = false;
-    bool justZoomedActual_ = false;
     bool showingSystemCursor_ = false;
-    bool aspectResizeMode_ = true;
-    bool tabbed_ = false;
-    bool liveResize_ = false;
-    YIntSize lastLogicalSize_{0, 0};
-    uint8_t buttons_ = 0;
-    bool dragWasInView_ = false;
-    bool dndActive_ = false;
-    // Where the drop's pointer was last sent (framebuffer points).
-    YIntPoint dropPoint_{0, 0};
-    // The last place of a left-button drag outside the view.
-    YPoint lastOutsidePoint_{0, 0};
-    // A clipboard drag out is pending while its image is set, a file drag while its paths are.
-    YSmartPtr<HVImage> dragImage_;
-    YSmartPtr<YArray> remoteFilePaths_;
-    YSmartPtr<HVRemoteFilesDrag> filesDrag_;
-    // The last place of the pointer in the view, for focus requests without an event.
-    YPoint lastViewPoint_{0, 0};
     YSmartPtr<HVTextField> textField_;
     YSmartPtr<YString> previousText_;
     int64_t swappedFrames_ = 0;
-    GeometryInputs geometry_;
+    HVViewerRendererViewOpenGLWindowShape shape_;
+    HVViewerRendererViewOpenGLPointer pointer_;
+    HVViewerRendererViewOpenGLDragState drag_;
 };

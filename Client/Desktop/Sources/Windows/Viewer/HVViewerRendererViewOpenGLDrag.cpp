@@ -23,6 +23,7 @@
 #include "RizuDuvadudova/YPerform.h"
 #include "RizuDuvadudova/YSelectorMethod.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
+#include "ZoduDideruz/GLToolkit/YGLMouseEvent.h"
 
 #include <string>
 
@@ -49,7 +50,7 @@ void HVViewerRendererViewOpenGL::registerDraggedTypesForDrops()
 
 bool HVViewerRendererViewOpenGL::isDropRefused() const
 {
-    return observeMode_ || (delegate_ && (delegate_->isObserving() || delegate_->isObserveOnly()));
+    return isObserveMode() || (delegate_ && (delegate_->isObserving() || delegate_->isObserveOnly()));
 }
 
 MHVAppleRFBFeatures* HVViewerRendererViewOpenGL::appleFeatures() const
@@ -99,18 +100,18 @@ uint64_t HVViewerRendererViewOpenGL::draggingEntered(const HVDraggingInfo& info)
         return kHVDragOperationNone;
     }
     YLog(kHVViewerRendererViewOpenGLDragTag, this, kYLogLevelDebug, "DROP IN: started.");
-    dndActive_ = true;
+    drag_.setDropActive(true);
     return kHVDragOperationGeneric;
 }
 
 uint64_t HVViewerRendererViewOpenGL::draggingUpdated(const HVDraggingInfo& info)
 {
-    if (isDropRefused() || !dndActive_) return kHVDragOperationNone;
+    if (isDropRefused() || !drag_.isDropActive()) return kHVDragOperationNone;
     const YPoint inView = convertPointFromWindow(info.draggingLocation());
     const YIntPoint p = renderer_ ? renderer_->viewPointToFramebuffer(inView.x, inView.y) : YIntPoint{0, 0};
-    dropPoint_ = p;
+    drag_.setDropPoint(p);
     // The pointer is here when the drop makes it enter the view again.
-    lastViewPoint_ = inView;
+    setLastViewPoint(inView);
     if (delegate_) delegate_->sendPointerEvent(1, p.x, p.y, true);
     setRendererCursorPosition(p);
     return kHVDragOperationGeneric;
@@ -119,35 +120,53 @@ uint64_t HVViewerRendererViewOpenGL::draggingUpdated(const HVDraggingInfo& info)
 void HVViewerRendererViewOpenGL::draggingExited(const HVDraggingInfo&)
 {
     YLog(kHVViewerRendererViewOpenGLDragTag, this, kYLogLevelDebug, "DROP IN: exit.");
-    if (isDropRefused() || !dndActive_) return;
+    if (isDropRefused() || !drag_.isDropActive()) return;
     if (MHVAppleRFBFeatures* features = appleFeatures()) features->dropWithoutData();
-    if (delegate_) delegate_->sendPointerEvent(0, dropPoint_.x, dropPoint_.y, true);
-    dndActive_ = false;
+    if (delegate_) delegate_->sendPointerEvent(0, drag_.dropPoint().x, drag_.dropPoint().y, true);
+    drag_.setDropActive(false);
 }
 
 bool HVViewerRendererViewOpenGL::performDragOperation(const HVDraggingInfo&)
 {
     YLog(kHVViewerRendererViewOpenGLDragTag, this, kYLogLevelDebug, "DROP IN: perform.");
-    dndActive_ = false;
+    drag_.setDropActive(false);
     doMouseEntered(nullptr);
     // The release drops the content on the remote side.
-    if (delegate_) delegate_->sendPointerEvent(0, dropPoint_.x, dropPoint_.y, true);
+    if (delegate_) delegate_->sendPointerEvent(0, drag_.dropPoint().x, drag_.dropPoint().y, true);
     return true;
 }
 
 // --- Drag out.
+
+// A left-button drag moves the pointer in the view like a move; out of it, it starts the drag
+// of the remote content.
+void HVViewerRendererViewOpenGL::mouseDragged(const HVEvent& event)
+{
+    if (!isDrawingEnabled()) return;
+    const YPoint p = viewPoint(event);
+    if (isInside(p)) {
+        drag_.draggedInView();
+        setLastViewPoint(p);
+        mouseMoveCommon(p);
+        sceneEvent(YGLMouseEvent::createMove(p.x, p.y).get());
+        return;
+    }
+    // Dragged out of the view: the first event outside only clears the mark; later ones start
+    // the drag of the remote content once the session has fetched it.
+    if (drag_.draggedOutside(p)) startDragOut();
+}
 
 void HVViewerRendererViewOpenGL::setDragClipboard(HVClipboard* clipboard, HVImage* image)
 {
     if (!clipboard) return;
     YLog(kHVViewerRendererViewOpenGLDragTag, this, kYLogLevelDebug, "setting drag pboard and image.");
     YMake<HVPasteboardHelper>()->fillPasteboard(YStr(HVPasteboardManager::kDragPboardName).get(), clipboard);
-    remoteFilePaths_ = nullptr;
-    dragImage_ = image;
-    if (!dragImage_) {
+    YSmartPtr<HVImage> shown = image;
+    if (!shown) {
         YLog(kHVViewerRendererViewOpenGLDragTag, this, kYLogLevelDebug, "setting default drag image.");
-        dragImage_ = HVViewerDragImages::informationImage();
+        shown = HVViewerDragImages::informationImage();
     }
+    drag_.setClipboardDrag(shown.get());
     sendDummyDraggingEvent();
 }
 
@@ -155,10 +174,8 @@ void HVViewerRendererViewOpenGL::setRemoteFilePaths(const YArray* paths)
 {
     if (!paths) return;
     YLog(kHVViewerRendererViewOpenGLDragTag, this, kYLogLevelDebug, "setting remote file paths to %s.", describe(paths).c_str());
-    dragImage_ = nullptr;
-    remoteFilePaths_ = YArray::arrayWithArray(paths);
-    // Kept after the drag, for a download into a folder the user picks.
-    filesDrag_ = YMake<HVRemoteFilesDrag>(paths);
+    // The files are kept after the drag, for a download into a folder the user picks.
+    drag_.setFileDrag(paths);
     sendDummyDraggingEvent();
 }
 
@@ -172,7 +189,7 @@ void HVViewerRendererViewOpenGL::dragOutFromPointer()
 {
     HVEvent event;
     event.type = kHVEventLeftMouseDragged;
-    event.locationInWindow = convertPointToWindow(lastOutsidePoint_);
+    event.locationInWindow = convertPointToWindow(drag_.lastOutsidePoint());
     mouseDragged(event);
 }
 
@@ -186,15 +203,16 @@ bool HVViewerRendererViewOpenGL::isFileTransferAvailable() const
 
 bool HVViewerRendererViewOpenGL::startDragOut()
 {
-    if (remoteFilePaths_) {
-        YSmartPtr<YArray> paths = std::move(remoteFilePaths_);
-        YSmartPtr<HVImage> image = std::move(dragImage_);
-        YSmartPtr<HVRemoteFilesDrag> files = filesDrag_ ? filesDrag_ : YMake<HVRemoteFilesDrag>(paths.get());
+    if (drag_.remoteFilePaths()) {
+        YSmartPtr<YArray> paths = drag_.takeRemoteFilePaths();
+        YSmartPtr<HVImage> image = drag_.takeImage();
+        YSmartPtr<HVRemoteFilesDrag> files = drag_.filesDrag() ? YSmartPtr<HVRemoteFilesDrag>(drag_.filesDrag())
+                                                                : YMake<HVRemoteFilesDrag>(paths.get());
         if (isFileTransferAvailable() && files->suggestedName()) {
             YLog(kHVViewerRendererViewOpenGLDragTag, this, kYLogLevelDebug, "starting Cocoa file drag session.");
             YLog(kHVViewerRendererViewOpenGLDragTag, this, kYLogLevelDebug, "promised types: %s.",
                  describe(files->types().get()).c_str());
-            filesDrag_ = files;
+            drag_.setFilesDrag(files.get());
             if (!image) image = HVViewerDragImages::documentImage();
             return beginPromisedFilesDrag(this, files->suggestedName(), image.get());
         }
@@ -202,31 +220,33 @@ bool HVViewerRendererViewOpenGL::startDragOut()
         HVDragPasteboard::dragPasteboard()->declareTypes(YArray::array().get(), this);
         return beginDraggingSession(this, HVViewerDragImages::unavailableImage().get());
     }
-    if (!dragImage_) return false;
+    if (!drag_.image()) return false;
     YLog(kHVViewerRendererViewOpenGLDragTag, this, kYLogLevelDebug, "starting Cocoa clipboard drag session.");
-    YSmartPtr<HVImage> image = std::move(dragImage_);
+    YSmartPtr<HVImage> image = drag_.takeImage();
     return beginDraggingSession(this, image.get());
 }
 
 YSmartPtr<YArray> HVViewerRendererViewOpenGL::namesOfPromisedFilesDroppedAtDestination(const YString* folder)
 {
-    if (!filesDrag_) return nullptr;
-    return filesDrag_->deliverTo(appleFeatures(), folder, window());
+    if (!drag_.filesDrag()) return nullptr;
+    return drag_.filesDrag()->deliverTo(appleFeatures(), folder, window());
 }
 
 void HVViewerRendererViewOpenGL::downloadRemoteFilesTo(const YString* folder)
 {
-    if (filesDrag_) filesDrag_->deliverTo(appleFeatures(), folder, window());
+    if (drag_.filesDrag()) drag_.filesDrag()->deliverTo(appleFeatures(), folder, window());
 }
 
-bool HVViewerRendererViewOpenGL::promisedFilesSettled() { return !filesDrag_ || filesDrag_->settled(); }
+bool HVViewerRendererViewOpenGL::promisedFilesSettled() { return !drag_.filesDrag() || drag_.filesDrag()->settled(); }
+
+void HVViewerRendererViewOpenGL::forgetDrags() { drag_.clear(); }
 
 uint64_t HVViewerRendererViewOpenGL::draggingSourceOperationMask(bool) { return kHVDragOperationCopy; }
 
 void HVViewerRendererViewOpenGL::draggingEnded(uint64_t)
 {
     YLog(kHVViewerRendererViewOpenGLDragTag, this, kYLogLevelDebug, "DRAG OUT: Cocoa dragging session ended.");
-    dndActive_ = false;
+    drag_.setDropActive(false);
     // The remote button is released where the pointer was last sent.
-    if (delegate_) delegate_->sendPointerEvent(0, dropPoint_.x, dropPoint_.y, true);
+    if (delegate_) delegate_->sendPointerEvent(0, drag_.dropPoint().x, drag_.dropPoint().y, true);
 }

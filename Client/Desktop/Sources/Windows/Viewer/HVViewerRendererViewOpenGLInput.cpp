@@ -129,48 +129,27 @@ void HVViewerRendererViewOpenGL::sceneEvent(YGLEvent* event)
 
 void HVViewerRendererViewOpenGL::mouseMoveCommon(YPoint)
 {
-    if (!mouseIn_) doMouseEntered(nullptr);
+    if (!pointer_.isIn()) doMouseEntered(nullptr);
 }
 
 void HVViewerRendererViewOpenGL::mouseMoved(const HVEvent& event)
 {
-    if (dndActive_ || !drawingEnabled_) return;
+    if (isDropActive() || !isDrawingEnabled()) return;
     const YPoint p = viewPoint(event);
     if (!isInside(p)) return;
-    lastViewPoint_ = p;
+    pointer_.setLastViewPoint(p);
     mouseMoveCommon(p);
     sceneEvent(YGLMouseEvent::createMove(p.x, p.y).get());
 }
 
 void HVViewerRendererViewOpenGL::rightMouseDragged(const HVEvent& event)
 {
-    if (!drawingEnabled_) return;
+    if (!isDrawingEnabled()) return;
     const YPoint p = viewPoint(event);
     if (!isInside(p)) return;
-    lastViewPoint_ = p;
+    pointer_.setLastViewPoint(p);
     mouseMoveCommon(p);
     sceneEvent(YGLMouseEvent::createMove(p.x, p.y).get());
-}
-
-void HVViewerRendererViewOpenGL::mouseDragged(const HVEvent& event)
-{
-    if (!drawingEnabled_) return;
-    const YPoint p = viewPoint(event);
-    if (isInside(p)) {
-        dragWasInView_ = true;
-        lastViewPoint_ = p;
-        mouseMoveCommon(p);
-        sceneEvent(YGLMouseEvent::createMove(p.x, p.y).get());
-        return;
-    }
-    // Dragged out of the view: the first event outside only clears the mark; later ones start
-    // the drag of the remote content once the session has fetched it.
-    lastOutsidePoint_ = p;
-    if (dragWasInView_) {
-        dragWasInView_ = false;
-        return;
-    }
-    startDragOut();
 }
 
 // --- Buttons.
@@ -178,24 +157,24 @@ void HVViewerRendererViewOpenGL::mouseDragged(const HVEvent& event)
 void HVViewerRendererViewOpenGL::mouseButtonCommon(YPoint point)
 {
     const YIntPoint p = renderer_ ? renderer_->viewPointToFramebuffer(point.x, point.y) : YIntPoint{0, 0};
-    if (!mouseIn_) doMouseEntered(nullptr);
-    if (!focused_ && autofocus_ && delegate_) delegate_->requestFocus(p.x, p.y);
-    if (observeMode_) showObservingNotifier();
+    if (!pointer_.isIn()) doMouseEntered(nullptr);
+    if (!pointer_.isFocused() && pointer_.isAutofocus() && delegate_) delegate_->requestFocus(p.x, p.y);
+    if (isObserveMode()) showObservingNotifier();
 }
 
 void HVViewerRendererViewOpenGL::buttonDown(const HVEvent& event, int32_t kind)
 {
-    if (!drawingEnabled_) return;
+    if (!isDrawingEnabled()) return;
     const YPoint p = viewPoint(event);
     if (!isInside(p)) return;
-    lastViewPoint_ = p;
+    pointer_.setLastViewPoint(p);
     mouseButtonCommon(p);
     sceneEvent(YMake<YGLMouseEvent>(p, kind, 0.0f).get());
 }
 
 void HVViewerRendererViewOpenGL::buttonUp(const HVEvent& event, int32_t kind)
 {
-    if (!drawingEnabled_) return;
+    if (!isDrawingEnabled()) return;
     const YPoint p = viewPoint(event);
     if (isInside(p)) mouseButtonCommon(p);
     // A release outside the view still ends the press.
@@ -213,7 +192,7 @@ void HVViewerRendererViewOpenGL::otherMouseUp(const HVEvent& event) { buttonUp(e
 
 void HVViewerRendererViewOpenGL::rendererCursorMoved(YIntPoint point)
 {
-    if (delegate_) delegate_->sendPointerEvent(buttons_, point.x, point.y, false);
+    if (delegate_) delegate_->sendPointerEvent(pointer_.buttons(), point.x, point.y, false);
     hideRendererCursor();
     requestFocus(point);
 }
@@ -225,23 +204,15 @@ void HVViewerRendererViewOpenGL::rendererMouseButtonLocation(YIntPoint point, in
     hideRendererCursor();
     requestFocus(point);
     bool force = false;
-    switch (button) {
-    case 1:
-        if (pressed) {
-            buttons_ |= 1;
-            // A click into an unfocused session always reaches it.
-            force = !focused_;
-        } else {
-            hideRendererCursor();
-            requestFocus(point);
-            buttons_ &= uint8_t(~1);
-        }
-        break;
-    case 4: buttons_ = pressed ? uint8_t(buttons_ | 2) : uint8_t(buttons_ & ~2); break;
-    case 2: buttons_ = pressed ? uint8_t(buttons_ | 4) : uint8_t(buttons_ & ~4); break;
-    default: return;
+    if (button == 1 && pressed) {
+        // A click into an unfocused session always reaches it.
+        force = !pointer_.isFocused();
+    } else if (button == 1) {
+        hideRendererCursor();
+        requestFocus(point);
     }
-    if (delegate_) delegate_->sendPointerEvent(buttons_, point.x, point.y, force);
+    if (!pointer_.setButton(button, pressed)) return;
+    if (delegate_) delegate_->sendPointerEvent(pointer_.buttons(), point.x, point.y, force);
 }
 
 // --- Entering, leaving and focus.
@@ -260,14 +231,14 @@ void HVViewerRendererViewOpenGL::mouseExited(const HVEvent& event)
 
 void HVViewerRendererViewOpenGL::doMouseEntered(const HVEvent* event)
 {
-    if (dndActive_) return;
+    if (isDropActive()) return;
     const bool key = window() && HVApplication::shared()->keyWindow() == window();
     YLog(kHVViewerRendererViewOpenGLInputTag, this, kYLogLevelDebug, "mouseEntered, isKeyWindow: %d.", int(key));
     if (key) {
-        mouseIn_ = true;
+        pointer_.entered();
         // Without an event the pointer's last place stands for it, so that the remote pointer
         // does not jump to the corner of the view.
-        const YPoint p = event ? viewPoint(*event) : lastViewPoint_;
+        const YPoint p = event ? viewPoint(*event) : pointer_.lastViewPoint();
         sceneEvent(YGLMouseOverWindowEvent::createEntered(p.x, p.y).get());
         requestFocus({0, 0});
     }
@@ -277,7 +248,7 @@ void HVViewerRendererViewOpenGL::doMouseEntered(const HVEvent* event)
 void HVViewerRendererViewOpenGL::doMouseExited(const HVEvent* event)
 {
     if (event) {
-        const bool leftPressed = buttons_ & 1;
+        const bool leftPressed = pointer_.buttons() & 1;
         YLog(kHVViewerRendererViewOpenGLInputTag, this, kYLogLevelDebug, "mouseExited, isLMBPressed %d", int(leftPressed));
         if (leftPressed && delegate_) delegate_->dragStarted();
     }
@@ -286,9 +257,8 @@ void HVViewerRendererViewOpenGL::doMouseExited(const HVEvent* event)
 
 void HVViewerRendererViewOpenGL::pointerGone()
 {
-    mouseIn_ = false;
-    buttons_ = 0;
-    if (autofocus_ && delegate_) delegate_->relinquishFocus();
+    pointer_.gone();
+    if (pointer_.isAutofocus() && delegate_) delegate_->relinquishFocus();
     updateSystemCursor();
     sceneEvent(YGLMouseOverWindowEvent::createExited(-1, -1).get());
 }
@@ -303,7 +273,7 @@ void HVViewerRendererViewOpenGL::menuDidBeginTracking(YNotification*)
 
 void HVViewerRendererViewOpenGL::checkIfMouseOutsideAfterResize()
 {
-    if (isInside(lastViewPoint_)) return;
+    if (isInside(pointer_.lastViewPoint())) return;
     YLog(kHVViewerRendererViewOpenGLInputTag, this, kYLogLevelDebug,
          "mouse is out of window after resize/dragPan, sending mouseExited.");
     doMouseExited(nullptr);
@@ -311,31 +281,31 @@ void HVViewerRendererViewOpenGL::checkIfMouseOutsideAfterResize()
 
 void HVViewerRendererViewOpenGL::requestFocus(YIntPoint point)
 {
-    if (!autofocus_ || !mouseIn_ || focused_) return;
+    if (!pointer_.isAutofocus() || !pointer_.isIn() || pointer_.isFocused()) return;
     YLog(kHVViewerRendererViewOpenGLInputTag, this, kYLogLevelDebug, "requesting (auto)focus.");
     // Without a point the pointer's last place in the view stands for it.
-    if (point.x == 0 && point.y == 0 && renderer_) point = renderer_->viewPointToFramebuffer(lastViewPoint_.x, lastViewPoint_.y);
+    const YPoint last = pointer_.lastViewPoint();
+    if (point.x == 0 && point.y == 0 && renderer_) point = renderer_->viewPointToFramebuffer(last.x, last.y);
     if (delegate_) delegate_->requestFocus(point.x, point.y);
 }
 
 void HVViewerRendererViewOpenGL::refocus()
 {
     YLog(kHVViewerRendererViewOpenGLInputTag, this, kYLogLevelDebug, "refocusing on disabled autofocus.");
-    const YIntPoint p = renderer_ ? renderer_->viewPointToFramebuffer(lastViewPoint_.x, lastViewPoint_.y) : YIntPoint{0, 0};
+    const YPoint last = pointer_.lastViewPoint();
+    const YIntPoint p = renderer_ ? renderer_->viewPointToFramebuffer(last.x, last.y) : YIntPoint{0, 0};
     if (delegate_) delegate_->requestFocus(p.x, p.y);
 }
 
 void HVViewerRendererViewOpenGL::setFocused(bool focused)
 {
-    if (focused == focused_) return;
-    focused_ = focused;
+    if (!pointer_.changeFocus(focused)) return;
     updateSystemCursor();
 }
 
 void HVViewerRendererViewOpenGL::setAutofocusEnabled(bool enabled)
 {
-    if (enabled == autofocus_) return;
-    autofocus_ = enabled;
+    if (!pointer_.changeAutofocus(enabled)) return;
     if (!enabled && window() && HVApplication::shared()->keyWindow() == window()) refocus();
 }
 
@@ -350,7 +320,7 @@ void HVViewerRendererViewOpenGL::scrollWheel(const HVEvent& event)
 
 void HVViewerRendererViewOpenGL::sendScrollWheel(HVEvent event)
 {
-    if (!drawingEnabled_ || !renderer_) return;
+    if (!isDrawingEnabled() || !renderer_) return;
     const YPoint v = viewPoint(event);
     if (!isInside(v)) return;
     const YIntPoint p = renderer_->viewPointToFramebuffer(v.x, v.y);
@@ -374,7 +344,7 @@ void HVViewerRendererViewOpenGL::sendScrollWheel(HVEvent event)
 
 bool HVViewerRendererViewOpenGL::gesturePoint(const HVEvent& event, uint16_t* x, uint16_t* y) const
 {
-    if (!drawingEnabled_ || !renderer_ || !delegate_) return false;
+    if (!isDrawingEnabled() || !renderer_ || !delegate_) return false;
     const YPoint v = viewPoint(event);
     if (!isInside(v)) return false;
     const YIntPoint p = renderer_->viewPointToFramebuffer(v.x, v.y);
@@ -395,7 +365,7 @@ bool HVViewerRendererViewOpenGL::gesturePhase(const HVEvent& event, uint16_t x, 
 void HVViewerRendererViewOpenGL::magnifyWithEvent(const HVEvent& event)
 {
     uint16_t x = 0, y = 0;
-    if (!magnifyGoesToServer_ || !gesturePoint(event, &x, &y)) return;
+    if (!isMagnifyGoingToServer() || !gesturePoint(event, &x, &y)) return;
     if (!gesturePhase(event, x, y)) delegate_->sendMagnification(x, y, float(event.magnification));
 }
 

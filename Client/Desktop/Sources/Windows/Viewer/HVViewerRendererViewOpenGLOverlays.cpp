@@ -1,5 +1,5 @@
 // What the renderer view shows over the remote screen (notifiers, the connection-information
-// panel, the dimmer, the recording indicator, the cursor) and how it zooms.
+// panel, the dimmer, the recording indicator, the cursor) and the settings it follows.
 
 #include "Client/Desktop/Sources/Windows/Viewer/HVViewerRendererViewOpenGL.h"
 
@@ -88,7 +88,7 @@ std::vector<uint8_t> HVViewerRendererViewOpenGL::cursorPixels(YBitmap* bitmap)
 
 void HVViewerRendererViewOpenGL::showTextNotifier(const char* log, const char* text, double hold, bool always)
 {
-    if (!always && (!clipboardNotifier_ || !drawingEnabled_)) return;
+    if (!always && (!clipboardNotifier_ || !isDrawingEnabled())) return;
     YLog(kHVViewerRendererViewOpenGLOverlaysTag, this, kYLogLevelDebug, "show %s notifier.", log);
     if (renderer_)
         renderer_->showNotifier(YStr(text).get(), overlaysStyle(kOverlaysClipboardStyle).get(), 0, hold, 0.5);
@@ -133,14 +133,14 @@ void HVViewerRendererViewOpenGL::showIconNotifier(const char* icon, double hold)
 
 void HVViewerRendererViewOpenGL::showObservingNotifier()
 {
-    if (!drawingEnabled_) return;
+    if (!isDrawingEnabled()) return;
     YLog(kHVViewerRendererViewOpenGLOverlaysTag, this, kYLogLevelDebug, "show Observing notifier.");
     showIconNotifier("notifier_observe", 1.5);
 }
 
 void HVViewerRendererViewOpenGL::showLockStateChangedNotifier(bool locked)
 {
-    if (!drawingEnabled_) return;
+    if (!isDrawingEnabled()) return;
     YLog(kHVViewerRendererViewOpenGLOverlaysTag, this, kYLogLevelDebug, "show LockStateChanged notifier.");
     showIconNotifier(locked ? "notifier_lock" : "notifier_unlock", 1.5);
 }
@@ -218,14 +218,14 @@ void HVViewerRendererViewOpenGL::updateCursorBitmap(YBitmap* bitmap, YIntPoint h
                                                   {double(size.width) / scale, double(size.height) / scale},
                                                   {double(hotspot.x) / scale, double(hotspot.y) / scale});
     updateSystemCursor();
-    if (!drawingEnabled_ || !renderer_) return;
+    if (!isDrawingEnabled() || !renderer_) return;
     renderer_->setCursorBitmap(bitmap, {int64_t(double(hotspot.x) / scale), int64_t(double(hotspot.y) / scale)});
     renderer_->showCursor(float(1.0 / scale));
 }
 
 void HVViewerRendererViewOpenGL::setRendererCursorPosition(YIntPoint point)
 {
-    if (drawingEnabled_ && renderer_) renderer_->setCursorPosition(point.x, point.y, false);
+    if (isDrawingEnabled() && renderer_) renderer_->setCursorPosition(point.x, point.y, false);
 }
 
 void HVViewerRendererViewOpenGL::hideRendererCursor()
@@ -235,13 +235,19 @@ void HVViewerRendererViewOpenGL::hideRendererCursor()
 
 void HVViewerRendererViewOpenGL::updateSystemCursor()
 {
-    if (!mouseIn_ || observeMode_ || !focused_)
+    if (!isMouseIn() || isObserveMode() || !isFocused())
         cursor_ = HVCursor::arrowCursor();
     else if (showingSystemCursor_)
         cursor_ = lastRemoteCursor_;
     else
         cursor_ = HVCursor::blankCursor();
     if (window()) window()->invalidateCursorRectsForView(this);
+}
+
+void HVViewerRendererViewOpenGL::forgetCursors()
+{
+    cursor_ = nullptr;
+    lastRemoteCursor_ = nullptr;
 }
 
 void HVViewerRendererViewOpenGL::resetCursorRects()
@@ -255,83 +261,6 @@ void HVViewerRendererViewOpenGL::setShowSystemCursor(bool show)
     YLog(kHVViewerRendererViewOpenGLOverlaysTag, this, kYLogLevelDebug, "showSystemCursor changed to %d.", int(show));
     showingSystemCursor_ = show;
     updateSystemCursor();
-}
-
-void HVViewerRendererViewOpenGL::setObserveMode(bool observe)
-{
-    observeMode_ = observe;
-    if (renderer_ && renderer_->isAttached()) renderer_->setObserveMode(observe);
-    updateSystemCursor();
-}
-
-// --- Zoom.
-
-void HVViewerRendererViewOpenGL::zoomFit()
-{
-    if (!drawingEnabled_ || !renderer_) return;
-    const float o = optimalScale();
-    YLog(kHVViewerRendererViewOpenGLOverlaysTag, this, kYLogLevelDebug, "ZOOM: fit, optimal scale: %.3f.", double(o));
-    // The fit may be above one (the view larger than the framebuffer): let the zoom go there.
-    if (superZoom_) renderer_->setMaximumZoomScale(std::max(1.0f, o));
-    renderer_->zoomToFit(false, false, o);
-    aspectResizeMode_ = true;
-    updateWindowAspectRatio();
-    if (HVViewerWindowController* controller = windowController()) controller->resizeWindowWithAspectForceFit();
-    updateToolbarZoomControlStates();
-}
-
-void HVViewerRendererViewOpenGL::zoomOneToOne()
-{
-    if (!drawingEnabled_ || !renderer_) return;
-    YLog(kHVViewerRendererViewOpenGLOverlaysTag, this, kYLogLevelDebug, "ZOOM: one to one.");
-    if (fullscreen_) {
-        if (superZoom_) {
-            renderer_->setMinimumZoomScale(1.0f);
-            renderer_->setMaximumZoomScale(1.0f);
-        }
-    } else {
-        const YIntSize fb = framebufferSize();
-        HVViewerWindowController* controller = windowController();
-        if (controller && !controller->resizeWindowWithContentSize({double(fb.width), double(fb.height)}, false)) {
-            aspectResizeMode_ = false;
-            updateWindowAspectRatio();
-        }
-        justZoomedActual_ = true;
-    }
-    // One to one may lie outside the limits the fit left.
-    renderer_->setMinimumZoomScale(std::min(1.0f, renderer_->minimumZoomScale()));
-    renderer_->setMaximumZoomScale(std::max(1.0f, renderer_->maximumZoomScale()));
-    renderer_->zoomOneToOne(false);
-    updateToolbarZoomControlStates();
-}
-
-void HVViewerRendererViewOpenGL::updateToolbarZoomControlStates()
-{
-    if (!renderer_) return;
-    const float lower = renderer_->minimumZoomScale(), upper = renderer_->maximumZoomScale();
-    // With the lower bound above the upper, the upper wins.
-    const float current = std::min(std::max(renderer_->zoomScale(), lower), upper);
-    const float opt = optimalScale();
-    YLog(kHVViewerRendererViewOpenGLOverlaysTag, this, kYLogLevelDebug,
-         "updating zoom controls: %.3f, min %.3f, max %.3f, opt %.3f; view size: %.1f x %.1f", double(current),
-         double(lower), double(upper), double(opt), frame().width, frame().height);
-    bool fit = false, actual = false;
-    if (!liveResize_) {
-        fit = std::fabs(current - opt) >= 0.001f;
-        const YIntSize fb = framebufferSize();
-        const bool oneToOne = fullscreen_ ? current == 1.0f
-                                          : double(fb.width) == frame().width && double(fb.height) == frame().height;
-        actual = !oneToOne && !justZoomedActual_;
-    }
-    if (viewer_) viewer_->setZoomControlStates(actual, fit);
-    justZoomedActual_ = false;
-}
-
-void HVViewerRendererViewOpenGL::rendererScaleChanged(double scale)
-{
-    YLog(kHVViewerRendererViewOpenGLOverlaysTag, this, kYLogLevelDebug, "CALLBACK: scale changed to: %f.", scale);
-    if (delegate_) delegate_->setRendererScale(float(scale));
-    updateToolbarZoomControlStates();
 }
 
 // --- Settings.

@@ -17,20 +17,6 @@ namespace {
 constexpr const char* kHVInitDlgWndTag = "InitDlgWnd";
 constexpr double kHVInitDlgWndWidth = 480;
 
-YSmartPtr<HVTextField> HVInitDlgWndLabel(YRect frame, double fontSize, HVTextAlignment alignment)
-{
-    YSmartPtr<HVTextField> label = YMake<HVInitDialogTextField>(frame);
-    label->setEditable(false);
-    label->setBezeled(false);
-    label->setDrawsBackground(false);
-    HVTextStyle style;
-    style.fontSize = fontSize;
-    style.alignment = alignment;
-    style.wraps = true;
-    label->setTextStyle(style);
-    return label;
-}
-
 } // namespace
 
 void HVRolesInitDialogWindowController::registerClass(YClassFactory* factory)
@@ -46,15 +32,14 @@ HVRolesInitDialogWindowController::HVRolesInitDialogWindowController() = default
 HVRolesInitDialogWindowController::~HVRolesInitDialogWindowController()
 {
     YLog(kHVInitDlgWndTag, nullptr, kYLogLevelDebug, "dealloc {%p}.", static_cast<void*>(this));
-    if (m_certificateWindowController) m_certificateWindowController->setDelegate(nullptr);
-    dismissVNCCertificateWindow();
+    endQuestions();
     if (m_activeRequester) m_activeRequester->setDelegate(nullptr);
     if (m_window) {
         m_window->setDelegate(nullptr);
         m_window->setKeyHandler(nullptr);
     }
-    for (HVButton* button : {m_actionButton.get(), m_cancelButton.get(), m_connectingButton.get(), m_sessionSelectGuestButton.get(),
-                             m_sessionSelectVirtualButton.get()})
+    for (HVButton* button : {m_actionButton.get(), m_cancelButton.get(), m_pages.connectingButton(),
+                             m_pages.sessionSelectGuestButton(), m_pages.sessionSelectVirtualButton()})
         if (button) button->setAction(nullptr);
 }
 
@@ -94,53 +79,11 @@ void HVRolesInitDialogWindowController::loadWindow()
     m_cancelButton->setHidden(true);
     m_dialogView->addSubview(m_cancelButton.get());
     m_authHeaderView = YMake<HVView>(YRect{0, 0, kHVInitDlgWndWidth, HVInitDialogView::kHeaderBandHeight});
-    m_authLabel = YCast<HVInitDialogTextField>(HVInitDlgWndLabel(YRect{86, 0, 376, 17}, 13, HVTextAlignment::left).get());
+    m_authLabel = YCast<HVInitDialogTextField>(HVRolesInitDialogWindowControllerPages::label(YRect{86, 0, 376, 17}, 13, HVTextAlignment::left).get());
     m_authHeaderView->addSubview(m_authLabel.get());
-    loadConnectingAndProgressViews();
-    loadErrorAndSessionViews();
-}
-
-void HVRolesInitDialogWindowController::loadConnectingAndProgressViews()
-{
-    m_connectingView = YMake<HVView>(YRect{0, 0, 440, 52});
-    m_connectingLabel = HVInitDlgWndLabel(YRect{0, 30, 440, 20}, 13, HVTextAlignment::left);
-    m_connectingBar = YMake<HVInitDialogProgressBar>(YRect{0, 8, 320, 10});
-    m_connectingBar->setIndeterminate(true);
-    m_connectingButton = YMake<HVButton>(YRect{340, 0, 100, 28});
-    for (HVView* view : {static_cast<HVView*>(m_connectingLabel.get()), static_cast<HVView*>(m_connectingBar.get()),
-                         static_cast<HVView*>(m_connectingButton.get())})
-        m_connectingView->addSubview(view);
-    m_progressView = YMake<HVView>(YRect{0, 0, 440, 46});
-    m_progressLabel = HVInitDlgWndLabel(YRect{0, 24, 440, 20}, 13, HVTextAlignment::left);
-    m_progressBar = YMake<HVInitDialogProgressBar>(YRect{0, 4, 440, 10});
-    m_progressView->addSubview(m_progressLabel.get());
-    m_progressView->addSubview(m_progressBar.get());
-}
-
-void HVRolesInitDialogWindowController::loadErrorAndSessionViews()
-{
-    m_errorView = YMake<HVView>(YRect{0, 0, 440, 48});
-    m_errorLabel = YCast<HVInitDialogTextField>(HVInitDlgWndLabel(YRect{66, 0, 376, 17}, 13, HVTextAlignment::left).get());
-    m_errorView->addSubview(m_errorLabel.get());
-
-    // The question over two lines, each choice's button with its hint under it, the picture
-    // beside the virtual session's.
-    m_sessionSelectView = YMake<HVView>(YRect{0, 0, 440, 204});
-    m_sessionSelectLabel = HVInitDlgWndLabel(YRect{0, 164, 440, 40}, 13, HVTextAlignment::left);
-    m_sessionSelectGuestButton = YMake<HVButton>(YRect{80, 128, 200, 28});
-    m_sessionSelectGuestHint = HVInitDlgWndLabel(YRect{80, 88, 360, 38}, 11, HVTextAlignment::left);
-    m_sessionSelectVirtualImage = YMake<HVImageView>(YRect{0, 12, 64, 64});
-    m_sessionSelectVirtualButton = YMake<HVButton>(YRect{80, 50, 200, 28});
-    m_sessionSelectVirtualHint = HVInitDlgWndLabel(YRect{80, 6, 360, 42}, 11, HVTextAlignment::left);
-    m_sessionSelectGuestButton->setTitle(YLocalizedString("Share Display", "Init Dialog - button").get());
-    m_sessionSelectVirtualButton->setTitle(YLocalizedString("Log In", "Init Dialog - button").get());
-    m_sessionSelectGuestButton->setAction([this](HVControl*) { sessionSelectGuestAction(); });
-    m_sessionSelectVirtualButton->setAction([this](HVControl*) { sessionSelectVirtualAction(); });
-    for (HVView* view : {static_cast<HVView*>(m_sessionSelectLabel.get()), static_cast<HVView*>(m_sessionSelectGuestButton.get()),
-                         static_cast<HVView*>(m_sessionSelectGuestHint.get()), static_cast<HVView*>(m_sessionSelectVirtualImage.get()),
-                         static_cast<HVView*>(m_sessionSelectVirtualButton.get()),
-                         static_cast<HVView*>(m_sessionSelectVirtualHint.get())})
-        m_sessionSelectView->addSubview(view);
+    m_pages.load();
+    m_pages.sessionSelectGuestButton()->setAction([this](HVControl*) { sessionSelectGuestAction(); });
+    m_pages.sessionSelectVirtualButton()->setAction([this](HVControl*) { sessionSelectVirtualAction(); });
 }
 
 void HVRolesInitDialogWindowController::makeKeyAndOrderFront()
@@ -158,8 +101,7 @@ void HVRolesInitDialogWindowController::close()
     YLog(kHVInitDlgWndTag, nullptr, kYLogLevelDebug, "close.");
     YSmartPtr<HVRolesInitDialogWindowController> keep(this);
     m_skipCloseHandling = true;
-    if (m_certificateWindowController) m_certificateWindowController->setDelegate(nullptr);
-    dismissVNCCertificateWindow();
+    endQuestions();
     if (m_window) m_window->close();
 }
 

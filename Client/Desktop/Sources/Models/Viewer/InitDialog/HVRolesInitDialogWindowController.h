@@ -16,6 +16,8 @@
 #include "Client/Desktop/Sources/Models/Viewer/InitDialog/HVInitDialogTextField.h"
 #include "Client/Desktop/Sources/Models/Viewer/InitDialog/HVInitDialogView.h"
 #include "Client/Desktop/Sources/Models/Viewer/InitDialog/HVRDPCertificateWindowController.h"
+#include "Client/Desktop/Sources/Models/Viewer/InitDialog/HVRolesInitDialogWindowControllerCredentials.h"
+#include "Client/Desktop/Sources/Models/Viewer/InitDialog/HVRolesInitDialogWindowControllerPages.h"
 #include "Client/Desktop/Sources/Models/Viewer/InitDialog/HVVNCCertificateWindowController.h"
 
 #include <functional>
@@ -93,22 +95,22 @@ public:
     HVView* contentView() const { return m_contentView.get(); }
     HVView* authHeaderView() const { return m_authHeaderView.get(); }
     HVInitDialogTextField* authLabel() const { return m_authLabel.get(); }
-    HVView* connectingView() const { return m_connectingView.get(); }
-    HVTextField* connectingLabel() const { return m_connectingLabel.get(); }
-    HVInitDialogProgressBar* connectingBar() const { return m_connectingBar.get(); }
-    HVButton* connectingButton() const { return m_connectingButton.get(); }
-    HVView* progressView() const { return m_progressView.get(); }
-    HVTextField* progressLabel() const { return m_progressLabel.get(); }
-    HVInitDialogProgressBar* progressBar() const { return m_progressBar.get(); }
-    HVView* errorView() const { return m_errorView.get(); }
-    HVInitDialogTextField* errorLabel() const { return m_errorLabel.get(); }
-    HVView* sessionSelectView() const { return m_sessionSelectView.get(); }
-    HVTextField* sessionSelectLabel() const { return m_sessionSelectLabel.get(); }
-    HVButton* sessionSelectGuestButton() const { return m_sessionSelectGuestButton.get(); }
-    HVTextField* sessionSelectGuestHint() const { return m_sessionSelectGuestHint.get(); }
-    HVButton* sessionSelectVirtualButton() const { return m_sessionSelectVirtualButton.get(); }
-    HVTextField* sessionSelectVirtualHint() const { return m_sessionSelectVirtualHint.get(); }
-    HVImageView* sessionSelectVirtualImage() const { return m_sessionSelectVirtualImage.get(); }
+    HVView* connectingView() const { return m_pages.connectingView(); }
+    HVTextField* connectingLabel() const { return m_pages.connectingLabel(); }
+    HVInitDialogProgressBar* connectingBar() const { return m_pages.connectingBar(); }
+    HVButton* connectingButton() const { return m_pages.connectingButton(); }
+    HVView* progressView() const { return m_pages.progressView(); }
+    HVTextField* progressLabel() const { return m_pages.progressLabel(); }
+    HVInitDialogProgressBar* progressBar() const { return m_pages.progressBar(); }
+    HVView* errorView() const { return m_pages.errorView(); }
+    HVInitDialogTextField* errorLabel() const { return m_pages.errorLabel(); }
+    HVView* sessionSelectView() const { return m_pages.sessionSelectView(); }
+    HVTextField* sessionSelectLabel() const { return m_pages.sessionSelectLabel(); }
+    HVButton* sessionSelectGuestButton() const { return m_pages.sessionSelectGuestButton(); }
+    HVTextField* sessionSelectGuestHint() const { return m_pages.sessionSelectGuestHint(); }
+    HVButton* sessionSelectVirtualButton() const { return m_pages.sessionSelectVirtualButton(); }
+    HVTextField* sessionSelectVirtualHint() const { return m_pages.sessionSelectVirtualHint(); }
+    HVImageView* sessionSelectVirtualImage() const { return m_pages.sessionSelectVirtualImage(); }
     HVView* activeView() const { return m_activeView.get(); }
     HVInitDialogRequesterViewController* activeRequester() const { return m_activeRequester.get(); }
     HVRDPCertificateWindowController* certificateWindowController() const { return m_certificateWindowController.get(); }
@@ -125,8 +127,6 @@ public:
 
 private:
     void loadWindow();
-    void loadConnectingAndProgressViews();
-    void loadErrorAndSessionViews();
     // The action button, close action, shade and title every message and request starts with.
     void present(bool buttonShown, const char* buttonTitle, std::function<void()> action, int32_t closeAction, int32_t shade,
                  bool cancelShown = false);
@@ -143,10 +143,11 @@ private:
     // Puts a question's own window where the certificate windows go: centred, two thirds up.
     void placeQuestionWindow(HVUIWindow* window) const;
     void dismissVNCCertificateWindow();
+    // The certificate questions end with the dialog: no answer of theirs reaches it.
+    void endQuestions();
 
     HVCocoaInitDialogController* m_controller = nullptr;
     YSmartPtr<RFBServerSettings> m_settings;
-    YSmartPtr<YString> m_oldUsername;
     int32_t m_closeAction = 0;
     YSmartPtr<HVInitDialog> m_window;
     YSmartPtr<HVInitDialogView> m_dialogView;
@@ -156,26 +157,11 @@ private:
     bool m_isAuthDialog = false;
     YSmartPtr<HVView> m_authHeaderView;
     YSmartPtr<HVInitDialogTextField> m_authLabel;
-    YSmartPtr<HVView> m_connectingView;
-    YSmartPtr<HVTextField> m_connectingLabel;
-    YSmartPtr<HVInitDialogProgressBar> m_connectingBar;
-    YSmartPtr<HVButton> m_connectingButton;
-    YSmartPtr<HVView> m_progressView;
-    YSmartPtr<HVTextField> m_progressLabel;
-    YSmartPtr<HVInitDialogProgressBar> m_progressBar;
-    YSmartPtr<HVView> m_errorView;
-    YSmartPtr<HVInitDialogTextField> m_errorLabel;
-    YSmartPtr<HVView> m_sessionSelectView;
-    YSmartPtr<HVTextField> m_sessionSelectLabel;
-    YSmartPtr<HVButton> m_sessionSelectGuestButton;
-    YSmartPtr<HVTextField> m_sessionSelectGuestHint;
-    YSmartPtr<HVButton> m_sessionSelectVirtualButton;
-    YSmartPtr<HVTextField> m_sessionSelectVirtualHint;
-    YSmartPtr<HVImageView> m_sessionSelectVirtualImage;
-    bool m_isRDPGateway = false;
     YSmartPtr<HVView> m_activeView;
     YSmartPtr<HVInitDialogRequesterViewController> m_activeRequester;
     YSmartPtr<HVRDPCertificateWindowController> m_certificateWindowController;
     YSmartPtr<HVVNCCertificateWindowController> m_vncCertificateWindowController;
     bool m_skipCloseHandling = false;
+    HVRolesInitDialogWindowControllerPages m_pages;
+    HVRolesInitDialogWindowControllerCredentials m_credentials;
 };

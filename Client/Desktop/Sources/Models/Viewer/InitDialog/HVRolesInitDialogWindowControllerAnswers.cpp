@@ -1,5 +1,4 @@
-// The user's answers as dictionaries for the bridge, and what the requesters and the
-// certificate window report.
+// The user's answers as dictionaries for the bridge, and what the requesters report.
 
 #include "Client/Desktop/Sources/Models/Viewer/HVCocoaInitDialogController.h"
 #include "Client/Desktop/Sources/Models/Viewer/InitDialog/HVHVPPasswordRequesterViewController.h"
@@ -43,19 +42,19 @@ void HVRolesInitDialogWindowController::send(YMutableDictionary* answer)
 
 void HVRolesInitDialogWindowController::finishCredentialAnswer(bool keepUsername)
 {
-    if (!m_activeRequester) return;
+    if (!activeRequester()) return;
     // An empty user name (a type without fields) is no name to propose next time.
-    YSmartPtr<YString> username = m_activeRequester->username();
-    if (keepUsername && username->length() > 0) m_oldUsername = YCast<YString>(username->copy().get());
-    m_activeRequester->disableControls();
-    m_actionButton->setEnabled(false);
+    YSmartPtr<YString> username = activeRequester()->username();
+    if (keepUsername) m_credentials.keepUsername(username.get());
+    activeRequester()->disableControls();
+    actionButton()->setEnabled(false);
 }
 
 void HVRolesInitDialogWindowController::reconnectAction() { send(answer(0).get()); }
 
 void HVRolesInitDialogWindowController::securityDataReadyAction()
 {
-    auto* requester = YCastPtr<HVPasswordRequesterViewController>(m_activeRequester.get());
+    auto* requester = YCastPtr<HVPasswordRequesterViewController>(activeRequester());
     if (!requester) return;
     finishCredentialAnswer(true);
     YSmartPtr<YMutableDictionary> reply = answer(1);
@@ -68,11 +67,11 @@ void HVRolesInitDialogWindowController::securityDataReadyAction()
 
 void HVRolesInitDialogWindowController::sendSSHAnswer(int32_t action)
 {
-    if (!m_activeRequester) return;
+    if (!activeRequester()) return;
     finishCredentialAnswer(false);
     YSmartPtr<YMutableDictionary> reply = answer(action);
-    HVInitDlgWndAnswersSetText(reply.get(), "password", m_activeRequester->password());
-    reply->setBoolForKey(m_activeRequester->storeAuth(), HVInitDlgWndAnswersKey("storeAuth").get());
+    HVInitDlgWndAnswersSetText(reply.get(), "password", activeRequester()->password());
+    reply->setBoolForKey(activeRequester()->storeAuth(), HVInitDlgWndAnswersKey("storeAuth").get());
     send(reply.get());
 }
 
@@ -83,16 +82,16 @@ void HVRolesInitDialogWindowController::sshPasswordReadyAction() { sendSSHAnswer
 void HVRolesInitDialogWindowController::sessionSelectGuestAction()
 {
     YLogAction(kHVInitDlgWndAnswersTag, nullptr, "SS: guest.");
-    m_sessionSelectGuestButton->setEnabled(false);
-    m_sessionSelectVirtualButton->setEnabled(false);
+    sessionSelectGuestButton()->setEnabled(false);
+    sessionSelectVirtualButton()->setEnabled(false);
     send(answer(5).get());
 }
 
 void HVRolesInitDialogWindowController::sessionSelectVirtualAction()
 {
     YLogAction(kHVInitDlgWndAnswersTag, nullptr, "SS: virtual.");
-    m_sessionSelectGuestButton->setEnabled(false);
-    m_sessionSelectVirtualButton->setEnabled(false);
+    sessionSelectGuestButton()->setEnabled(false);
+    sessionSelectVirtualButton()->setEnabled(false);
     send(answer(6).get());
 }
 
@@ -104,26 +103,26 @@ void HVRolesInitDialogWindowController::sessionSelectRetryAction()
 
 void HVRolesInitDialogWindowController::rdpAuthDataReadyAction()
 {
-    if (!m_activeRequester) return;
+    if (!activeRequester()) return;
     finishCredentialAnswer(true);
-    YSmartPtr<YMutableDictionary> reply = answer(m_isRDPGateway ? 10 : 8);
-    HVInitDlgWndAnswersSetText(reply.get(), "username", m_activeRequester->username());
-    HVInitDlgWndAnswersSetText(reply.get(), "password", m_activeRequester->password());
-    HVInitDlgWndAnswersSetText(reply.get(), "domain", m_activeRequester->domain());
-    reply->setBoolForKey(m_activeRequester->storeAuth(), HVInitDlgWndAnswersKey("storeAuth").get());
+    YSmartPtr<YMutableDictionary> reply = answer(m_credentials.rdpAnswerAction());
+    HVInitDlgWndAnswersSetText(reply.get(), "username", activeRequester()->username());
+    HVInitDlgWndAnswersSetText(reply.get(), "password", activeRequester()->password());
+    HVInitDlgWndAnswersSetText(reply.get(), "domain", activeRequester()->domain());
+    reply->setBoolForKey(activeRequester()->storeAuth(), HVInitDlgWndAnswersKey("storeAuth").get());
     send(reply.get());
 }
 
 void HVRolesInitDialogWindowController::rdpCertificateAcceptedAction()
 {
     YLogAction(kHVInitDlgWndAnswersTag, nullptr, "RDP cert accepted.");
-    m_actionButton->setEnabled(false);
+    actionButton()->setEnabled(false);
     send(answer(9).get());
 }
 
 void HVRolesInitDialogWindowController::hvpAuthDataReadyAction()
 {
-    auto* requester = YCastPtr<HVHVPPasswordRequesterViewController>(m_activeRequester.get());
+    auto* requester = YCastPtr<HVHVPPasswordRequesterViewController>(activeRequester());
     if (!requester) return;
     finishCredentialAnswer(true);
     YSmartPtr<YMutableDictionary> reply = answer(11);
@@ -136,7 +135,7 @@ void HVRolesInitDialogWindowController::hvpAuthDataReadyAction()
 
 void HVRolesInitDialogWindowController::hvpSessionSelectAction()
 {
-    auto* requester = YCastPtr<HVHVPSSRequesterViewController>(m_activeRequester.get());
+    auto* requester = YCastPtr<HVHVPSSRequesterViewController>(activeRequester());
     YSmartPtr<YString> sessionID = requester ? requester->selectedSessionID() : nullptr;
     YLog(kHVInitDlgWndAnswersTag, nullptr, kYLogLevelDebug, "selected session: %s.", sessionID ? sessionID->UTF8String() : "NULL");
     YSmartPtr<YMutableDictionary> reply = answer(12);
@@ -148,8 +147,8 @@ void HVRolesInitDialogWindowController::requesterHeightChanged()
 {
     YLog(kHVInitDlgWndAnswersTag, nullptr, kYLogLevelDebug, "requester: height changed.");
     // A requester lays itself out before it is shown; only the shown one moves the window.
-    if (m_activeRequester && m_activeView == m_activeRequester->view()) {
-        m_contentView->setFrameSize(YSize{m_contentView->frame().width, m_activeView->frame().height});
+    if (activeRequester() && activeView() == activeRequester()->view()) {
+        contentView()->setFrameSize(YSize{contentView()->frame().width, activeView()->frame().height});
         updateLayout();
     }
 }
@@ -157,32 +156,18 @@ void HVRolesInitDialogWindowController::requesterHeightChanged()
 void HVRolesInitDialogWindowController::requesterValid(bool valid)
 {
     YLog(kHVInitDlgWndAnswersTag, nullptr, kYLogLevelDebug, "requester valid: %d.", valid ? 1 : 0);
-    m_actionButton->setEnabled(valid);
+    actionButton()->setEnabled(valid);
 }
 
 void HVRolesInitDialogWindowController::requesterEnterPressed()
 {
     YLog(kHVInitDlgWndAnswersTag, nullptr, kYLogLevelDebug, "requester: enter pressed.");
     // Also while the button is hidden, as for the HVP session list.
-    if (m_actionButton->isEnabled()) m_actionButton->performClick();
+    if (actionButton()->isEnabled()) actionButton()->performClick();
 }
 
 void HVRolesInitDialogWindowController::requesterEscPressed()
 {
     YLog(kHVInitDlgWndAnswersTag, nullptr, kYLogLevelDebug, "requester: esc pressed.");
-    m_window->performClose();
-}
-
-void HVRolesInitDialogWindowController::certificateAccepted(HVRDPCertificateWindowController*)
-{
-    YSmartPtr<HVRolesInitDialogWindowController> keep(this);
-    m_certificateWindowController = nullptr;
-    rdpCertificateAcceptedAction();
-}
-
-void HVRolesInitDialogWindowController::certificateNotAccepted(HVRDPCertificateWindowController*)
-{
-    YSmartPtr<HVRolesInitDialogWindowController> keep(this);
-    m_certificateWindowController = nullptr;
-    rightButtonAction();
+    window()->performClose();
 }

@@ -38,50 +38,30 @@ bool HVInitDlgWndSaveCredentialsByDefault()
 
 YSmartPtr<YString> HVInitDlgWndText(const char* text, const char* comment) { return YLocalizedString(text, comment); }
 
-// The certificate window's question: a TLS certificate nothing vouches for, a server under
-// standard RDP security that cannot prove who it is, or a session nothing would encrypt.
-const char* rdpServerQuestion(HVRDPServerIdentity::Kind kind, bool isChanged)
-{
-    switch (kind) {
-    case HVRDPServerIdentity::Kind::unencrypted:
-        return "The session with host '%@' would not be encrypted at all: what you type and see could be read and "
-               "changed on the way. Do you want to continue?";
-    case HVRDPServerIdentity::Kind::standardSecurity:
-        return isChanged ? "Warning! The key of host '%@' has changed! It uses standard RDP security, not TLS, and "
-                           "cannot prove its identity. Do you want to continue?"
-                         : "Host '%@' uses standard RDP security, not TLS: the server cannot prove its identity. Do "
-                           "you want to continue?";
-    default:
-        return isChanged ? "Warning! The certificate for host '%@' has changed! Do you want to continue?"
-                         : "The certificate for host '%@' cannot be verified back to root certificate. Do you want to "
-                           "continue?";
-    }
-}
-
 } // namespace
 
 void HVRolesInitDialogWindowController::present(bool buttonShown, const char* buttonTitle, std::function<void()> action,
                                                 int32_t closeAction, int32_t shade, bool cancelShown)
 {
-    m_actionButton->setHidden(!buttonShown);
-    m_cancelButton->setHidden(!cancelShown);
+    actionButton()->setHidden(!buttonShown);
+    cancelButton()->setHidden(!cancelShown);
     // Beside a message's action the second button closes; beside a request it cancels.
-    m_cancelButton->setTitle(HVInitDlgWndText(closeAction == 1 ? "Close" : "Cancel", kHVInitDlgWndButtonComment).get());
-    if (buttonTitle) m_actionButton->setTitle(HVInitDlgWndText(buttonTitle, kHVInitDlgWndButtonComment).get());
-    m_actionButton->setAction(action ? [action](HVControl*) { action(); } : HVControl::Action());
+    cancelButton()->setTitle(HVInitDlgWndText(closeAction == 1 ? "Close" : "Cancel", kHVInitDlgWndButtonComment).get());
+    if (buttonTitle) actionButton()->setTitle(HVInitDlgWndText(buttonTitle, kHVInitDlgWndButtonComment).get());
+    actionButton()->setAction(action ? [action](HVControl*) { action(); } : HVControl::Action());
     m_closeAction = closeAction;
-    m_dialogView->setShadeType(shade);
+    dialogView()->setShadeType(shade);
 }
 
 void HVRolesInitDialogWindowController::showConnecting(const char* text)
 {
     present(false, nullptr, nullptr, 0, 1);
     setWindowTitle(nullptr);
-    m_connectingLabel->setStringValue(HVInitDlgWndText(text, kHVInitDlgWndLabelComment).get());
-    m_connectingBar->startAnimation();
-    m_connectingButton->setTitle(HVInitDlgWndText("Stop", kHVInitDlgWndButtonComment).get());
-    m_connectingButton->setAction([this](HVControl*) { rightButtonAction(); });
-    setActiveView(m_connectingView.get(), false);
+    connectingLabel()->setStringValue(HVInitDlgWndText(text, kHVInitDlgWndLabelComment).get());
+    connectingBar()->startAnimation();
+    connectingButton()->setTitle(HVInitDlgWndText("Stop", kHVInitDlgWndButtonComment).get());
+    connectingButton()->setAction([this](HVControl*) { rightButtonAction(); });
+    setActiveView(connectingView(), false);
 }
 
 void HVRolesInitDialogWindowController::showConnectingMessage()
@@ -101,28 +81,28 @@ void HVRolesInitDialogWindowController::showProgressBar(YString* text)
     YLog(kHVInitDlgWndRequestsTag, nullptr, kYLogLevelDebug, "showing Progress Bar.");
     present(false, nullptr, nullptr, 0, 1);
     setWindowTitle(nullptr);
-    m_progressLabel->setStringValue(text ? text : YString::string().get());
-    setActiveView(m_progressView.get(), false);
+    progressLabel()->setStringValue(text ? text : YString::string().get());
+    setActiveView(progressView(), false);
 }
 
 void HVRolesInitDialogWindowController::changeProgressBarValue(int32_t percent)
 {
     YLog(kHVInitDlgWndRequestsTag, nullptr, kYLogLevelDebug, "changing Progress Bar value to %d.", percent);
     present(false, nullptr, nullptr, 0, 1);
-    m_progressBar->setDoubleValue(percent);
+    progressBar()->setDoubleValue(percent);
 }
 
 void HVRolesInitDialogWindowController::showErrorText(const YString* text)
 {
-    m_errorLabel->setStringValue(text ? text : YString::string().get());
+    errorLabel()->setStringValue(text ? text : YString::string().get());
     // The label wraps at its width; the view grows with its lines.
-    m_errorLabel->setFrameSize(YSize{376, m_errorLabel->frame().height});
-    float labelHeight = static_cast<float>(m_errorLabel->intrinsicContentSize().height);
-    YRect frame = m_errorView->frame();
+    errorLabel()->setFrameSize(YSize{376, errorLabel()->frame().height});
+    float labelHeight = static_cast<float>(errorLabel()->intrinsicContentSize().height);
+    YRect frame = errorView()->frame();
     float viewHeight = std::max(labelHeight + 4.0f, 48.0f);
-    m_errorView->setFrame(YRect{frame.x, frame.y, frame.width, viewHeight});
-    m_errorLabel->setFrame(YRect{66, (viewHeight - labelHeight + 4.0f) / 2.0f, 376, labelHeight});
-    setActiveView(m_errorView.get(), false);
+    errorView()->setFrame(YRect{frame.x, frame.y, frame.width, viewHeight});
+    errorLabel()->setFrame(YRect{66, (viewHeight - labelHeight + 4.0f) / 2.0f, 376, labelHeight});
+    setActiveView(errorView(), false);
 }
 
 void HVRolesInitDialogWindowController::showError(YString* text, bool allowReconnect)
@@ -132,7 +112,7 @@ void HVRolesInitDialogWindowController::showError(YString* text, bool allowRecon
         present(true, "Reconnect", [this] { reconnectAction(); }, 1, 0, true);
     else
         present(true, "Close", [this] { rightButtonAction(); }, 1, 0);
-    m_actionButton->setEnabled(true);
+    actionButton()->setEnabled(true);
     setWindowTitle(HVInitDlgWndText("Error", kHVInitDlgWndLabelComment).get());
     showErrorText(text);
 }
@@ -141,7 +121,7 @@ void HVRolesInitDialogWindowController::showAuthError(YResult code, YString* ext
 {
     YLog(kHVInitDlgWndRequestsTag, nullptr, kYLogLevelDebug, "showing Auth Error.");
     present(true, "Reconnect", [this] { reconnectAction(); }, 1, 0, true);
-    m_actionButton->setEnabled(true);
+    actionButton()->setEnabled(true);
     setWindowTitle(HVInitDlgWndText("Authentication failed", kHVInitDlgWndLabelComment).get());
     // The server's own reason ("Authentication failure") says little: the text says what failed
     // and what Reconnect does (it asks for the credentials again).
@@ -160,13 +140,13 @@ void HVRolesInitDialogWindowController::showRequester(HVInitDialogRequesterViewC
     YSmartPtr<HVInitDialogRequesterViewController> keep(requester);
     if (m_activeRequester) m_activeRequester->setDelegate(nullptr);
     requester->setDelegate(this);
-    if (authText) m_authLabel->setStringValue(HVInitDlgWndText(authText, kHVInitDlgWndLabelComment).get());
-    m_authLabel->setFrameSize(YSize{376, m_authLabel->frame().height});
+    if (authText) authLabel()->setStringValue(HVInitDlgWndText(authText, kHVInitDlgWndLabelComment).get());
+    authLabel()->setFrameSize(YSize{376, authLabel()->frame().height});
     m_activeRequester = requester;
     setActiveView(requester->view(), isAuthDialog);
     if (isAuthDialog) {
         requester->focusTextField();
-        m_actionButton->setEnabled(requester->validateControls());
+        actionButton()->setEnabled(requester->validateControls());
     }
 }
 
@@ -174,7 +154,7 @@ YSmartPtr<YMutableDictionary> HVRolesInitDialogWindowController::typedRequesterP
 {
     YSmartPtr<YMutableDictionary> properties = YMutableDictionary::dictionary();
     properties->setObjectForKey(types ? static_cast<YObject*>(types) : YArray::array().get(), HVInitDlgWndRequestsKey(typesKey).get());
-    if (m_oldUsername) properties->setObjectForKey(m_oldUsername.get(), HVInitDlgWndRequestsKey("oldUsername").get());
+    if (m_credentials.oldUsername()) properties->setObjectForKey(m_credentials.oldUsername(), HVInitDlgWndRequestsKey("oldUsername").get());
     properties->setBoolForKey(false, HVInitDlgWndRequestsKey("isMultiViewer").get());
     bool doNotSave = m_settings && m_settings->boolForKey(HVInitDlgWndRequestsKey("settings.doNotSaveSettings").get());
     properties->setBoolForKey(!doNotSave, HVInitDlgWndRequestsKey("showSaveCredentialsSwitch").get());
@@ -242,7 +222,7 @@ void HVRolesInitDialogWindowController::requestSSHHostKey(YString* question, std
             .get());
     alert->addButtonWithTitle(YLocalizedString("Connect", "[Desktop] Init Dialog - SSH host key question").get());
     alert->addButtonWithTitle(YLocalizedString("Cancel", "[Desktop] Init Dialog - SSH host key question").get());
-    alert->beginSheetModalForWindow(m_window.get(), [answered = std::move(answered)](int64_t code) {
+    alert->beginSheetModalForWindow(window(), [answered = std::move(answered)](int64_t code) {
         if (answered) answered(code == kHVAlertFirstButtonReturn);
     });
 }
@@ -254,8 +234,8 @@ void HVRolesInitDialogWindowController::requestRDPAuth(YString* userName, YStrin
     setWindowTitle(HVInitDlgWndText(isGateway ? "RDP Gateway Authentication" : "RDP Authentication", kHVInitDlgWndLabelComment).get());
     // The request's own store flag is not consulted: the application's default decides.
     YSmartPtr<HVRDPPasswordRequesterViewController> requester = YMake<HVRDPPasswordRequesterViewController>(
-        m_oldUsername ? m_oldUsername.get() : userName, password, domain, HVInitDlgWndSaveCredentialsByDefault());
-    m_isRDPGateway = isGateway;
+        m_credentials.oldUsername() ? m_credentials.oldUsername() : userName, password, domain, HVInitDlgWndSaveCredentialsByDefault());
+    m_credentials.setRDPGateway(isGateway);
     showRequester(requester.get(), true,
                   isGateway ? "Please provide RDP Gateway credentials to proceed." : "Please provide RDP credentials to proceed.");
 }
@@ -266,7 +246,7 @@ void HVRolesInitDialogWindowController::requestHVPSessionSelect(YArray* sessions
     YSmartPtr<YString> description = sessions ? sessions->description() : YString::string();
     YLog(kHVInitDlgWndRequestsTag, nullptr, kYLogLevelDebug, "%s", description->UTF8String());
     present(false, nullptr, [this] { hvpSessionSelectAction(); }, 0, 0);
-    m_actionButton->setEnabled(true);
+    actionButton()->setEnabled(true);
     setWindowTitle(YLocalizedString("Session Select", "[Mac] Init Dialog - label").get());
     YSmartPtr<YDictionary> properties = YDictionary::dictionaryWithObjectForKey(
         sessions ? static_cast<YObject*>(sessions) : YArray::array().get(), HVInitDlgWndRequestsKey("sessions").get());
@@ -285,32 +265,32 @@ void HVRolesInitDialogWindowController::requestSessionSelect(YString* consoleUse
                                   : HVInitDlgWndText("Remote user", "Init Dialog - remote user name if no name from server");
     YSmartPtr<YString> name = m_settings ? m_settings->name() : YString::string();
     YSmartPtr<YString> loggingIn = userLoggingIn ? YSmartPtr<YString>(userLoggingIn) : YString::string();
-    m_sessionSelectLabel->setStringValue(YString::stringWithFormat(
+    sessionSelectLabel()->setStringValue(YString::stringWithFormat(
         HVInitDlgWndText("%@ is currently using the display on \"%@\"", "Init Dialog - label; %@ - username, %@ - computer name").get(),
         user.get(), name ? name.get() : YString::string().get()).get());
     const char* guest = wouldAsk ? "%@ will be asked to grant permission and will be able to see all activity."
                                  : "Share display with %@ and see all activity.";
-    m_sessionSelectGuestHint->setStringValue(
+    sessionSelectGuestHint()->setStringValue(
         YString::stringWithFormat(HVInitDlgWndText(guest, "Init Dialog - hint; %@ - username").get(), user.get()).get());
     if (wouldLogin)
-        m_sessionSelectVirtualHint->setStringValue(YString::stringWithFormat(
+        sessionSelectVirtualHint()->setStringValue(YString::stringWithFormat(
             HVInitDlgWndText("Log in without interrupting %@.", "Init Dialog - hint; %@ - username").get(), user.get()).get());
     else
-        m_sessionSelectVirtualHint->setStringValue(YString::stringWithFormat(
+        sessionSelectVirtualHint()->setStringValue(YString::stringWithFormat(
             HVInitDlgWndText("Log in as \"%@\" without interrupting %@ and view your desktop.", "Init Dialog - hint; %@ - usernames").get(),
             loggingIn.get(), user.get()).get());
     YSmartPtr<HVImage> image = HVInitDialogImages::imageNamed(wouldLogin ? "IDSessionSelectVirtualLogin" : "IDSessionSelectVirtual");
     if (image) image->setName(HVInitDlgWndRequestsKey(wouldLogin ? "IDSessionSelectVirtualLogin" : "IDSessionSelectVirtual").get());
-    m_sessionSelectVirtualImage->setImage(image.get());
-    m_sessionSelectGuestButton->setEnabled(true);
-    m_sessionSelectVirtualButton->setEnabled(true);
-    setActiveView(m_sessionSelectView.get(), false);
+    sessionSelectVirtualImage()->setImage(image.get());
+    sessionSelectGuestButton()->setEnabled(true);
+    sessionSelectVirtualButton()->setEnabled(true);
+    setActiveView(sessionSelectView(), false);
 }
 
 void HVRolesInitDialogWindowController::showSessionSelectError()
 {
     present(true, "Retry", [this] { sessionSelectRetryAction(); }, 1, 1, true);
-    m_actionButton->setEnabled(true);
+    actionButton()->setEnabled(true);
     setWindowTitle(HVInitDlgWndText("Error", kHVInitDlgWndLabelComment).get());
     YSmartPtr<HVTextField> declined = YMake<HVTextField>(YRect{0, 0, 440, 22});
     declined->setEditable(false);
@@ -322,21 +302,4 @@ void HVRolesInitDialogWindowController::showSessionSelectError()
     declined->setTextStyle(style);
     declined->setStringValue(HVInitDlgWndText("Your request was declined", "Init Dialog - Session select declined").get());
     setActiveView(declined.get(), false);
-}
-
-void HVRolesInitDialogWindowController::requestRDPCertificateAcceptance(YString* host, YObject* certificate, bool isChanged)
-{
-    present(true, "Accept", [this] { rdpCertificateAcceptedAction(); }, 0, 2);
-    m_actionButton->setEnabled(true);
-    setWindowTitle(HVInitDlgWndText("RDP Certificate", kHVInitDlgWndLabelComment).get());
-    const HVRDPServerIdentity identity = HVRDPServerIdentity::of(certificate);
-    YSmartPtr<YString> text = YString::stringWithFormat(YLocalizedString(rdpServerQuestion(identity.kind, isChanged), "").get(),
-                                                        host ? host : YString::string().get());
-    if (m_certificateWindowController) m_certificateWindowController->setDelegate(nullptr);
-    m_certificateWindowController = YMake<HVRDPCertificateWindowController>(identity, text.get(), m_window->title());
-    m_certificateWindowController->setDelegate(this);
-    HVUIWindow* window = m_certificateWindowController->window();
-    placeQuestionWindow(window);
-    window->makeKeyAndOrderFront();
-    m_window->orderOut();
 }

@@ -1,8 +1,10 @@
-// The VNC server questions of the dialog: an identity that is not established goes to a window of
-// its own with the certificate's details, weaker security than the server used before to a sheet
-// on the dialog. Each answer goes out once; the dialog's close ends the question with it.
+// The server questions of the dialog: a VNC server's identity that is not established and an RDP
+// server's certificate go to a window of their own with the certificate's details, weaker VNC
+// security than the server used before to a sheet on the dialog. Each answer goes out once; the
+// dialog's close ends the question with it.
 
 #include "Client/Desktop/Sources/Models/UI/HVAlert.h"
+#include "Client/Desktop/Sources/Models/Viewer/InitDialog/HVRDPServerIdentity.h"
 #include "Client/Desktop/Sources/Models/Viewer/InitDialog/HVRolesInitDialogWindowController.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
@@ -11,6 +13,27 @@ namespace {
 
 constexpr const char* kHVInitDlgWndIdentityTag = "InitDlgWnd";
 constexpr const char* kHVInitDlgWndIdentityComment = "[Desktop] Init Dialog - VNC server security";
+constexpr const char* kHVInitDlgWndIdentityLabelComment = "Init Dialog - label";
+
+// The certificate window's question: a TLS certificate nothing vouches for, a server under
+// standard RDP security that cannot prove who it is, or a session nothing would encrypt.
+const char* rdpServerQuestion(HVRDPServerIdentity::Kind kind, bool isChanged)
+{
+    switch (kind) {
+    case HVRDPServerIdentity::Kind::unencrypted:
+        return "The session with host '%@' would not be encrypted at all: what you type and see could be read and "
+               "changed on the way. Do you want to continue?";
+    case HVRDPServerIdentity::Kind::standardSecurity:
+        return isChanged ? "Warning! The key of host '%@' has changed! It uses standard RDP security, not TLS, and "
+                           "cannot prove its identity. Do you want to continue?"
+                         : "Host '%@' uses standard RDP security, not TLS: the server cannot prove its identity. Do "
+                           "you want to continue?";
+    default:
+        return isChanged ? "Warning! The certificate for host '%@' has changed! Do you want to continue?"
+                         : "The certificate for host '%@' cannot be verified back to root certificate. Do you want to "
+                           "continue?";
+    }
+}
 
 } // namespace
 
@@ -27,6 +50,12 @@ void HVRolesInitDialogWindowController::dismissVNCCertificateWindow()
     if (question) question->dismiss();
 }
 
+void HVRolesInitDialogWindowController::endQuestions()
+{
+    if (m_certificateWindowController) m_certificateWindowController->setDelegate(nullptr);
+    dismissVNCCertificateWindow();
+}
+
 void HVRolesInitDialogWindowController::requestVNCServerIdentity(YString* server, YData* certificate,
                                                                  std::function<void(ServerApproval)> answered)
 {
@@ -37,15 +66,15 @@ void HVRolesInitDialogWindowController::requestVNCServerIdentity(YString* server
         YSmartPtr<HVRolesInitDialogWindowController> keep(this);
         m_vncCertificateWindowController = nullptr;
         // The dialog comes back with what it showed, until the session's next step.
-        if (m_window) m_window->makeKeyAndOrderFront();
+        if (window()) window()->makeKeyAndOrderFront();
         if (answered) answered(approval);
     };
     m_vncCertificateWindowController =
-        YMake<HVVNCCertificateWindowController>(server, certificate, m_window->title(), std::move(back));
-    HVUIWindow* window = m_vncCertificateWindowController->window();
-    placeQuestionWindow(window);
-    window->makeKeyAndOrderFront();
-    m_window->orderOut();
+        YMake<HVVNCCertificateWindowController>(server, certificate, window()->title(), std::move(back));
+    HVUIWindow* questionWindow = m_vncCertificateWindowController->window();
+    placeQuestionWindow(questionWindow);
+    questionWindow->makeKeyAndOrderFront();
+    window()->orderOut();
 }
 
 void HVRolesInitDialogWindowController::requestSecurityLowering(YString* question, std::function<void(bool)> answered)
@@ -62,8 +91,39 @@ void HVRolesInitDialogWindowController::requestSecurityLowering(YString* questio
     alert->addButtonWithTitle(YLocalizedString("Continue", kHVInitDlgWndIdentityComment).get());
     alert->addButtonWithTitle(YLocalizedString("Cancel", kHVInitDlgWndIdentityComment).get());
     alert->setAlertStyle(HVAlertStyle::critical);
-    m_window->makeKeyAndOrderFront();
-    alert->beginSheetModalForWindow(m_window.get(), [answered = std::move(answered)](int64_t code) {
+    window()->makeKeyAndOrderFront();
+    alert->beginSheetModalForWindow(window(), [answered = std::move(answered)](int64_t code) {
         if (answered) answered(code == kHVAlertFirstButtonReturn);
     });
+}
+
+void HVRolesInitDialogWindowController::requestRDPCertificateAcceptance(YString* host, YObject* certificate, bool isChanged)
+{
+    present(true, "Accept", [this] { rdpCertificateAcceptedAction(); }, 0, 2);
+    actionButton()->setEnabled(true);
+    setWindowTitle(YLocalizedString("RDP Certificate", kHVInitDlgWndIdentityLabelComment).get());
+    const HVRDPServerIdentity identity = HVRDPServerIdentity::of(certificate);
+    YSmartPtr<YString> text = YString::stringWithFormat(YLocalizedString(rdpServerQuestion(identity.kind, isChanged), "").get(),
+                                                        host ? host : YString::string().get());
+    if (m_certificateWindowController) m_certificateWindowController->setDelegate(nullptr);
+    m_certificateWindowController = YMake<HVRDPCertificateWindowController>(identity, text.get(), window()->title());
+    m_certificateWindowController->setDelegate(this);
+    HVUIWindow* questionWindow = m_certificateWindowController->window();
+    placeQuestionWindow(questionWindow);
+    questionWindow->makeKeyAndOrderFront();
+    window()->orderOut();
+}
+
+void HVRolesInitDialogWindowController::certificateAccepted(HVRDPCertificateWindowController*)
+{
+    YSmartPtr<HVRolesInitDialogWindowController> keep(this);
+    m_certificateWindowController = nullptr;
+    rdpCertificateAcceptedAction();
+}
+
+void HVRolesInitDialogWindowController::certificateNotAccepted(HVRDPCertificateWindowController*)
+{
+    YSmartPtr<HVRolesInitDialogWindowController> keep(this);
+    m_certificateWindowController = nullptr;
+    rightButtonAction();
 }
