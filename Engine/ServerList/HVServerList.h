@@ -19,6 +19,11 @@
 // be reached through it. Everything runs on the main thread; the list holds no lock.
 
 #include "Engine/ServerList/HVCommonSettings.h"
+#include "Engine/ServerList/HVServerListCloudSession.h"
+#include "Engine/ServerList/HVServerListEntryIndex.h"
+#include "Engine/ServerList/HVServerListHistory.h"
+#include "Engine/ServerList/HVServerListKeychains.h"
+#include "Engine/ServerList/HVServerListFolderNames.h"
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YCallback.h"
 #include "RizuDuvadudova/YMutableArray.h"
@@ -79,7 +84,7 @@ public:
     // The base address of the cloud service (the built-in one until set); once started, the
     // session starts again with it.
     void setCloudServerURL(const YString* address);
-    YString* cloudServerURL() const { return cloudServerURL_; }
+    YString* cloudServerURL() const;
     // The session the list configures and starts: the one given, else (while the policy allows
     // the cloud) the shared one. Its token changes are kept in the keychain.
     void setCloudConnection(HVGSConnection* session);
@@ -98,7 +103,7 @@ public:
     // cloud keychain's password.
     YResult setCloudKeychainPassword(const YString* password, bool isChange);
     YSmartPtr<YString> storedCloudKeychainPassword() const;
-    YKeychainCloud* cloudKeychain() const { return cloudKeychain_; }
+    YKeychainCloud* cloudKeychain() const { return keychains_.cloudKeychain(); }
     // Removes the stored sign-in, signs the cloud scanner out (its empty list removes the cloud
     // entries) and forgets the groups' time stamp.
     void logout();
@@ -126,7 +131,7 @@ public:
     // on each call; and the first of them whose "name" is the name, or null.
     YSmartPtr<YMutableArray> networkInterfaces() const;
     YSmartPtr<YDictionary> networkInterfaceWithName(const YString* name) const;
-    YArray* recentServers() const { return recentServers_; }
+    YArray* recentServers() const { return history_.recentServers(); }
     // Groups: the scanners array in sidebar order, "All Computers" at index 0, kept in
     // "categories.plist" of the device storage ("__categories__.plist" of the servers folder
     // when that is missing) and exchanged with the cloud account as {"uid", "name"} pairs.
@@ -366,22 +371,15 @@ private:
     // The keychain got its store's answer: what was read before it is read again.
     void keychainLoaded(YKeychain* keychain);
     YSmartPtr<YDictionary> storedCloudSignIn() const;
+    YKeychain* keychain() const { return keychains_.keychain(); }
 
-    // The entries by UID, and the names of the VNC, RDP and HVP entries in lower case, so that
-    // look-ups neither scan the array nor lower-case every stored name again. Stored entries
-    // change through saveServer (an entry edited in place is saved again), which keeps the index;
-    // a hit whose entry no longer has the key it was indexed under rebuilds it.
-    void indexEntry(HVCommonSettings* settings);
-    void unindexEntry(const HVCommonSettings* settings);
-    void rebuildIndex() const;
-    bool indexIsCurrent(const HVCommonSettings* settings) const;
-    YSmartPtr<RFBServerSettings> namedEntry(const std::u16string& lower) const;
     HVCommonSettings* entryWithUID(const YString* uid) const;
-    // The folder's names by the UID they carry, read once and kept up to date by our own writes.
-    const std::unordered_map<std::u16string, YSmartPtr<YString>>& folderIndex();
-    void indexFolderName(const YString* uid, const YString* name);
-    void unindexFolderName(const YString* name);
+    void unindexEntry(const HVCommonSettings* settings);
     void rememberFileName(const YString* uid, const YString* name);
+    void forgetFileName(const YString* uid);
+    // A change of the servers folder the list did not make itself.
+    void folderChanged();
+    void indexFolderName(const YString* uid, const YString* name);
     void removeEntryFile(const YString* name);
     YSmartPtr<YData> deviceDataForName(const YString* name) const;
     void moveInlineHosts(RFBServerSettings* settings);
@@ -395,27 +393,14 @@ private:
     YSmartPtr<YString> serversFolder_;
     YSmartPtr<YMutableArray> entries_;
     YSmartPtr<YCloudFileStorage> entryStore_;
-    YSmartPtr<YFileStorage> shotStorage_;
     YSmartPtr<YFileStorage> sshKeyStorage_;
     YSmartPtr<YFileStorage> deviceStorage_;
-    YSmartPtr<YMutableDictionary> fileNames_;
-    // The cloud sign-in and the cloud keychain's password were read before the keychain had
-    // its store's answer.
-    mutable bool signInUnanswered_ = false;
-    mutable bool cloudKeychainPasswordUnanswered_ = false;
     // The SSH hosts and RD gateways were loaded before that answer.
     bool hostsUnanswered_ = false;
-    YSmartPtr<YKeychain> keychain_;
-    YSmartPtr<YKeychainCloud> cloudKeychain_;
-    YSmartPtr<HVGSConnection> cloudSession_;
+    HVServerListKeychains keychains_;
     YSmartPtr<YMutableDictionary> hostAddresses_;
-    YSmartPtr<YMutableArray> recentServers_;
     YSmartPtr<YMutableArray> sshServers_;
     YSmartPtr<YMutableArray> rdGateways_;
-    YSmartPtr<YString> appID_;
-    YSmartPtr<YString> clientType_;
-    YSmartPtr<YString> appVersion_;
-    YSmartPtr<YString> cloudServerURL_;
     YSmartPtr<HVNetScannerInet> cloudScanner_;
     YSmartPtr<YMutableArray> scanners_ = YMutableArray::array();
     YSmartPtr<HVNetScanner> nearbyScanner_;
@@ -423,16 +408,9 @@ private:
     bool cloudListValid_ = false;
     int32_t syncMethod_ = 0;
     bool cloudStorageReady_ = false;
-    bool cloudSessionStarted_ = false;
 
-    struct IndexedKeys {
-        YSmartPtr<YString> uid;
-        YSmartPtr<YString> name;
-        std::u16string lower;
-    };
-    mutable std::unordered_map<const HVCommonSettings*, IndexedKeys> indexedKeys_;
-    mutable std::unordered_map<std::u16string, HVCommonSettings*> uidIndex_;
-    mutable std::unordered_map<std::u16string, std::vector<HVCommonSettings*>> nameIndex_;
-    bool folderIndexed_ = false;
-    std::unordered_map<std::u16string, YSmartPtr<YString>> folderIndex_;
+    HVServerListCloudSession cloudSession_;
+    HVServerListHistory history_;
+    mutable HVServerListEntryIndex entryIndex_;
+    HVServerListFolderNames folderNames_;
 };

@@ -203,7 +203,7 @@ YSmartPtr<RFBServerSettings> HVServerList::loadSubsetting(const YString* machine
         deviceStorage_ ? hvServerListCloudDictionary(deviceStorage_->dataForKey(name)) : nullptr;
     YSmartPtr<RFBServerSettings> subsetting = RFBServerSettings::settingsWithDictionary(shared, device, false);
     if (!subsetting) return nullptr;
-    subsetting->setCredentialStore(cloudKeychain_.get());
+    subsetting->setCredentialStore(cloudKeychain());
     subsetting->setBool(true, YStr("settings.isSubsetting"));
     subsetting->setServerUid(makeSubsettingUID(machineUid, connection));
     // The file's name says which machine and offer it belongs to; a copied file that says
@@ -221,7 +221,7 @@ YSmartPtr<RFBServerSettings> HVServerList::subsettingForConnection(const YString
     if (YSmartPtr<RFBServerSettings> loaded = loadSubsetting(machineUid, connection)) return loaded;
     YSmartPtr<RFBServerSettings> made =
         RFBServerSettings::cloudSettingsWithType(connection->connectionType(), YStr("subsetting"), machineUid);
-    made->setCredentialStore(cloudKeychain_.get());
+    made->setCredentialStore(cloudKeychain());
     made->setPort(static_cast<int32_t>(connection->port()));
     made->setBool(true, YStr("settings.isSubsetting"));
     made->setServerUid(uid);
@@ -332,7 +332,7 @@ YResult HVServerList::saveSubsetting(RFBServerSettings* subsetting)
     }
     YSmartPtr<HVCloudSettings> entry = cloudServerWithMachineUID(machine);
     if (entry) entry->removeSubsetting(connection);
-    if (!subsetting->credentialStore()) subsetting->setCredentialStore(cloudKeychain_.get());
+    if (!subsetting->credentialStore()) subsetting->setCredentialStore(cloudKeychain());
     subsetting->prepareCredentialsForSave();
     subsetting->saveCredentials();
     const YResult stored = entryStore_->storeData(subsetting->sharedKeysData(), name);

@@ -112,7 +112,7 @@ void HVServerList::loadSSHServerFile(const YString* fileName, bool notify)
         YLog(kHVServerListHostsTag, this, kYLogLevelDebug, "invalid uid, ignoring");
         return;
     }
-    YSmartPtr<SSHServerSettings> host = YMake<SSHServerSettings>(stored, cloudKeychain_.get());
+    YSmartPtr<SSHServerSettings> host = YMake<SSHServerSettings>(stored, cloudKeychain());
     rememberFileName(uid, fileName);
     YSmartPtr<YData> oldKey =
         sshKeyStorage_ && host->usesPublicKey() ? sshKeyStorage_->dataForKey(uid) : nullptr;
@@ -121,7 +121,7 @@ void HVServerList::loadSSHServerFile(const YString* fileName, bool notify)
         host->setPrivateKeyContent(oldKey);
         host->saveCredentials();
         // The old file is the only copy of the key until the item holds it.
-        YSmartPtr<SSHServerSettings> check = YMake<SSHServerSettings>(stored, cloudKeychain_.get());
+        YSmartPtr<SSHServerSettings> check = YMake<SSHServerSettings>(stored, cloudKeychain());
         if (sameData(check->privateKeyContent(), oldKey))
             sshKeyStorage_->removeDataForKey(uid);
         else
@@ -179,7 +179,7 @@ void HVServerList::removeHost(const YString* uid, YMutableArray* hosts, const ch
         }
     }
     if (YSmartPtr<YString> name = fileNameForUID(uid)) removeEntryFile(name);
-    fileNames_->removeObjectForKey(uid);
+    forgetFileName(uid);
 }
 
 void HVServerList::moveInlineHosts(RFBServerSettings* settings)
@@ -194,7 +194,7 @@ void HVServerList::moveInlineTunnel(RFBServerSettings* settings)
     YSmartPtr<SSHServerSettings> inline_ = settings->sshTunnelSettings();
     if (!inline_) return;
     // Shared hosts keep their secrets in the cloud keychain, as every other host does.
-    YSmartPtr<SSHServerSettings> host = YMake<SSHServerSettings>(inline_->dictionary(), cloudKeychain_.get());
+    YSmartPtr<SSHServerSettings> host = YMake<SSHServerSettings>(inline_->dictionary(), cloudKeychain());
     if (chooseMovedHostUID(sshServers_, host)) writeSSHServer(host, false);
     settings->setBool(false, YStr("ssh.useTunnel"));
     settings->setValueForKey(host->uid(), YStr("ssh.tunnelUID"));
@@ -246,7 +246,7 @@ void HVServerList::loadRDGatewayFile(const YString* fileName, bool notify)
         YLog(kHVServerListHostsTag, this, kYLogLevelDebug, "invalid uid, ignoring");
         return;
     }
-    YSmartPtr<RDGServerSettings> gateway = YMake<RDGServerSettings>(stored, cloudKeychain_.get());
+    YSmartPtr<RDGServerSettings> gateway = YMake<RDGServerSettings>(stored, cloudKeychain());
     rememberFileName(uid, fileName);
     replaceOrAppendHost(rdGateways_, gateway);
     if (notify) onRDGatewaysChanged.call(this);

@@ -106,8 +106,8 @@ int HVServerList::importMatchingEntries(HVCloudSettings* cloudEntry, const HVSer
 YResult HVServerList::oldKeychainCredentials(const RFBServerSettings* settings, YSmartPtr<YString>* user,
                                              YSmartPtr<YString>* password) const
 {
-    if (!settings || storedServerWithUID(settings->serverUid()) || !keychain_) return kYResultFail;
-    auto* vnc = YCastPtr<MKeychainVNCStuff>(keychain_.get());
+    if (!settings || storedServerWithUID(settings->serverUid()) || !keychain()) return kYResultFail;
+    auto* vnc = YCastPtr<MKeychainVNCStuff>(keychain());
     YSmartPtr<YString> host = settings->address();
     if (!vnc || !host) return kYResultFail;
     YSmartPtr<YString> server = host;

@@ -55,16 +55,6 @@ bool hvServerListSyncHostFile(const YString* name, const char* suffix)
     return name && name->hasSuffix(YStr(suffix));
 }
 
-// ".invalid" never resolves: the built-in address of a service that does not exist yet.
-bool hvServerListSyncIsPlaceholder(const YURL* url)
-{
-    YSmartPtr<YString> host = url ? url->host() : nullptr;
-    const std::string text = host && host->UTF8String() ? host->UTF8String() : "";
-    const std::string suffix = ".invalid";
-    return text == "invalid" ||
-           (text.size() > suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0);
-}
-
 } // namespace
 
 // The entry file store
@@ -83,7 +73,7 @@ void HVServerList::setCloudSyncEnabled(int32_t method)
         ignored->addObject(YStr(name));
     entryStore_->setExcludedNames(ignored);
     cloudStorageReady_ = false;
-    folderIndexed_ = false;
+    folderChanged();
     if (method != 0) {
         YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "enabling cloud sync %d", method);
         entryStore_->fileAdded.add(this, &HVServerList::cloudFileAdded);
@@ -96,9 +86,9 @@ void HVServerList::setCloudSyncEnabled(int32_t method)
     } else {
         YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "disabling cloud sync");
     }
-    cloudKeychain_->setStorage(entryStore_, YStr("/"));
+    cloudKeychain()->setStorage(entryStore_, YStr("/"));
     YSmartPtr<YString> password = method != 0 ? storedCloudKeychainPassword() : nullptr;
-    cloudKeychain_->setPassword(password.get(), false);
+    cloudKeychain()->setPassword(password.get(), false);
 }
 
 void HVServerList::detachEntryStore()
@@ -151,7 +141,7 @@ void HVServerList::cloudFileArrived(const YString* name, const char* how)
             return;
         }
     if (std::string(how) == "update") YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "update: reloading item");
-    folderIndexed_ = false;
+    folderChanged();
     loadFile(name);
 }
 
@@ -165,12 +155,12 @@ void HVServerList::cloudFileRemoved(YCloudFileStorage* store, YString* name)
     }
     YSmartPtr<YString> uid = uidFromFileName(name);
     if (!uid) return;
-    folderIndexed_ = false;
+    folderChanged();
     // Another file of the same entry (an older name of it) may still be there: the entry lives
     // on from that file, and its secrets, device settings and thumbnails stay (removing them
     // would remove the secrets from the cloud keychain too, on every computer).
     if (YSmartPtr<YString> remaining = otherFileOfUID(uid, name)) {
-        fileNames_->removeObjectForKey(uid);
+        forgetFileName(uid);
         loadFile(remaining);
         return;
     }
@@ -182,7 +172,7 @@ void HVServerList::cloudFileRemoved(YCloudFileStorage* store, YString* name)
         removeSSHServer(uid);
     else if (hvServerListSyncHostFile(name, ".rdgateway"))
         removeRDGateway(uid);
-    fileNames_->removeObjectForKey(uid);
+    forgetFileName(uid);
 }
 
 YSmartPtr<YString> HVServerList::otherFileOfUID(const YString* uid, const YString* gone)
@@ -209,64 +199,54 @@ void HVServerList::cloudStorageStateChanged(YCloudFileStorage* store)
 
 void HVServerList::setCloudConnection(HVGSConnection* session)
 {
-    if (cloudSession_) cloudSession_->tokenChangeListeners.removeTarget(this);
-    cloudSession_ = session;
-    if (cloudSession_) cloudSession_->tokenChangeListeners.add(this, &HVServerList::saveCloudSignIn);
+    if (YSmartPtr<HVGSConnection> before = cloudSession_.replaceSession(session))
+        before->tokenChangeListeners.removeTarget(this);
+    if (session) session->tokenChangeListeners.add(this, &HVServerList::saveCloudSignIn);
 }
 
 HVGSConnection* HVServerList::cloudConnection()
 {
-    if (!cloudSession_ && HVGlobalPolicy::isCloudAllowed()) setCloudConnection(HVGSConnection::sharedConnection());
-    return cloudSession_;
+    if (!cloudSession_.session() && HVGlobalPolicy::isCloudAllowed())
+        setCloudConnection(HVGSConnection::sharedConnection());
+    return cloudSession_.session();
 }
 
 void HVServerList::setCloudServerURL(const YString* address)
 {
-    cloudServerURL_ = const_cast<YString*>(address);
-    if (started_) startCloudSession();
+    cloudSession_.setServiceURL(address);
+    if (isStarted()) startCloudSession();
+}
+
+YString* HVServerList::cloudServerURL() const
+{
+    return cloudSession_.serviceURL();
 }
 
 void HVServerList::restartCloudSession()
 {
-    if (started_) startCloudSession();
+    if (isStarted()) startCloudSession();
 }
 
 void HVServerList::startCloudSession()
 {
     // Without an address there is nothing to configure (the owner gives one before starting).
-    if (!cloudServerURL_) return;
+    if (!cloudSession_.serviceURL()) return;
     HVGSConnection* session = cloudConnection();
     if (!session) return;
-    YSmartPtr<YURL> url = YURL::URLWithString(cloudServerURL_);
-    if (hvServerListSyncIsPlaceholder(url)) {
-        // A session this list started for another address does not go on with that one.
-        if (cloudSessionStarted_) session->stop();
-        cloudSessionStarted_ = false;
+    if (cloudSession_.serviceIsPlaceholder()) {
+        cloudSession_.stopStarted(session);
         YLog(kHVServerListSyncTag, this, kYLogLevelInfo, "no cloud service at %s, not starting the session",
-             hvServerListSyncText(cloudServerURL_));
+             hvServerListSyncText(cloudSession_.serviceURL()));
         return;
     }
-    session->stop();
-    cloudSessionStarted_ = false;
-    if (session->setServiceURL(url, appID_, clientType_, appVersion_, 0, nullptr) != kYResultOK) return;
-    YSmartPtr<YDictionary> signIn = storedCloudSignIn();
-    YSmartPtr<YString> token = signIn ? signIn->stringForKey(YStr("gsAccessToken")) : nullptr;
-    if (token) {
-        session->setAccessTokens(token, signIn->stringForKey(YStr("gsRefreshToken")));
-    } else {
-        // Without stored tokens none from before (a signed-out account's) may be used.
-        session->setAccessTokens(nullptr, nullptr);
-        session->setLogin(signIn ? signIn->stringForKey(YStr("gsLogin")).get() : nullptr,
-                          signIn ? signIn->stringForKey(YStr("gsPasswordMD5")).get() : nullptr);
-    }
-    session->start();
-    cloudSessionStarted_ = true;
+    if (!cloudSession_.configure(session)) return;
+    cloudSession_.start(session, storedCloudSignIn());
 }
 
 YSmartPtr<YDictionary> HVServerList::storedCloudSignIn() const
 {
-    signInUnanswered_ = keychain_ && !keychain_->isLoaded();
-    YSmartPtr<YData> data = keychain_ ? keychain_->passwordForAccount(YStr(kHVServerListSignInAccount)) : nullptr;
+    cloudSession_.setSignInUnanswered(keychain() && !keychain()->isLoaded());
+    YSmartPtr<YData> data = keychain() ? keychain()->passwordForAccount(YStr(kHVServerListSignInAccount)) : nullptr;
     YSmartPtr<YObject> root = data ? YPropertyList::objectWithBinaryData(data) : nullptr;
     YSmartPtr<YDictionary> signIn = YCast<YDictionary>(root.get());
     if (data && !signIn) YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "stored sign-in is unreadable");
@@ -275,8 +255,8 @@ YSmartPtr<YDictionary> HVServerList::storedCloudSignIn() const
 
 void HVServerList::saveCloudSignIn()
 {
-    HVGSConnection* session = cloudSession_;
-    if (!session || !keychain_) return;
+    HVGSConnection* session = cloudSession_.session();
+    if (!session || !keychain()) return;
     YSmartPtr<YMutableDictionary> signIn = YMutableDictionary::dictionary();
     if (YSmartPtr<YString> token = session->accessToken()) {
         signIn->setObjectForKey(token, YStr("gsAccessToken"));
@@ -288,7 +268,7 @@ void HVServerList::saveCloudSignIn()
         return;
     }
     YSmartPtr<YData> data = YPropertyListWriter::binaryDataWithObject(signIn);
-    if (data && keychain_->setPassword(data, YStr(kHVServerListSignInAccount)) != kYResultOK)
+    if (data && keychain()->setPassword(data, YStr(kHVServerListSignInAccount)) != kYResultOK)
         YLog(kHVServerListSyncTag, this, kYLogLevelWarn, "failed to keep the cloud sign-in");
 }
 
@@ -296,29 +276,20 @@ void HVServerList::saveCloudSignIn()
 
 YResult HVServerList::setCloudKeychainPassword(const YString* password, bool isChange)
 {
-    if (!password) {
-        YResult removed = keychain_ ? keychain_->removePasswordForService(YStr(kHVServerListCloudKeychainService))
-                                    : kYResultFail;
-        cloudKeychain_->setPassword(static_cast<const YString*>(nullptr), false);
-        return removed;
-    }
-    YResult result = isChange ? cloudKeychain_->changePassword(password) : cloudKeychain_->setPassword(password, true);
+    if (!password) return keychains_.removeCloudKeychainPassword();
+    YResult result = keychains_.applyCloudKeychainPassword(password, isChange);
     if (result < 0) {
         YLog(kHVServerListSyncTag, this, kYLogLevelWarn, "Failed to set password to keychain");
         return result;
     }
-    YSmartPtr<YData> bytes = password->dataUsingEncoding(kYStringEncodingUTF8);
-    result = keychain_ && bytes ? keychain_->setPassword(bytes, YStr(kHVServerListCloudKeychainService)) : kYResultFail;
+    result = keychains_.keepCloudKeychainPassword(password);
     if (result < 0) YLog(kHVServerListSyncTag, this, kYLogLevelWarn, "Failed to save cloud keychain password");
     return result;
 }
 
 YSmartPtr<YString> HVServerList::storedCloudKeychainPassword() const
 {
-    cloudKeychainPasswordUnanswered_ = keychain_ && !keychain_->isLoaded();
-    YSmartPtr<YData> data = keychain_ ? keychain_->passwordForService(YStr(kHVServerListCloudKeychainService)) : nullptr;
-    if (!data) return nullptr;
-    return YString::stringWithBytes(data->bytes(), data->length(), kYStringEncodingUTF8);
+    return keychains_.storedCloudKeychainPassword();
 }
 
 void HVServerList::keychainItemChanged(MKeychainCloud*, YDictionary* item)
@@ -360,11 +331,11 @@ void HVServerList::keychainLoaded(YKeychain*)
         for (YSmartPtr<RDGServerSettings> gateway : YForEach<RDGServerSettings>(rdGateways_))
             if (gateway) gateway->loadCredentials();
     }
-    if (cloudKeychainPasswordUnanswered_ && syncMethod_ != 0) {
+    if (keychains_.isCloudKeychainPasswordUnanswered() && syncMethod_ != 0) {
         YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "reading the cloud keychain's password again");
-        cloudKeychain_->setPassword(storedCloudKeychainPassword().get(), false);
+        cloudKeychain()->setPassword(storedCloudKeychainPassword().get(), false);
     }
-    if (signInUnanswered_ && cloudSessionStarted_) {
+    if (cloudSession_.isSignInUnanswered() && cloudSession_.isStarted()) {
         YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "reading the cloud sign-in again");
         startCloudSession();
     }
@@ -375,7 +346,7 @@ void HVServerList::keychainLoaded(YKeychain*)
 void HVServerList::logout()
 {
     YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "logging out");
-    if (keychain_) keychain_->removePasswordForAccount(YStr(kHVServerListSignInAccount));
+    if (keychain()) keychain()->removePasswordForAccount(YStr(kHVServerListSignInAccount));
     if (cloudScanner_) cloudScanner_->performLogout();
     if (YSmartPtr<YAppSettings> settings = appSettings()) {
         settings->removeObjectForKey(YStr(kHVServerListSyncGroupsTimeStamp));
