@@ -138,13 +138,11 @@ HVServerList::HVServerList(const YString* serversFolderPath, const YDictionary* 
     if (this->keychain()) this->keychain()->onWriteFailed.add(this, &HVServerList::keychainWriteFailed);
     if (this->keychain()) this->keychain()->onLoaded.add(this, &HVServerList::keychainLoaded);
     history_.open(recentServers, screenshotsFolderPath);
-    sshKeyStorage_ = storageAt(sshKeysFolderPath);
+    sharedHosts_.open(sshKeysFolderPath);
     deviceStorage_ = storageAt(deviceSettingsFolderPath);
     entries_ = YMutableArray::array();
     hostAddresses_ = hostAddresses ? YMutableDictionary::dictionaryWithDictionary(hostAddresses)
                                    : YMutableDictionary::dictionary();
-    sshServers_ = YMutableArray::array();
-    rdGateways_ = YMutableArray::array();
 }
 
 HVServerList::~HVServerList()
@@ -194,8 +192,7 @@ void HVServerList::start()
     }
     createNearbyScanner();
     createCloudScanner();
-    sshServers_->removeAllObjects();
-    rdGateways_->removeAllObjects();
+    sharedHosts_.removeAll();
     loadServers(false);
     if (cloudScanner_) cloudScanner_->start();
     startCloudSession();
@@ -215,7 +212,7 @@ void HVServerList::createCloudScanner()
 void HVServerList::loadServers(bool reload)
 {
     // Hosts read their items as they are made; without the keychain's answer they read again.
-    hostsUnanswered_ = keychain() && !keychain()->isLoaded();
+    sharedHosts_.setUnanswered(keychain() && !keychain()->isLoaded());
     loadCategories();
     YSmartPtr<YArray> names = entryStore_ ? entryStore_->contentsOfDirectory(YStr(".")) : nullptr;
     YLog(kHVServerListTag, this, kYLogLevelDebug, "number of files %d", names ? static_cast<int>(names->count()) : 0);
@@ -523,7 +520,7 @@ void HVServerList::deleteServerFiles(HVCommonSettings* settings, bool deleteShar
     if (!isUsableUID(uid)) return;
     if (auto* entry = YCastPtr<RFBServerSettings>(settings)) entry->removeStoredCredentials();
     deleteThumbnails(settings);
-    if (sshKeyStorage_) sshKeyStorage_->removeDataForKey(uid);
+    if (YFileStorage* keys = sshKeyStorage()) keys->removeDataForKey(uid);
     YSmartPtr<YString> deviceName = uid->stringByAppendingString(keys().entrySuffix);
     YSmartPtr<YString> name = fileNameForUID(uid);
     if (deviceStorage_) {

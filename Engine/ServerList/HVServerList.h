@@ -23,6 +23,7 @@
 #include "Engine/ServerList/HVServerListEntryIndex.h"
 #include "Engine/ServerList/HVServerListHistory.h"
 #include "Engine/ServerList/HVServerListKeychains.h"
+#include "Engine/ServerList/HVServerListSharedHosts.h"
 #include "Engine/ServerList/HVServerListFolderNames.h"
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YCallback.h"
@@ -278,8 +279,8 @@ public:
     void deleteServerFiles(HVCommonSettings* settings, bool deleteSharedFile);
 
     // SSH hosts and RD gateways.
-    YMutableArray* sshServers() const { return sshServers_; }
-    YMutableArray* rdGateways() const { return rdGateways_; }
+    YMutableArray* sshServers() const { return sharedHosts_.sshServers(); }
+    YMutableArray* rdGateways() const { return sharedHosts_.rdGateways(); }
     YSmartPtr<SSHServerSettings> sshServerWithUID(const YString* uid) const;
     YSmartPtr<RDGServerSettings> rdGatewayWithUID(const YString* uid) const;
     void saveSSHServer(SSHServerSettings* host);
@@ -313,7 +314,7 @@ public:
     // The entry file store (the servers folder) and the device storage, for the later parts.
     YCloudFileStorage* entryFileStore() const { return entryStore_; }
     YFileStorage* deviceStorage() const { return deviceStorage_; }
-    YFileStorage* sshKeyStorage() const { return sshKeyStorage_; }
+    YFileStorage* sshKeyStorage() const { return sharedHosts_.sshKeyStorage(); }
 
     // Notifications, fired on the main thread in registration order.
     YCallback<HVServerList*> onScannersChanged;
@@ -388,19 +389,13 @@ private:
     void writeHost(HVGatewaySettings* host, YMutableArray* hosts, const char* extension);
     void removeHost(const YString* uid, YMutableArray* hosts, const char* key, const char* message);
     YSmartPtr<YDictionary> hostDictionary(const YString* fileName) const;
-    void replaceOrAppendHost(YMutableArray* hosts, HVGatewaySettings* host);
 
     YSmartPtr<YString> serversFolder_;
     YSmartPtr<YMutableArray> entries_;
     YSmartPtr<YCloudFileStorage> entryStore_;
-    YSmartPtr<YFileStorage> sshKeyStorage_;
     YSmartPtr<YFileStorage> deviceStorage_;
-    // The SSH hosts and RD gateways were loaded before that answer.
-    bool hostsUnanswered_ = false;
     HVServerListKeychains keychains_;
     YSmartPtr<YMutableDictionary> hostAddresses_;
-    YSmartPtr<YMutableArray> sshServers_;
-    YSmartPtr<YMutableArray> rdGateways_;
     YSmartPtr<HVNetScannerInet> cloudScanner_;
     YSmartPtr<YMutableArray> scanners_ = YMutableArray::array();
     YSmartPtr<HVNetScanner> nearbyScanner_;
@@ -411,6 +406,7 @@ private:
 
     HVServerListCloudSession cloudSession_;
     HVServerListHistory history_;
+    HVServerListSharedHosts sharedHosts_;
     mutable HVServerListEntryIndex entryIndex_;
     HVServerListFolderNames folderNames_;
 };

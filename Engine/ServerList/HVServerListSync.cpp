@@ -323,13 +323,9 @@ void HVServerList::keychainWriteFailed(YKeychain*, YString* service)
 
 void HVServerList::keychainLoaded(YKeychain*)
 {
-    if (hostsUnanswered_) {
-        hostsUnanswered_ = false;
+    if (sharedHosts_.takeUnanswered()) {
         YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "reading the hosts' keychain items again");
-        for (YSmartPtr<SSHServerSettings> host : YForEach<SSHServerSettings>(sshServers_))
-            if (host) host->loadCredentials();
-        for (YSmartPtr<RDGServerSettings> gateway : YForEach<RDGServerSettings>(rdGateways_))
-            if (gateway) gateway->loadCredentials();
+        sharedHosts_.loadCredentials();
     }
     if (keychains_.isCloudKeychainPasswordUnanswered() && syncMethod_ != 0) {
         YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "reading the cloud keychain's password again");
