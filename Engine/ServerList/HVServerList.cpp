@@ -93,14 +93,6 @@ bool flag(const HVCommonSettings* settings, const YString* key)
     return settings->dictionary()->boolForKey(key);
 }
 
-YSmartPtr<YFileStorage> storageAt(const YString* folder)
-{
-    if (!folder) return nullptr;
-    YSmartPtr<YFileStorage> storage = YMake<YFileStorage>();
-    storage->setFolder(folder);
-    return storage;
-}
-
 YSmartPtr<YDictionary> dictionaryFromData(const YData* data)
 {
     if (!data) return nullptr;
@@ -120,7 +112,7 @@ HVServerList::HVServerList(const YString* serversFolderPath, const YDictionary* 
                            const YString* deviceSettingsFolderPath, const YArray* recentServers,
                            const YString* appID, const YString* clientType, const YString* appVersion,
                            YKeychain* keychain)
-    : serversFolder_(retained(serversFolderPath)), cloudSession_(appID, clientType, appVersion)
+    : cloudSession_(appID, clientType, appVersion)
 {
     if (screenshotsFolderPath)
         YLog(kHVServerListTag, this, kYLogLevelDebug, "created, shot storage path %s",
@@ -139,7 +131,7 @@ HVServerList::HVServerList(const YString* serversFolderPath, const YDictionary* 
     if (this->keychain()) this->keychain()->onLoaded.add(this, &HVServerList::keychainLoaded);
     history_.open(recentServers, screenshotsFolderPath);
     sharedHosts_.open(sshKeysFolderPath);
-    deviceStorage_ = storageAt(deviceSettingsFolderPath);
+    storage_.open(serversFolderPath, deviceSettingsFolderPath);
     entries_ = YMutableArray::array();
     hostAddresses_ = hostAddresses ? YMutableDictionary::dictionaryWithDictionary(hostAddresses)
                                    : YMutableDictionary::dictionary();
@@ -186,7 +178,7 @@ void HVServerList::start()
     YLog(kHVServerListTag, this, kYLogLevelDebug, "starting");
     if (started_) return;
     started_ = true;
-    if (!entryStore_) {
+    if (!entryFileStore()) {
         YLog(kHVServerListTag, this, kYLogLevelDebug, "client did not select cloud storage, using folder");
         setCloudSyncEnabled(0);
     }
@@ -214,7 +206,7 @@ void HVServerList::loadServers(bool reload)
     // Hosts read their items as they are made; without the keychain's answer they read again.
     sharedHosts_.setUnanswered(keychain() && !keychain()->isLoaded());
     loadCategories();
-    YSmartPtr<YArray> names = entryStore_ ? entryStore_->contentsOfDirectory(YStr(".")) : nullptr;
+    YSmartPtr<YArray> names = entryFileStore() ? entryFileStore()->contentsOfDirectory(YStr(".")) : nullptr;
     YLog(kHVServerListTag, this, kYLogLevelDebug, "number of files %d", names ? static_cast<int>(names->count()) : 0);
     folderNames_.folderListed(names);
     YSmartPtr<YMutableSet> groups = YMutableSet::setWithObject(YStr(kAllServers));
@@ -238,10 +230,10 @@ void HVServerList::loadServers(bool reload)
 YSmartPtr<YMutableSet> HVServerList::loadServerFile(const YString* fileName, bool notify)
 {
     YSmartPtr<YMutableSet> groups = YMutableSet::set();
-    if (!hasExtension(fileName, "hvserver") || !entryStore_) return groups;
+    if (!hasExtension(fileName, "hvserver") || !entryFileStore()) return groups;
     YSmartPtr<YData> deviceData = deviceDataForName(fileName);
     YSmartPtr<HVCommonSettings> settings =
-        settingsFromFileData(entryStore_->contentsOfFile(fileName), deviceData);
+        settingsFromFileData(entryFileStore()->contentsOfFile(fileName), deviceData);
     if (!settings) return groups;
     rememberFileName(settings->serverUid(), fileName);
     return addOrUpdateServer(settings, notify, nullptr);
@@ -249,7 +241,7 @@ YSmartPtr<YMutableSet> HVServerList::loadServerFile(const YString* fileName, boo
 
 YSmartPtr<YData> HVServerList::deviceDataForName(const YString* name) const
 {
-    return deviceStorage_ ? deviceStorage_->dataForKey(name) : nullptr;
+    return deviceStorage() ? deviceStorage()->dataForKey(name) : nullptr;
 }
 
 YSmartPtr<HVCommonSettings> HVServerList::settingsFromFileData(const YData* data, const YData* deviceData)
@@ -257,7 +249,7 @@ YSmartPtr<HVCommonSettings> HVServerList::settingsFromFileData(const YData* data
     YSmartPtr<YDictionary> shared = dictionaryFromData(data);
     // Without a UID of its own the file names no entry (a made-up one would change at every start).
     if (!shared || !isUsableUID(shared->stringForKey(keys().serverUid))) return nullptr;
-    YSmartPtr<YDictionary> device = deviceStorage_ ? dictionaryFromData(deviceData) : nullptr;
+    YSmartPtr<YDictionary> device = deviceStorage() ? dictionaryFromData(deviceData) : nullptr;
     YSmartPtr<RFBServerSettings> settings = RFBServerSettings::settingsWithDictionary(shared, device, false);
     if (!settings || !isUsableUID(settings->serverUid())) return nullptr;
     settings->setCredentialStore(cloudKeychain());
@@ -441,7 +433,7 @@ void HVServerList::saveServer(HVCommonSettings* settings)
 YResult HVServerList::writeServerFile(HVCommonSettings* settings)
 {
     YSmartPtr<YString> uid = settings ? settings->serverUid() : nullptr;
-    if (!isUsableUID(uid) || !entryStore_) return kYResultInvalidArguments;
+    if (!isUsableUID(uid) || !entryFileStore()) return kYResultInvalidArguments;
     YSmartPtr<YString> newName = uid->stringByAppendingString(keys().entrySuffix);
     YSmartPtr<YString> previous = fileNameForUID(uid);
     if (previous) previous = previous->lastPathComponent();
@@ -459,12 +451,12 @@ YResult HVServerList::writeServerFile(HVCommonSettings* settings)
                  printable(uid), int(saved));
             credentialsSaved = false;
         }
-        if (deviceStorage_) deviceStorage_->setDataForKey(entry->deviceKeysData(), newName);
+        if (deviceStorage()) deviceStorage()->setDataForKey(entry->deviceKeysData(), newName);
         data = entry->sharedKeysData();
     } else {
         data = YPropertyListWriter::binaryDataWithObject(settings->dictionary());
     }
-    YResult result = entryStore_->storeData(data, newName);
+    YResult result = entryFileStore()->storeData(data, newName);
     if (result != kYResultOK) return result;
     rememberFileName(uid, newName);
     indexFolderName(uid, newName);
@@ -473,7 +465,7 @@ YResult HVServerList::writeServerFile(HVCommonSettings* settings)
     if (previous && !previous->isEqualToString(newName)) {
         YLog(kHVServerListTag, this, kYLogLevelDebug, "removing previous file %s", previous->UTF8String());
         removeEntryFile(previous);
-        if (deviceStorage_) deviceStorage_->removeDataForKey(previous);
+        if (deviceStorage()) deviceStorage()->removeDataForKey(previous);
     }
     return result;
 }
@@ -523,10 +515,10 @@ void HVServerList::deleteServerFiles(HVCommonSettings* settings, bool deleteShar
     if (YFileStorage* keys = sshKeyStorage()) keys->removeDataForKey(uid);
     YSmartPtr<YString> deviceName = uid->stringByAppendingString(keys().entrySuffix);
     YSmartPtr<YString> name = fileNameForUID(uid);
-    if (deviceStorage_) {
-        deviceStorage_->removeDataForKey(deviceName);
+    if (deviceStorage()) {
+        deviceStorage()->removeDataForKey(deviceName);
         // A device file that older versions wrote under the entry's older file name goes too.
-        if (name && !name->isEqualToString(deviceName)) deviceStorage_->removeDataForKey(name);
+        if (name && !name->isEqualToString(deviceName)) deviceStorage()->removeDataForKey(name);
     }
     if (!deleteSharedFile) return;
     removeEntryFile(name ? name : deviceName);
@@ -565,7 +557,7 @@ YSmartPtr<YString> HVServerList::uidFromFileName(const YString* name)
 
 YSmartPtr<YString> HVServerList::fileNameForUID(const YString* uid)
 {
-    return folderNames_.nameForUID(uid, entryStore_);
+    return folderNames_.nameForUID(uid, entryFileStore());
 }
 
 void HVServerList::indexFolderName(const YString* uid, const YString* name)
@@ -590,8 +582,8 @@ void HVServerList::folderChanged()
 
 void HVServerList::removeEntryFile(const YString* name)
 {
-    if (!entryStore_ || !name) return;
-    entryStore_->removeItem(name);
+    if (!entryFileStore() || !name) return;
+    entryFileStore()->removeItem(name);
     // Another file of the same UID may remain: the folder is listed again when next asked.
     folderNames_.folderChanged();
 }

@@ -24,6 +24,7 @@
 #include "Engine/ServerList/HVServerListHistory.h"
 #include "Engine/ServerList/HVServerListKeychains.h"
 #include "Engine/ServerList/HVServerListSharedHosts.h"
+#include "Engine/ServerList/HVServerListStorage.h"
 #include "Engine/ServerList/HVServerListFolderNames.h"
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YCallback.h"
@@ -81,7 +82,7 @@ public:
     // cloud file storage of kind 3 over the cloud session), 0 keeps it a plain local folder. The
     // cloud keychain gets the store and, with 3, the stored cloud keychain password.
     void setCloudSyncEnabled(int32_t method);
-    int32_t cloudSyncMethod() const { return syncMethod_; }
+    int32_t cloudSyncMethod() const { return storage_.syncMethod(); }
     // The base address of the cloud service (the built-in one until set); once started, the
     // session starts again with it.
     void setCloudServerURL(const YString* address);
@@ -111,7 +112,7 @@ public:
     // Forgets and removes the credentials of every stored entry and every cloud subsetting, then
     // logs out.
     void forgetAllCredentials();
-    bool isCloudStorageReady() const { return cloudStorageReady_; }
+    bool isCloudStorageReady() const { return storage_.isInStep(); }
     // Loads the folder; runs once.
     void start();
     bool isStarted() const { return started_; }
@@ -312,8 +313,8 @@ public:
     void pruneRecentServers(bool notify);
 
     // The entry file store (the servers folder) and the device storage, for the later parts.
-    YCloudFileStorage* entryFileStore() const { return entryStore_; }
-    YFileStorage* deviceStorage() const { return deviceStorage_; }
+    YCloudFileStorage* entryFileStore() const { return storage_.entryStore(); }
+    YFileStorage* deviceStorage() const { return storage_.deviceStorage(); }
     YFileStorage* sshKeyStorage() const { return sharedHosts_.sshKeyStorage(); }
 
     // Notifications, fired on the main thread in registration order.
@@ -390,10 +391,8 @@ private:
     void removeHost(const YString* uid, YMutableArray* hosts, const char* key, const char* message);
     YSmartPtr<YDictionary> hostDictionary(const YString* fileName) const;
 
-    YSmartPtr<YString> serversFolder_;
     YSmartPtr<YMutableArray> entries_;
-    YSmartPtr<YCloudFileStorage> entryStore_;
-    YSmartPtr<YFileStorage> deviceStorage_;
+    HVServerListStorage storage_;
     HVServerListKeychains keychains_;
     YSmartPtr<YMutableDictionary> hostAddresses_;
     YSmartPtr<HVNetScannerInet> cloudScanner_;
@@ -401,8 +400,6 @@ private:
     YSmartPtr<HVNetScanner> nearbyScanner_;
     bool started_ = false;
     bool cloudListValid_ = false;
-    int32_t syncMethod_ = 0;
-    bool cloudStorageReady_ = false;
 
     HVServerListCloudSession cloudSession_;
     HVServerListHistory history_;

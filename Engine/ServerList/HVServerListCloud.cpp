@@ -190,8 +190,8 @@ YSmartPtr<RFBServerSettings> HVServerList::loadSubsetting(const YString* machine
                                                           const HVServerInfoConnection* connection)
 {
     YSmartPtr<YString> name = subsettingFileName(machineUid, connection);
-    if (!name || !entryStore_) return nullptr;
-    YSmartPtr<YDictionary> shared = hvServerListCloudDictionary(entryStore_->contentsOfFile(name));
+    if (!name || !entryFileStore()) return nullptr;
+    YSmartPtr<YDictionary> shared = hvServerListCloudDictionary(entryFileStore()->contentsOfFile(name));
     if (!shared) return nullptr;
     // A file of another kind than its name says would hand out an entry of the wrong protocol.
     if (!YEqualObjects(shared->stringForKey(YStr("connectionType")), connection->connectionType())) {
@@ -200,7 +200,7 @@ YSmartPtr<RFBServerSettings> HVServerList::loadSubsetting(const YString* machine
         return nullptr;
     }
     YSmartPtr<YDictionary> device =
-        deviceStorage_ ? hvServerListCloudDictionary(deviceStorage_->dataForKey(name)) : nullptr;
+        deviceStorage() ? hvServerListCloudDictionary(deviceStorage()->dataForKey(name)) : nullptr;
     YSmartPtr<RFBServerSettings> subsetting = RFBServerSettings::settingsWithDictionary(shared, device, false);
     if (!subsetting) return nullptr;
     subsetting->setCredentialStore(cloudKeychain());
@@ -326,7 +326,7 @@ YResult HVServerList::saveSubsetting(RFBServerSettings* subsetting)
     YSmartPtr<HVServerInfoConnection> connection = hvServerListCloudOfferOf(subsetting);
     YSmartPtr<YString> name = subsettingFileName(machine, connection);
     YLog(kHVServerListCloudTag, this, kYLogLevelDebug, "saveSubsetting %s", name ? name->UTF8String() : "(null)");
-    if (!name || !entryStore_) {
+    if (!name || !entryFileStore()) {
         YLog(kHVServerListCloudTag, this, kYLogLevelWarn, "not saving a subsetting without a usable UID");
         return kYResultInvalidArguments;
     }
@@ -335,10 +335,10 @@ YResult HVServerList::saveSubsetting(RFBServerSettings* subsetting)
     if (!subsetting->credentialStore()) subsetting->setCredentialStore(cloudKeychain());
     subsetting->prepareCredentialsForSave();
     subsetting->saveCredentials();
-    const YResult stored = entryStore_->storeData(subsetting->sharedKeysData(), name);
+    const YResult stored = entryFileStore()->storeData(subsetting->sharedKeysData(), name);
     if (stored != kYResultOK)
         YLog(kHVServerListCloudTag, this, kYLogLevelWarn, "failed to save subsetting %s", name->UTF8String());
-    if (deviceStorage_) deviceStorage_->setDataForKey(subsetting->deviceKeysData(), name);
+    if (deviceStorage()) deviceStorage()->setDataForKey(subsetting->deviceKeysData(), name);
     YSmartPtr<YMutableSet> touched = YMutableSet::setWithObject(YStr(HVNetScannerStored::kAllServersUID));
     if (entry) hvServerListCloudAddGroups(touched, entry);
     refreshGroups(touched, true);

@@ -259,11 +259,11 @@ void HVServerList::loadCategories()
     addScanner(HVNetScannerStored::create(this, YStr(HVNetScannerStored::kAllServersUID),
                                           YLocalizedString("All Computers", "All computers scanner")));
     YSmartPtr<YArray> descriptions =
-        readCategoriesFile(deviceStorage_ ? deviceStorage_->dataForKey(YStr(kHVServerListGroupsFile)).get() : nullptr);
+        readCategoriesFile(deviceStorage() ? deviceStorage()->dataForKey(YStr(kHVServerListGroupsFile)).get() : nullptr);
     if (!descriptions) {
         YLog(kHVServerListGroupsTag, this, kYLogLevelDebug, "Don't have the new categories, using old file");
         descriptions = readCategoriesFile(
-            entryStore_ ? entryStore_->contentsOfFile(YStr(kHVServerListGroupsOldFile)).get() : nullptr);
+            entryFileStore() ? entryFileStore()->contentsOfFile(YStr(kHVServerListGroupsOldFile)).get() : nullptr);
     }
     for (YSmartPtr<YDictionary> description : YForEach<YDictionary>(descriptions)) {
         if (!description || !description->stringForKey(YStr(HVNetScanner::kType))) {
@@ -277,9 +277,9 @@ void HVServerList::loadCategories()
 
 void HVServerList::writeCategoriesFile(const YArray* descriptions)
 {
-    if (!deviceStorage_) return;
+    if (!deviceStorage()) return;
     if (YSmartPtr<YData> data = YPropertyListWriter::binaryDataWithObject(descriptions))
-        deviceStorage_->setDataForKey(data, YStr(kHVServerListGroupsFile));
+        deviceStorage()->setDataForKey(data, YStr(kHVServerListGroupsFile));
 }
 
 void HVServerList::saveCategories()
@@ -344,7 +344,7 @@ void HVServerList::cloudGroupsReceived(YArray* groups, int64_t timeStamp)
         descriptions->addObject(description);
     }
     YSmartPtr<YArray> old =
-        readCategoriesFile(deviceStorage_ ? deviceStorage_->dataForKey(YStr(kHVServerListGroupsFile)).get() : nullptr);
+        readCategoriesFile(deviceStorage() ? deviceStorage()->dataForKey(YStr(kHVServerListGroupsFile)).get() : nullptr);
     for (YSmartPtr<YDictionary> description : YForEach<YDictionary>(old))
         if (description && !hvServerListGroupsIsStoredType(description)) descriptions->addObject(description);
     writeCategoriesFile(descriptions);

@@ -98,7 +98,7 @@ void HVServerList::removeSSHServer(const YString* uid)
 
 YSmartPtr<YDictionary> HVServerList::hostDictionary(const YString* fileName) const
 {
-    YSmartPtr<YData> data = entryStore_ ? entryStore_->contentsOfFile(fileName) : nullptr;
+    YSmartPtr<YData> data = entryFileStore() ? entryFileStore()->contentsOfFile(fileName) : nullptr;
     if (!data) return nullptr;
     return YCast<YDictionary>(YPropertyList::objectWithBinaryData(data).get());
 }
@@ -144,7 +144,7 @@ void HVServerList::writeHost(HVGatewaySettings* host, YMutableArray* hosts, cons
     YSmartPtr<YString> previous = fileNameForUID(uid);
     if (previous && !previous->isEqualToString(name)) removeEntryFile(previous);
     rememberFileName(uid, name);
-    if (entryStore_ && entryStore_->storeData(data, name) == kYResultOK) indexFolderName(uid, name);
+    if (entryFileStore() && entryFileStore()->storeData(data, name) == kYResultOK) indexFolderName(uid, name);
     host->saveCredentials();
 }
 

@@ -62,45 +62,37 @@ bool hvServerListSyncHostFile(const YString* name, const char* suffix)
 void HVServerList::setCloudSyncEnabled(int32_t method)
 {
     detachEntryStore();
-    syncMethod_ = method;
-    if (method != 0) entryStore_ = YCloudFileStorage::storageForKind(kYCloudFileStorageServerProductCloud);
-    if (!entryStore_) entryStore_ = YMake<HVServerFolderStorage>();
-    entryStore_->error.add(this, &HVServerList::cloudStorageFailed);
-    if (serversFolder_) entryStore_->setLocalPath(serversFolder_);
-    YSmartPtr<YMutableArray> ignored = YMutableArray::array();
-    for (const char* name : {"kYCloudFileStorageApplePreviousCloudItems.plist",
-                             ".cloudFileStorageDropboxState.plist", ".DS_Store"})
-        ignored->addObject(YStr(name));
-    entryStore_->setExcludedNames(ignored);
-    cloudStorageReady_ = false;
+    YCloudFileStorage* store = storage_.makeEntryStore(method);
+    store->error.add(this, &HVServerList::cloudStorageFailed);
+    storage_.prepareEntryStore();
     folderChanged();
     if (method != 0) {
         YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "enabling cloud sync %d", method);
-        entryStore_->fileAdded.add(this, &HVServerList::cloudFileAdded);
-        entryStore_->fileUpdated.add(this, &HVServerList::cloudFileUpdated);
-        entryStore_->fileRemoved.add(this, &HVServerList::cloudFileRemoved);
-        entryStore_->stateChanged.add(this, &HVServerList::cloudStorageStateChanged);
-        if (auto* withSession = YCastPtr<MCloudFileStorageHV>(entryStore_.get()))
-            withSession->setCloudConnection(cloudConnection());
-        entryStore_->setEnabled(true, nullptr);
+        store->fileAdded.add(this, &HVServerList::cloudFileAdded);
+        store->fileUpdated.add(this, &HVServerList::cloudFileUpdated);
+        store->fileRemoved.add(this, &HVServerList::cloudFileRemoved);
+        store->stateChanged.add(this, &HVServerList::cloudStorageStateChanged);
+        if (auto* withSession = YCastPtr<MCloudFileStorageHV>(store)) withSession->setCloudConnection(cloudConnection());
+        store->setEnabled(true, nullptr);
     } else {
         YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "disabling cloud sync");
     }
-    cloudKeychain()->setStorage(entryStore_, YStr("/"));
+    cloudKeychain()->setStorage(store, YStr("/"));
     YSmartPtr<YString> password = method != 0 ? storedCloudKeychainPassword() : nullptr;
     cloudKeychain()->setPassword(password.get(), false);
 }
 
 void HVServerList::detachEntryStore()
 {
-    if (!entryStore_) return;
-    entryStore_->error.removeTarget(this);
-    entryStore_->fileAdded.removeTarget(this);
-    entryStore_->fileUpdated.removeTarget(this);
-    entryStore_->fileRemoved.removeTarget(this);
-    entryStore_->stateChanged.removeTarget(this);
-    entryStore_->setEnabled(false, nullptr);
-    entryStore_ = nullptr;
+    YCloudFileStorage* store = entryFileStore();
+    if (!store) return;
+    store->error.removeTarget(this);
+    store->fileAdded.removeTarget(this);
+    store->fileUpdated.removeTarget(this);
+    store->fileRemoved.removeTarget(this);
+    store->stateChanged.removeTarget(this);
+    store->setEnabled(false, nullptr);
+    storage_.dropEntryStore();
 }
 
 void HVServerList::cloudStorageFailed(YCloudFileStorage*, int32_t code, YString* text)
@@ -111,13 +103,13 @@ void HVServerList::cloudStorageFailed(YCloudFileStorage*, int32_t code, YString*
 
 void HVServerList::cloudFileAdded(YCloudFileStorage* store, YString* name)
 {
-    if (store != entryStore_.get()) return;
+    if (store != entryFileStore()) return;
     cloudFileArrived(name, "add");
 }
 
 void HVServerList::cloudFileUpdated(YCloudFileStorage* store, YString* name)
 {
-    if (store != entryStore_.get()) return;
+    if (store != entryFileStore()) return;
     cloudFileArrived(name, "update");
 }
 
@@ -126,7 +118,7 @@ void HVServerList::cloudFileArrived(const YString* name, const char* how)
     // The folder's own files only: nothing of the list lives below it.
     if (!name || name->rangeOfString(YStr("/")).location != YNotFound) return;
     if (hvServerListSyncIsName(name, kHVServerListSyncOldCategories)) {
-        if (deviceStorage_ && deviceStorage_->dataForKey(YStr(kHVServerListSyncCategories))) {
+        if (deviceStorage() && deviceStorage()->dataForKey(YStr(kHVServerListSyncCategories))) {
             YLog(kHVServerListSyncTag, this, kYLogLevelDebug,
                  "have new categories, ignoring cloud update of categories.plist");
             return;
@@ -147,7 +139,7 @@ void HVServerList::cloudFileArrived(const YString* name, const char* how)
 
 void HVServerList::cloudFileRemoved(YCloudFileStorage* store, YString* name)
 {
-    if (store != entryStore_.get() || !name || name->rangeOfString(YStr("/")).location != YNotFound) return;
+    if (store != entryFileStore() || !name || name->rangeOfString(YStr("/")).location != YNotFound) return;
     YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "remove: removing item");
     if (name->hasSuffix(YStr(".hvsubsettings"))) {
         loadFile(name);
@@ -177,7 +169,7 @@ void HVServerList::cloudFileRemoved(YCloudFileStorage* store, YString* name)
 
 YSmartPtr<YString> HVServerList::otherFileOfUID(const YString* uid, const YString* gone)
 {
-    for (YSmartPtr<YString> remaining : YForEach<YString>(entryStore_->contentsOfDirectory(YStr(".")))) {
+    for (YSmartPtr<YString> remaining : YForEach<YString>(entryFileStore()->contentsOfDirectory(YStr(".")))) {
         if (YEqualObjects(remaining, gone) || !YEqualObjects(uidFromFileName(remaining), uid)) continue;
         for (const char* suffix : {".hvserver", ".sshserver", ".rdgateway"})
             if (hvServerListSyncHostFile(remaining, suffix) && hvServerListSyncHostFile(gone, suffix)) return remaining;
@@ -187,11 +179,11 @@ YSmartPtr<YString> HVServerList::otherFileOfUID(const YString* uid, const YStrin
 
 void HVServerList::cloudStorageStateChanged(YCloudFileStorage* store)
 {
-    if (store != entryStore_.get()) return;
+    if (store != entryFileStore()) return;
     const YCloudFileStorageSyncState state = store->syncState();
     YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "cloud changed state %d", state);
     if (state != kYCloudFileStorageSyncInStep) return;
-    cloudStorageReady_ = true;
+    storage_.setInStep();
     importOldSettingsIfNeeded();
 }
 
@@ -327,7 +319,7 @@ void HVServerList::keychainLoaded(YKeychain*)
         YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "reading the hosts' keychain items again");
         sharedHosts_.loadCredentials();
     }
-    if (keychains_.isCloudKeychainPasswordUnanswered() && syncMethod_ != 0) {
+    if (keychains_.isCloudKeychainPasswordUnanswered() && cloudSyncMethod() != 0) {
         YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "reading the cloud keychain's password again");
         cloudKeychain()->setPassword(storedCloudKeychainPassword().get(), false);
     }
