@@ -133,8 +133,7 @@ HVServerList::HVServerList(const YString* serversFolderPath, const YDictionary* 
     sharedHosts_.open(sshKeysFolderPath);
     storage_.open(serversFolderPath, deviceSettingsFolderPath);
     entries_ = YMutableArray::array();
-    hostAddresses_ = hostAddresses ? YMutableDictionary::dictionaryWithDictionary(hostAddresses)
-                                   : YMutableDictionary::dictionary();
+    scannerSet_.open(hostAddresses);
 }
 
 HVServerList::~HVServerList()
@@ -147,17 +146,16 @@ HVServerList::~HVServerList()
     if (keychain()) keychain()->onLoaded.removeTarget(this);
     cloudKeychain()->setStorage(nullptr, nullptr);
     setCloudConnection(nullptr);
-    if (cloudScanner_) {
-        cloudScanner_->onGroups.removeTarget(this);
-        cloudScanner_->onMachines.removeTarget(this);
-        cloudScanner_->setOwner(nullptr);
+    if (cloudScanner()) {
+        cloudScanner()->onGroups.removeTarget(this);
+        cloudScanner()->onMachines.removeTarget(this);
+        cloudScanner()->setOwner(nullptr);
     }
     // Cloud entries keep a plain pointer to their list too.
     for (uint64_t i = 0; i < entries_->count(); ++i)
         if (auto* cloud = YCastPtr<HVCloudSettings>(entries_->objectAtIndex(i))) cloud->detachFromList();
     // The scanners keep a plain pointer to their list.
-    for (uint64_t i = 0; i < scanners_->count(); ++i) static_cast<HVNetScanner*>(scanners_->objectAtIndex(i))->detach();
-    if (nearbyScanner_) nearbyScanner_->detach();
+    scannerSet_.detachAll();
     YLog(kHVServerListTag, this, kYLogLevelDebug, "~HVServerList2");
 }
 
@@ -186,19 +184,20 @@ void HVServerList::start()
     createCloudScanner();
     sharedHosts_.removeAll();
     loadServers(false);
-    if (cloudScanner_) cloudScanner_->start();
+    if (cloudScanner()) cloudScanner()->start();
     startCloudSession();
 }
 
 void HVServerList::createCloudScanner()
 {
     if (!HVGlobalPolicy::isCloudAllowed()) return;
-    cloudScanner_ = YCast<HVNetScannerInet>(
-        YClassFactory::sharedFactory()->createInstance(true, HVNetScannerInet::kClassName).get());
-    if (!cloudScanner_) return;
-    cloudScanner_->setOwner(this);
-    cloudScanner_->onGroups.add(this, &HVServerList::cloudGroupsReceived);
-    cloudScanner_->onMachines.add(this, &HVServerList::cloudScannerDeliveredMachines);
+    scannerSet_.setCloud(YCast<HVNetScannerInet>(
+        YClassFactory::sharedFactory()->createInstance(true, HVNetScannerInet::kClassName).get()));
+    HVNetScannerInet* scanner = cloudScanner();
+    if (!scanner) return;
+    scanner->setOwner(this);
+    scanner->onGroups.add(this, &HVServerList::cloudGroupsReceived);
+    scanner->onMachines.add(this, &HVServerList::cloudScannerDeliveredMachines);
 }
 
 void HVServerList::loadServers(bool reload)
@@ -289,7 +288,7 @@ int64_t HVServerList::indexOfServerWithUID(const YString* uid) const
 YSmartPtr<HVCommonSettings> HVServerList::serverWithUID(const YString* uid) const
 {
     if (YSmartPtr<HVCommonSettings> stored = storedServerWithUID(uid)) return stored;
-    auto* nearby = YCastPtr<HVNetScannerLocal>(nearbyScanner_.get());
+    auto* nearby = YCastPtr<HVNetScannerLocal>(nearbyScanner());
     if (!uid || !nearby) return nullptr;
     // The rows the scanner last handed out: the UIDs anyone can know are theirs.
     for (YSmartPtr<HVCommonSettings> found : YForEach<HVCommonSettings>(nearby->shownEntries())) {
@@ -501,7 +500,7 @@ void HVServerList::removeServersWithUIDs(const YArray* uids, bool deleteSharedFi
         entries_->removeObjectAtIndex(i);
     }
     // Cloud entries stay until the account's next machine list, which no longer names them.
-    if (cloudMachines->count() > 0 && cloudScanner_) cloudScanner_->removeMachines(cloudMachines);
+    if (cloudMachines->count() > 0 && cloudScanner()) cloudScanner()->removeMachines(cloudMachines);
     pruneRecentServers(true);
     refreshGroups(groups, true);
 }

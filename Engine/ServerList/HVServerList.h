@@ -23,6 +23,7 @@
 #include "Engine/ServerList/HVServerListEntryIndex.h"
 #include "Engine/ServerList/HVServerListHistory.h"
 #include "Engine/ServerList/HVServerListKeychains.h"
+#include "Engine/ServerList/HVServerListScannerSet.h"
 #include "Engine/ServerList/HVServerListSharedHosts.h"
 #include "Engine/ServerList/HVServerListStorage.h"
 #include "Engine/ServerList/HVServerListFolderNames.h"
@@ -128,7 +129,7 @@ public:
     YSmartPtr<YArray> serversInCategory(const YString* categoryUid) const;
     bool hasServersInCategory(const YString* categoryUid) const;
     uint64_t serverCount() const { return entries_->count(); }
-    YMutableDictionary* resolvedHostAddresses() const { return hostAddresses_; }
+    YMutableDictionary* resolvedHostAddresses() const { return scannerSet_.hostAddresses(); }
     // The interface descriptions (YNetIfaceList) of the active interfaces, in order, asked anew
     // on each call; and the first of them whose "name" is the name, or null.
     YSmartPtr<YMutableArray> networkInterfaces() const;
@@ -137,7 +138,7 @@ public:
     // Groups: the scanners array in sidebar order, "All Computers" at index 0, kept in
     // "categories.plist" of the device storage ("__categories__.plist" of the servers folder
     // when that is missing) and exchanged with the cloud account as {"uid", "name"} pairs.
-    YMutableArray* scanners() const { return scanners_; }
+    YMutableArray* scanners() const { return scannerSet_.groups(); }
     YSmartPtr<HVNetScannerStored> allServersScanner() const;
     // 0: the scanners array; 1: a new array of the Nearby scanner; else null.
     YSmartPtr<YArray> scannersInSection(int64_t section) const;
@@ -171,7 +172,7 @@ public:
     // The cloud account's groups and their time stamp: the newer side wins.
     void cloudGroupsReceived(YArray* groups, int64_t timeStamp);
     // The unified scanner of the computers around, made by start; null before.
-    HVNetScanner* nearbyScanner() const { return nearbyScanner_; }
+    HVNetScanner* nearbyScanner() const { return scannerSet_.nearby(); }
 
     // Scanners. Starting runs the Nearby scanner only (the groups scan when the user asks);
     // stopping stops every scanner and the cloud scanner, and runs at destruction.
@@ -250,7 +251,7 @@ public:
 
     // The cloud account's machine list, made by start from the class factory's
     // "HVNetScannerInet" when the policy allows the cloud; null otherwise.
-    HVNetScannerInet* cloudScanner() const { return cloudScanner_; }
+    HVNetScannerInet* cloudScanner() const { return scannerSet_.cloud(); }
     // The keychain every loaded entry gets.
     YKeychain* credentialStore() const;
     YSmartPtr<YAppSettings> appSettings() const;
@@ -394,16 +395,13 @@ private:
     YSmartPtr<YMutableArray> entries_;
     HVServerListStorage storage_;
     HVServerListKeychains keychains_;
-    YSmartPtr<YMutableDictionary> hostAddresses_;
-    YSmartPtr<HVNetScannerInet> cloudScanner_;
-    YSmartPtr<YMutableArray> scanners_ = YMutableArray::array();
-    YSmartPtr<HVNetScanner> nearbyScanner_;
     bool started_ = false;
     bool cloudListValid_ = false;
 
     HVServerListCloudSession cloudSession_;
     HVServerListHistory history_;
     HVServerListSharedHosts sharedHosts_;
+    HVServerListScannerSet scannerSet_;
     mutable HVServerListEntryIndex entryIndex_;
     HVServerListFolderNames folderNames_;
 };

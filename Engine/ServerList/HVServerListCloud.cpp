@@ -303,8 +303,8 @@ void HVServerList::saveCloudEntry(HVCloudSettings* entry)
     YSmartPtr<YArray> groups = entry->categories();
     YSmartPtr<YArray> newGroups = groups->isEqual(stored->categories()) ? nullptr : groups;
     // The cloud account renames and regroups the computer; its entry follows with the next list.
-    if ((newName || newGroups) && cloudScanner_)
-        cloudScanner_->updateMachine(stored->agentMachineUID(), newName, newGroups);
+    if ((newName || newGroups) && cloudScanner())
+        cloudScanner()->updateMachine(stored->agentMachineUID(), newName, newGroups);
     for (YSmartPtr<HVServerInfoConnection> connection : YForEach<HVServerInfoConnection>(entry->connections())) {
         YSmartPtr<RFBServerSettings> mine = entry->subsettingForConnection(connection);
         // The stored entry itself, edited in place, is compared with what its files hold.

@@ -33,7 +33,7 @@ const char* hvServerListImportText(const YString* value)
 void HVServerList::importOldSettingsIfNeeded()
 {
     YSmartPtr<YAppSettings> settings = appSettings();
-    if (YAppSettings::boolForKey(settings, YStr(kHVServerListImportedKey)) || !cloudListValid_) return;
+    if (YAppSettings::boolForKey(settings, YStr(kHVServerListImportedKey)) || !isCloudListValid()) return;
     // A folder that is being synchronised is complete only once the store is in step.
     if (entryFileStore() && entryFileStore()->isEnabled() && !isCloudStorageReady()) return;
     YLog(kHVServerListImportTag, this, kYLogLevelDebug, "Old settings we not yet imported");

@@ -335,7 +335,7 @@ void HVServerList::logout()
 {
     YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "logging out");
     if (keychain()) keychain()->removePasswordForAccount(YStr(kHVServerListSignInAccount));
-    if (cloudScanner_) cloudScanner_->performLogout();
+    if (cloudScanner()) cloudScanner()->performLogout();
     if (YSmartPtr<YAppSettings> settings = appSettings()) {
         settings->removeObjectForKey(YStr(kHVServerListSyncGroupsTimeStamp));
         settings->synchronize();
