@@ -22,7 +22,6 @@
 #include "ZoduDideruz/AppServices/YFileStorage.h"
 #include "ZoduDideruz/HTTPProto/CloudKeychain/YKeychainCloud.h"
 #include "ZoduDideruz/HTTPProto/CloudStorage/YCloudFileStorage.h"
-#include "ZoduDideruz/HTTPProto/GS/HVDefaultGSURL.h"
 #include "ZoduDideruz/HTTPProto/GS/HVGSConnection.h"
 #include "ZoduDideruz/Keychain/YKeychain.h"
 
@@ -94,36 +93,10 @@ bool flag(const HVCommonSettings* settings, const YString* key)
     return settings->dictionary()->boolForKey(key);
 }
 
-std::u16string units(const YString* value)
-{
-    return std::u16string(reinterpret_cast<const char16_t*>(value->UTF16String()), value->length());
-}
-
-std::u16string lowered(const YString* name)
-{
-    return units(name->lowercaseString());
-}
-
-YSmartPtr<YFileStorage> storageAt(const YString* folder)
-{
-    if (!folder) return nullptr;
-    YSmartPtr<YFileStorage> storage = YMake<YFileStorage>();
-    storage->setFolder(folder);
-    return storage;
-}
-
 YSmartPtr<YDictionary> dictionaryFromData(const YData* data)
 {
     if (!data) return nullptr;
     return YCast<YDictionary>(YPropertyList::objectWithBinaryData(data).get());
-}
-
-// The UID a file of the folder holds an entry or host under. Subsetting files are named by
-// their machine and offer ("M VNC 5901"), whose last word is no entry's UID.
-YSmartPtr<YString> hvServerListEntryUIDFromFileName(const YString* name)
-{
-    if (name && name->hasSuffix(YStr(".hvsubsettings"))) return nullptr;
-    return HVServerList::uidFromFileName(name);
 }
 
 void addGroups(YMutableSet* set, const HVCommonSettings* settings)
@@ -139,8 +112,7 @@ HVServerList::HVServerList(const YString* serversFolderPath, const YDictionary* 
                            const YString* deviceSettingsFolderPath, const YArray* recentServers,
                            const YString* appID, const YString* clientType, const YString* appVersion,
                            YKeychain* keychain)
-    : serversFolder_(retained(serversFolderPath)), appID_(retained(appID)), clientType_(retained(clientType)),
-      appVersion_(retained(appVersion))
+    : cloudSession_(appID, clientType, appVersion)
 {
     if (screenshotsFolderPath)
         YLog(kHVServerListTag, this, kYLogLevelDebug, "created, shot storage path %s",
@@ -153,22 +125,15 @@ HVServerList::HVServerList(const YString* serversFolderPath, const YDictionary* 
         YLog(kHVServerListTag, this, kYLogLevelDebug, "device storage path %s", deviceSettingsFolderPath->UTF8String());
     if (appID) YLog(kHVServerListTag, this, kYLogLevelDebug, "appID is %s", appID->UTF8String());
     if (appVersion) YLog(kHVServerListTag, this, kYLogLevelDebug, "appVersion is %s", appVersion->UTF8String());
-    fileNames_ = YMutableDictionary::dictionary();
-    cloudServerURL_ = YStr(kHVDefaultGSURL);
-    keychain_ = keychain ? YSmartPtr<YKeychain>(keychain) : YKeychain::sharedKeychain();
-    cloudKeychain_ = YMake<YKeychainCloud>(keychain_);
-    cloudKeychain_->itemChanged.add(this, &HVServerList::keychainItemChanged);
-    if (keychain_) keychain_->onWriteFailed.add(this, &HVServerList::keychainWriteFailed);
-    if (keychain_) keychain_->onLoaded.add(this, &HVServerList::keychainLoaded);
-    recentServers_ = recentServers ? YMutableArray::arrayWithArray(recentServers) : YMutableArray::array();
-    shotStorage_ = storageAt(screenshotsFolderPath);
-    sshKeyStorage_ = storageAt(sshKeysFolderPath);
-    deviceStorage_ = storageAt(deviceSettingsFolderPath);
+    keychains_.open(keychain);
+    cloudKeychain()->itemChanged.add(this, &HVServerList::keychainItemChanged);
+    if (this->keychain()) this->keychain()->onWriteFailed.add(this, &HVServerList::keychainWriteFailed);
+    if (this->keychain()) this->keychain()->onLoaded.add(this, &HVServerList::keychainLoaded);
+    history_.open(recentServers, screenshotsFolderPath);
+    sharedHosts_.open(sshKeysFolderPath);
+    storage_.open(serversFolderPath, deviceSettingsFolderPath);
     entries_ = YMutableArray::array();
-    hostAddresses_ = hostAddresses ? YMutableDictionary::dictionaryWithDictionary(hostAddresses)
-                                   : YMutableDictionary::dictionary();
-    sshServers_ = YMutableArray::array();
-    rdGateways_ = YMutableArray::array();
+    scannerSet_.open(hostAddresses);
 }
 
 HVServerList::~HVServerList()
@@ -176,28 +141,27 @@ HVServerList::~HVServerList()
     YLog(kHVServerListTag, this, kYLogLevelDebug, "~HVServerList1");
     stopScanners();
     detachEntryStore();
-    cloudKeychain_->itemChanged.removeTarget(this);
-    if (keychain_) keychain_->onWriteFailed.removeTarget(this);
-    if (keychain_) keychain_->onLoaded.removeTarget(this);
-    cloudKeychain_->setStorage(nullptr, nullptr);
-    if (cloudSession_) cloudSession_->tokenChangeListeners.removeTarget(this);
-    if (cloudScanner_) {
-        cloudScanner_->onGroups.removeTarget(this);
-        cloudScanner_->onMachines.removeTarget(this);
-        cloudScanner_->setOwner(nullptr);
+    cloudKeychain()->itemChanged.removeTarget(this);
+    if (keychain()) keychain()->onWriteFailed.removeTarget(this);
+    if (keychain()) keychain()->onLoaded.removeTarget(this);
+    cloudKeychain()->setStorage(nullptr, nullptr);
+    setCloudConnection(nullptr);
+    if (cloudScanner()) {
+        cloudScanner()->onGroups.removeTarget(this);
+        cloudScanner()->onMachines.removeTarget(this);
+        cloudScanner()->setOwner(nullptr);
     }
     // Cloud entries keep a plain pointer to their list too.
     for (uint64_t i = 0; i < entries_->count(); ++i)
         if (auto* cloud = YCastPtr<HVCloudSettings>(entries_->objectAtIndex(i))) cloud->detachFromList();
     // The scanners keep a plain pointer to their list.
-    for (uint64_t i = 0; i < scanners_->count(); ++i) static_cast<HVNetScanner*>(scanners_->objectAtIndex(i))->detach();
-    if (nearbyScanner_) nearbyScanner_->detach();
+    scannerSet_.detachAll();
     YLog(kHVServerListTag, this, kYLogLevelDebug, "~HVServerList2");
 }
 
 YKeychain* HVServerList::credentialStore() const
 {
-    return cloudKeychain_.get();
+    return cloudKeychain();
 }
 
 YSmartPtr<YAppSettings> HVServerList::appSettings() const
@@ -212,41 +176,38 @@ void HVServerList::start()
     YLog(kHVServerListTag, this, kYLogLevelDebug, "starting");
     if (started_) return;
     started_ = true;
-    if (!entryStore_) {
+    if (!entryFileStore()) {
         YLog(kHVServerListTag, this, kYLogLevelDebug, "client did not select cloud storage, using folder");
         setCloudSyncEnabled(0);
     }
     createNearbyScanner();
     createCloudScanner();
-    sshServers_->removeAllObjects();
-    rdGateways_->removeAllObjects();
+    sharedHosts_.removeAll();
     loadServers(false);
-    if (cloudScanner_) cloudScanner_->start();
+    if (cloudScanner()) cloudScanner()->start();
     startCloudSession();
 }
 
 void HVServerList::createCloudScanner()
 {
     if (!HVGlobalPolicy::isCloudAllowed()) return;
-    cloudScanner_ = YCast<HVNetScannerInet>(
-        YClassFactory::sharedFactory()->createInstance(true, HVNetScannerInet::kClassName).get());
-    if (!cloudScanner_) return;
-    cloudScanner_->setOwner(this);
-    cloudScanner_->onGroups.add(this, &HVServerList::cloudGroupsReceived);
-    cloudScanner_->onMachines.add(this, &HVServerList::cloudScannerDeliveredMachines);
+    scannerSet_.setCloud(YCast<HVNetScannerInet>(
+        YClassFactory::sharedFactory()->createInstance(true, HVNetScannerInet::kClassName).get()));
+    HVNetScannerInet* scanner = cloudScanner();
+    if (!scanner) return;
+    scanner->setOwner(this);
+    scanner->onGroups.add(this, &HVServerList::cloudGroupsReceived);
+    scanner->onMachines.add(this, &HVServerList::cloudScannerDeliveredMachines);
 }
 
 void HVServerList::loadServers(bool reload)
 {
     // Hosts read their items as they are made; without the keychain's answer they read again.
-    hostsUnanswered_ = keychain_ && !keychain_->isLoaded();
+    sharedHosts_.setUnanswered(keychain() && !keychain()->isLoaded());
     loadCategories();
-    YSmartPtr<YArray> names = entryStore_ ? entryStore_->contentsOfDirectory(YStr(".")) : nullptr;
+    YSmartPtr<YArray> names = entryFileStore() ? entryFileStore()->contentsOfDirectory(YStr(".")) : nullptr;
     YLog(kHVServerListTag, this, kYLogLevelDebug, "number of files %d", names ? static_cast<int>(names->count()) : 0);
-    folderIndex_.clear();
-    folderIndexed_ = names != nullptr;
-    for (YSmartPtr<YString> name : YForEach<YString>(names))
-        if (YSmartPtr<YString> uid = hvServerListEntryUIDFromFileName(name)) folderIndex_.try_emplace(units(uid), name);
+    folderNames_.folderListed(names);
     YSmartPtr<YMutableSet> groups = YMutableSet::setWithObject(YStr(kAllServers));
     // Hosts first, so that moving an entry's inline keys finds the hosts already stored.
     std::vector<FileKind> kinds;
@@ -268,10 +229,10 @@ void HVServerList::loadServers(bool reload)
 YSmartPtr<YMutableSet> HVServerList::loadServerFile(const YString* fileName, bool notify)
 {
     YSmartPtr<YMutableSet> groups = YMutableSet::set();
-    if (!hasExtension(fileName, "hvserver") || !entryStore_) return groups;
+    if (!hasExtension(fileName, "hvserver") || !entryFileStore()) return groups;
     YSmartPtr<YData> deviceData = deviceDataForName(fileName);
     YSmartPtr<HVCommonSettings> settings =
-        settingsFromFileData(entryStore_->contentsOfFile(fileName), deviceData);
+        settingsFromFileData(entryFileStore()->contentsOfFile(fileName), deviceData);
     if (!settings) return groups;
     rememberFileName(settings->serverUid(), fileName);
     return addOrUpdateServer(settings, notify, nullptr);
@@ -279,7 +240,7 @@ YSmartPtr<YMutableSet> HVServerList::loadServerFile(const YString* fileName, boo
 
 YSmartPtr<YData> HVServerList::deviceDataForName(const YString* name) const
 {
-    return deviceStorage_ ? deviceStorage_->dataForKey(name) : nullptr;
+    return deviceStorage() ? deviceStorage()->dataForKey(name) : nullptr;
 }
 
 YSmartPtr<HVCommonSettings> HVServerList::settingsFromFileData(const YData* data, const YData* deviceData)
@@ -287,10 +248,10 @@ YSmartPtr<HVCommonSettings> HVServerList::settingsFromFileData(const YData* data
     YSmartPtr<YDictionary> shared = dictionaryFromData(data);
     // Without a UID of its own the file names no entry (a made-up one would change at every start).
     if (!shared || !isUsableUID(shared->stringForKey(keys().serverUid))) return nullptr;
-    YSmartPtr<YDictionary> device = deviceStorage_ ? dictionaryFromData(deviceData) : nullptr;
+    YSmartPtr<YDictionary> device = deviceStorage() ? dictionaryFromData(deviceData) : nullptr;
     YSmartPtr<RFBServerSettings> settings = RFBServerSettings::settingsWithDictionary(shared, device, false);
     if (!settings || !isUsableUID(settings->serverUid())) return nullptr;
-    settings->setCredentialStore(cloudKeychain_.get());
+    settings->setCredentialStore(cloudKeychain());
     moveInlineHosts(settings);
     return settings;
 }
@@ -327,7 +288,7 @@ int64_t HVServerList::indexOfServerWithUID(const YString* uid) const
 YSmartPtr<HVCommonSettings> HVServerList::serverWithUID(const YString* uid) const
 {
     if (YSmartPtr<HVCommonSettings> stored = storedServerWithUID(uid)) return stored;
-    auto* nearby = YCastPtr<HVNetScannerLocal>(nearbyScanner_.get());
+    auto* nearby = YCastPtr<HVNetScannerLocal>(nearbyScanner());
     if (!uid || !nearby) return nullptr;
     // The rows the scanner last handed out: the UIDs anyone can know are theirs.
     for (YSmartPtr<HVCommonSettings> found : YForEach<HVCommonSettings>(nearby->shownEntries())) {
@@ -339,8 +300,7 @@ YSmartPtr<HVCommonSettings> HVServerList::serverWithUID(const YString* uid) cons
 
 YSmartPtr<RFBServerSettings> HVServerList::storedServerWithName(const YString* name) const
 {
-    if (!name) return nullptr;
-    return namedEntry(lowered(name));
+    return entryIndex_.entryWithName(name, entries_);
 }
 
 YSmartPtr<YArray> HVServerList::serversInCategory(const YString* categoryUid) const
@@ -363,90 +323,14 @@ bool HVServerList::hasServersInCategory(const YString* categoryUid) const
 
 // Names
 
-void HVServerList::indexEntry(HVCommonSettings* settings)
+HVCommonSettings* HVServerList::entryWithUID(const YString* uid) const
 {
-    IndexedKeys& keys = indexedKeys_[settings];
-    keys.uid = settings->serverUid();
-    if (keys.uid) uidIndex_.try_emplace(units(keys.uid), settings);
-    const auto* entry = YCastPtr<RFBServerSettings>(settings);
-    keys.name = entry && entry->isScreenType() ? entry->name() : nullptr;
-    if (!keys.name) return;
-    keys.lower = lowered(keys.name);
-    nameIndex_[keys.lower].push_back(settings);
+    return entryIndex_.entryWithUID(uid, entries_);
 }
 
 void HVServerList::unindexEntry(const HVCommonSettings* settings)
 {
-    auto keys = indexedKeys_.find(settings);
-    if (keys == indexedKeys_.end()) return;
-    if (keys->second.uid) {
-        auto held = uidIndex_.find(units(keys->second.uid));
-        if (held != uidIndex_.end() && held->second == settings) uidIndex_.erase(held);
-    }
-    auto bucket = nameIndex_.find(keys->second.lower);
-    if (keys->second.name && bucket != nameIndex_.end()) {
-        std::erase(bucket->second, settings);
-        if (bucket->second.empty()) nameIndex_.erase(bucket);
-    }
-    indexedKeys_.erase(keys);
-}
-
-void HVServerList::rebuildIndex() const
-{
-    auto* self = const_cast<HVServerList*>(this);
-    indexedKeys_.clear();
-    uidIndex_.clear();
-    nameIndex_.clear();
-    for (uint64_t i = 0; i < entries_->count(); ++i)
-        if (auto* settings = YCastPtr<HVCommonSettings>(entries_->objectAtIndex(i)))
-            self->indexEntry(settings);
-}
-
-bool HVServerList::indexIsCurrent(const HVCommonSettings* settings) const
-{
-    auto keys = indexedKeys_.find(settings);
-    if (keys == indexedKeys_.end()) return false;
-    YSmartPtr<YString> uid = settings->serverUid();
-    if (uid.get() != keys->second.uid.get() && !(uid && uid->isEqual(keys->second.uid))) return false;
-    if (!keys->second.name) return true;
-    YSmartPtr<YString> name = settings->name();
-    return name.get() == keys->second.name.get() || (name && name->isEqual(keys->second.name));
-}
-
-HVCommonSettings* HVServerList::entryWithUID(const YString* uid) const
-{
-    if (!uid) return nullptr;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        auto held = uidIndex_.find(units(uid));
-        if (held == uidIndex_.end()) return nullptr;
-        if (indexIsCurrent(held->second)) return held->second;
-        rebuildIndex();
-    }
-    return nullptr;
-}
-
-YSmartPtr<RFBServerSettings> HVServerList::namedEntry(const std::u16string& lower) const
-{
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        auto bucket = nameIndex_.find(lower);
-        if (bucket == nameIndex_.end()) return nullptr;
-        const std::vector<HVCommonSettings*>& holders = bucket->second;
-        bool current = std::all_of(holders.begin(), holders.end(),
-                                   [this](const HVCommonSettings* held) { return indexIsCurrent(held); });
-        if (!current) {
-            rebuildIndex();
-            continue;
-        }
-        if (holders.size() == 1) return YCast<RFBServerSettings>(holders.front());
-        // Several entries share the name: the first of the array answers.
-        for (uint64_t i = 0; i < entries_->count(); ++i) {
-            auto* settings = YCastPtr<HVCommonSettings>(entries_->objectAtIndex(i));
-            if (std::find(holders.begin(), holders.end(), settings) != holders.end())
-                return YCast<RFBServerSettings>(settings);
-        }
-        return nullptr;
-    }
-    return nullptr;
+    entryIndex_.remove(settings);
 }
 
 YSmartPtr<YString> HVServerList::uniqueServerName(const YString* name, const YString* uid)
@@ -491,9 +375,9 @@ YSmartPtr<YMutableSet> HVServerList::addOrUpdateServer(HVCommonSettings* setting
             YSmartPtr<YArray> oldGroups = old->categories();
             if (!oldGroups->isEqual(settings->categories())) addGroups(groups, settings);
             if (old != settings || !oldGroups->isEqual(settings->categories())) addGroups(groups, old);
-            unindexEntry(old);
+            entryIndex_.remove(old);
             entries_->replaceObjectAtIndex(static_cast<uint64_t>(index), settings);
-            indexEntry(settings);
+            entryIndex_.add(settings);
         }
     }
     if (notify) {
@@ -509,7 +393,7 @@ YSmartPtr<YMutableSet> HVServerList::addServers(const YArray* servers, bool noti
     for (YSmartPtr<HVCommonSettings> settings : YForEach<HVCommonSettings>(servers)) {
         if (!settings) continue;
         entries_->addObject(settings);
-        indexEntry(settings);
+        entryIndex_.add(settings);
         addGroups(groups, settings);
     }
     if (notify) refreshGroups(groups, true);
@@ -548,7 +432,7 @@ void HVServerList::saveServer(HVCommonSettings* settings)
 YResult HVServerList::writeServerFile(HVCommonSettings* settings)
 {
     YSmartPtr<YString> uid = settings ? settings->serverUid() : nullptr;
-    if (!isUsableUID(uid) || !entryStore_) return kYResultInvalidArguments;
+    if (!isUsableUID(uid) || !entryFileStore()) return kYResultInvalidArguments;
     YSmartPtr<YString> newName = uid->stringByAppendingString(keys().entrySuffix);
     YSmartPtr<YString> previous = fileNameForUID(uid);
     if (previous) previous = previous->lastPathComponent();
@@ -557,7 +441,7 @@ YResult HVServerList::writeServerFile(HVCommonSettings* settings)
     bool credentialsSaved = true;
     if (entry && entry->isScreenType()) {
         // An entry made without a keychain keeps its secrets in the list's, rather than losing them.
-        if (!entry->credentialStore()) entry->setCredentialStore(cloudKeychain_.get());
+        if (!entry->credentialStore()) entry->setCredentialStore(cloudKeychain());
         entry->prepareCredentialsForSave();
         // The entry itself is still written: only its secrets are missing, and the entry in
         // memory keeps them (and the change) for this session.
@@ -566,12 +450,12 @@ YResult HVServerList::writeServerFile(HVCommonSettings* settings)
                  printable(uid), int(saved));
             credentialsSaved = false;
         }
-        if (deviceStorage_) deviceStorage_->setDataForKey(entry->deviceKeysData(), newName);
+        if (deviceStorage()) deviceStorage()->setDataForKey(entry->deviceKeysData(), newName);
         data = entry->sharedKeysData();
     } else {
         data = YPropertyListWriter::binaryDataWithObject(settings->dictionary());
     }
-    YResult result = entryStore_->storeData(data, newName);
+    YResult result = entryFileStore()->storeData(data, newName);
     if (result != kYResultOK) return result;
     rememberFileName(uid, newName);
     indexFolderName(uid, newName);
@@ -580,7 +464,7 @@ YResult HVServerList::writeServerFile(HVCommonSettings* settings)
     if (previous && !previous->isEqualToString(newName)) {
         YLog(kHVServerListTag, this, kYLogLevelDebug, "removing previous file %s", previous->UTF8String());
         removeEntryFile(previous);
-        if (deviceStorage_) deviceStorage_->removeDataForKey(previous);
+        if (deviceStorage()) deviceStorage()->removeDataForKey(previous);
     }
     return result;
 }
@@ -612,11 +496,11 @@ void HVServerList::removeServersWithUIDs(const YArray* uids, bool deleteSharedFi
         YLog(kHVServerListTag, this, kYLogLevelDebug, "removing connection with uid %s.", uid->UTF8String());
         YSmartPtr<HVCommonSettings> held(settings);
         deleteServerFiles(held, deleteSharedFile);
-        unindexEntry(held);
+        entryIndex_.remove(held);
         entries_->removeObjectAtIndex(i);
     }
     // Cloud entries stay until the account's next machine list, which no longer names them.
-    if (cloudMachines->count() > 0 && cloudScanner_) cloudScanner_->removeMachines(cloudMachines);
+    if (cloudMachines->count() > 0 && cloudScanner()) cloudScanner()->removeMachines(cloudMachines);
     pruneRecentServers(true);
     refreshGroups(groups, true);
 }
@@ -627,17 +511,17 @@ void HVServerList::deleteServerFiles(HVCommonSettings* settings, bool deleteShar
     if (!isUsableUID(uid)) return;
     if (auto* entry = YCastPtr<RFBServerSettings>(settings)) entry->removeStoredCredentials();
     deleteThumbnails(settings);
-    if (sshKeyStorage_) sshKeyStorage_->removeDataForKey(uid);
+    if (YFileStorage* keys = sshKeyStorage()) keys->removeDataForKey(uid);
     YSmartPtr<YString> deviceName = uid->stringByAppendingString(keys().entrySuffix);
     YSmartPtr<YString> name = fileNameForUID(uid);
-    if (deviceStorage_) {
-        deviceStorage_->removeDataForKey(deviceName);
+    if (deviceStorage()) {
+        deviceStorage()->removeDataForKey(deviceName);
         // A device file that older versions wrote under the entry's older file name goes too.
-        if (name && !name->isEqualToString(deviceName)) deviceStorage_->removeDataForKey(name);
+        if (name && !name->isEqualToString(deviceName)) deviceStorage()->removeDataForKey(name);
     }
     if (!deleteSharedFile) return;
     removeEntryFile(name ? name : deviceName);
-    fileNames_->removeObjectForKey(uid);
+    forgetFileName(uid);
 }
 
 // File names
@@ -672,39 +556,33 @@ YSmartPtr<YString> HVServerList::uidFromFileName(const YString* name)
 
 YSmartPtr<YString> HVServerList::fileNameForUID(const YString* uid)
 {
-    if (!isUsableUID(uid)) return nullptr;
-    if (YSmartPtr<YString> known = fileNames_->stringForKey(uid)) return known;
-    const auto& index = folderIndex();
-    auto found = index.find(units(uid));
-    return found == index.end() ? nullptr : found->second;
-}
-
-const std::unordered_map<std::u16string, YSmartPtr<YString>>& HVServerList::folderIndex()
-{
-    if (folderIndexed_ || !entryStore_) return folderIndex_;
-    folderIndex_.clear();
-    YSmartPtr<YArray> names = entryStore_->contentsOfDirectory(YStr("."));
-    for (YSmartPtr<YString> name : YForEach<YString>(names))
-        if (YSmartPtr<YString> uid = hvServerListEntryUIDFromFileName(name)) folderIndex_.try_emplace(units(uid), name);
-    folderIndexed_ = names != nullptr;
-    return folderIndex_;
+    return folderNames_.nameForUID(uid, entryFileStore());
 }
 
 void HVServerList::indexFolderName(const YString* uid, const YString* name)
 {
-    if (folderIndexed_ && isUsableUID(uid)) folderIndex_.try_emplace(units(uid), const_cast<YString*>(name));
+    folderNames_.written(uid, name);
 }
 
 void HVServerList::rememberFileName(const YString* uid, const YString* name)
 {
-    if (isUsableUID(uid) && name)
-        fileNames_->setObjectForKey(const_cast<YString*>(name), const_cast<YString*>(uid));
+    folderNames_.remember(uid, name);
+}
+
+void HVServerList::forgetFileName(const YString* uid)
+{
+    folderNames_.forget(uid);
+}
+
+void HVServerList::folderChanged()
+{
+    folderNames_.folderChanged();
 }
 
 void HVServerList::removeEntryFile(const YString* name)
 {
-    if (!entryStore_ || !name) return;
-    entryStore_->removeItem(name);
+    if (!entryFileStore() || !name) return;
+    entryFileStore()->removeItem(name);
     // Another file of the same UID may remain: the folder is listed again when next asked.
-    folderIndexed_ = false;
+    folderNames_.folderChanged();
 }

@@ -19,6 +19,14 @@
 // be reached through it. Everything runs on the main thread; the list holds no lock.
 
 #include "Engine/ServerList/HVCommonSettings.h"
+#include "Engine/ServerList/HVServerListCloudSession.h"
+#include "Engine/ServerList/HVServerListEntryIndex.h"
+#include "Engine/ServerList/HVServerListHistory.h"
+#include "Engine/ServerList/HVServerListKeychains.h"
+#include "Engine/ServerList/HVServerListScannerSet.h"
+#include "Engine/ServerList/HVServerListSharedHosts.h"
+#include "Engine/ServerList/HVServerListStorage.h"
+#include "Engine/ServerList/HVServerListFolderNames.h"
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YCallback.h"
 #include "RizuDuvadudova/YMutableArray.h"
@@ -75,11 +83,11 @@ public:
     // cloud file storage of kind 3 over the cloud session), 0 keeps it a plain local folder. The
     // cloud keychain gets the store and, with 3, the stored cloud keychain password.
     void setCloudSyncEnabled(int32_t method);
-    int32_t cloudSyncMethod() const { return syncMethod_; }
+    int32_t cloudSyncMethod() const { return storage_.syncMethod(); }
     // The base address of the cloud service (the built-in one until set); once started, the
     // session starts again with it.
     void setCloudServerURL(const YString* address);
-    YString* cloudServerURL() const { return cloudServerURL_; }
+    YString* cloudServerURL() const;
     // The session the list configures and starts: the one given, else (while the policy allows
     // the cloud) the shared one. Its token changes are kept in the keychain.
     void setCloudConnection(HVGSConnection* session);
@@ -98,14 +106,14 @@ public:
     // cloud keychain's password.
     YResult setCloudKeychainPassword(const YString* password, bool isChange);
     YSmartPtr<YString> storedCloudKeychainPassword() const;
-    YKeychainCloud* cloudKeychain() const { return cloudKeychain_; }
+    YKeychainCloud* cloudKeychain() const { return keychains_.cloudKeychain(); }
     // Removes the stored sign-in, signs the cloud scanner out (its empty list removes the cloud
     // entries) and forgets the groups' time stamp.
     void logout();
     // Forgets and removes the credentials of every stored entry and every cloud subsetting, then
     // logs out.
     void forgetAllCredentials();
-    bool isCloudStorageReady() const { return cloudStorageReady_; }
+    bool isCloudStorageReady() const { return storage_.isInStep(); }
     // Loads the folder; runs once.
     void start();
     bool isStarted() const { return started_; }
@@ -121,16 +129,16 @@ public:
     YSmartPtr<YArray> serversInCategory(const YString* categoryUid) const;
     bool hasServersInCategory(const YString* categoryUid) const;
     uint64_t serverCount() const { return entries_->count(); }
-    YMutableDictionary* resolvedHostAddresses() const { return hostAddresses_; }
+    YMutableDictionary* resolvedHostAddresses() const { return scannerSet_.hostAddresses(); }
     // The interface descriptions (YNetIfaceList) of the active interfaces, in order, asked anew
     // on each call; and the first of them whose "name" is the name, or null.
     YSmartPtr<YMutableArray> networkInterfaces() const;
     YSmartPtr<YDictionary> networkInterfaceWithName(const YString* name) const;
-    YArray* recentServers() const { return recentServers_; }
+    YArray* recentServers() const { return history_.recentServers(); }
     // Groups: the scanners array in sidebar order, "All Computers" at index 0, kept in
     // "categories.plist" of the device storage ("__categories__.plist" of the servers folder
     // when that is missing) and exchanged with the cloud account as {"uid", "name"} pairs.
-    YMutableArray* scanners() const { return scanners_; }
+    YMutableArray* scanners() const { return scannerSet_.groups(); }
     YSmartPtr<HVNetScannerStored> allServersScanner() const;
     // 0: the scanners array; 1: a new array of the Nearby scanner; else null.
     YSmartPtr<YArray> scannersInSection(int64_t section) const;
@@ -164,7 +172,7 @@ public:
     // The cloud account's groups and their time stamp: the newer side wins.
     void cloudGroupsReceived(YArray* groups, int64_t timeStamp);
     // The unified scanner of the computers around, made by start; null before.
-    HVNetScanner* nearbyScanner() const { return nearbyScanner_; }
+    HVNetScanner* nearbyScanner() const { return scannerSet_.nearby(); }
 
     // Scanners. Starting runs the Nearby scanner only (the groups scan when the user asks);
     // stopping stops every scanner and the cloud scanner, and runs at destruction.
@@ -243,7 +251,7 @@ public:
 
     // The cloud account's machine list, made by start from the class factory's
     // "HVNetScannerInet" when the policy allows the cloud; null otherwise.
-    HVNetScannerInet* cloudScanner() const { return cloudScanner_; }
+    HVNetScannerInet* cloudScanner() const { return scannerSet_.cloud(); }
     // The keychain every loaded entry gets.
     YKeychain* credentialStore() const;
     YSmartPtr<YAppSettings> appSettings() const;
@@ -273,8 +281,8 @@ public:
     void deleteServerFiles(HVCommonSettings* settings, bool deleteSharedFile);
 
     // SSH hosts and RD gateways.
-    YMutableArray* sshServers() const { return sshServers_; }
-    YMutableArray* rdGateways() const { return rdGateways_; }
+    YMutableArray* sshServers() const { return sharedHosts_.sshServers(); }
+    YMutableArray* rdGateways() const { return sharedHosts_.rdGateways(); }
     YSmartPtr<SSHServerSettings> sshServerWithUID(const YString* uid) const;
     YSmartPtr<RDGServerSettings> rdGatewayWithUID(const YString* uid) const;
     void saveSSHServer(SSHServerSettings* host);
@@ -306,9 +314,9 @@ public:
     void pruneRecentServers(bool notify);
 
     // The entry file store (the servers folder) and the device storage, for the later parts.
-    YCloudFileStorage* entryFileStore() const { return entryStore_; }
-    YFileStorage* deviceStorage() const { return deviceStorage_; }
-    YFileStorage* sshKeyStorage() const { return sshKeyStorage_; }
+    YCloudFileStorage* entryFileStore() const { return storage_.entryStore(); }
+    YFileStorage* deviceStorage() const { return storage_.deviceStorage(); }
+    YFileStorage* sshKeyStorage() const { return sharedHosts_.sshKeyStorage(); }
 
     // Notifications, fired on the main thread in registration order.
     YCallback<HVServerList*> onScannersChanged;
@@ -366,22 +374,15 @@ private:
     // The keychain got its store's answer: what was read before it is read again.
     void keychainLoaded(YKeychain* keychain);
     YSmartPtr<YDictionary> storedCloudSignIn() const;
+    YKeychain* keychain() const { return keychains_.keychain(); }
 
-    // The entries by UID, and the names of the VNC, RDP and HVP entries in lower case, so that
-    // look-ups neither scan the array nor lower-case every stored name again. Stored entries
-    // change through saveServer (an entry edited in place is saved again), which keeps the index;
-    // a hit whose entry no longer has the key it was indexed under rebuilds it.
-    void indexEntry(HVCommonSettings* settings);
-    void unindexEntry(const HVCommonSettings* settings);
-    void rebuildIndex() const;
-    bool indexIsCurrent(const HVCommonSettings* settings) const;
-    YSmartPtr<RFBServerSettings> namedEntry(const std::u16string& lower) const;
     HVCommonSettings* entryWithUID(const YString* uid) const;
-    // The folder's names by the UID they carry, read once and kept up to date by our own writes.
-    const std::unordered_map<std::u16string, YSmartPtr<YString>>& folderIndex();
-    void indexFolderName(const YString* uid, const YString* name);
-    void unindexFolderName(const YString* name);
+    void unindexEntry(const HVCommonSettings* settings);
     void rememberFileName(const YString* uid, const YString* name);
+    void forgetFileName(const YString* uid);
+    // A change of the servers folder the list did not make itself.
+    void folderChanged();
+    void indexFolderName(const YString* uid, const YString* name);
     void removeEntryFile(const YString* name);
     YSmartPtr<YData> deviceDataForName(const YString* name) const;
     void moveInlineHosts(RFBServerSettings* settings);
@@ -390,49 +391,17 @@ private:
     void writeHost(HVGatewaySettings* host, YMutableArray* hosts, const char* extension);
     void removeHost(const YString* uid, YMutableArray* hosts, const char* key, const char* message);
     YSmartPtr<YDictionary> hostDictionary(const YString* fileName) const;
-    void replaceOrAppendHost(YMutableArray* hosts, HVGatewaySettings* host);
 
-    YSmartPtr<YString> serversFolder_;
     YSmartPtr<YMutableArray> entries_;
-    YSmartPtr<YCloudFileStorage> entryStore_;
-    YSmartPtr<YFileStorage> shotStorage_;
-    YSmartPtr<YFileStorage> sshKeyStorage_;
-    YSmartPtr<YFileStorage> deviceStorage_;
-    YSmartPtr<YMutableDictionary> fileNames_;
-    // The cloud sign-in and the cloud keychain's password were read before the keychain had
-    // its store's answer.
-    mutable bool signInUnanswered_ = false;
-    mutable bool cloudKeychainPasswordUnanswered_ = false;
-    // The SSH hosts and RD gateways were loaded before that answer.
-    bool hostsUnanswered_ = false;
-    YSmartPtr<YKeychain> keychain_;
-    YSmartPtr<YKeychainCloud> cloudKeychain_;
-    YSmartPtr<HVGSConnection> cloudSession_;
-    YSmartPtr<YMutableDictionary> hostAddresses_;
-    YSmartPtr<YMutableArray> recentServers_;
-    YSmartPtr<YMutableArray> sshServers_;
-    YSmartPtr<YMutableArray> rdGateways_;
-    YSmartPtr<YString> appID_;
-    YSmartPtr<YString> clientType_;
-    YSmartPtr<YString> appVersion_;
-    YSmartPtr<YString> cloudServerURL_;
-    YSmartPtr<HVNetScannerInet> cloudScanner_;
-    YSmartPtr<YMutableArray> scanners_ = YMutableArray::array();
-    YSmartPtr<HVNetScanner> nearbyScanner_;
+    HVServerListStorage storage_;
+    HVServerListKeychains keychains_;
     bool started_ = false;
     bool cloudListValid_ = false;
-    int32_t syncMethod_ = 0;
-    bool cloudStorageReady_ = false;
-    bool cloudSessionStarted_ = false;
 
-    struct IndexedKeys {
-        YSmartPtr<YString> uid;
-        YSmartPtr<YString> name;
-        std::u16string lower;
-    };
-    mutable std::unordered_map<const HVCommonSettings*, IndexedKeys> indexedKeys_;
-    mutable std::unordered_map<std::u16string, HVCommonSettings*> uidIndex_;
-    mutable std::unordered_map<std::u16string, std::vector<HVCommonSettings*>> nameIndex_;
-    bool folderIndexed_ = false;
-    std::unordered_map<std::u16string, YSmartPtr<YString>> folderIndex_;
+    HVServerListCloudSession cloudSession_;
+    HVServerListHistory history_;
+    HVServerListSharedHosts sharedHosts_;
+    HVServerListScannerSet scannerSet_;
+    mutable HVServerListEntryIndex entryIndex_;
+    HVServerListFolderNames folderNames_;
 };

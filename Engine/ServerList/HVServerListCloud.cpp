@@ -190,8 +190,8 @@ YSmartPtr<RFBServerSettings> HVServerList::loadSubsetting(const YString* machine
                                                           const HVServerInfoConnection* connection)
 {
     YSmartPtr<YString> name = subsettingFileName(machineUid, connection);
-    if (!name || !entryStore_) return nullptr;
-    YSmartPtr<YDictionary> shared = hvServerListCloudDictionary(entryStore_->contentsOfFile(name));
+    if (!name || !entryFileStore()) return nullptr;
+    YSmartPtr<YDictionary> shared = hvServerListCloudDictionary(entryFileStore()->contentsOfFile(name));
     if (!shared) return nullptr;
     // A file of another kind than its name says would hand out an entry of the wrong protocol.
     if (!YEqualObjects(shared->stringForKey(YStr("connectionType")), connection->connectionType())) {
@@ -200,10 +200,10 @@ YSmartPtr<RFBServerSettings> HVServerList::loadSubsetting(const YString* machine
         return nullptr;
     }
     YSmartPtr<YDictionary> device =
-        deviceStorage_ ? hvServerListCloudDictionary(deviceStorage_->dataForKey(name)) : nullptr;
+        deviceStorage() ? hvServerListCloudDictionary(deviceStorage()->dataForKey(name)) : nullptr;
     YSmartPtr<RFBServerSettings> subsetting = RFBServerSettings::settingsWithDictionary(shared, device, false);
     if (!subsetting) return nullptr;
-    subsetting->setCredentialStore(cloudKeychain_.get());
+    subsetting->setCredentialStore(cloudKeychain());
     subsetting->setBool(true, YStr("settings.isSubsetting"));
     subsetting->setServerUid(makeSubsettingUID(machineUid, connection));
     // The file's name says which machine and offer it belongs to; a copied file that says
@@ -221,7 +221,7 @@ YSmartPtr<RFBServerSettings> HVServerList::subsettingForConnection(const YString
     if (YSmartPtr<RFBServerSettings> loaded = loadSubsetting(machineUid, connection)) return loaded;
     YSmartPtr<RFBServerSettings> made =
         RFBServerSettings::cloudSettingsWithType(connection->connectionType(), YStr("subsetting"), machineUid);
-    made->setCredentialStore(cloudKeychain_.get());
+    made->setCredentialStore(cloudKeychain());
     made->setPort(static_cast<int32_t>(connection->port()));
     made->setBool(true, YStr("settings.isSubsetting"));
     made->setServerUid(uid);
@@ -303,8 +303,8 @@ void HVServerList::saveCloudEntry(HVCloudSettings* entry)
     YSmartPtr<YArray> groups = entry->categories();
     YSmartPtr<YArray> newGroups = groups->isEqual(stored->categories()) ? nullptr : groups;
     // The cloud account renames and regroups the computer; its entry follows with the next list.
-    if ((newName || newGroups) && cloudScanner_)
-        cloudScanner_->updateMachine(stored->agentMachineUID(), newName, newGroups);
+    if ((newName || newGroups) && cloudScanner())
+        cloudScanner()->updateMachine(stored->agentMachineUID(), newName, newGroups);
     for (YSmartPtr<HVServerInfoConnection> connection : YForEach<HVServerInfoConnection>(entry->connections())) {
         YSmartPtr<RFBServerSettings> mine = entry->subsettingForConnection(connection);
         // The stored entry itself, edited in place, is compared with what its files hold.
@@ -326,19 +326,19 @@ YResult HVServerList::saveSubsetting(RFBServerSettings* subsetting)
     YSmartPtr<HVServerInfoConnection> connection = hvServerListCloudOfferOf(subsetting);
     YSmartPtr<YString> name = subsettingFileName(machine, connection);
     YLog(kHVServerListCloudTag, this, kYLogLevelDebug, "saveSubsetting %s", name ? name->UTF8String() : "(null)");
-    if (!name || !entryStore_) {
+    if (!name || !entryFileStore()) {
         YLog(kHVServerListCloudTag, this, kYLogLevelWarn, "not saving a subsetting without a usable UID");
         return kYResultInvalidArguments;
     }
     YSmartPtr<HVCloudSettings> entry = cloudServerWithMachineUID(machine);
     if (entry) entry->removeSubsetting(connection);
-    if (!subsetting->credentialStore()) subsetting->setCredentialStore(cloudKeychain_.get());
+    if (!subsetting->credentialStore()) subsetting->setCredentialStore(cloudKeychain());
     subsetting->prepareCredentialsForSave();
     subsetting->saveCredentials();
-    const YResult stored = entryStore_->storeData(subsetting->sharedKeysData(), name);
+    const YResult stored = entryFileStore()->storeData(subsetting->sharedKeysData(), name);
     if (stored != kYResultOK)
         YLog(kHVServerListCloudTag, this, kYLogLevelWarn, "failed to save subsetting %s", name->UTF8String());
-    if (deviceStorage_) deviceStorage_->setDataForKey(subsetting->deviceKeysData(), name);
+    if (deviceStorage()) deviceStorage()->setDataForKey(subsetting->deviceKeysData(), name);
     YSmartPtr<YMutableSet> touched = YMutableSet::setWithObject(YStr(HVNetScannerStored::kAllServersUID));
     if (entry) hvServerListCloudAddGroups(touched, entry);
     refreshGroups(touched, true);

@@ -57,21 +57,21 @@ bool hvServerListGroupsIsStoredType(const YDictionary* description)
 
 YSmartPtr<HVNetScannerStored> HVServerList::allServersScanner() const
 {
-    return scanners_->count() > 0 ? YCast<HVNetScannerStored>(scanners_->objectAtIndex(0)) : nullptr;
+    return scanners()->count() > 0 ? YCast<HVNetScannerStored>(scanners()->objectAtIndex(0)) : nullptr;
 }
 
 YSmartPtr<YArray> HVServerList::scannersInSection(int64_t section) const
 {
-    if (section == 0) return scanners_;
+    if (section == 0) return scanners();
     if (section != 1) return nullptr;
     YSmartPtr<YMutableArray> nearby = YMutableArray::array();
-    if (nearbyScanner_) nearby->addObject(nearbyScanner_);
+    if (nearbyScanner()) nearby->addObject(nearbyScanner());
     return nearby;
 }
 
 YSmartPtr<HVNetScannerStored> HVServerList::storedScannerWithUID(const YString* groupUid) const
 {
-    for (YSmartPtr<HVNetScannerStored> group : YForEach<HVNetScannerStored>(scanners_))
+    for (YSmartPtr<HVNetScannerStored> group : YForEach<HVNetScannerStored>(scanners()))
         if (group && hvServerListGroupsSame(group->uid(), groupUid)) return group;
     return nullptr;
 }
@@ -79,13 +79,13 @@ YSmartPtr<HVNetScannerStored> HVServerList::storedScannerWithUID(const YString* 
 YSmartPtr<HVNetScanner> HVServerList::storedScannerForCategory(const YString* identifier) const
 {
     if (YSmartPtr<HVNetScannerStored> group = storedScannerWithUID(identifier)) return group;
-    if (nearbyScanner_ && hvServerListGroupsSame(nearbyScanner_->uid(), identifier)) return nearbyScanner_;
+    if (nearbyScanner() && hvServerListGroupsSame(nearbyScanner()->uid(), identifier)) return nearbyScanner();
     return nullptr;
 }
 
 YSmartPtr<HVNetScannerStored> HVServerList::storedScannerWithName(const YString* name) const
 {
-    for (YSmartPtr<HVNetScannerStored> group : YForEach<HVNetScannerStored>(scanners_))
+    for (YSmartPtr<HVNetScannerStored> group : YForEach<HVNetScannerStored>(scanners()))
         if (group && hvServerListGroupsSame(group->categoryName(), name)) return group;
     return nullptr;
 }
@@ -108,8 +108,8 @@ YSmartPtr<YMutableArray> HVServerList::categoryNames(const YArray* groupUids) co
 YSmartPtr<YMutableArray> HVServerList::categoryUIDs() const
 {
     YSmartPtr<YMutableArray> uids = YMutableArray::array();
-    for (uint64_t i = 1; i < scanners_->count(); ++i)
-        if (YSmartPtr<YString> uid = static_cast<HVNetScanner*>(scanners_->objectAtIndex(i))->uid()) uids->addObject(uid);
+    for (uint64_t i = 1; i < scanners()->count(); ++i)
+        if (YSmartPtr<YString> uid = static_cast<HVNetScanner*>(scanners()->objectAtIndex(i))->uid()) uids->addObject(uid);
     return uids;
 }
 
@@ -118,12 +118,11 @@ int64_t HVServerList::addScanner(HVNetScanner* scanner)
     if (!scanner) return kNotFound;
     observeScanner(scanner);
     if (scanner->kind() != 0) {
-        if (nearbyScanner_ && nearbyScanner_ != scanner) nearbyScanner_->detach();
-        nearbyScanner_ = scanner;
+        scannerSet_.setNearby(scanner);
         return kNotFound;
     }
-    scanners_->addObject(scanner);
-    return static_cast<int64_t>(scanners_->count() - 1);
+    scanners()->addObject(scanner);
+    return static_cast<int64_t>(scanners()->count() - 1);
 }
 
 void HVServerList::addScanners(const YArray* added)
@@ -145,8 +144,8 @@ void HVServerList::updateScanner(HVNetScanner* scanner)
         addScanner(scanner);
         return;
     }
-    for (uint64_t i = 0; i < scanners_->count(); ++i)
-        if (scanners_->objectAtIndex(i)->isEqual(scanner)) {
+    for (uint64_t i = 0; i < scanners()->count(); ++i)
+        if (scanners()->objectAtIndex(i)->isEqual(scanner)) {
             replaceScannerAtIndex(scanner, i);
             return;
         }
@@ -154,12 +153,12 @@ void HVServerList::updateScanner(HVNetScanner* scanner)
 
 void HVServerList::replaceScannerAtIndex(HVNetScanner* scanner, uint64_t index)
 {
-    if (!scanner || index >= scanners_->count()) return;
-    auto* old = static_cast<HVNetScanner*>(scanners_->objectAtIndex(index));
+    if (!scanner || index >= scanners()->count()) return;
+    auto* old = static_cast<HVNetScanner*>(scanners()->objectAtIndex(index));
     if (old != scanner) {
         old->detach();
         observeScanner(scanner);
-        scanners_->replaceObjectAtIndex(index, scanner);
+        scanners()->replaceObjectAtIndex(index, scanner);
     }
     onScannerUpdated.call(this, scanner);
     saveCategories();
@@ -167,8 +166,8 @@ void HVServerList::replaceScannerAtIndex(HVNetScanner* scanner, uint64_t index)
 
 void HVServerList::removeScanner(HVNetScanner* scanner)
 {
-    for (uint64_t i = 0; scanner && i < scanners_->count(); ++i)
-        if (scanners_->objectAtIndex(i) == scanner) {
+    for (uint64_t i = 0; scanner && i < scanners()->count(); ++i)
+        if (scanners()->objectAtIndex(i) == scanner) {
             removeScannerAtIndex(i);
             return;
         }
@@ -176,10 +175,10 @@ void HVServerList::removeScanner(HVNetScanner* scanner)
 
 void HVServerList::removeScannerAtIndex(uint64_t index)
 {
-    if (index >= scanners_->count()) return;
-    YSmartPtr<HVNetScanner> scanner = static_cast<HVNetScanner*>(scanners_->objectAtIndex(index));
+    if (index >= scanners()->count()) return;
+    YSmartPtr<HVNetScanner> scanner = static_cast<HVNetScanner*>(scanners()->objectAtIndex(index));
     scanner->detach();
-    scanners_->removeObjectAtIndex(index);
+    scanners()->removeObjectAtIndex(index);
     onScannersChanged.call(this);
     YSmartPtr<YMutableSet> touched = YMutableSet::set();
     YSmartPtr<YString> uid = scanner->uid();
@@ -203,10 +202,10 @@ void HVServerList::removeScannerAtIndex(uint64_t index)
 
 void HVServerList::moveScanner(uint64_t fromIndex, uint64_t toIndex)
 {
-    if (fromIndex >= scanners_->count()) return;
-    YSmartPtr<YObject> scanner = scanners_->objectAtIndex(fromIndex);
-    scanners_->removeObjectAtIndex(fromIndex);
-    scanners_->insertObjectAtIndex(scanner, std::min<uint64_t>(toIndex, scanners_->count()));
+    if (fromIndex >= scanners()->count()) return;
+    YSmartPtr<YObject> scanner = scanners()->objectAtIndex(fromIndex);
+    scanners()->removeObjectAtIndex(fromIndex);
+    scanners()->insertObjectAtIndex(scanner, std::min<uint64_t>(toIndex, scanners()->count()));
     onScannersChanged.call(this);
     saveCategories();
 }
@@ -216,7 +215,7 @@ void HVServerList::setServerCategories(const YArray* groupUids, const YString* s
     HVCommonSettings* entry = entryWithUID(serverUid);
     if (!entry) return;
     if (isCloudEntry(entry)) {
-        if (cloudScanner_) cloudScanner_->updateMachine(entry->agentMachineUID(), nullptr, groupUids);
+        if (cloudScanner()) cloudScanner()->updateMachine(entry->agentMachineUID(), nullptr, groupUids);
         return;
     }
     YSmartPtr<YMutableSet> touched = YMutableSet::setWithObject(YStr(HVNetScannerStored::kAllServersUID));
@@ -253,17 +252,17 @@ YSmartPtr<YArray> HVServerList::readCategoriesFile(YData* data) const
 
 void HVServerList::loadCategories()
 {
-    for (YSmartPtr<HVNetScanner> scanner : YForEach<HVNetScanner>(scanners_))
+    for (YSmartPtr<HVNetScanner> scanner : YForEach<HVNetScanner>(scanners()))
         if (scanner) scanner->detach();
-    scanners_->removeAllObjects();
+    scanners()->removeAllObjects();
     addScanner(HVNetScannerStored::create(this, YStr(HVNetScannerStored::kAllServersUID),
                                           YLocalizedString("All Computers", "All computers scanner")));
     YSmartPtr<YArray> descriptions =
-        readCategoriesFile(deviceStorage_ ? deviceStorage_->dataForKey(YStr(kHVServerListGroupsFile)).get() : nullptr);
+        readCategoriesFile(deviceStorage() ? deviceStorage()->dataForKey(YStr(kHVServerListGroupsFile)).get() : nullptr);
     if (!descriptions) {
         YLog(kHVServerListGroupsTag, this, kYLogLevelDebug, "Don't have the new categories, using old file");
         descriptions = readCategoriesFile(
-            entryStore_ ? entryStore_->contentsOfFile(YStr(kHVServerListGroupsOldFile)).get() : nullptr);
+            entryFileStore() ? entryFileStore()->contentsOfFile(YStr(kHVServerListGroupsOldFile)).get() : nullptr);
     }
     for (YSmartPtr<YDictionary> description : YForEach<YDictionary>(descriptions)) {
         if (!description || !description->stringForKey(YStr(HVNetScanner::kType))) {
@@ -277,16 +276,16 @@ void HVServerList::loadCategories()
 
 void HVServerList::writeCategoriesFile(const YArray* descriptions)
 {
-    if (!deviceStorage_) return;
+    if (!deviceStorage()) return;
     if (YSmartPtr<YData> data = YPropertyListWriter::binaryDataWithObject(descriptions))
-        deviceStorage_->setDataForKey(data, YStr(kHVServerListGroupsFile));
+        deviceStorage()->setDataForKey(data, YStr(kHVServerListGroupsFile));
 }
 
 void HVServerList::saveCategories()
 {
     YSmartPtr<YMutableArray> descriptions = YMutableArray::array();
     YSmartPtr<YMutableArray> pairs = YMutableArray::array();
-    for (YSmartPtr<HVNetScanner> scanner : YForEach<HVNetScanner>(scanners_)) {
+    for (YSmartPtr<HVNetScanner> scanner : YForEach<HVNetScanner>(scanners())) {
         if (!scanner || hvServerListGroupsIsAll(scanner->uid())) continue;
         YSmartPtr<YDictionary> description = scanner->scannerDictionary();
         if (!description) continue;
@@ -299,13 +298,13 @@ void HVServerList::saveCategories()
 
 void HVServerList::sendCategoriesToCloud(const YArray* groups)
 {
-    if (cloudScanner_) cloudScanner_->updateUserGroups(groups);
+    if (cloudScanner()) cloudScanner()->updateUserGroups(groups);
 }
 
 YSmartPtr<YMutableArray> HVServerList::categoriesForCloud() const
 {
     YSmartPtr<YMutableArray> pairs = YMutableArray::array();
-    for (YSmartPtr<HVNetScannerStored> group : YForEach<HVNetScannerStored>(scanners_))
+    for (YSmartPtr<HVNetScannerStored> group : YForEach<HVNetScannerStored>(scanners()))
         if (group && !hvServerListGroupsIsAll(group->uid())) pairs->addObject(hvServerListGroupsCloudPair(group->scannerDictionary()));
     return pairs;
 }
@@ -344,7 +343,7 @@ void HVServerList::cloudGroupsReceived(YArray* groups, int64_t timeStamp)
         descriptions->addObject(description);
     }
     YSmartPtr<YArray> old =
-        readCategoriesFile(deviceStorage_ ? deviceStorage_->dataForKey(YStr(kHVServerListGroupsFile)).get() : nullptr);
+        readCategoriesFile(deviceStorage() ? deviceStorage()->dataForKey(YStr(kHVServerListGroupsFile)).get() : nullptr);
     for (YSmartPtr<YDictionary> description : YForEach<YDictionary>(old))
         if (description && !hvServerListGroupsIsStoredType(description)) descriptions->addObject(description);
     writeCategoriesFile(descriptions);
@@ -359,6 +358,6 @@ void HVServerList::cloudGroupsReceived(YArray* groups, int64_t timeStamp)
 void HVServerList::refreshGroups(const YSet* groups, bool notify)
 {
     if (!notify || !groups) return;
-    for (YSmartPtr<HVNetScannerStored> group : YForEach<HVNetScannerStored>(scanners_))
+    for (YSmartPtr<HVNetScannerStored> group : YForEach<HVNetScannerStored>(scanners()))
         if (group && groups->containsObject(group->uid())) onScannerUpdated.call(this, group);
 }

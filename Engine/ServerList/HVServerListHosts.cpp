@@ -71,9 +71,9 @@ int64_t HVServerList::indexOfGatewayWithUID(const YArray* hosts, const YString* 
 
 YSmartPtr<SSHServerSettings> HVServerList::sshServerWithUID(const YString* uid) const
 {
-    int64_t index = indexOfGatewayWithUID(sshServers_, uid);
+    int64_t index = indexOfGatewayWithUID(sshServers(), uid);
     if (index == kNotFound) return nullptr;
-    return YCast<SSHServerSettings>(sshServers_->objectAtIndex(static_cast<uint64_t>(index)));
+    return YCast<SSHServerSettings>(sshServers()->objectAtIndex(static_cast<uint64_t>(index)));
 }
 
 void HVServerList::saveSSHServer(SSHServerSettings* host)
@@ -84,21 +84,21 @@ void HVServerList::saveSSHServer(SSHServerSettings* host)
 void HVServerList::writeSSHServer(SSHServerSettings* host, bool notify)
 {
     if (!host) return;
-    writeHost(host, sshServers_, "sshserver");
+    writeHost(host, sshServers(), "sshserver");
     if (notify) onSSHServersChanged.call(this);
 }
 
 void HVServerList::removeSSHServer(const YString* uid)
 {
     if (!isUsableUID(uid)) return;
-    removeHost(uid, sshServers_, "ssh.tunnelUID", "Saving affected server %s by removed SSH server");
-    if (sshKeyStorage_) sshKeyStorage_->removeDataForKey(uid);
+    removeHost(uid, sshServers(), "ssh.tunnelUID", "Saving affected server %s by removed SSH server");
+    if (YFileStorage* keys = sshKeyStorage()) keys->removeDataForKey(uid);
     onSSHServersChanged.call(this);
 }
 
 YSmartPtr<YDictionary> HVServerList::hostDictionary(const YString* fileName) const
 {
-    YSmartPtr<YData> data = entryStore_ ? entryStore_->contentsOfFile(fileName) : nullptr;
+    YSmartPtr<YData> data = entryFileStore() ? entryFileStore()->contentsOfFile(fileName) : nullptr;
     if (!data) return nullptr;
     return YCast<YDictionary>(YPropertyList::objectWithBinaryData(data).get());
 }
@@ -112,32 +112,23 @@ void HVServerList::loadSSHServerFile(const YString* fileName, bool notify)
         YLog(kHVServerListHostsTag, this, kYLogLevelDebug, "invalid uid, ignoring");
         return;
     }
-    YSmartPtr<SSHServerSettings> host = YMake<SSHServerSettings>(stored, cloudKeychain_.get());
+    YSmartPtr<SSHServerSettings> host = YMake<SSHServerSettings>(stored, cloudKeychain());
     rememberFileName(uid, fileName);
     YSmartPtr<YData> oldKey =
-        sshKeyStorage_ && host->usesPublicKey() ? sshKeyStorage_->dataForKey(uid) : nullptr;
+        sshKeyStorage() && host->usesPublicKey() ? sshKeyStorage()->dataForKey(uid) : nullptr;
     if (oldKey) {
         YLog(kHVServerListHostsTag, this, kYLogLevelDebug, "Importing SSH key for old SSH server");
         host->setPrivateKeyContent(oldKey);
         host->saveCredentials();
         // The old file is the only copy of the key until the item holds it.
-        YSmartPtr<SSHServerSettings> check = YMake<SSHServerSettings>(stored, cloudKeychain_.get());
+        YSmartPtr<SSHServerSettings> check = YMake<SSHServerSettings>(stored, cloudKeychain());
         if (sameData(check->privateKeyContent(), oldKey))
-            sshKeyStorage_->removeDataForKey(uid);
+            sshKeyStorage()->removeDataForKey(uid);
         else
             YLog(kHVServerListHostsTag, this, kYLogLevelWarn, "SSH key not stored in the keychain, keeping its file");
     }
-    replaceOrAppendHost(sshServers_, host);
+    HVServerListSharedHosts::replaceOrAppend(sshServers(), host);
     if (notify) onSSHServersChanged.call(this);
-}
-
-void HVServerList::replaceOrAppendHost(YMutableArray* hosts, HVGatewaySettings* host)
-{
-    int64_t index = indexOfGatewayWithUID(hosts, host->uid());
-    if (index == kNotFound)
-        hosts->addObject(host);
-    else
-        hosts->replaceObjectAtIndex(static_cast<uint64_t>(index), host);
 }
 
 void HVServerList::writeHost(HVGatewaySettings* host, YMutableArray* hosts, const char* extension)
@@ -147,13 +138,13 @@ void HVServerList::writeHost(HVGatewaySettings* host, YMutableArray* hosts, cons
         YLog(kHVServerListHostsTag, this, kYLogLevelWarn, "invalid uid, not saving");
         return;
     }
-    replaceOrAppendHost(hosts, host);
+    HVServerListSharedHosts::replaceOrAppend(hosts, host);
     YSmartPtr<YData> data = YPropertyListWriter::binaryDataWithObject(host->storedDictionary());
     YSmartPtr<YString> name = uid->stringByAppendingFormat(".%s", extension);
     YSmartPtr<YString> previous = fileNameForUID(uid);
     if (previous && !previous->isEqualToString(name)) removeEntryFile(previous);
     rememberFileName(uid, name);
-    if (entryStore_ && entryStore_->storeData(data, name) == kYResultOK) indexFolderName(uid, name);
+    if (entryFileStore() && entryFileStore()->storeData(data, name) == kYResultOK) indexFolderName(uid, name);
     host->saveCredentials();
 }
 
@@ -179,7 +170,7 @@ void HVServerList::removeHost(const YString* uid, YMutableArray* hosts, const ch
         }
     }
     if (YSmartPtr<YString> name = fileNameForUID(uid)) removeEntryFile(name);
-    fileNames_->removeObjectForKey(uid);
+    forgetFileName(uid);
 }
 
 void HVServerList::moveInlineHosts(RFBServerSettings* settings)
@@ -194,8 +185,8 @@ void HVServerList::moveInlineTunnel(RFBServerSettings* settings)
     YSmartPtr<SSHServerSettings> inline_ = settings->sshTunnelSettings();
     if (!inline_) return;
     // Shared hosts keep their secrets in the cloud keychain, as every other host does.
-    YSmartPtr<SSHServerSettings> host = YMake<SSHServerSettings>(inline_->dictionary(), cloudKeychain_.get());
-    if (chooseMovedHostUID(sshServers_, host)) writeSSHServer(host, false);
+    YSmartPtr<SSHServerSettings> host = YMake<SSHServerSettings>(inline_->dictionary(), cloudKeychain());
+    if (chooseMovedHostUID(sshServers(), host)) writeSSHServer(host, false);
     settings->setBool(false, YStr("ssh.useTunnel"));
     settings->setValueForKey(host->uid(), YStr("ssh.tunnelUID"));
 }
@@ -206,16 +197,16 @@ void HVServerList::moveInlineGateway(RFBServerSettings* settings)
         return;
     YSmartPtr<RDGServerSettings> gateway = RDGServerSettings::gatewayFromInlineKeys(settings);
     if (!gateway) return;
-    if (chooseMovedHostUID(rdGateways_, gateway)) writeRDGateway(gateway, false);
+    if (chooseMovedHostUID(rdGateways(), gateway)) writeRDGateway(gateway, false);
     settings->setBool(false, YStr("rdp.tsgEnabled"));
     settings->setValueForKey(gateway->uid(), YStr("rdpTsg.UID"));
 }
 
 YSmartPtr<RDGServerSettings> HVServerList::rdGatewayWithUID(const YString* uid) const
 {
-    int64_t index = indexOfGatewayWithUID(rdGateways_, uid);
+    int64_t index = indexOfGatewayWithUID(rdGateways(), uid);
     if (index == kNotFound) return nullptr;
-    return YCast<RDGServerSettings>(rdGateways_->objectAtIndex(static_cast<uint64_t>(index)));
+    return YCast<RDGServerSettings>(rdGateways()->objectAtIndex(static_cast<uint64_t>(index)));
 }
 
 void HVServerList::saveRDGateway(RDGServerSettings* gateway)
@@ -226,14 +217,14 @@ void HVServerList::saveRDGateway(RDGServerSettings* gateway)
 void HVServerList::writeRDGateway(RDGServerSettings* gateway, bool notify)
 {
     if (!gateway) return;
-    writeHost(gateway, rdGateways_, "rdgateway");
+    writeHost(gateway, rdGateways(), "rdgateway");
     if (notify) onRDGatewaysChanged.call(this);
 }
 
 void HVServerList::removeRDGateway(const YString* uid)
 {
     if (!isUsableUID(uid)) return;
-    removeHost(uid, rdGateways_, "rdpTsg.UID", "Saving affected server %s by removed RDG server");
+    removeHost(uid, rdGateways(), "rdpTsg.UID", "Saving affected server %s by removed RDG server");
     onRDGatewaysChanged.call(this);
 }
 
@@ -246,8 +237,8 @@ void HVServerList::loadRDGatewayFile(const YString* fileName, bool notify)
         YLog(kHVServerListHostsTag, this, kYLogLevelDebug, "invalid uid, ignoring");
         return;
     }
-    YSmartPtr<RDGServerSettings> gateway = YMake<RDGServerSettings>(stored, cloudKeychain_.get());
+    YSmartPtr<RDGServerSettings> gateway = YMake<RDGServerSettings>(stored, cloudKeychain());
     rememberFileName(uid, fileName);
-    replaceOrAppendHost(rdGateways_, gateway);
+    HVServerListSharedHosts::replaceOrAppend(rdGateways(), gateway);
     if (notify) onRDGatewaysChanged.call(this);
 }

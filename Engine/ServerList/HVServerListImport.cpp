@@ -33,9 +33,9 @@ const char* hvServerListImportText(const YString* value)
 void HVServerList::importOldSettingsIfNeeded()
 {
     YSmartPtr<YAppSettings> settings = appSettings();
-    if (YAppSettings::boolForKey(settings, YStr(kHVServerListImportedKey)) || !cloudListValid_) return;
+    if (YAppSettings::boolForKey(settings, YStr(kHVServerListImportedKey)) || !isCloudListValid()) return;
     // A folder that is being synchronised is complete only once the store is in step.
-    if (entryStore_ && entryStore_->isEnabled() && !cloudStorageReady_) return;
+    if (entryFileStore() && entryFileStore()->isEnabled() && !isCloudStorageReady()) return;
     YLog(kHVServerListImportTag, this, kYLogLevelDebug, "Old settings we not yet imported");
     if (importOldSettings() < 0) {
         YLog(kHVServerListImportTag, this, kYLogLevelWarn, "Error during old settings import");
@@ -59,8 +59,8 @@ YResult HVServerList::importOldSettings()
         for (YSmartPtr<HVServerInfoConnection> connection : YForEach<HVServerInfoConnection>(entry->connections())) {
             YSmartPtr<YString> name = subsettingFileName(machine, connection);
             YSmartPtr<YString> label = connectionLabel(connection);
-            if (!name || !entryStore_) continue;
-            if (entryStore_->contentsOfFile(name)) {
+            if (!name || !entryFileStore()) continue;
+            if (entryFileStore()->contentsOfFile(name)) {
                 YLog(kHVServerListImportTag, this, kYLogLevelDebug, "Already have data for %s and conn type %s",
                      hvServerListImportText(machine), hvServerListImportText(label));
                 continue;
@@ -106,8 +106,8 @@ int HVServerList::importMatchingEntries(HVCloudSettings* cloudEntry, const HVSer
 YResult HVServerList::oldKeychainCredentials(const RFBServerSettings* settings, YSmartPtr<YString>* user,
                                              YSmartPtr<YString>* password) const
 {
-    if (!settings || storedServerWithUID(settings->serverUid()) || !keychain_) return kYResultFail;
-    auto* vnc = YCastPtr<MKeychainVNCStuff>(keychain_.get());
+    if (!settings || storedServerWithUID(settings->serverUid()) || !keychain()) return kYResultFail;
+    auto* vnc = YCastPtr<MKeychainVNCStuff>(keychain());
     YSmartPtr<YString> host = settings->address();
     if (!vnc || !host) return kYResultFail;
     YSmartPtr<YString> server = host;

@@ -17,27 +17,14 @@
 namespace {
 
 const char* const kHVServerListRecentTag = "ServerList";
-constexpr uint64_t kHistoryLength = 10;
-
-// Moves the text to the front of the array, once, and cuts the array to its length.
-void moveToFront(YMutableArray* array, const YString* text)
-{
-    for (uint64_t i = array->count(); i-- > 0;) {
-        const YString* element = YCastPtr<YString>(array->objectAtIndex(i));
-        if (element && element->isEqualToString(text)) array->removeObjectAtIndex(i);
-    }
-    array->insertObjectAtIndex(const_cast<YString*>(text), 0);
-    while (array->count() > kHistoryLength)
-        array->removeObjectAtIndex(array->count() - 1);
-}
 
 } // namespace
 
 void HVServerList::addRecentServer(const YString* uid)
 {
     if (!uid || (!storedServerWithUID(uid) && !subsettingWithUID(uid))) return;
-    moveToFront(recentServers_, uid);
-    onRecentServersChanged.call(this, recentServers_);
+    history_.moveToFront(history_.recentServers(), uid);
+    onRecentServersChanged.call(this, history_.recentServers());
 }
 
 YSmartPtr<YMutableArray> HVServerList::quickConnectHistory() const
@@ -53,25 +40,15 @@ void HVServerList::addQuickConnectEntry(const YString* text)
     YSmartPtr<YAppSettings> store = appSettings();
     if (!text || !store) return;
     YSmartPtr<YMutableArray> history = quickConnectHistory();
-    moveToFront(history, text);
+    HVServerListHistory::moveToFront(history, text);
     store->setObjectForKey(history, YString::stringWithUTF8String("qcHistory"));
     store->synchronize();
     onQuickConnectHistoryChanged.call(this);
 }
 
-namespace {
-
-// "<prefix><uid>.png" of the shot storage.
-YSmartPtr<YString> hvServerListShotName(const char* prefix, const YString* uid)
-{
-    return YString::stringWithUTF8String((std::string(prefix) + uid->UTF8String() + ".png").c_str());
-}
-
-} // namespace
-
 YResult HVServerList::saveThumbnail(const YData* pngData, const HVCommonSettings* settings)
 {
-    if (!pngData || !shotStorage_) {
+    if (!pngData || !history_.keepsThumbnails()) {
         YLog(kHVServerListRecentTag, this, kYLogLevelDebug, "not saving an empty thumbnail");
         return kYResultInvalidArguments;
     }
@@ -85,32 +62,26 @@ YResult HVServerList::saveThumbnail(const YData* pngData, const HVCommonSettings
         YLog(kHVServerListRecentTag, this, kYLogLevelDebug, "not saving thumbnail because cloud setting is gone (internet offline?)");
         return kYResultInvalidArguments;
     }
-    return shotStorage_->setDataForKey(pngData, hvServerListShotName("thumb_", uid));
+    return history_.saveThumbnail(pngData, uid);
 }
 
 YSmartPtr<YString> HVServerList::thumbnailPathForUID(const YString* uid) const
 {
-    if (!uid || !isUsableUID(uid) || !shotStorage_) return nullptr;
-    return shotStorage_->existingPathForKey(hvServerListShotName("thumb_", uid));
+    if (!uid || !isUsableUID(uid)) return nullptr;
+    return history_.thumbnailPath(uid);
 }
 
 void HVServerList::deleteThumbnails(const HVCommonSettings* settings)
 {
     YSmartPtr<YString> uid = settings ? settings->serverUid() : nullptr;
-    if (!uid || !isUsableUID(uid) || !shotStorage_) return;
-    shotStorage_->removeDataForKey(hvServerListShotName("thumb_", uid));
-    shotStorage_->removeDataForKey(hvServerListShotName("screen_", uid));
+    if (!uid || !isUsableUID(uid)) return;
+    history_.deleteThumbnails(uid);
 }
 
 void HVServerList::pruneRecentServers(bool notify)
 {
-    bool removed = false;
-    for (uint64_t i = recentServers_->count(); i-- > 0;) {
-        const YString* uid = YCastPtr<YString>(recentServers_->objectAtIndex(i));
-        // A subsetting's UID stays while its computer is away: the next machine list may bring it back.
-        if (uid && (storedServerWithUID(uid) || isSubsettingUID(uid))) continue;
-        recentServers_->removeObjectAtIndex(i);
-        removed = true;
-    }
-    if (removed && notify) onRecentServersChanged.call(this, recentServers_);
+    // A subsetting's UID stays while its computer is away: the next machine list may bring it back.
+    bool removed = history_.pruneRecentServers(
+        [this](const YString* uid) { return storedServerWithUID(uid) || isSubsettingUID(uid); });
+    if (removed && notify) onRecentServersChanged.call(this, history_.recentServers());
 }

@@ -116,14 +116,14 @@ HVServerList::AddressIndex HVServerList::indexEntriesByAddress() const
 
 void HVServerList::createNearbyScanner()
 {
-    if (nearbyScanner_) return;
+    if (nearbyScanner()) return;
     addScanner(HVNetScanner::createWithType(YStr(HVNetScanner::kTypeUnified), this));
 }
 
 void HVServerList::startScanners()
 {
     YLog(kHVServerListScannersTag, this, kYLogLevelDebug, "starting scanners.");
-    if (nearbyScanner_) nearbyScanner_->start();
+    if (nearbyScanner()) nearbyScanner()->start();
     YLog(kHVServerListScannersTag, this, kYLogLevelDebug, "started scanners.");
 }
 
@@ -133,13 +133,13 @@ void HVServerList::stopScanners()
     for (YSmartPtr<HVNetScanner> scanner : YForEach<HVNetScanner>(allScanners()))
         if (scanner) scanner->stop();
     YLog(kHVServerListScannersTag, this, kYLogLevelDebug, "stopped scanners.");
-    if (cloudScanner_) cloudScanner_->stop();
+    if (cloudScanner()) cloudScanner()->stop();
 }
 
 YSmartPtr<YMutableArray> HVServerList::allScanners() const
 {
-    YSmartPtr<YMutableArray> all = YMutableArray::arrayWithArray(scanners_);
-    if (nearbyScanner_) all->addObject(nearbyScanner_);
+    YSmartPtr<YMutableArray> all = YMutableArray::arrayWithArray(scanners());
+    if (nearbyScanner()) all->addObject(nearbyScanner());
     return all;
 }
 
@@ -189,7 +189,7 @@ void HVServerList::scannerFinished(HVNetScanner* scanner)
 
 void HVServerList::refreshNearbyMatches()
 {
-    if (auto* local = YCastPtr<HVNetScannerLocal>(nearbyScanner_.get())) refreshFromLocalScanner(local);
+    if (auto* local = YCastPtr<HVNetScannerLocal>(nearbyScanner())) refreshFromLocalScanner(local);
 }
 
 void HVServerList::refreshFromLocalScanner(HVNetScannerLocal* scanner)
@@ -324,9 +324,7 @@ void HVServerList::learnHostAddresses(const YArray* servers)
             continue;
         }
         YSmartPtr<YArray> addresses = YArray::arrayWithObject(addressText);
-        if (addresses->isEqual(hostAddresses_->objectForKey(host).get())) continue;
-        hostAddresses_->setObjectForKey(addresses, host);
-        changed = true;
+        if (scannerSet_.learnHostAddresses(host, addresses)) changed = true;
     }
-    if (changed) onHostAddressesChanged.call(this, hostAddresses_);
+    if (changed) onHostAddressesChanged.call(this, resolvedHostAddresses());
 }

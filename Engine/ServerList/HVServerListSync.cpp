@@ -55,16 +55,6 @@ bool hvServerListSyncHostFile(const YString* name, const char* suffix)
     return name && name->hasSuffix(YStr(suffix));
 }
 
-// ".invalid" never resolves: the built-in address of a service that does not exist yet.
-bool hvServerListSyncIsPlaceholder(const YURL* url)
-{
-    YSmartPtr<YString> host = url ? url->host() : nullptr;
-    const std::string text = host && host->UTF8String() ? host->UTF8String() : "";
-    const std::string suffix = ".invalid";
-    return text == "invalid" ||
-           (text.size() > suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0);
-}
-
 } // namespace
 
 // The entry file store
@@ -72,45 +62,37 @@ bool hvServerListSyncIsPlaceholder(const YURL* url)
 void HVServerList::setCloudSyncEnabled(int32_t method)
 {
     detachEntryStore();
-    syncMethod_ = method;
-    if (method != 0) entryStore_ = YCloudFileStorage::storageForKind(kYCloudFileStorageServerProductCloud);
-    if (!entryStore_) entryStore_ = YMake<HVServerFolderStorage>();
-    entryStore_->error.add(this, &HVServerList::cloudStorageFailed);
-    if (serversFolder_) entryStore_->setLocalPath(serversFolder_);
-    YSmartPtr<YMutableArray> ignored = YMutableArray::array();
-    for (const char* name : {"kYCloudFileStorageApplePreviousCloudItems.plist",
-                             ".cloudFileStorageDropboxState.plist", ".DS_Store"})
-        ignored->addObject(YStr(name));
-    entryStore_->setExcludedNames(ignored);
-    cloudStorageReady_ = false;
-    folderIndexed_ = false;
+    YCloudFileStorage* store = storage_.makeEntryStore(method);
+    store->error.add(this, &HVServerList::cloudStorageFailed);
+    storage_.prepareEntryStore();
+    folderChanged();
     if (method != 0) {
         YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "enabling cloud sync %d", method);
-        entryStore_->fileAdded.add(this, &HVServerList::cloudFileAdded);
-        entryStore_->fileUpdated.add(this, &HVServerList::cloudFileUpdated);
-        entryStore_->fileRemoved.add(this, &HVServerList::cloudFileRemoved);
-        entryStore_->stateChanged.add(this, &HVServerList::cloudStorageStateChanged);
-        if (auto* withSession = YCastPtr<MCloudFileStorageHV>(entryStore_.get()))
-            withSession->setCloudConnection(cloudConnection());
-        entryStore_->setEnabled(true, nullptr);
+        store->fileAdded.add(this, &HVServerList::cloudFileAdded);
+        store->fileUpdated.add(this, &HVServerList::cloudFileUpdated);
+        store->fileRemoved.add(this, &HVServerList::cloudFileRemoved);
+        store->stateChanged.add(this, &HVServerList::cloudStorageStateChanged);
+        if (auto* withSession = YCastPtr<MCloudFileStorageHV>(store)) withSession->setCloudConnection(cloudConnection());
+        store->setEnabled(true, nullptr);
     } else {
         YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "disabling cloud sync");
     }
-    cloudKeychain_->setStorage(entryStore_, YStr("/"));
+    cloudKeychain()->setStorage(store, YStr("/"));
     YSmartPtr<YString> password = method != 0 ? storedCloudKeychainPassword() : nullptr;
-    cloudKeychain_->setPassword(password.get(), false);
+    cloudKeychain()->setPassword(password.get(), false);
 }
 
 void HVServerList::detachEntryStore()
 {
-    if (!entryStore_) return;
-    entryStore_->error.removeTarget(this);
-    entryStore_->fileAdded.removeTarget(this);
-    entryStore_->fileUpdated.removeTarget(this);
-    entryStore_->fileRemoved.removeTarget(this);
-    entryStore_->stateChanged.removeTarget(this);
-    entryStore_->setEnabled(false, nullptr);
-    entryStore_ = nullptr;
+    YCloudFileStorage* store = entryFileStore();
+    if (!store) return;
+    store->error.removeTarget(this);
+    store->fileAdded.removeTarget(this);
+    store->fileUpdated.removeTarget(this);
+    store->fileRemoved.removeTarget(this);
+    store->stateChanged.removeTarget(this);
+    store->setEnabled(false, nullptr);
+    storage_.dropEntryStore();
 }
 
 void HVServerList::cloudStorageFailed(YCloudFileStorage*, int32_t code, YString* text)
@@ -121,13 +103,13 @@ void HVServerList::cloudStorageFailed(YCloudFileStorage*, int32_t code, YString*
 
 void HVServerList::cloudFileAdded(YCloudFileStorage* store, YString* name)
 {
-    if (store != entryStore_.get()) return;
+    if (store != entryFileStore()) return;
     cloudFileArrived(name, "add");
 }
 
 void HVServerList::cloudFileUpdated(YCloudFileStorage* store, YString* name)
 {
-    if (store != entryStore_.get()) return;
+    if (store != entryFileStore()) return;
     cloudFileArrived(name, "update");
 }
 
@@ -136,7 +118,7 @@ void HVServerList::cloudFileArrived(const YString* name, const char* how)
     // The folder's own files only: nothing of the list lives below it.
     if (!name || name->rangeOfString(YStr("/")).location != YNotFound) return;
     if (hvServerListSyncIsName(name, kHVServerListSyncOldCategories)) {
-        if (deviceStorage_ && deviceStorage_->dataForKey(YStr(kHVServerListSyncCategories))) {
+        if (deviceStorage() && deviceStorage()->dataForKey(YStr(kHVServerListSyncCategories))) {
             YLog(kHVServerListSyncTag, this, kYLogLevelDebug,
                  "have new categories, ignoring cloud update of categories.plist");
             return;
@@ -151,13 +133,13 @@ void HVServerList::cloudFileArrived(const YString* name, const char* how)
             return;
         }
     if (std::string(how) == "update") YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "update: reloading item");
-    folderIndexed_ = false;
+    folderChanged();
     loadFile(name);
 }
 
 void HVServerList::cloudFileRemoved(YCloudFileStorage* store, YString* name)
 {
-    if (store != entryStore_.get() || !name || name->rangeOfString(YStr("/")).location != YNotFound) return;
+    if (store != entryFileStore() || !name || name->rangeOfString(YStr("/")).location != YNotFound) return;
     YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "remove: removing item");
     if (name->hasSuffix(YStr(".hvsubsettings"))) {
         loadFile(name);
@@ -165,12 +147,12 @@ void HVServerList::cloudFileRemoved(YCloudFileStorage* store, YString* name)
     }
     YSmartPtr<YString> uid = uidFromFileName(name);
     if (!uid) return;
-    folderIndexed_ = false;
+    folderChanged();
     // Another file of the same entry (an older name of it) may still be there: the entry lives
     // on from that file, and its secrets, device settings and thumbnails stay (removing them
     // would remove the secrets from the cloud keychain too, on every computer).
     if (YSmartPtr<YString> remaining = otherFileOfUID(uid, name)) {
-        fileNames_->removeObjectForKey(uid);
+        forgetFileName(uid);
         loadFile(remaining);
         return;
     }
@@ -182,12 +164,12 @@ void HVServerList::cloudFileRemoved(YCloudFileStorage* store, YString* name)
         removeSSHServer(uid);
     else if (hvServerListSyncHostFile(name, ".rdgateway"))
         removeRDGateway(uid);
-    fileNames_->removeObjectForKey(uid);
+    forgetFileName(uid);
 }
 
 YSmartPtr<YString> HVServerList::otherFileOfUID(const YString* uid, const YString* gone)
 {
-    for (YSmartPtr<YString> remaining : YForEach<YString>(entryStore_->contentsOfDirectory(YStr(".")))) {
+    for (YSmartPtr<YString> remaining : YForEach<YString>(entryFileStore()->contentsOfDirectory(YStr(".")))) {
         if (YEqualObjects(remaining, gone) || !YEqualObjects(uidFromFileName(remaining), uid)) continue;
         for (const char* suffix : {".hvserver", ".sshserver", ".rdgateway"})
             if (hvServerListSyncHostFile(remaining, suffix) && hvServerListSyncHostFile(gone, suffix)) return remaining;
@@ -197,11 +179,11 @@ YSmartPtr<YString> HVServerList::otherFileOfUID(const YString* uid, const YStrin
 
 void HVServerList::cloudStorageStateChanged(YCloudFileStorage* store)
 {
-    if (store != entryStore_.get()) return;
+    if (store != entryFileStore()) return;
     const YCloudFileStorageSyncState state = store->syncState();
     YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "cloud changed state %d", state);
     if (state != kYCloudFileStorageSyncInStep) return;
-    cloudStorageReady_ = true;
+    storage_.setInStep();
     importOldSettingsIfNeeded();
 }
 
@@ -209,64 +191,54 @@ void HVServerList::cloudStorageStateChanged(YCloudFileStorage* store)
 
 void HVServerList::setCloudConnection(HVGSConnection* session)
 {
-    if (cloudSession_) cloudSession_->tokenChangeListeners.removeTarget(this);
-    cloudSession_ = session;
-    if (cloudSession_) cloudSession_->tokenChangeListeners.add(this, &HVServerList::saveCloudSignIn);
+    if (YSmartPtr<HVGSConnection> before = cloudSession_.replaceSession(session))
+        before->tokenChangeListeners.removeTarget(this);
+    if (session) session->tokenChangeListeners.add(this, &HVServerList::saveCloudSignIn);
 }
 
 HVGSConnection* HVServerList::cloudConnection()
 {
-    if (!cloudSession_ && HVGlobalPolicy::isCloudAllowed()) setCloudConnection(HVGSConnection::sharedConnection());
-    return cloudSession_;
+    if (!cloudSession_.session() && HVGlobalPolicy::isCloudAllowed())
+        setCloudConnection(HVGSConnection::sharedConnection());
+    return cloudSession_.session();
 }
 
 void HVServerList::setCloudServerURL(const YString* address)
 {
-    cloudServerURL_ = const_cast<YString*>(address);
-    if (started_) startCloudSession();
+    cloudSession_.setServiceURL(address);
+    if (isStarted()) startCloudSession();
+}
+
+YString* HVServerList::cloudServerURL() const
+{
+    return cloudSession_.serviceURL();
 }
 
 void HVServerList::restartCloudSession()
 {
-    if (started_) startCloudSession();
+    if (isStarted()) startCloudSession();
 }
 
 void HVServerList::startCloudSession()
 {
     // Without an address there is nothing to configure (the owner gives one before starting).
-    if (!cloudServerURL_) return;
+    if (!cloudSession_.serviceURL()) return;
     HVGSConnection* session = cloudConnection();
     if (!session) return;
-    YSmartPtr<YURL> url = YURL::URLWithString(cloudServerURL_);
-    if (hvServerListSyncIsPlaceholder(url)) {
-        // A session this list started for another address does not go on with that one.
-        if (cloudSessionStarted_) session->stop();
-        cloudSessionStarted_ = false;
+    if (cloudSession_.serviceIsPlaceholder()) {
+        cloudSession_.stopStarted(session);
         YLog(kHVServerListSyncTag, this, kYLogLevelInfo, "no cloud service at %s, not starting the session",
-             hvServerListSyncText(cloudServerURL_));
+             hvServerListSyncText(cloudSession_.serviceURL()));
         return;
     }
-    session->stop();
-    cloudSessionStarted_ = false;
-    if (session->setServiceURL(url, appID_, clientType_, appVersion_, 0, nullptr) != kYResultOK) return;
-    YSmartPtr<YDictionary> signIn = storedCloudSignIn();
-    YSmartPtr<YString> token = signIn ? signIn->stringForKey(YStr("gsAccessToken")) : nullptr;
-    if (token) {
-        session->setAccessTokens(token, signIn->stringForKey(YStr("gsRefreshToken")));
-    } else {
-        // Without stored tokens none from before (a signed-out account's) may be used.
-        session->setAccessTokens(nullptr, nullptr);
-        session->setLogin(signIn ? signIn->stringForKey(YStr("gsLogin")).get() : nullptr,
-                          signIn ? signIn->stringForKey(YStr("gsPasswordMD5")).get() : nullptr);
-    }
-    session->start();
-    cloudSessionStarted_ = true;
+    if (!cloudSession_.configure(session)) return;
+    cloudSession_.start(session, storedCloudSignIn());
 }
 
 YSmartPtr<YDictionary> HVServerList::storedCloudSignIn() const
 {
-    signInUnanswered_ = keychain_ && !keychain_->isLoaded();
-    YSmartPtr<YData> data = keychain_ ? keychain_->passwordForAccount(YStr(kHVServerListSignInAccount)) : nullptr;
+    cloudSession_.setSignInUnanswered(keychain() && !keychain()->isLoaded());
+    YSmartPtr<YData> data = keychain() ? keychain()->passwordForAccount(YStr(kHVServerListSignInAccount)) : nullptr;
     YSmartPtr<YObject> root = data ? YPropertyList::objectWithBinaryData(data) : nullptr;
     YSmartPtr<YDictionary> signIn = YCast<YDictionary>(root.get());
     if (data && !signIn) YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "stored sign-in is unreadable");
@@ -275,8 +247,8 @@ YSmartPtr<YDictionary> HVServerList::storedCloudSignIn() const
 
 void HVServerList::saveCloudSignIn()
 {
-    HVGSConnection* session = cloudSession_;
-    if (!session || !keychain_) return;
+    HVGSConnection* session = cloudSession_.session();
+    if (!session || !keychain()) return;
     YSmartPtr<YMutableDictionary> signIn = YMutableDictionary::dictionary();
     if (YSmartPtr<YString> token = session->accessToken()) {
         signIn->setObjectForKey(token, YStr("gsAccessToken"));
@@ -288,7 +260,7 @@ void HVServerList::saveCloudSignIn()
         return;
     }
     YSmartPtr<YData> data = YPropertyListWriter::binaryDataWithObject(signIn);
-    if (data && keychain_->setPassword(data, YStr(kHVServerListSignInAccount)) != kYResultOK)
+    if (data && keychain()->setPassword(data, YStr(kHVServerListSignInAccount)) != kYResultOK)
         YLog(kHVServerListSyncTag, this, kYLogLevelWarn, "failed to keep the cloud sign-in");
 }
 
@@ -296,29 +268,20 @@ void HVServerList::saveCloudSignIn()
 
 YResult HVServerList::setCloudKeychainPassword(const YString* password, bool isChange)
 {
-    if (!password) {
-        YResult removed = keychain_ ? keychain_->removePasswordForService(YStr(kHVServerListCloudKeychainService))
-                                    : kYResultFail;
-        cloudKeychain_->setPassword(static_cast<const YString*>(nullptr), false);
-        return removed;
-    }
-    YResult result = isChange ? cloudKeychain_->changePassword(password) : cloudKeychain_->setPassword(password, true);
+    if (!password) return keychains_.removeCloudKeychainPassword();
+    YResult result = keychains_.applyCloudKeychainPassword(password, isChange);
     if (result < 0) {
         YLog(kHVServerListSyncTag, this, kYLogLevelWarn, "Failed to set password to keychain");
         return result;
     }
-    YSmartPtr<YData> bytes = password->dataUsingEncoding(kYStringEncodingUTF8);
-    result = keychain_ && bytes ? keychain_->setPassword(bytes, YStr(kHVServerListCloudKeychainService)) : kYResultFail;
+    result = keychains_.keepCloudKeychainPassword(password);
     if (result < 0) YLog(kHVServerListSyncTag, this, kYLogLevelWarn, "Failed to save cloud keychain password");
     return result;
 }
 
 YSmartPtr<YString> HVServerList::storedCloudKeychainPassword() const
 {
-    cloudKeychainPasswordUnanswered_ = keychain_ && !keychain_->isLoaded();
-    YSmartPtr<YData> data = keychain_ ? keychain_->passwordForService(YStr(kHVServerListCloudKeychainService)) : nullptr;
-    if (!data) return nullptr;
-    return YString::stringWithBytes(data->bytes(), data->length(), kYStringEncodingUTF8);
+    return keychains_.storedCloudKeychainPassword();
 }
 
 void HVServerList::keychainItemChanged(MKeychainCloud*, YDictionary* item)
@@ -352,19 +315,15 @@ void HVServerList::keychainWriteFailed(YKeychain*, YString* service)
 
 void HVServerList::keychainLoaded(YKeychain*)
 {
-    if (hostsUnanswered_) {
-        hostsUnanswered_ = false;
+    if (sharedHosts_.takeUnanswered()) {
         YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "reading the hosts' keychain items again");
-        for (YSmartPtr<SSHServerSettings> host : YForEach<SSHServerSettings>(sshServers_))
-            if (host) host->loadCredentials();
-        for (YSmartPtr<RDGServerSettings> gateway : YForEach<RDGServerSettings>(rdGateways_))
-            if (gateway) gateway->loadCredentials();
+        sharedHosts_.loadCredentials();
     }
-    if (cloudKeychainPasswordUnanswered_ && syncMethod_ != 0) {
+    if (keychains_.isCloudKeychainPasswordUnanswered() && cloudSyncMethod() != 0) {
         YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "reading the cloud keychain's password again");
-        cloudKeychain_->setPassword(storedCloudKeychainPassword().get(), false);
+        cloudKeychain()->setPassword(storedCloudKeychainPassword().get(), false);
     }
-    if (signInUnanswered_ && cloudSessionStarted_) {
+    if (cloudSession_.isSignInUnanswered() && cloudSession_.isStarted()) {
         YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "reading the cloud sign-in again");
         startCloudSession();
     }
@@ -375,8 +334,8 @@ void HVServerList::keychainLoaded(YKeychain*)
 void HVServerList::logout()
 {
     YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "logging out");
-    if (keychain_) keychain_->removePasswordForAccount(YStr(kHVServerListSignInAccount));
-    if (cloudScanner_) cloudScanner_->performLogout();
+    if (keychain()) keychain()->removePasswordForAccount(YStr(kHVServerListSignInAccount));
+    if (cloudScanner()) cloudScanner()->performLogout();
     if (YSmartPtr<YAppSettings> settings = appSettings()) {
         settings->removeObjectForKey(YStr(kHVServerListSyncGroupsTimeStamp));
         settings->synchronize();
