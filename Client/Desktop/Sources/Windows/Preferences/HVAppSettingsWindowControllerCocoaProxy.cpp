@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaProxy.h"
 
+#include "Client/Desktop/Sources/Windows/Preferences/HVPrefsPaneRows.h"
 
 #include "Client/Desktop/Sources/Models/Settings/HVKeyStrings.h"
 #include "Client/Desktop/Sources/Models/Settings/HVProxyPassword.h"
@@ -28,26 +29,7 @@ namespace {
 constexpr const char* kHVPrefsProxyTag = "AppSettingsWnd";
 constexpr int32_t kHVPrefsProxyCheckPort = 443;
 
-bool HVPrefsProxyHasText(const HVTextField* field) { return field->stringValue() && field->stringValue()->length(); }
-
-YSmartPtr<YString> HVPrefsProxyCopy(const YString* text) { return HVCopyString(text); }
-
 // The host of the cloud service: that of the stored "gsURL", else the built-in address's.
-// Its text stands level with the text of a field at the same y.
-YSmartPtr<HVTextField> HVPrefsProxyLabel(HVView* pane, double y)
-{
-    YSmartPtr<HVTextField> label = YMake<HVTextField>(YRect{0, y + 3, 100, 17});
-    label->setEditable(false);
-    label->setBezeled(false);
-    label->setDrawsBackground(false);
-    HVTextStyle right;
-    right.alignment = HVTextAlignment::right;
-    right.fontSize = 10;
-    label->setTextStyle(right);
-    pane->addSubview(label.get());
-    return label;
-}
-
 YSmartPtr<YString> HVPrefsCloudHost()
 {
     YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
@@ -74,7 +56,7 @@ void HVAppSettingsWindowControllerCocoaProxy::build(HVView* pane, HVTextFieldDel
     // below them, so the pane keeps room for it under the Apply button.
     pane->setFrameSize(YSize{500, std::max(pane->frame().height, 310.0)});
     double top = pane->frame().height;
-    m_proxyTypeLabel = HVPrefsProxyLabel(pane, top - 34);
+    m_proxyTypeLabel = HVPrefsPaneRows::label(pane, top - 34, 3);
     m_systemProxyButton = YMake<HVButton>(YRect{0, top - 34, 200, 18});
     m_customProxyButton = YMake<HVButton>(YRect{0, top - 56, 200, 18});
     for (HVButton* radio : {m_systemProxyButton.get(), m_customProxyButton.get()}) {
@@ -88,7 +70,7 @@ void HVAppSettingsWindowControllerCocoaProxy::build(HVView* pane, HVTextFieldDel
     YSmartPtr<HVTextField>* fields[] = {&m_proxyAddressField, &m_proxyPortField, &m_proxyUsernameField, &m_proxyPasswordField};
     for (int row = 0; row < 4; ++row) {
         double y = top - 88 - 28 * row;
-        *labels[row] = HVPrefsProxyLabel(pane, y);
+        *labels[row] = HVPrefsPaneRows::label(pane, y, 3);
         *fields[row] = row == 3 ? YSmartPtr<HVTextField>(YMake<HVSecureTextField>(YRect{0, y, 200, 22}))
                                 : YMake<HVTextField>(YRect{0, y, 200, 22});
         (*fields[row])->setDelegate(fieldDelegate);
@@ -97,7 +79,7 @@ void HVAppSettingsWindowControllerCocoaProxy::build(HVView* pane, HVTextFieldDel
     }
     m_proxyCheckButton = YMake<HVButton>(YRect{0, top - 210, 120, 28});
     m_proxyCheckButton->setAction([this](HVControl*) { proxyCheckAction(); });
-    m_proxyCheckStatusLabel = HVPrefsProxyLabel(pane, top - 232);
+    m_proxyCheckStatusLabel = HVPrefsPaneRows::label(pane, top - 232, 3);
     HVTextStyle left;
     left.fontSize = 10;
     m_proxyCheckStatusLabel->setTextStyle(left);
@@ -147,13 +129,13 @@ YSmartPtr<YKeychain> HVAppSettingsWindowControllerCocoaProxy::keychain() const
 YSmartPtr<YString> HVAppSettingsWindowControllerCocoaProxy::proxyLastCustom(ProxyField which) const
 {
     std::lock_guard lock(m_proxyLastCustomMutex);
-    return HVPrefsProxyCopy(m_proxyLastCustom[which].get());
+    return HVCopyString(m_proxyLastCustom[which].get());
 }
 
 void HVAppSettingsWindowControllerCocoaProxy::setProxyLastCustom(ProxyField which, const YString* text)
 {
     std::lock_guard lock(m_proxyLastCustomMutex);
-    m_proxyLastCustom[which] = HVPrefsProxyCopy(text);
+    m_proxyLastCustom[which] = HVCopyString(text);
 }
 
 void HVAppSettingsWindowControllerCocoaProxy::loadProxySettings()
@@ -201,7 +183,7 @@ void HVAppSettingsWindowControllerCocoaProxy::validateProxyControls()
     for (HVTextField* field : {m_proxyAddressField.get(), m_proxyPortField.get(), m_proxyUsernameField.get(),
                                m_proxyPasswordField.get()})
         field->setEnabled(editable);
-    bool complete = !isCustomProxy() || (HVPrefsProxyHasText(m_proxyAddressField.get()) && HVPrefsProxyHasText(m_proxyPortField.get()));
+    bool complete = !isCustomProxy() || (!HVPrefsPaneRows::isEmpty(m_proxyAddressField.get()) && !HVPrefsPaneRows::isEmpty(m_proxyPortField.get()));
     m_proxyCheckButton->setEnabled(isCustomProxy() && complete && !checking);
     m_proxyApplyButton->setEnabled(complete && m_proxySettingsChanged);
 }
@@ -209,7 +191,7 @@ void HVAppSettingsWindowControllerCocoaProxy::validateProxyControls()
 YSmartPtr<YProxyInfo> HVAppSettingsWindowControllerCocoaProxy::currentProxyInfo() const
 {
     if (!isCustomProxy()) return nullptr;
-    auto text = [](const HVTextField* field) { return HVPrefsProxyCopy(field->stringValue()); };
+    auto text = [](const HVTextField* field) { return HVCopyString(field->stringValue()); };
     return YProxyInfo::proxyInfo(YStr("socks").get(), text(m_proxyAddressField.get()).get(),
                                  text(m_proxyPortField.get())->intValue(), text(m_proxyUsernameField.get()).get(),
                                  text(m_proxyPasswordField.get()).get());
@@ -328,16 +310,16 @@ bool HVAppSettingsWindowControllerCocoaProxy::storeCustomProxy(YAppSettings* set
 {
     // The password goes first: a keychain that refuses it leaves every stored key as it was.
     YSmartPtr<YKeychain> store = keychain();
-    YSmartPtr<YString> password = HVPrefsProxyCopy(proxy->password().get());
+    YSmartPtr<YString> password = HVCopyString(proxy->password().get());
     YSmartPtr<YData> secret = password->dataUsingEncoding(kYStringEncodingUTF8);
     if (!store || store->setPassword(secret.get(), YStr(HVProxyPassword::kKeychainName).get()) != 0) {
         YLog(kHVPrefsProxyTag, m_owner, kYLogLevelWarn, "could not store the proxy password in the keychain.");
         return false;
     }
     YAppSettings::setIntForKey(settings, 2, YStr("proxyType").get());
-    settings->setObjectForKey(HVPrefsProxyCopy(proxy->host().get()).get(), YStr("proxyHost").get());
+    settings->setObjectForKey(HVCopyString(proxy->host().get()).get(), YStr("proxyHost").get());
     YAppSettings::setIntForKey(settings, int32_t(proxy->port()), YStr("proxyPort").get());
-    settings->setObjectForKey(HVPrefsProxyCopy(proxy->user().get()).get(), YStr("proxyUsername").get());
+    settings->setObjectForKey(HVCopyString(proxy->user().get()).get(), YStr("proxyUsername").get());
     // A password older versions left in the settings store now lives in the keychain.
     settings->removeObjectForKey(YStr("proxyPassword").get());
     return true;

@@ -1,6 +1,7 @@
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaRDG.h"
 
 #include "Client/Desktop/Sources/Models/Settings/HVKeyStrings.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVPrefsPaneRows.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "ZoduDideruz/HTTPProto/CloudKeychain/YKeychainCloud.h"
 #include "Engine/ServerList/RDGServerSettings.h"
@@ -13,7 +14,6 @@ namespace {
 
 constexpr const char* kHVPrefsRDGTag = "AppSettingsWnd";
 
-bool HVPrefsRDGIsEmpty(const HVTextField* field) { return !field->stringValue() || field->stringValue()->length() == 0; }
 
 YSmartPtr<YString> HVPrefsRDGText(const RDGServerSettings* gateway, const char* key)
 {
@@ -57,16 +57,15 @@ void HVAppSettingsWindowControllerCocoaRDG::build(const HVPrefsHostPaneRows::Con
 
 void HVAppSettingsWindowControllerCocoaRDG::localize()
 {
-    auto label = [](HVTextField* field, const char* key) { field->setStringValue(HVPrefsHostPaneRows::translatedLabel(YStr(key).get()).get()); };
     auto text = [](const char* key) { return HVKeyStrings::localizedStringForKey(YStr(key).get()); };
-    label(m_rdgHostLabel.get(), "rdp.tsgHost");
+    HVPrefsHostPaneRows::setKeyLabel(m_rdgHostLabel.get(), "rdp.tsgHost");
     m_rdgHostField->setPlaceholderString(YLocalizedString("required", "[Mac] App Settings - placeholder").get());
-    label(m_rdgPortLabel.get(), "rdp.tsgPort");
+    HVPrefsHostPaneRows::setKeyLabel(m_rdgPortLabel.get(), "rdp.tsgPort");
     m_rdgPortField->setPlaceholderString(text("promptTSGPort").get());
     m_rdgSameCredentialsSwitch->setTitle(text("rdp.tsgUseSameCredentials").get());
-    label(m_rdgUsernameLabel.get(), "rdp.tsgUsername");
-    label(m_rdgPasswordLabel.get(), "rdp.tsgPassword");
-    label(m_rdgDomainLabel.get(), "rdp.tsgDomain");
+    HVPrefsHostPaneRows::setKeyLabel(m_rdgUsernameLabel.get(), "rdp.tsgUsername");
+    HVPrefsHostPaneRows::setKeyLabel(m_rdgPasswordLabel.get(), "rdp.tsgPassword");
+    HVPrefsHostPaneRows::setKeyLabel(m_rdgDomainLabel.get(), "rdp.tsgDomain");
     m_rdgBypassForLocalSwitch->setTitle(text("rdp.tsgBypassLocal").get());
 }
 
@@ -93,7 +92,7 @@ void HVAppSettingsWindowControllerCocoaRDG::makeEditor(const YSmartPtr<HVServerL
     rdg.isUntouched = [this] {
         for (HVTextField* field : {m_rdgHostField.get(), m_rdgPortField.get(), m_rdgUsernameField.get(),
                                    m_rdgPasswordField.get(), m_rdgDomainField.get()})
-            if (!HVPrefsRDGIsEmpty(field)) return false;
+            if (!HVPrefsPaneRows::isEmpty(field)) return false;
         return m_rdgSameCredentialsSwitch->state() && m_rdgBypassForLocalSwitch->state();
     };
     rdg.focusFirstField = [this] { m_window->makeFirstResponder(m_rdgHostField.get()); };
@@ -155,9 +154,9 @@ void HVAppSettingsWindowControllerCocoaRDG::rdgUpdateSettings()
     auto text = [](HVTextField* field) {
         return field->stringValue() ? YSmartPtr<YString>(field->stringValue()) : YString::string();
     };
-    keys->setOptionalObjectForKey(HVPrefsRDGIsEmpty(m_rdgHostField.get()) ? nullptr : text(m_rdgHostField.get()).get(),
+    keys->setOptionalObjectForKey(HVPrefsPaneRows::isEmpty(m_rdgHostField.get()) ? nullptr : text(m_rdgHostField.get()).get(),
                                   YStr("rdp.tsgHost").get());
-    keys->setOptionalObjectForKey(HVPrefsRDGIsEmpty(m_rdgPortField.get())
+    keys->setOptionalObjectForKey(HVPrefsPaneRows::isEmpty(m_rdgPortField.get())
                                       ? nullptr
                                       : YNumber::numberWithInt(m_rdgPortField->stringValue()->intValue()).get(),
                                   YStr("rdp.tsgPort").get());

@@ -1,6 +1,7 @@
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaSSH.h"
 
 #include "Client/Desktop/Sources/Models/Settings/HVKeyStrings.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVPrefsPaneRows.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVSSHKeySheetController.h"
 #include "Client/Desktop/Sources/Models/UI/HVTableColumn.h"
 #include "Engine/ServerList/HVServerList.h"
@@ -22,18 +23,17 @@ constexpr const char* kHVPrefsSSHTag = "AppSettingsWnd";
 constexpr const char* kHVPrefsSSHPublicKey = "ssh.tunnelAuthType.publickey";
 constexpr const char* kHVPrefsSSHPassword = "ssh.tunnelAuthType.passwordOrInteractive";
 
-bool HVPrefsIsEmpty(const HVTextField* field) { return !field->stringValue() || field->stringValue()->length() == 0; }
 
 // The field's text, or null when it is empty (the key is then removed).
 YSmartPtr<YString> HVPrefsTextOrNull(const HVTextField* field)
 {
-    return HVPrefsIsEmpty(field) ? nullptr : YSmartPtr<YString>(field->stringValue());
+    return HVPrefsPaneRows::isEmpty(field) ? nullptr : YSmartPtr<YString>(field->stringValue());
 }
 
 // The port field as a 32-bit number (text that is no number gives 0), or null when empty.
 YSmartPtr<YNumber> HVPrefsPortOrNull(const HVTextField* field)
 {
-    if (HVPrefsIsEmpty(field)) return nullptr;
+    if (HVPrefsPaneRows::isEmpty(field)) return nullptr;
     return YNumber::numberWithInt(field->stringValue()->intValue());
 }
 
@@ -84,24 +84,23 @@ void HVAppSettingsWindowControllerCocoaSSH::build(const HVPrefsHostPaneRows::Con
 
 void HVAppSettingsWindowControllerCocoaSSH::localize()
 {
-    auto label = [](HVTextField* field, const char* key) { field->setStringValue(HVPrefsHostPaneRows::translatedLabel(YStr(key).get()).get()); };
     const char* placeholder = "[Mac] App Settings - placeholder";
-    label(m_sshHostLabel.get(), "ssh.tunnelHost");
+    HVPrefsHostPaneRows::setKeyLabel(m_sshHostLabel.get(), "ssh.tunnelHost");
     m_sshHostField->setPlaceholderString(YLocalizedString("required", placeholder).get());
-    label(m_sshPortLabel.get(), "ssh.tunnelPort");
+    HVPrefsHostPaneRows::setKeyLabel(m_sshPortLabel.get(), "ssh.tunnelPort");
     m_sshPortField->setPlaceholderString(HVKeyStrings::localizedStringForKey(YStr("promptPortSSH").get()).get());
-    label(m_sshAuthTypeLabel.get(), "ssh.tunnelAuthType");
+    HVPrefsHostPaneRows::setKeyLabel(m_sshAuthTypeLabel.get(), "ssh.tunnelAuthType");
     m_sshAuthTypeSelector->removeAllItems();
     for (const char* type : {kHVPrefsSSHPassword, kHVPrefsSSHPublicKey})
         m_sshAuthTypeSelector->addItemWithTitle(HVKeyStrings::localizedStringForKey(YStr(type).get()).get());
-    label(m_sshUsernameLabel.get(), "ssh.tunnelUsername");
+    HVPrefsHostPaneRows::setKeyLabel(m_sshUsernameLabel.get(), "ssh.tunnelUsername");
     m_sshUsernameField->setPlaceholderString(YLocalizedString("required", placeholder).get());
-    label(m_sshPasswordLabel.get(), "ssh.tunnelPassword");
+    HVPrefsHostPaneRows::setKeyLabel(m_sshPasswordLabel.get(), "ssh.tunnelPassword");
     YSmartPtr<YString> ask = HVKeyStrings::localizedStringForKey(YStr("promptSSHPassword").get());
     m_sshPasswordField->setPlaceholderString(ask.get());
-    label(m_sshKeyLabel.get(), "ssh.tunnelPrivateKeyPathContent");
+    HVPrefsHostPaneRows::setKeyLabel(m_sshKeyLabel.get(), "ssh.tunnelPrivateKeyPathContent");
     m_sshKeyButton->setTitle(YLocalizedString("Import", "[Mac] App Settings - button").get());
-    label(m_sshKeyPassphraseLabel.get(), "ssh.tunnelPublicKeyPassphrase");
+    HVPrefsHostPaneRows::setKeyLabel(m_sshKeyPassphraseLabel.get(), "ssh.tunnelPublicKeyPassphrase");
     m_sshKeyPassphraseField->setPlaceholderString(ask.get());
 }
 
@@ -126,7 +125,7 @@ void HVAppSettingsWindowControllerCocoaSSH::makeEditor(const YSmartPtr<HVServerL
     ssh.isUntouched = [this] {
         for (HVTextField* field : {m_sshHostField.get(), m_sshPortField.get(), m_sshUsernameField.get(),
                                    m_sshPasswordField.get(), m_sshKeyPassphraseField.get()})
-            if (!HVPrefsIsEmpty(field)) return false;
+            if (!HVPrefsPaneRows::isEmpty(field)) return false;
         return !sshSettings()->privateKeyContent();
     };
     ssh.focusFirstField = [this] { m_window->makeFirstResponder(m_sshHostField.get()); };

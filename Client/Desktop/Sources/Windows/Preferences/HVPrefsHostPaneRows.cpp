@@ -3,6 +3,7 @@
 #include "Client/Desktop/Sources/Models/Settings/HVKeyStrings.h"
 #include "Client/Desktop/Sources/Models/UI/HVTableColumn.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVPrefsHostEditor.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVPrefsPaneRows.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 
 namespace HVPrefsHostPaneRows {
@@ -13,23 +14,11 @@ YSmartPtr<YString> translatedLabel(const YString* key)
     return YString::stringWithFormat("%s:", title ? title->UTF8String() : "");
 }
 
-YSmartPtr<HVTextField> fieldLabel(HVView* pane, double y)
-{
-    YSmartPtr<HVTextField> label = YMake<HVTextField>(YRect{0, y + 3, 100, 17});
-    label->setEditable(false);
-    label->setBezeled(false);
-    label->setDrawsBackground(false);
-    HVTextStyle right;
-    right.alignment = HVTextAlignment::right;
-    right.fontSize = 10;
-    label->setTextStyle(right);
-    pane->addSubview(label.get());
-    return label;
-}
+void setKeyLabel(HVTextField* label, const char* key) { label->setStringValue(translatedLabel(YStr(key).get()).get()); }
 
 YSmartPtr<HVTextField> label(const Context& context, double y)
 {
-    YSmartPtr<HVTextField> label = fieldLabel(context.pane, y);
+    YSmartPtr<HVTextField> label = HVPrefsPaneRows::label(context.pane, y, 3);
     context.columnBLabels->push_back(label.get());
     return label;
 }

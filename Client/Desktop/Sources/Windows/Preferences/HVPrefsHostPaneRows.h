@@ -28,8 +28,9 @@ struct Context {
 
 // The localised title of a settings key followed by ":", the text of the form's labels.
 YSmartPtr<YString> translatedLabel(const YString* key);
-// A label whose text stands level with the text of a field at the same y.
-YSmartPtr<HVTextField> fieldLabel(HVView* pane, double y);
+// Shows the localised title of the settings key on the label.
+void setKeyLabel(HVTextField* label, const char* key);
+// A label of column B whose text stands level with the text of a field at the same y.
 YSmartPtr<HVTextField> label(const Context& context, double y);
 YSmartPtr<HVTextField> field(const Context& context, double y, bool secure = false);
 YSmartPtr<HVTableView> table(const Context& context, YSmartPtr<HVSegmentedControl>* addRemove);

@@ -4,9 +4,9 @@
 
 namespace HVPrefsPaneRows {
 
-YSmartPtr<HVTextField> label(HVView* pane, double y)
+YSmartPtr<HVTextField> label(HVView* pane, double y, double lift)
 {
-    YSmartPtr<HVTextField> label = YMake<HVTextField>(YRect{0, y + 1, 100, 17});
+    YSmartPtr<HVTextField> label = YMake<HVTextField>(YRect{0, y + lift, 100, 17});
     label->setEditable(false);
     label->setBezeled(false);
     label->setDrawsBackground(false);
@@ -17,6 +17,8 @@ YSmartPtr<HVTextField> label(HVView* pane, double y)
     pane->addSubview(label.get());
     return label;
 }
+
+bool isEmpty(const HVTextField* field) { return !field->stringValue() || field->stringValue()->length() == 0; }
 
 YSmartPtr<HVButton> switchButton(HVView* pane, double y, HVButtonType type)
 {

@@ -16,7 +16,10 @@ constexpr double kPopUpHeight = 26;
 // The labels' text, as large as the controls' own.
 constexpr double kFontSize = 10;
 
-YSmartPtr<HVTextField> label(HVView* pane, double y);
+// A label whose text stands `lift` points below the row's y (3 beside the host panes' 22-point fields).
+YSmartPtr<HVTextField> label(HVView* pane, double y, double lift = 1);
+// A field that shows no text.
+bool isEmpty(const HVTextField* field);
 YSmartPtr<HVButton> switchButton(HVView* pane, double y, HVButtonType type = HVButtonType::switchButton);
 YSmartPtr<HVPopUpButton> popUp(HVView* pane, double y);
 // The pop-up's items, the titles localised in their order.
