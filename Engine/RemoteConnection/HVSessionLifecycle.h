@@ -55,8 +55,6 @@ public:
     HVSessionLifecycle(const HVSessionLifecycle&) = delete;
     HVSessionLifecycle& operator=(const HVSessionLifecycle&) = delete;
 
-    const Rule& rule() const { return rule_; }
-
     // The session thread: made tracked (it keeps its target alive until its body ends), handed to
     // `adopt` before it starts, and started. kYResultFail when no thread could be made.
     static YResult startThread(YSelector* body, const char* name, const std::function<void(YThread*)>& adopt);
@@ -76,7 +74,6 @@ public:
 
     // The series of reconnects.
     void markEstablished() { established_ = true; }
-    bool isEstablished() const { return established_; }
     // A failure may begin one more attempt: a frame was shown when the rule asks for one, and
     // the series has attempts left.
     bool mayReconnect() const;

@@ -25,8 +25,9 @@
 //
 // Its parts own their state: the back end (context, state manager, repositories, the context's
 // scales), the redraw (what the next frame draws: nothing, all or the damage), the frame clock,
-// the routing of input and the text measuring; the manager keeps the transaction tables, the
-// layout requests, the root and the renderers, and its one mutex guards the parts too.
+// the routing of input, the text measuring, the transaction tables, the layout requests and the
+// picking; the manager keeps the root and the children's and renderers' lists, and its one mutex
+// guards the parts too.
 
 #include "ZoduDideruz/GLToolkit/YGLAnimationCurve.h"
 #include "ZoduDideruz/GLToolkit/YGLColorIdRanges.h"

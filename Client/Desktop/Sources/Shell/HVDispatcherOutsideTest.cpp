@@ -46,8 +46,6 @@ using halvane::test::shell::SwitchablePolicy;
 
 namespace {
 
-std::string text(const YString* value) { return value ? std::string(value->UTF8String()) : std::string("<null>"); }
-
 // A port on loopback that listens and never answers: it tells whether anyone connected.
 class Listener {
 public:
