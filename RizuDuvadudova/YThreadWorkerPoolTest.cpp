@@ -201,7 +201,10 @@ TEST_F(YThreadWorkerPoolTest, BusyPoolGrowsOnePerSecondUpToTheMaximum)
     occupyEveryThread();
     for (int expected : {5, 6, 7, 8, 8}) {
         nextSecond();
-        EXPECT_EQ(pool->threadCount(), expected);
+        // The pool grows on its own thread when that thread sees the second pass, which on a
+        // loaded machine comes a moment after the clock moves: waited for, not read at once.
+        EXPECT_TRUE(pumpUntil([&] { return pool->threadCount() == expected; }))
+            << pool->threadCount() << " threads, " << expected << " expected";
         occupyEveryThread();
     }
     EXPECT_EQ(logged("added thread"), 4u);
