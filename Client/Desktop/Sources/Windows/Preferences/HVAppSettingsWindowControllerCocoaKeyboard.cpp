@@ -49,13 +49,6 @@ int32_t HVPrefsProfileIndex(const YString* name)
     return -1;
 }
 
-void HVPrefsKeyboardSizeToFit(HVView* view)
-{
-    // Whole points, as sizing to fit gives them, so that every pane and the window stay on pixels.
-    YSize natural = view->intrinsicContentSize();
-    if (natural.width >= 0) view->setFrameSize(YSize{std::ceil(natural.width), view->frame().height});
-}
-
 } // namespace
 
 HVAppSettingsWindowControllerCocoaKeyboard::HVAppSettingsWindowControllerCocoaKeyboard(YObject* owner) : m_owner(owner)
@@ -315,7 +308,7 @@ void HVAppSettingsWindowControllerCocoaKeyboard::localize()
 
 void HVAppSettingsWindowControllerCocoaKeyboard::layout(double width)
 {
-    HVPrefsKeyboardSizeToFit(m_keyboardProfileSelector.get());
+    HVPrefsPaneRows::sizeToFit(m_keyboardProfileSelector.get());
     YRect selector = m_keyboardProfileSelector->frame();
     m_keyboardProfileSelector->setFrameOrigin(YPoint{(width - selector.width) / 2, selector.y});
     double boxWidth = width - 32;
@@ -325,7 +318,7 @@ void HVAppSettingsWindowControllerCocoaKeyboard::layout(double width)
     m_keyboardModeHint->setFrameSize(YSize{boxWidth - 46, m_keyboardModeHint->frame().height});
     m_keyMapScrollView->setFrameSize(YSize{boxWidth - 46, m_keyMapScrollView->frame().height});
     m_resetMappingsButton->setFrameSize(YSize{m_resetMappingsButton->frame().width + 8, 28});
-    HVPrefsKeyboardSizeToFit(m_modMappingButton.get());
+    HVPrefsPaneRows::sizeToFit(m_modMappingButton.get());
     YRect modButton = m_modMappingButton->frame();
     double right = boxWidth - 23;
     m_modMappingButton->setFrame(YRect{right - (modButton.width + 8), modButton.y, modButton.width + 8, modButton.height});

@@ -2,6 +2,7 @@
 
 #include "Client/Desktop/Sources/Models/UI/HVButton.h"
 #include "Client/Desktop/Sources/Models/UI/HVPopUpButton.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVPrefsPaneRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,20 +12,13 @@ namespace {
 // The strip that holds the host list of the SSH tunnels and RD gateways panes.
 constexpr double kHVPrefsHostListWidth = 220;
 
-void HVPrefsSizeToFit(HVView* view)
-{
-    // Whole points, as sizing to fit gives them, so that every pane and the window stay on pixels.
-    YSize natural = view->intrinsicContentSize();
-    if (natural.width >= 0) view->setFrameSize(YSize{std::ceil(natural.width), view->frame().height});
-}
-
 } // namespace
 
 double HVAppSettingsWindowControllerCocoaLayout::maxWidthOfControls(const std::vector<HVView*>& views)
 {
     double widest = 0;
     for (HVView* view : views) {
-        HVPrefsSizeToFit(view);
+        HVPrefsPaneRows::sizeToFit(view);
         widest = std::max(widest, view->frame().width);
     }
     return widest;

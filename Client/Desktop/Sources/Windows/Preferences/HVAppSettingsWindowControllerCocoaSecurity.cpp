@@ -20,23 +20,6 @@ namespace {
 constexpr const char* kHVPrefsSecurityPaneTag = "AppSettingsWnd";
 constexpr const char* kHVPrefsSecurityLabelComment = "[Mac] App Settings - label";
 
-YSmartPtr<HVAlert> HVPrefsSecurityAlert(const char* message, const char* messageComment, const char* informative,
-                                        const char* informativeComment, const char* button, const char* buttonComment)
-{
-    YSmartPtr<HVAlert> alert = YMake<HVAlert>();
-    alert->setMessageText(YLocalizedString(message, messageComment).get());
-    alert->setInformativeText(YLocalizedString(informative, informativeComment).get());
-    alert->addButtonWithTitle(YLocalizedString(button, buttonComment).get());
-    alert->addButtonWithTitle(YLocalizedString("Cancel", "").get());
-    return alert;
-}
-
-void HVPrefsSecuritySizeToFit(HVView* view)
-{
-    YSize natural = view->intrinsicContentSize();
-    if (natural.width >= 0) view->setFrameSize(YSize{std::ceil(natural.width), view->frame().height});
-}
-
 } // namespace
 
 void HVAppSettingsWindowControllerCocoaSecurity::build(HVView* pane, HVUIWindow* window, std::vector<HVView*>& columnALabels,
@@ -121,8 +104,8 @@ void HVAppSettingsWindowControllerCocoaSecurity::updateMasterPasswordStatus()
         YLocalizedString(set ? "Master password is set." : "Master password is not set.", kHVPrefsSecurityLabelComment).get());
     m_changeMasterPasswordButton->setTitle(
         YLocalizedString(set ? "Change Master Password" : "Set Master Password", kHVPrefsSecurityLabelComment).get());
-    HVPrefsSecuritySizeToFit(m_masterPasswordStatusLabel.get());
-    HVPrefsSecuritySizeToFit(m_changeMasterPasswordButton.get());
+    HVPrefsPaneRows::sizeToFit(m_masterPasswordStatusLabel.get());
+    HVPrefsPaneRows::sizeToFit(m_changeMasterPasswordButton.get());
 }
 
 void HVAppSettingsWindowControllerCocoaSecurity::changeMasterPasswordAction()
@@ -147,7 +130,7 @@ void HVAppSettingsWindowControllerCocoaSecurity::changeMasterPasswordAction()
 void HVAppSettingsWindowControllerCocoaSecurity::resetStoredPasswordsAction()
 {
     YLogAction(kHVPrefsSecurityPaneTag, m_owner, "reset stored passwords.");
-    YSmartPtr<HVAlert> alert = HVPrefsSecurityAlert(
+    YSmartPtr<HVAlert> alert = HVPrefsPaneRows::confirmAlert(
         "Reset Stored Passwords", "[Mac] Reset Passwords Alert - title",
         "All your stored passwords will be reset. Do you want to proceed?", "[Mac] Reset Passwords Alert - message",
         "Reset Passwords", "[Mac] Reset Passwords Alert - button");

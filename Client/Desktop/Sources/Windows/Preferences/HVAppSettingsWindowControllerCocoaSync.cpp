@@ -1,6 +1,7 @@
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaSync.h"
 
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsStore.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVPrefsPaneRows.h"
 
 #include "Client/Desktop/Sources/Models/Settings/HVAppSettingsChanged.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVDialogParts.h"
@@ -87,23 +88,6 @@ void HVPrefsStoreKeychainEnabled(bool enabled)
     if (!settings) return;
     YAppSettings::setBoolForKey(settings, enabled, YStr("isCloudKeychainEnabled").get());
     settings->synchronize();
-}
-
-YSmartPtr<HVAlert> HVPrefsSyncAlert(const char* message, const char* messageComment, const char* informative,
-                                const char* informativeComment, const char* button, const char* buttonComment)
-{
-    YSmartPtr<HVAlert> alert = YMake<HVAlert>();
-    alert->setMessageText(YLocalizedString(message, messageComment).get());
-    alert->setInformativeText(YLocalizedString(informative, informativeComment).get());
-    alert->addButtonWithTitle(YLocalizedString(button, buttonComment).get());
-    alert->addButtonWithTitle(YLocalizedString("Cancel", "").get());
-    return alert;
-}
-
-void HVPrefsSyncSizeToFit(HVView* view)
-{
-    YSize natural = view->intrinsicContentSize();
-    if (natural.width >= 0) view->setFrameSize(YSize{std::ceil(natural.width), view->frame().height});
 }
 
 } // namespace
@@ -301,7 +285,7 @@ void HVAppSettingsWindowControllerCocoaSync::updateCloudKeychainState()
         // The toolkit draws a disabled label in the disabled-control text colour.
         text->setEnabled(!look.greyed);
     }
-    HVPrefsSyncSizeToFit(m_hvCloudKeychainHint.get());
+    HVPrefsPaneRows::sizeToFit(m_hvCloudKeychainHint.get());
 }
 
 void HVAppSettingsWindowControllerCocoaSync::beginKeychainEnableSheet(HVUIWindow* sheet)
@@ -368,7 +352,7 @@ void HVAppSettingsWindowControllerCocoaSync::hvCloudKeychainDeleteAction()
     if (!m_serverList()) return;
     YLogAction(kHVPrefsSyncTag, m_owner, "cloud keychain: delete.");
     YSmartPtr<HVAlert> alert =
-        HVPrefsSyncAlert("Delete Cloud Keychain", "[Mac] Delete Keychain Alert - title",
+        HVPrefsPaneRows::confirmAlert("Delete Cloud Keychain", "[Mac] Delete Keychain Alert - title",
                      "This will keep the credentials you have on your devices and wipe credentials from the cloud. Are "
                      "you sure you want to continue?",
                      "[Mac] Delete Keychain Alert - message", "Delete Keychain", "[Mac] Delete Keychain Alert - button");

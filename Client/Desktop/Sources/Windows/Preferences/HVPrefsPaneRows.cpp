@@ -2,6 +2,8 @@
 
 #include "RizuDuvadudova/YLocalizedString.h"
 
+#include <cmath>
+
 namespace HVPrefsPaneRows {
 
 YSmartPtr<HVTextField> label(HVView* pane, double y, double lift)
@@ -19,6 +21,23 @@ YSmartPtr<HVTextField> label(HVView* pane, double y, double lift)
 }
 
 bool isEmpty(const HVTextField* field) { return !field->stringValue() || field->stringValue()->length() == 0; }
+
+void sizeToFit(HVView* view)
+{
+    YSize natural = view->intrinsicContentSize();
+    if (natural.width >= 0) view->setFrameSize(YSize{std::ceil(natural.width), view->frame().height});
+}
+
+YSmartPtr<HVAlert> confirmAlert(const char* message, const char* messageComment, const char* informative,
+                                const char* informativeComment, const char* button, const char* buttonComment)
+{
+    YSmartPtr<HVAlert> alert = YMake<HVAlert>();
+    alert->setMessageText(YLocalizedString(message, messageComment).get());
+    alert->setInformativeText(YLocalizedString(informative, informativeComment).get());
+    alert->addButtonWithTitle(YLocalizedString(button, buttonComment).get());
+    alert->addButtonWithTitle(YLocalizedString("Cancel", "").get());
+    return alert;
+}
 
 YSmartPtr<HVButton> switchButton(HVView* pane, double y, HVButtonType type)
 {
