@@ -43,7 +43,22 @@ YIntSize HVGLFrameBufferLayer::size() const
 void HVGLFrameBufferLayer::addChangedRect(YIntRect rect)
 {
     std::lock_guard<YMutexInline> guard(mutex_);
-    if (sprite_) sprite_->addPendingChangedRect(rect);
+    // With a picture shown, whoever keeps it takes the change with the framebuffer's own.
+    if (picture_ && framebuffer_) framebuffer_->addDirtyRect(rect);
+    else if (sprite_) sprite_->addPendingChangedRect(rect);
+}
+
+void HVGLFrameBufferLayer::setPicture(RFBFramebuffer* picture)
+{
+    std::lock_guard<YMutexInline> guard(mutex_);
+    picture_ = picture;
+    contentRectChanged_ = true;
+}
+
+YSmartPtr<RFBFramebuffer> HVGLFrameBufferLayer::picture() const
+{
+    std::lock_guard<YMutexInline> guard(mutex_);
+    return picture_;
 }
 
 YSmartPtr<YGLSprite> HVGLFrameBufferLayer::createSprite(YGLRenderManager* manager)
@@ -76,10 +91,11 @@ bool HVGLFrameBufferLayer::needsUpdate()
 {
     std::lock_guard<YMutexInline> guard(mutex_);
     if (!updatePending_ && !contentRectChanged_ && !frameRectChanged_) {
-        YSmartPtr<RFBFramebuffer> shown = framebuffer();
         // A change reported through addChangedRect alone must draw as well. A hidden sprite
         // uploads nothing, so its changes wait without asking for frames.
         bool hidden = sprite_ && !sprite_->isShownApplied();
+        if (picture_) return updatePending_ = !hidden && picture_->hasDirtyRect();
+        YSmartPtr<RFBFramebuffer> shown = framebuffer();
         return updatePending_ = !hidden && (pendingMeetsContent() ||
                                             (shown && YIntRectsIntersect(shown->dirtyRect(), contentRect_)));
     }
@@ -90,14 +106,22 @@ void HVGLFrameBufferLayer::updateSprite(uint32_t* flags, RFBFramebuffer* shown, 
 {
     HVGLLayer::updateForFrame(flags);
     applyFrameRectTo(sprite_.get());
+    RFBFramebuffer* source = picture_ ? picture_.get() : shown;
+    if (sprite_ && sprite_->appliedFramebuffer() != source) {
+        sprite_->setFramebufferDirect(source);
+        contentRectChanged_ = true;
+    }
     if (contentRectChanged_ && sprite_) {
-        sprite_->setSourceRectDirect(contentRect_);
+        const YIntSize size = picture_ ? picture_->size() : YIntSize{};
+        sprite_->setSourceRectDirect(picture_ ? YIntRect{0, 0, size.width, size.height} : contentRect_);
         contentRectChanged_ = false;
     }
     if (!updatePending_ || !sprite_) return;
     // Taken only when the upload runs, so a frame that cannot upload leaves it for a later one.
     if (sprite_->canUpdateFromFramebuffer()) {
-        YIntRect changed = takesChanges ? shown->takeDirtyRect() : shown->dirtyRect();
+        YIntRect changed = picture_       ? picture_->takeDirtyRect()
+                           : takesChanges ? shown->takeDirtyRect()
+                                          : shown->dirtyRect();
         sprite_->updateFromFramebuffer(flags, changed);
     }
     updatePending_ = false;

@@ -40,6 +40,14 @@ public:
 
     HVGLTiledSprite* tiledSprite() const { return sprite_.get(); }
 
+    // A smaller copy of the framebuffer's content rectangle, shown in its place: its owner keeps
+    // it up to date under this layer's mutex and takes the framebuffer's changed rectangle
+    // itself, while the sprite uploads only the copy's own changed rectangle (a multi-viewer
+    // tile's picture, scaled off the drawing thread). Null shows the framebuffer again, uploaded
+    // anew. Each call, also with the same copy resized, sets the sprite's source again.
+    void setPicture(RFBFramebuffer* picture);
+    YSmartPtr<RFBFramebuffer> picture() const;
+
 protected:
     // The framebuffer pixels and the upload when the framebuffer's changed rectangle is this
     // layer's to empty (false for a layer that shows another layer's framebuffer).
@@ -50,4 +58,5 @@ protected:
 private:
     YSmartPtr<RFBFramebuffer> framebuffer_;
     YSmartPtr<HVGLTiledSprite> sprite_;
+    YSmartPtr<RFBFramebuffer> picture_;
 };

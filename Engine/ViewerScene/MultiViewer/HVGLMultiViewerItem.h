@@ -21,7 +21,10 @@
 #include <vector>
 
 class HVGLDimmer;
+class HVGLFrameBufferLayer;
 class HVGLLayerHolder;
+class HVGLMultiViewerScaler;
+class HVGLMultiViewerThumbnail;
 class HVGLMultiViewerFooter;
 class HVGLMultiViewerPager;
 class HVGLShadowSprite;
@@ -88,6 +91,9 @@ public:
     void forgetTextSizes();
     void requestReload();
 
+    // The thread that scales the framebuffer layers' pictures to the tile's size; none (or a
+    // change) lets every layer show its framebuffer again.
+    void setScaler(HVGLMultiViewerScaler* scaler);
     void setPager(HVGLMultiViewerPager* pager) { pager_ = pager; }
     HVGLMultiViewerPager* pager() const { return pager_; }
     bool appliedShown() const { return shown_; }
@@ -132,6 +138,11 @@ private:
     // The sprites that fade with the item: the layers' and the decorations.
     std::vector<YGLSprite*> fadingSprites() const;
     void enableEvents();
+    // Under the scene's lock: a picture for every framebuffer layer shown, passes queued for
+    // those that changed, and none kept for layers gone.
+    void feedThumbnails();
+    double thumbnailFactor(HVGLFrameBufferLayer* layer) const;
+    void detachThumbnails();
     bool containsPoint(YPoint point, bool applied);
 
     HVGLMultiViewerPager* pager_ = nullptr;
@@ -155,4 +166,8 @@ private:
     bool reloadPending_ = false;
     // Whether the last layout found a picture, so that its arrival lays the item out again.
     bool laidOutWithPicture_ = false;
+    YSmartPtr<HVGLMultiViewerScaler> scaler_;
+    std::vector<YSmartPtr<HVGLMultiViewerThumbnail>> thumbnails_;
+    // Drawn pixels per desktop pixel at the last layout.
+    double drawnScale_ = 1.0;
 };

@@ -43,6 +43,7 @@ HVGLMultiViewerRenderer::HVGLMultiViewerRenderer(YGLContext* context)
 {
     renderManager_ = YGLRenderManager::create();
     renderManager_->bindContext(context);
+    scaler_ = YMake<HVGLMultiViewerScaler>();
     if (YGLVertexRepo* models = renderManager_->vertexRepo()) HVGLShadowSprite::registerShadowModel(models);
     {
         std::lock_guard<YMutexInline> guard(renderManager_->mutex());
@@ -97,6 +98,8 @@ void HVGLMultiViewerRenderer::cleanup()
 {
     YSmartPtr<YGLRenderManager> manager = std::move(renderManager_);
     if (!manager) return;
+    // No pass of a tile's picture outlives the scene it shows in.
+    if (scaler_) scaler_->stop();
     {
         std::lock_guard<YMutexInline> guard(manager->mutex());
         manager->contextCallbacks.removeTarget(this);
@@ -164,6 +167,7 @@ int64_t HVGLMultiViewerRenderer::indexOf(const HVGLMultiViewerItem* item) const
 YSmartPtr<HVGLMultiViewerItem> HVGLMultiViewerRenderer::makeItem()
 {
     YSmartPtr<HVGLMultiViewerItem> item = HVGLMultiViewerItem::create(renderManager_.get());
+    item->setScaler(scaler_.get());
     item->spinner()->setBitmap(spinnerBitmap_.get());
     item->smallSpinner()->setBitmap(smallSpinnerBitmap_.get());
     item->errorIcon()->setBitmap(errorBitmap_.get());
@@ -187,6 +191,7 @@ void HVGLMultiViewerRenderer::dropItem(HVGLMultiViewerItem* item)
     item->scaleChangedObservers.removeTarget(this);
     item->tappedObservers.removeTarget(this);
     item->doubleTappedObservers.removeTarget(this);
+    item->setScaler(nullptr);
     if (!pager_) return;
     pager_->removeChild(item);
     pager_->removeItemObserver(item);

@@ -12,6 +12,8 @@
 // range. A zoom in or out starts a transition that blocks events, navigation, removal, the grid
 // width and further zoom toggles until the zooming item's frame animation has ended.
 
+#include "Engine/ViewerScene/MultiViewer/HVGLMultiViewerScaler.h"
+
 #include "ZoduDideruz/GLToolkit/YGLContext.h"
 
 #include "RizuDuvadudova/YCallback.h"
@@ -121,6 +123,8 @@ public:
     YGLRenderTree* overlayTree() const { return overlayTree_.get(); }
     // Null out of range.
     HVGLMultiViewerItem* itemAt(int32_t index) const;
+    // The thread that scales the tiles' pictures.
+    HVGLMultiViewerScaler* scaler() const { return scaler_.get(); }
 
     YCallback<int32_t, float> itemScaleChanged;
     YCallback<int32_t> pageNumberChanged;
@@ -156,6 +160,7 @@ private:
     void onItemDoubleTapped(HVGLMultiViewerItem* item);
 
     YSmartPtr<YGLRenderManager> renderManager_;
+    YSmartPtr<HVGLMultiViewerScaler> scaler_;
     YSmartPtr<YGLRenderTree> backgroundTree_;
     YSmartPtr<YGLMosaicSprite> backgroundSprite_;
     YSmartPtr<HVGLMultiViewerPager> pager_;

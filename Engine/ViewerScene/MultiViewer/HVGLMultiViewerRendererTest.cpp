@@ -355,6 +355,11 @@ TEST_F(HVGLMultiViewerRendererTest, AChangedDesktopDrawsOnlyItsTileOnAViewThatKe
 
     desktops[1]->fillRectRGBA(0xFF2060E0u, {0, 0, 320, 200});
     desktops[1]->addDirtyRect({0, 0, 320, 200});
+    // The frame finds the change, which the scaling thread scales into the tile's picture; the
+    // frame after draws it.
+    pumpPending();
+    renderer->renderFrame();
+    ASSERT_TRUE(renderer->scaler()->waitUntilIdle(10));
     pumpPending();
     ASSERT_TRUE(renderer->renderFrame());
     ASSERT_TRUE(renderer->renderManager()->lastFrameWasPartial());

@@ -124,8 +124,20 @@ protected:
         if (clock) clock->advanceSeconds(seconds);
         frames(count);
     }
-    // Long enough for every animation to end.
-    void settle() { advance(1.0, 3); }
+    // Long enough for every animation to end, and for the tiles' pictures scaled meanwhile to be
+    // drawn.
+    void settle()
+    {
+        advance(1.0, 3);
+        drawScaledPictures();
+    }
+    // The passes the frames found due run on the scaling thread; the frames after draw them.
+    void drawScaledPictures()
+    {
+        frame();
+        ASSERT_TRUE(renderer->scaler()->waitUntilIdle(10)) << "the tiles' pictures were not scaled within 10 s";
+        frames(2);
+    }
     // The posted commit, then a frame whatever changed.
     bool frame()
     {
