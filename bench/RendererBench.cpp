@@ -8,7 +8,8 @@
 //   least 0.3 of its rate);
 // - the framebuffer-to-texture part of that frame (the holder's step that takes the changed
 //   rectangle and uploads the tiles under it, no drawing), against a memcpy of the same bytes
-//   (target: at least 0.5 of its rate);
+//   (target: at least 0.5 of its rate) and against the same bytes copied row by row as the
+//   software renderer copies the tiles;
 // - the scene drawn again without uploads, against the same tile grid drawn with plain OpenGL:
 //   on llvmpipe drawing the frame's two million pixels is most of the first pair's time, which
 //   this pair shows apart from what the scene adds.
@@ -199,6 +200,36 @@ void BM_FullFrameMemcpy(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kRendererBenchBytes));
 }
 BENCHMARK(BM_FullFrameMemcpy)->Unit(benchmark::kMillisecond);
+
+// The same bytes copied as the upload's tiles are (256 pixels of a framebuffer row at a time, tile
+// after tile, each into storage of its own), which is what the software renderer does with each
+// tile's glTexSubImage2D: the tile uploads make no copy of their own (no staging, no conversion,
+// the framebuffer's rows read in place through GL_UNPACK_ROW_LENGTH), so against this reference
+// the pair shows what the renderer's texture update adds to that copy.
+void BM_TileRowsMemcpy(benchmark::State& state)
+{
+    constexpr int64_t kTile = 256;
+    std::vector<uint8_t> from(kRendererBenchBytes, 0x66);
+    std::vector<std::vector<uint8_t>> tiles;
+    for (int64_t y = 0; y < kRendererBenchHeight; y += kTile)
+        for (int64_t x = 0; x < kRendererBenchWidth; x += kTile)
+            tiles.emplace_back(
+                size_t(std::min(kTile, kRendererBenchWidth - x) * std::min(kTile, kRendererBenchHeight - y) * 4));
+    for (auto _ : state) {
+        size_t tile = 0;
+        for (int64_t y = 0; y < kRendererBenchHeight; y += kTile)
+            for (int64_t x = 0; x < kRendererBenchWidth; x += kTile, ++tile) {
+                const size_t row = size_t(std::min(kTile, kRendererBenchWidth - x) * 4);
+                const int64_t rows = std::min(kTile, kRendererBenchHeight - y);
+                for (int64_t i = 0; i < rows; ++i)
+                    memcpy(tiles[tile].data() + row * size_t(i),
+                           from.data() + (size_t(y + i) * size_t(kRendererBenchWidth) + size_t(x)) * 4, row);
+            }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kRendererBenchBytes));
+}
+BENCHMARK(BM_TileRowsMemcpy)->Unit(benchmark::kMillisecond);
 
 
 // The scene drawn again without an upload (every layer's textures as they are), against the same
