@@ -355,13 +355,15 @@ TEST_F(HVGLMultiViewerRendererTest, AChangedDesktopDrawsOnlyItsTileOnAViewThatKe
 
     desktops[1]->fillRectRGBA(0xFF2060E0u, {0, 0, 320, 200});
     desktops[1]->addDirtyRect({0, 0, 320, 200});
-    // The frame finds the change, which the scaling thread scales into the tile's picture; the
-    // frame after draws it.
+    // The frame finds the change and hands it to the scaling thread; the first frame that finds
+    // the tile's picture scaled draws it: this one when the thread was quicker than the rest of
+    // the frame, else the next. Only that frame draws, so either way it is the last one drawn.
     pumpPending();
-    renderer->renderFrame();
+    const bool drawnAtOnce = renderer->renderFrame();
     ASSERT_TRUE(renderer->scaler()->waitUntilIdle(10));
     pumpPending();
-    ASSERT_TRUE(renderer->renderFrame());
+    const bool drawnAfter = renderer->renderFrame();
+    ASSERT_NE(drawnAtOnce, drawnAfter) << "the change is drawn by exactly one of the two frames";
     ASSERT_TRUE(renderer->renderManager()->lastFrameWasPartial());
     const YRect f = item(1)->appliedFrame();
     const YPoint offset = pager()->appliedContentOffset();
