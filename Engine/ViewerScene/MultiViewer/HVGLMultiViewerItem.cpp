@@ -1,14 +1,11 @@
 #include "Engine/ViewerScene/MultiViewer/HVGLMultiViewerItem.h"
 
-#include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/Layers/HVGLLayer.h"
 #include "Engine/ViewerScene/Layers/HVGLLayerHolder.h"
 #include "Engine/ViewerScene/Layers/HVGLShadowSprite.h"
 #include "Engine/ViewerScene/Layers/HVGLTiledSprite.h"
 #include "Engine/ViewerScene/MultiViewer/HVGLMultiViewerFooter.h"
 #include "Engine/ViewerScene/MultiViewer/HVGLMultiViewerPager.h"
-#include "Engine/ViewerScene/MultiViewer/HVGLMultiViewerScaler.h"
-#include "Engine/ViewerScene/MultiViewer/HVGLMultiViewerThumbnail.h"
 #include "Engine/ViewerScene/Widgets/HVGLDimmer.h"
 #include "Engine/ViewerScene/Widgets/HVGLSpinner.h"
 
@@ -71,7 +68,6 @@ HVGLMultiViewerItem::HVGLMultiViewerItem() = default;
 
 HVGLMultiViewerItem::~HVGLMultiViewerItem()
 {
-    detachThumbnails();
     scaleChangedObservers.clear();
     tappedObservers.clear();
     doubleTappedObservers.clear();
@@ -228,53 +224,14 @@ double HVGLMultiViewerItem::footerHeight()
 
 void HVGLMultiViewerItem::setScaler(HVGLMultiViewerScaler* scaler)
 {
-    if (scaler == scaler_.get()) return;
-    detachThumbnails();
-    scaler_ = scaler;
-}
-
-void HVGLMultiViewerItem::detachThumbnails()
-{
-    for (const YSmartPtr<HVGLMultiViewerThumbnail>& thumbnail : thumbnails_) thumbnail->detach();
-    thumbnails_.clear();
-}
-
-double HVGLMultiViewerItem::thumbnailFactor(HVGLFrameBufferLayer* layer) const
-{
-    const YIntRect frame = layer->frameRect(), content = layer->contentRect();
-    if (frame.width <= 0 || content.width <= 0) return 1.0;
-    return drawnScale_ * double(frame.width) / double(content.width);
-}
-
-void HVGLMultiViewerItem::feedThumbnails()
-{
-    if (!scaler_) return;
-    const YMutableArray* layers = layerHolder_->appliedLayers();
-    std::vector<YSmartPtr<HVGLMultiViewerThumbnail>> kept;
-    for (uint64_t i = 0; layers && i < layers->count(); ++i) {
-        HVGLFrameBufferLayer* layer = YCastPtr<HVGLFrameBufferLayer>(layers->objectAtIndex(i));
-        // A layer that shows another one's framebuffer leaves its changes to that one.
-        if (!layer || layer->className() != HVGLFrameBufferLayer::kClassName) continue;
-        auto found = std::find_if(thumbnails_.begin(), thumbnails_.end(),
-                                  [layer](const auto& thumbnail) { return thumbnail->layer() == layer; });
-        if (found != thumbnails_.end()) {
-            kept.push_back(*found);
-            thumbnails_.erase(found);
-        } else {
-            kept.push_back(YMake<HVGLMultiViewerThumbnail>(layer));
-        }
-    }
-    detachThumbnails();
-    thumbnails_.swap(kept);
-    for (const YSmartPtr<HVGLMultiViewerThumbnail>& thumbnail : thumbnails_) {
-        thumbnail->setFactor(thumbnailFactor(thumbnail->layer()));
-        if (thumbnail->takePassDue()) scaler_->add(thumbnail.get());
-    }
+    pictures_.setScaler(scaler);
 }
 
 bool HVGLMultiViewerItem::updateLayers(bool* sizeChanged, bool* reportsArea)
 {
-    feedThumbnails();
+    // Under the scene's lock: a picture for every framebuffer layer shown, passes queued for
+    // those that changed, and none kept for layers gone.
+    pictures_.feed(layerHolder_->appliedLayers());
     if (!layerHolder_->hasPendingContent(reportsArea)) return false;
     uint32_t flags = 0;
     layerHolder_->updateLayers(&flags);
@@ -416,7 +373,7 @@ void HVGLMultiViewerItem::placeLayers(const Picture& picture)
 {
     YRect f = appliedFrame();
     double s = picture.scale;
-    drawnScale_ = s * double(appliedContentsScale());
+    pictures_.setDrawnScale(s * double(appliedContentsScale()));
     double ax = f.x + frameOffset().x, ay = f.y + frameOffset().y;
     double tx = (1 - s) * ax + picture.area.x + (picture.area.width - s * picture.width) / 2;
     double ty = (1 - s) * ay + picture.area.y + (picture.area.height - s * picture.height) / 2;

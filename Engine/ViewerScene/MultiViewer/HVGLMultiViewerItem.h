@@ -12,6 +12,7 @@
 // measure the texts again, 26 show the large spinner until every layer has content.
 
 #include "Engine/ViewerScene/MHVPRenderer.h"
+#include "Engine/ViewerScene/MultiViewer/HVGLMultiViewerItemPictures.h"
 
 #include "ZoduDideruz/GLToolkit/YGLControl.h"
 
@@ -21,10 +22,7 @@
 #include <vector>
 
 class HVGLDimmer;
-class HVGLFrameBufferLayer;
 class HVGLLayerHolder;
-class HVGLMultiViewerScaler;
-class HVGLMultiViewerThumbnail;
 class HVGLMultiViewerFooter;
 class HVGLMultiViewerPager;
 class HVGLShadowSprite;
@@ -138,11 +136,6 @@ private:
     // The sprites that fade with the item: the layers' and the decorations.
     std::vector<YGLSprite*> fadingSprites() const;
     void enableEvents();
-    // Under the scene's lock: a picture for every framebuffer layer shown, passes queued for
-    // those that changed, and none kept for layers gone.
-    void feedThumbnails();
-    double thumbnailFactor(HVGLFrameBufferLayer* layer) const;
-    void detachThumbnails();
     bool containsPoint(YPoint point, bool applied);
 
     HVGLMultiViewerPager* pager_ = nullptr;
@@ -166,8 +159,5 @@ private:
     bool reloadPending_ = false;
     // Whether the last layout found a picture, so that its arrival lays the item out again.
     bool laidOutWithPicture_ = false;
-    YSmartPtr<HVGLMultiViewerScaler> scaler_;
-    std::vector<YSmartPtr<HVGLMultiViewerThumbnail>> thumbnails_;
-    // Drawn pixels per desktop pixel at the last layout.
-    double drawnScale_ = 1.0;
+    HVGLMultiViewerItemPictures pictures_;
 };
