@@ -168,16 +168,7 @@ YSmartPtr<HVGLMultiViewerItem> HVGLMultiViewerRenderer::makeItem()
 {
     YSmartPtr<HVGLMultiViewerItem> item = HVGLMultiViewerItem::create(renderManager_.get());
     item->setScaler(scaler_.get());
-    item->spinner()->setBitmap(spinnerBitmap_.get());
-    item->smallSpinner()->setBitmap(smallSpinnerBitmap_.get());
-    item->errorIcon()->setBitmap(errorBitmap_.get());
-    item->shadow()->setBitmap(shadowBitmap_.get());
-    item->footer()->setShownNow(serverInfoVisible_);
-    item->userIcon()->applyVisible(userIconVisible_);
-    if (titleColor_) item->titleLabel()->setTextColor(titleColor_.get());
-    if (subtitleColor_) item->subtitleLabel()->setTextColor(subtitleColor_.get());
-    if (highlightColor_) item->highlight()->setColor(highlightColor_.get());
-    if (placeholderColor_) item->placeholder()->setColor(placeholderColor_.get());
+    look_.applyTo(item.get());
     item->scaleChangedObservers.addSynchronous(this, &HVGLMultiViewerRenderer::onItemScaleChanged);
     item->tappedObservers.addSynchronous(this, &HVGLMultiViewerRenderer::onItemTapped);
     item->doubleTappedObservers.addSynchronous(this, &HVGLMultiViewerRenderer::onItemDoubleTapped);
@@ -228,7 +219,7 @@ void HVGLMultiViewerRenderer::setGridItemWidth(double factor)
 void HVGLMultiViewerRenderer::setServerInfoVisible(bool visible)
 {
     if (!renderManager_) return;
-    serverInfoVisible_ = visible;
+    look_.setServerInfoVisible(visible);
     forEachItem([visible](HVGLMultiViewerItem* item) { item->footer()->setShown(visible); });
     pager_->requestLayout(true);
 }
@@ -236,32 +227,32 @@ void HVGLMultiViewerRenderer::setServerInfoVisible(bool visible)
 void HVGLMultiViewerRenderer::setUserIconVisible(bool visible)
 {
     if (!renderManager_) return;
-    userIconVisible_ = visible;
+    look_.setUserIconVisible(visible);
     forEachItem([visible](HVGLMultiViewerItem* item) { item->userIcon()->setVisible(visible); });
     pager_->requestLayout(true);
 }
 
 void HVGLMultiViewerRenderer::setSpinnerBitmap(YBitmap* bitmap)
 {
-    spinnerBitmap_ = bitmap;
+    look_.setSpinnerBitmap(bitmap);
     forEachItem([bitmap](HVGLMultiViewerItem* item) { item->spinner()->setBitmap(bitmap); });
 }
 
 void HVGLMultiViewerRenderer::setSmallSpinnerBitmap(YBitmap* bitmap)
 {
-    smallSpinnerBitmap_ = bitmap;
+    look_.setSmallSpinnerBitmap(bitmap);
     forEachItem([bitmap](HVGLMultiViewerItem* item) { item->smallSpinner()->setBitmap(bitmap); });
 }
 
 void HVGLMultiViewerRenderer::setErrorBitmap(YBitmap* bitmap)
 {
-    errorBitmap_ = bitmap;
+    look_.setErrorBitmap(bitmap);
     forEachItem([bitmap](HVGLMultiViewerItem* item) { item->errorIcon()->setBitmap(bitmap); });
 }
 
 void HVGLMultiViewerRenderer::setShadowBitmap(YBitmap* bitmap)
 {
-    shadowBitmap_ = bitmap;
+    look_.setShadowBitmap(bitmap);
     forEachItem([bitmap](HVGLMultiViewerItem* item) { item->shadow()->setBitmap(bitmap); });
 }
 
@@ -311,25 +302,25 @@ void HVGLMultiViewerRenderer::setPageLabelColor(YColor* color)
 
 void HVGLMultiViewerRenderer::setTitleColor(YColor* color)
 {
-    titleColor_ = color;
+    look_.setTitleColor(color);
     forEachItem([color](HVGLMultiViewerItem* item) { item->titleLabel()->setTextColor(color); });
 }
 
 void HVGLMultiViewerRenderer::setSubtitleColor(YColor* color)
 {
-    subtitleColor_ = color;
+    look_.setSubtitleColor(color);
     forEachItem([color](HVGLMultiViewerItem* item) { item->subtitleLabel()->setTextColor(color); });
 }
 
 void HVGLMultiViewerRenderer::setHighlightColor(YColor* color)
 {
-    highlightColor_ = color;
+    look_.setHighlightColor(color);
     forEachItem([color](HVGLMultiViewerItem* item) { item->highlight()->setColor(color); });
 }
 
 void HVGLMultiViewerRenderer::setPlaceholderColor(YColor* color)
 {
-    placeholderColor_ = color;
+    look_.setPlaceholderColor(color);
     forEachItem([color](HVGLMultiViewerItem* item) { item->placeholder()->setColor(color); });
 }
 

@@ -12,6 +12,7 @@
 // range. A zoom in or out starts a transition that blocks events, navigation, removal, the grid
 // width and further zoom toggles until the zooming item's frame animation has ended.
 
+#include "Engine/ViewerScene/MultiViewer/HVGLMultiViewerItemLook.h"
 #include "Engine/ViewerScene/MultiViewer/HVGLMultiViewerScaler.h"
 
 #include "ZoduDideruz/GLToolkit/YGLContext.h"
@@ -166,21 +167,12 @@ private:
     YSmartPtr<HVGLMultiViewerPager> pager_;
     YSmartPtr<HVGLMultiViewerSlideShow> slideshow_;
     YSmartPtr<YMutableArray> items_;
-    YSmartPtr<YBitmap> spinnerBitmap_;
-    YSmartPtr<YBitmap> smallSpinnerBitmap_;
-    YSmartPtr<YBitmap> errorBitmap_;
-    YSmartPtr<YBitmap> shadowBitmap_;
+    HVGLMultiViewerItemLook look_;
     YSmartPtr<YGLRenderTree> overlayTree_;
     YSmartPtr<YGLTextLabel> errorLabel_;
     YSmartPtr<HVGLConnectionInfoPanel> infoPanel_;
-    YSmartPtr<YColor> titleColor_;
-    YSmartPtr<YColor> subtitleColor_;
-    YSmartPtr<YColor> highlightColor_;
-    YSmartPtr<YColor> placeholderColor_;
     int32_t selectedIndex_ = -1;
     bool zoomed_ = false;
-    bool serverInfoVisible_ = true;
-    bool userIconVisible_ = true;
     bool followPages_ = true;
     bool zoomTransition_ = false;
 };
