@@ -414,13 +414,11 @@ TEST(YString, NormalFormsAgreeWithPython)
 {
     HALVANE_REQUIRE_TOOL("python3");
     const char* samples[] = {"e\xCC\x81t\xC3\xA9",
-                             "\xEF\xAC\x81"
-                             "x",
-                             "\xE2\x84\xAB",
-                             "\xED\x95\x9C\xEA\xB8\x80",
-                             "x\xE2\x82\x82\xE2\x91\xA0",
-                             "\xC3\x85\xCC\xA3",
-                             "plain"};
+                             // "fi" ligature, then x (split so the escape ends before the x)
+                             ("\xEF\xAC\x81"
+                              "x"),
+                             "\xE2\x84\xAB", "\xED\x95\x9C\xEA\xB8\x80", "x\xE2\x82\x82\xE2\x91\xA0",
+                             "\xC3\x85\xCC\xA3", "plain"};
     std::string input;
     for (const char* s : samples)
         input += std::string(s) + "\n";

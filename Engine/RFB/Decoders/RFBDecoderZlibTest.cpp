@@ -220,8 +220,8 @@ TEST(RFBDecoderZlib, SolMonoZipRefusesMasksAndColoursPastTheData)
     // A list part whose mask has more set bits than colours follow, a two-colour part without its
     // second colour, a raw part that runs short, and a header cut short.
     const char* bodies[] = {
-        "struct.pack(\">HHHHI\", 0, 0, 4, 1, 0xFFFF0002) + bytes([15]) + bytes(7) + struct.pack(\"<III\", 1, "
-        "2, 3)",
+        ("struct.pack(\">HHHHI\", 0, 0, 4, 1, 0xFFFF0002) + bytes([15]) + bytes(7) + "
+         "struct.pack(\"<III\", 1, 2, 3)"),
         "struct.pack(\">HHHHI\", 0, 0, 4, 1, 0xFFFF0003) + bytes(8) + struct.pack(\"<I\", 1)",
         "struct.pack(\">HHHHI\", 0, 0, 4, 1, 0xFFFF0002) + bytes(4)",
         "struct.pack(\">HHHHI\", 0, 0, 2, 2, 0) + bytes(12)",
