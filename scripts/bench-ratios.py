@@ -11,7 +11,9 @@ with arguments ("BM_X/1024") pairs with the reference run of the same arguments;
 reference shows its counters (a peak memory against its target, say). The
 ratio is our time over the reference's (below 1: faster than the reference); speed is its
 inverse. Real (wall or manual) time is compared, which is what every pair here measures. Runs
-with repetitions (--benchmark_repetitions) are compared by their medians.
+with repetitions (--benchmark_repetitions) are compared by their medians, and runs interleaved at
+random (--benchmark_enable_random_interleaving, so that a machine whose load drifts weighs on a
+benchmark and its reference alike) pair as registered.
 """
 import json
 import re
@@ -50,7 +52,11 @@ def runs_of(path):
     counters = {}
     order = []
     medians = set()
-    for b in data.get("benchmarks", []):
+    # Runs come in the order they ran, which --benchmark_enable_random_interleaving shuffles; the
+    # pairs are made in the order the benchmarks were registered.
+    listed = data.get("benchmarks", [])
+    registered = sorted(listed, key=lambda b: (b.get("family_index", 0), b.get("per_family_instance_index", 0)))
+    for b in registered if all("family_index" in b for b in listed) else listed:
         if b.get("error_occurred"):
             continue
         # With repetitions the median stands for a benchmark; without them its one run does.

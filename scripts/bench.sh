@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the benchmark programs in the optimized tree and runs them all, or those named
 # (scripts/bench.sh [ProgramName...]); prints, for each benchmark and the reference registered
-# right after it, both times and their ratio. Extra Google Benchmark flags go in BENCH_FLAGS. The
-# optimized program is built too: a benchmark of its whole run measures that one.
+# right after it, both times and their ratio. Extra Google Benchmark flags go in BENCH_FLAGS; on a
+# loaded machine BENCH_FLAGS="--benchmark_repetitions=5 --benchmark_enable_random_interleaving=true"
+# compares medians of runs interleaved with their references', so a load that drifts weighs on both
+# alike. The optimized program is built too: a benchmark of its whole run measures that one.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$top/scripts/setup.sh" >&2

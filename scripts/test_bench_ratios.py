@@ -67,6 +67,21 @@ class OutputTest(unittest.TestCase):
             "  BM_Read/4096 400.0 ns vs BM_Memcpy_Reference 300.0 ns: ratio 1.33 (speed 0.75)",
         ])
 
+    def test_interleaved_repetitions_pair_as_registered_by_their_medians(self):
+        def median(name, real_time, family, instance):
+            return run(name, real_time, run_type="aggregate", aggregate_name="median", run_name=name,
+                       family_index=family, per_family_instance_index=instance)
+        # As --benchmark_enable_random_interleaving writes them: the references' runs first.
+        lines = self.lines([median("BM_Copy_Memcpy/64", 50, 1, 0), median("BM_Small", 400, 2, 0),
+                            median("BM_Copy/64", 60, 0, 0), median("BM_SmallRaw", 100, 3, 0),
+                            median("BM_Copy/0", 45, 0, 1), median("BM_Copy_Memcpy/0", 45, 1, 1)])
+        self.assertEqual(lines, [
+            "SomeBench",
+            "  BM_Copy/64 60.0 ns vs BM_Copy_Memcpy 50.0 ns: ratio 1.20 (speed 0.83)",
+            "  BM_Copy/0 45.0 ns vs BM_Copy_Memcpy 45.0 ns: ratio 1.00 (speed 1.00)",
+            "  BM_Small 400.0 ns vs BM_SmallRaw 100.0 ns: ratio 4.00 (speed 0.25)",
+        ])
+
     def test_a_pair_shows_its_memory_counters_beside_the_times(self):
         lines = self.lines([run("BM_Write", 2e6, over_screen_MB=2.16, bytes=5e6),
                             run("BM_WholeFileReference", 1e6, over_screen_MB=36.7, bytes=5e6)])
