@@ -105,7 +105,7 @@ void HVRemoteConnectionHVP::resetSessionState()
     displays_.main()->framebuffer->setComplete(false);
     desktopSize_.reset();
     clipboard_.reset();
-    serverFeatureZero_ = false;
+    link_.forgetFeatures();
     lifecycle_.resetErrorReport();
     displays_.reset();
     input_.reset();
@@ -155,18 +155,18 @@ YResult HVRemoteConnectionHVP::runSession()
 
 YResult HVRemoteConnectionHVP::runPlayback()
 {
-    transportSource_ = YMake<HVPTransportSrc>(nullptr);
+    link_.setSource(YMake<HVPTransportSrc>(nullptr).get());
     {
-        std::lock_guard<YMutexInline> sourceLock(transportSource_->mutex());
-        transportSource_->recordedChannelOpenEvents().add(this, &HVRemoteConnectionHVP::onRecordedChannelOpen);
-        transportSource_->recordedChannelCloseEvents().add(this, &HVRemoteConnectionHVP::onRecordedChannelClose);
-        transportSource_->reconnectMarkerEvents().add(this, &HVRemoteConnectionHVP::onRecordedReconnect);
-        transportSource_->recordingEndEvents().add(this, &HVRemoteConnectionHVP::onRecordedEOF);
-        transportSource_->errors().add(this, &HVRemoteConnectionHVP::onPlaybackError);
+        std::lock_guard<YMutexInline> sourceLock(link_.source()->mutex());
+        link_.source()->recordedChannelOpenEvents().add(this, &HVRemoteConnectionHVP::onRecordedChannelOpen);
+        link_.source()->recordedChannelCloseEvents().add(this, &HVRemoteConnectionHVP::onRecordedChannelClose);
+        link_.source()->reconnectMarkerEvents().add(this, &HVRemoteConnectionHVP::onRecordedReconnect);
+        link_.source()->recordingEndEvents().add(this, &HVRemoteConnectionHVP::onRecordedEOF);
+        link_.source()->errors().add(this, &HVRemoteConnectionHVP::onPlaybackError);
     }
     HVPVersion version{};
     YSmartPtr<YDictionary> info;
-    const YResult result = transportSource_->readPlaybackInfo(playback_.stream(), &version, &info);
+    const YResult result = link_.source()->readPlaybackInfo(playback_.stream(), &version, &info);
     if (result < 0) return result;
     playback_.takeInfo(info.get());
     if (info) {
@@ -174,8 +174,8 @@ YResult HVRemoteConnectionHVP::runPlayback()
             settings()->setAgentMachineUID(machine.get());
     }
     setState(kHVPStateClientStarted);
-    transportSource_->setPlaybackRate(int32_t(playback_.rateNumerator()), int32_t(playback_.rateDenominator()));
-    transportSource_->start();
+    link_.source()->setPlaybackRate(int32_t(playback_.rateNumerator()), int32_t(playback_.rateDenominator()));
+    link_.source()->start();
     return result;
 }
 
@@ -187,7 +187,7 @@ YResult HVRemoteConnectionHVP::runLive()
         YLog(kHVPSessionTag, this, kYLogLevelWarn, "hvpclient connect fail %d", result);
         return result;
     }
-    client_ = client;
+    link_.setClient(client.get());
     bindClient(client.get());
     client->setFeatures(soundWanted() ? std::vector<int64_t>{0} : std::vector<int64_t>{});
     YSmartPtr<YString> configURL = hvp()->stringForKey(YStr("hvp.configURL").get());
@@ -242,14 +242,14 @@ YResult HVRemoteConnectionHVP::connectTransport(YSmartPtr<HVPClient>* client)
         *client = YCast<HVPClient>(connector->cloudTunnelClient().get());
         if (!*client) return kYResultFail;
         YSmartPtr<YSocketInputStream> hubStream = YSocketInputStream::fromStreamChain((*client)->inputStream().get());
-        networkEndpoint_ = hubStream;
+        link_.setNetworkEndpoint(hubStream.get());
         // The hub's TCP streams carry the same small writes as the agent's socket below.
         if (YSmartPtr<YSocket> hubSocket = hubStream ? hubStream->socket() : nullptr) hubSocket->setNoDelay();
         return result;
     }
     YSmartPtr<YSocket> socket = connector->socketConnector() ? connector->socketConnector()->socket() : nullptr;
     if (!socket) return kYResultFail;
-    networkEndpoint_ = socket;
+    link_.setNetworkEndpoint(socket.get());
     // Frame acknowledgements, which the agent paces its frames by, and input events are small
     // writes: with Nagle's algorithm each would wait for the agent's delayed TCP acknowledgement
     // of the one before. A socket that has no such option changes nothing.
@@ -307,7 +307,7 @@ YSmartPtr<RFBServerSettings> HVRemoteConnectionHVP::settingsCopy() const
 bool HVRemoteConnectionHVP::remoteFeatureFlag() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return serverFeatureZero_;
+    return link_.offersSound();
 }
 
 void HVRemoteConnectionHVP::checkChannelsReady()
@@ -320,7 +320,7 @@ void HVRemoteConnectionHVP::checkChannelsReady()
 
 void HVRemoteConnectionHVP::onChannelsReady()
 {
-    if (lifecycle_.isCancelled() || (client_ && client_->isCancelled())) return;
+    if (lifecycle_.isCancelled() || (link_.client() && link_.client()->isCancelled())) return;
     if (layout_.hasCustomModes()) {
         if (!desktopSize_.useCustomSize()) {
             preAuthNotify();
@@ -405,13 +405,13 @@ YSmartPtr<YArray> HVRemoteConnectionHVP::otherDisplays() const
 YSmartPtr<HVPClient> HVRemoteConnectionHVP::client() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return client_;
+    return link_.clientReference();
 }
 
 YSmartPtr<HVPTransportSrc> HVRemoteConnectionHVP::transportSource() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return transportSource_;
+    return link_.sourceReference();
 }
 
 YSmartPtr<HVPInputClient> HVRemoteConnectionHVP::inputClient() const

@@ -25,6 +25,7 @@
 #include "Engine/HVP/Session/HVRemoteConnectionHVPErrorDetail.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVPFileChannel.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVPInputChannel.h"
+#include "Engine/HVP/Session/HVRemoteConnectionHVPLink.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVPPlaybackState.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVPScreenLock.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
@@ -49,7 +50,6 @@ class HVPInputClient;
 class HVPRecording;
 class HVPSettings;
 class HVPSoundClient;
-class HVPTransportDest;
 class HVPTransportSrc;
 class HVPVideoClient;
 class HVPVideoDisplaySetup;
@@ -373,11 +373,7 @@ private:
     HVRemoteConnectionHVPDesktopLayout layout_;
     HVRemoteConnectionHVPDesktopSize desktopSize_;
     YSmartPtr<HVPRecording> recording_;
-    YSmartPtr<HVPClient> client_;
-    YSmartPtr<HVPTransportSrc> transportSource_;
-    YSmartPtr<HVPTransportDest> transportDestination_;
-    YSmartPtr<YObject> networkEndpoint_;
-    bool serverFeatureZero_ = false;
+    HVRemoteConnectionHVPLink link_;
     HVRemoteConnectionHVPDisplaySet displays_;
     HVRemoteConnectionHVPInputChannel input_;
     YSmartPtr<YObject> printerClient_;
@@ -387,7 +383,6 @@ private:
     HVRemoteConnectionHVPFileChannel files_;
     YSmartPtr<YMutableArray> savedLayers_;
     YSmartPtr<HVPSettings> hvpSettings_;
-    YSmartPtr<YData> sessionToken_;
     HVRemoteConnectionHVPScreenLock screenLock_;
     HVRemoteConnectionHVPConnectedTime connectedTime_;
     YSmartPtr<YTimer> reportTimer_;

@@ -40,7 +40,7 @@ constexpr int64_t kMessageTypeChannelClose = 52;
 void HVRemoteConnectionHVP::onClientStarted()
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (lifecycle_.isCancelled() || !client_) return;
+    if (lifecycle_.isCancelled() || !link_.client()) return;
     if (HVConnInfoGS* reporter = connectionReporter(); reporter && connector()) {
         reporter->connectionStarted(settings(), flags(), connector()->cloudTransportInfo().get());
         if (!reportTimer_)
@@ -48,9 +48,9 @@ void HVRemoteConnectionHVP::onClientStarted()
                                                   true, nullptr, kReportInterval);
     }
     connectedTime_.start();
-    transportSource_ = client_->transportSource();
+    link_.setSource(link_.client()->transportSource().get());
     setState(kHVPStateClientStarted);
-    const std::string system = YUTF8OrEmpty(client_->serverSystemName().get());
+    const std::string system = YUTF8OrEmpty(link_.client()->serverSystemName().get());
     if (system == "macOS") {
         hvp()->setHostOS(YStr("macosx").get());
         setDefaultCursor(true);
@@ -58,18 +58,16 @@ void HVRemoteConnectionHVP::onClientStarted()
         hvp()->setHostOS(YStr("windows").get());
         setDefaultCursor(false);
     }
-    const std::vector<int64_t> features = client_->serverFeatures();
-    serverFeatureZero_ = std::find(features.begin(), features.end(), 0) != features.end();
-    sessionToken_ = client_->authToken();
-    transportDestination_ = client_->transportDestination();
+    link_.takeAgentDetails(link_.client()->serverFeatures(), link_.client()->authToken().get(),
+                           link_.client()->transportDestination().get());
     if (isFileTransferOnly()) {
         startFileClient();
         return;
     }
-    transportSource_->setRecording(recording_.get());
+    link_.source()->setRecording(recording_.get());
     if (recording_) {
         if (!onRecordingChanged.isEmpty()) onRecordingChanged.call(true);
-        const HVPVersion version = client_->serverVersion();
+        const HVPVersion version = link_.client()->serverVersion();
         recording_->writeHeader(version.major, version.minor, version.patch);
     }
     startInputAndClipboard();
@@ -86,7 +84,7 @@ void HVRemoteConnectionHVP::startFileClient()
     }
     files_.client()->onStarted.add(this, &HVRemoteConnectionHVP::onFileClientStarted);
     module->errorCallback.add(this, &HVRemoteConnectionHVP::fileDidFail);
-    files_.client()->start(transportSource_.get(), transportDestination_.get());
+    files_.client()->start(link_.source(), link_.destination());
 }
 
 void HVRemoteConnectionHVP::onFileClientStarted(MHVPFileClient*)
@@ -114,7 +112,7 @@ void HVRemoteConnectionHVP::startInputAndClipboard()
     HVPInputClient* input = input_.makeClient();
     input->startedCallback.add(this, &HVRemoteConnectionHVP::onInputStarted);
     input->errorCallback.add(this, &HVRemoteConnectionHVP::onInputFailed);
-    input->start(transportSource_.get(), transportDestination_.get());
+    input->start(link_.source(), link_.destination());
     startClipboard();
 }
 
@@ -126,9 +124,9 @@ void HVRemoteConnectionHVP::startMainVideo(int64_t channel)
     displays_.main()->videoClient = video;
     bindVideoClient(video.get(), true);
     if (channel < 0)
-        video->start(transportSource_.get(), transportDestination_.get(), hvp());
+        video->start(link_.source(), link_.destination(), hvp());
     else
-        video->startRecorded(transportSource_.get(), channel);
+        video->startRecorded(link_.source(), channel);
 }
 
 void HVRemoteConnectionHVP::startAdditionalVideo(HVDisplayInfo* info, int64_t channel)
@@ -137,9 +135,9 @@ void HVRemoteConnectionHVP::startAdditionalVideo(HVDisplayInfo* info, int64_t ch
     YLog(kHVPChannelsTag, this, kYLogLevelDebug, "created video client %p", static_cast<void*>(video.get()));
     bindVideoClient(video.get(), false);
     if (channel < 1)
-        video->start(transportSource_.get(), transportDestination_.get(), hvp());
+        video->start(link_.source(), link_.destination(), hvp());
     else
-        video->startRecorded(transportSource_.get(), channel);
+        video->startRecorded(link_.source(), channel);
     YSmartPtr<HVRemoteDisplay> display = YMake<HVRemoteDisplay>(false, trueColorPixelFormat());
     display->videoClient = video;
     if (info) {
@@ -157,10 +155,10 @@ void HVRemoteConnectionHVP::startSound(int64_t channel)
     soundClient_->setPlaybackRate(playback_.rateNumerator(), playback_.rateDenominator());
     soundClient_->errorCallback.add(this, &HVRemoteConnectionHVP::onSoundFailed);
     if (channel < 0) {
-        soundClient_->start(transportSource_.get(), transportDestination_.get());
+        soundClient_->start(link_.source(), link_.destination());
     } else {
         soundClient_->setVolume(playback_.volume());
-        soundClient_->startRecordedAudio(transportSource_.get(), channel);
+        soundClient_->startRecordedAudio(link_.source(), channel);
     }
 }
 
@@ -212,11 +210,11 @@ void HVRemoteConnectionHVP::onClientError(int32_t code)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (lifecycle_.isCancelled()) return;
-    if (!client_) {
+    if (!link_.client()) {
         YLog(kHVPChannelsTag, this, kYLogLevelWarn, "hvpClientError without hvpClient");
         return;
     }
-    errorDetail_.set(client_->lastErrorText().get());
+    errorDetail_.set(link_.client()->lastErrorText().get());
     handleErrorOrDefer(code);
 }
 
@@ -287,8 +285,8 @@ void HVRemoteConnectionHVP::reconnect(bool forced, bool notify, const char* mess
     if (!forced) {
         if (isPlayback()) {
             fast = true;
-        } else if (client_) {
-            const std::vector<int64_t> types = client_->serverMessageTypes();
+        } else if (link_.client()) {
+            const std::vector<int64_t> types = link_.client()->serverMessageTypes();
             fast = std::find(types.begin(), types.end(), kMessageTypeChannelClose) != types.end();
         }
     }
@@ -373,26 +371,19 @@ void HVRemoteConnectionHVP::stopChannelClients()
 
 void HVRemoteConnectionHVP::stopClient()
 {
-    if (client_) {
-        YLog(kHVPChannelsTag, this, kYLogLevelDebug, "stopping HVP client");
-        client_->cancel();
-        client_ = nullptr;
-    } else if (transportSource_) {
-        transportSource_->stop();
-        transportSource_ = nullptr;
-    }
+    if (link_.client()) YLog(kHVPChannelsTag, this, kYLogLevelDebug, "stopping HVP client");
+    link_.stopClientOrSource();
     stopChannelClients();
-    if (!isPlayback()) transportSource_ = nullptr;
-    transportDestination_ = nullptr;
+    link_.dropTransport(isPlayback());
     if (connector()) connector()->cancel();
 }
 
 void HVRemoteConnectionHVP::finishRecordingLocked()
 {
     connectedTime_.stop();
-    if (!recording_ || !transportSource_) return;
+    if (!recording_ || !link_.source()) return;
     YLog(kHVPChannelsTag, this, kYLogLevelInfo, "finishing recording with duration %f", connectedTime_.seconds());
-    transportSource_->setRecording(nullptr);
+    link_.source()->setRecording(nullptr);
     YSmartPtr<YMutableDictionary> info;
     if (YSmartPtr<YString> machine = settings()->agentMachineUID(); machine && machine->length() > 0) {
         info = YMutableDictionary::dictionary();
@@ -414,7 +405,7 @@ void HVRemoteConnectionHVP::cancel()
         finishRecordingLocked();
         lifecycle_.markCancelled();
         thread = sessionThread();
-        source = transportSource_;
+        source = link_.sourceReference();
         removeAllCallbacks();
         stopClient();
         if (HVConnInfoGS* reporter = connectionReporter()) reporter->connectionFinished();

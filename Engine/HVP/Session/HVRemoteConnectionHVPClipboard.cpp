@@ -31,7 +31,7 @@ void HVRemoteConnectionHVP::startClipboard()
     client->onPromises.add(this, &HVRemoteConnectionHVP::clipboardPromisesReceived);
     client->onWaitingForData.add(this, &HVRemoteConnectionHVP::clipboardWaitingForData);
     client->onData.add(this, &HVRemoteConnectionHVP::clipboardDataReceived);
-    client->start(transportSource_.get(), transportDestination_.get());
+    client->start(link_.source(), link_.destination());
 }
 
 void HVRemoteConnectionHVP::clipboardStarted(MHVPClipboardClient* client)

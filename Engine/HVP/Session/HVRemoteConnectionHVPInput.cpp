@@ -93,7 +93,7 @@ YResult HVRemoteConnectionHVP::sendString(const YString* text, const YString* la
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (!acceptsInput()) return kYResultOK;
-    YSmartPtr<YString> system = client_ ? client_->serverSystemName() : nullptr;
+    YSmartPtr<YString> system = link_.client() ? link_.client()->serverSystemName() : nullptr;
     const bool macOS = system && YUTF8OrEmpty(system.get()) == std::string("macOS");
     if (macOS && asKeys && text && hasAnyModifierPressed()) {
         YSmartPtr<YString> lowered = text->lowercaseString();

@@ -114,7 +114,7 @@ void HVRemoteConnectionHVP::finishRecording()
     std::lock_guard<YMutexInline> lock(sessionMutex());
     finishRecordingLocked();
     // The connected time goes on counting for a later recording.
-    if (client_ && state_ > kHVPStateIdle) connectedTime_.start();
+    if (link_.client() && state_ > kHVPStateIdle) connectedTime_.start();
 }
 
 YSmartPtr<YObject> HVRemoteConnectionHVP::fileClient() const

@@ -31,7 +31,7 @@ bool hvpPlaybackChannelIs(const YData* description, const char* name)
 void HVRemoteConnectionHVP::onRecordedChannelOpen(uint64_t channel, YData* description)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (lifecycle_.isCancelled() || !transportSource_) return;
+    if (lifecycle_.isCancelled() || !link_.source()) return;
     if (hvpPlaybackChannelIs(description, "VIDEO")) {
         if (displays_.main()->videoClient) {
             YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "recorded open chan %d, adding other display", int(channel));
@@ -42,13 +42,13 @@ void HVRemoteConnectionHVP::onRecordedChannelOpen(uint64_t channel, YData* descr
     } else if (hvpPlaybackChannelIs(description, "SOUND")) {
         startSound(int64_t(channel));
     }
-    transportSource_->resume();
+    link_.source()->resume();
 }
 
 void HVRemoteConnectionHVP::onRecordedChannelClose(uint64_t channel)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (lifecycle_.isCancelled() || !transportSource_) return;
+    if (lifecycle_.isCancelled() || !link_.source()) return;
     YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "recorded close of channel %d", int(channel));
     const int64_t number = int64_t(channel);
     for (uint64_t i = 0; i < displays_.others()->count(); ++i) {
@@ -57,7 +57,7 @@ void HVRemoteConnectionHVP::onRecordedChannelClose(uint64_t channel)
         YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "closing disp %x", unsigned(display->displayID));
         display->videoClient->stop();
         displays_.others()->removeObjectAtIndex(i);
-        transportSource_->resume();
+        link_.source()->resume();
         return;
     }
     if (displays_.main()->videoClient && displays_.main()->videoClient->channelNumber() == number) {
@@ -70,7 +70,7 @@ void HVRemoteConnectionHVP::onRecordedChannelClose(uint64_t channel)
     } else {
         YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "channel %d for close is not found", int(channel));
     }
-    transportSource_->resume();
+    link_.source()->resume();
 }
 
 void HVRemoteConnectionHVP::onRecordedStartVideo(HVPVideoClient* video, uint32_t displayID)
@@ -116,7 +116,7 @@ YResult HVRemoteConnectionHVP::setPlaybackStream(YInputStream* stream)
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (lifecycle_.isCancelled() || !stream) return kYResultFail;
     playback_.setStream(stream);
-    if (state_ < kHVPStateClientStarted && !transportSource_) return 0;
+    if (state_ < kHVPStateClientStarted && !link_.source()) return 0;
     YLog(kHVPPlaybackTag, this, kYLogLevelInfo, "restarting playback");
     reconnect(true, false, "Restarting playback...");
     return 0;
@@ -125,8 +125,8 @@ YResult HVRemoteConnectionHVP::setPlaybackStream(YInputStream* stream)
 YResult HVRemoteConnectionHVP::setPlaybackSpeed(int64_t numerator, int64_t denominator)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (!isPlayback() || !transportSource_ || !playback_.setRate(numerator, denominator)) return kYResultFail;
-    transportSource_->setPlaybackRate(int32_t(numerator), int32_t(denominator));
+    if (!isPlayback() || !link_.source() || !playback_.setRate(numerator, denominator)) return kYResultFail;
+    link_.source()->setPlaybackRate(int32_t(numerator), int32_t(denominator));
     if (soundClient_) soundClient_->setPlaybackRate(numerator, denominator);
     return 0;
 }
@@ -134,7 +134,7 @@ YResult HVRemoteConnectionHVP::setPlaybackSpeed(int64_t numerator, int64_t denom
 double HVRemoteConnectionHVP::playbackPosition() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return transportSource_ ? double(transportSource_->playbackPosition()) / 1000000.0 : 0.0;
+    return link_.source() ? double(link_.source()->playbackPosition()) / 1000000.0 : 0.0;
 }
 
 double HVRemoteConnectionHVP::playbackDuration() const
@@ -146,19 +146,19 @@ double HVRemoteConnectionHVP::playbackDuration() const
 bool HVRemoteConnectionHVP::isPlaying() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return transportSource_ && !transportSource_->isPaused();
+    return link_.source() && !link_.source()->isPaused();
 }
 
 void HVRemoteConnectionHVP::pausePlayback()
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (transportSource_) transportSource_->pause();
+    if (link_.source()) link_.source()->pause();
 }
 
 void HVRemoteConnectionHVP::resumePlayback()
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (transportSource_) transportSource_->resume();
+    if (link_.source()) link_.source()->resume();
 }
 
 double HVRemoteConnectionHVP::playbackVolume() const
