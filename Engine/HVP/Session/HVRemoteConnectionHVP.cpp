@@ -88,7 +88,7 @@ void* HVRemoteConnectionHVP::cast(YClassName name) const
     if (name == MHVDesktopSize::kClassName) return static_cast<MHVDesktopSize*>(self);
     if (name == MHVScreenLocking::kClassName) return static_cast<MHVScreenLocking*>(self);
     if (name == MHVPrinting::kClassName) return static_cast<MHVPrinting*>(self);
-    if (name == MHVPlaybackControl::kClassName) return static_cast<MHVPlaybackControl*>(&self->playbackControl_);
+    if (name == MHVPlaybackControl::kClassName) return static_cast<MHVPlaybackControl*>(self->playbackControl());
     if (name == MHVRecordingControl::kClassName) return static_cast<MHVRecordingControl*>(self);
     return nullptr;
 }
@@ -102,13 +102,11 @@ void HVRemoteConnectionHVP::setState(int32_t state)
 void HVRemoteConnectionHVP::resetSessionState()
 {
     setState(kHVPStateIdle);
-    displays_.main()->framebuffer->setComplete(false);
-    desktopSize_.reset();
-    clipboard_.reset();
+    resetDisplays();
+    resetClipboard();
     link_.forgetFeatures();
     lifecycle_.resetErrorReport();
-    displays_.reset();
-    input_.reset();
+    resetInput();
 }
 
 bool HVRemoteConnectionHVP::acceptsSettings(const YObject* settings) const
@@ -151,32 +149,6 @@ void HVRemoteConnectionHVP::threadMain()
 YResult HVRemoteConnectionHVP::runSession()
 {
     return isPlayback() ? runPlayback() : runLive();
-}
-
-YResult HVRemoteConnectionHVP::runPlayback()
-{
-    link_.setSource(YMake<HVPTransportSrc>(nullptr).get());
-    {
-        std::lock_guard<YMutexInline> sourceLock(link_.source()->mutex());
-        link_.source()->recordedChannelOpenEvents().add(this, &HVRemoteConnectionHVP::onRecordedChannelOpen);
-        link_.source()->recordedChannelCloseEvents().add(this, &HVRemoteConnectionHVP::onRecordedChannelClose);
-        link_.source()->reconnectMarkerEvents().add(this, &HVRemoteConnectionHVP::onRecordedReconnect);
-        link_.source()->recordingEndEvents().add(this, &HVRemoteConnectionHVP::onRecordedEOF);
-        link_.source()->errors().add(this, &HVRemoteConnectionHVP::onPlaybackError);
-    }
-    HVPVersion version{};
-    YSmartPtr<YDictionary> info;
-    const YResult result = link_.source()->readPlaybackInfo(playback_.stream(), &version, &info);
-    if (result < 0) return result;
-    playback_.takeInfo(info.get());
-    if (info) {
-        if (YSmartPtr<YString> machine = YCast<YString>(info->objectForKey(YStr("machineuid").get())))
-            settings()->setAgentMachineUID(machine.get());
-    }
-    setState(kHVPStateClientStarted);
-    link_.source()->setPlaybackRate(int32_t(playback_.rateNumerator()), int32_t(playback_.rateDenominator()));
-    link_.source()->start();
-    return result;
 }
 
 YResult HVRemoteConnectionHVP::runLive()
@@ -313,26 +285,9 @@ bool HVRemoteConnectionHVP::remoteFeatureFlag() const
 void HVRemoteConnectionHVP::checkChannelsReady()
 {
     if (state_ != kHVPStateClientStarted || !displays_.isLayoutSeenAtStart()) return;
-    if (!isPlayback() && !(input_.isReady() && clipboard_.isReady())) return;
+    if (!isPlayback() && !(isInputChannelReady() && isClipboardChannelReady())) return;
     setState(kHVPStateChannelsReady);
     onChannelsReady();
-}
-
-void HVRemoteConnectionHVP::onChannelsReady()
-{
-    if (lifecycle_.isCancelled() || (link_.client() && link_.client()->isCancelled())) return;
-    if (layout_.hasCustomModes()) {
-        if (!desktopSize_.useCustomSize()) {
-            preAuthNotify();
-        } else {
-            setState(kHVPStateWaitDesktopSize);
-            fire(onCurrentSizeRequest);
-        }
-    } else {
-        publishDisplayList();
-        preAuthNotify();
-    }
-    if (!isPlayback()) startSound(-1);
 }
 
 void HVRemoteConnectionHVP::preAuthNotify()
@@ -412,40 +367,4 @@ YSmartPtr<HVPTransportSrc> HVRemoteConnectionHVP::transportSource() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     return link_.sourceReference();
-}
-
-YSmartPtr<HVPInputClient> HVRemoteConnectionHVP::inputClient() const
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    return input_.clientReference();
-}
-
-YSmartPtr<HVPSoundClient> HVRemoteConnectionHVP::soundClient() const
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    return soundClient_;
-}
-
-YSmartPtr<HVPClipboardClient> HVRemoteConnectionHVP::clipboardClient() const
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    return clipboard_.client();
-}
-
-double HVRemoteConnectionHVP::serverScale() const
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    return desktopSize_.serverScale();
-}
-
-bool HVRemoteConnectionHVP::isClipboardActive() const
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    return clipboard_.isActive();
-}
-
-YIntSize HVRemoteConnectionHVP::desktopLayoutSize() const
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    return YIntSize{layout_.logicalDesktop().width, layout_.logicalDesktop().height};
 }

@@ -1,6 +1,8 @@
 // The HVP session's channel clients: started once the client core is ready, stopped in a fixed
 // order, and every failure of the client or a channel classified into an end, a fast reconnect
-// on the same client or a full reconnect with a new connection after a delay; cancel.
+// on the same client or a full reconnect with a new connection after a delay; cancel. Also the
+// recording of a live session with its connected time, and the file channel of a session that
+// only transfers files.
 
 #include "Engine/HVP/Client/Clipboard/HVPClipboardClient.h"
 #include "Engine/HVP/Client/HVPClient.h"
@@ -108,11 +110,7 @@ void HVRemoteConnectionHVP::fileDidFail(HVPClientModule*, int32_t code, YString*
 void HVRemoteConnectionHVP::startInputAndClipboard()
 {
     startMainVideo(-1);
-    YLog(kHVPChannelsTag, this, kYLogLevelDebug, "Starting input");
-    HVPInputClient* input = input_.makeClient();
-    input->startedCallback.add(this, &HVRemoteConnectionHVP::onInputStarted);
-    input->errorCallback.add(this, &HVRemoteConnectionHVP::onInputFailed);
-    input->start(link_.source(), link_.destination());
+    startInput();
     startClipboard();
 }
 
@@ -145,55 +143,6 @@ void HVRemoteConnectionHVP::startAdditionalVideo(HVDisplayInfo* info, int64_t ch
         video->setDisplayRect(info->logicalRect());
     }
     displays_.others()->addObject(display.get());
-}
-
-void HVRemoteConnectionHVP::startSound(int64_t channel)
-{
-    if (soundClient_ || !soundWanted()) return;
-    YLog(kHVPChannelsTag, this, kYLogLevelDebug, "Starting sound");
-    soundClient_ = YMake<HVPSoundClient>(recording_ != nullptr);
-    soundClient_->setPlaybackRate(playback_.rateNumerator(), playback_.rateDenominator());
-    soundClient_->errorCallback.add(this, &HVRemoteConnectionHVP::onSoundFailed);
-    if (channel < 0) {
-        soundClient_->start(link_.source(), link_.destination());
-    } else {
-        soundClient_->setVolume(playback_.volume());
-        soundClient_->startRecordedAudio(link_.source(), channel);
-    }
-}
-
-void HVRemoteConnectionHVP::stopSound()
-{
-    YLog(kHVPChannelsTag, this, kYLogLevelDebug, "stopping sound channel");
-    if (soundClient_) soundClient_->stop();
-    soundClient_ = nullptr;
-}
-
-void HVRemoteConnectionHVP::onInputStarted(HVPInputClient*)
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (lifecycle_.isCancelled()) return;
-    input_.didStart();
-    checkChannelsReady();
-}
-
-void HVRemoteConnectionHVP::onInputFailed(HVPClientModule* module, int32_t, YString*)
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (lifecycle_.isCancelled() || !input_.isClient(module)) return;
-    YLog(kHVPChannelsTag, this, kYLogLevelWarn, "input failed, continuing");
-    input_.didFail();
-    checkChannelsReady();
-}
-
-void HVRemoteConnectionHVP::onSoundFailed(HVPClientModule*, int32_t code, YString* detail)
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (lifecycle_.isCancelled()) return;
-    if (detail)
-        YLog(kHVPChannelsTag, this, kYLogLevelWarn, "sound failed: %d, %s", code, YUTF8OrEmpty(detail));
-    else
-        YLog(kHVPChannelsTag, this, kYLogLevelWarn, "sound failed: %d (no description)", code);
 }
 
 void HVRemoteConnectionHVP::onVideoFailed(HVPClientModule* module, int32_t code, YString* detail)
@@ -331,10 +280,7 @@ void HVRemoteConnectionHVP::onReconnectTimer()
 
 void HVRemoteConnectionHVP::stopChannelClients()
 {
-    if (input_.client()) {
-        YLog(kHVPChannelsTag, this, kYLogLevelDebug, "stopping input client");
-        input_.stop();
-    }
+    stopInputChannel();
     if (displays_.main()->videoClient) {
         YLog(kHVPChannelsTag, this, kYLogLevelDebug, "stopping main display client %p",
              static_cast<void*>(displays_.main()->videoClient.get()));
@@ -350,15 +296,8 @@ void HVRemoteConnectionHVP::stopChannelClients()
         display->videoClient = nullptr;
     }
     displays_.others()->removeAllObjects();
-    if (soundClient_) {
-        YLog(kHVPChannelsTag, this, kYLogLevelDebug, "stopping sound client");
-        soundClient_->stop();
-        soundClient_ = nullptr;
-    }
-    if (clipboard_.hasClient()) {
-        YLog(kHVPChannelsTag, this, kYLogLevelDebug, "stopping clipboard client");
-        clipboard_.stop();
-    }
+    stopSoundChannel();
+    stopClipboardChannel();
     if (printerClient_) {
         YLog(kHVPChannelsTag, this, kYLogLevelDebug, "stopping printer client");
         printerClient_ = nullptr;
@@ -426,4 +365,71 @@ void HVRemoteConnectionHVP::onReportTimer(YTimer* timer)
     }
     if (timer) timer->invalidate();
     if (reportTimer_.get() == timer) reportTimer_ = nullptr;
+}
+
+void HVRemoteConnectionHVP::startRecording(YOutputStream* stream)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (lifecycle_.isCancelled() || !stream) return;
+    recording_ = YMake<HVPRecording>(stream);
+    // A running session starts over, so that the recording sees every channel open.
+    if (state_ > kHVPStateIdle) reconnect(false, false, nullptr);
+}
+
+void HVRemoteConnectionHVP::finishRecording()
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    finishRecordingLocked();
+    // The connected time goes on counting for a later recording.
+    if (link_.client() && state_ > kHVPStateIdle) connectedTime_.start();
+}
+
+YSmartPtr<YObject> HVRemoteConnectionHVP::fileClient() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return files_.object();
+}
+
+bool HVRemoteConnectionHVP::isFileTransferBusy() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return files_.isBusy();
+}
+
+bool HVRemoteConnectionHVP::isFileTransferReady() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return files_.client() && state_ == kHVPStatePlaying;
+}
+
+int32_t HVRemoteConnectionHVP::closeDenialReason() const
+{
+    return isFileTransferBusy() ? 1 : 0;
+}
+
+YSmartPtr<YString> HVRemoteConnectionHVP::errorMessage() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return errorDetail_.text();
+}
+
+// A running recording keeps where the pointer went, so that playback can show it.
+void HVRemoteConnectionHVP::recordPointer(int64_t x, int64_t y)
+{
+    if (recording_ && displays_.main()->videoClient) displays_.main()->videoClient->recordCursorLocation(double(x), double(y));
+}
+
+// The first frame after a reconnect: the session runs again and the recording's clock goes on.
+void HVRemoteConnectionHVP::finishReconnect()
+{
+    YLog(kHVPChannelsTag, this, kYLogLevelInfo, "did finish reconnect cb");
+    setState(kHVPStatePlaying);
+    if (recording_) recording_->resumeClock();
+    lifecycle_.finishSeries();
+    fire(onAutoreconnectFinished);
+}
+
+bool HVRemoteConnectionHVP::isRecording() const
+{
+    return recording_ != nullptr;
 }

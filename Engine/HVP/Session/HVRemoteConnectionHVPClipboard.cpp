@@ -142,3 +142,38 @@ void HVRemoteConnectionHVP::removeAllCallbacks()
     onDataReceived.clear();
     HVRemoteConnection::removeAllCallbacks();
 }
+
+YSmartPtr<HVPClipboardClient> HVRemoteConnectionHVP::clipboardClient() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return clipboard_.client();
+}
+
+bool HVRemoteConnectionHVP::isClipboardActive() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return clipboard_.isActive();
+}
+
+void HVRemoteConnectionHVP::stopClipboardChannel()
+{
+    if (!clipboard_.hasClient()) return;
+    YLog(kHVPClipboardTag, this, kYLogLevelDebug, "stopping clipboard client");
+    clipboard_.stop();
+}
+
+void HVRemoteConnectionHVP::resetClipboard()
+{
+    clipboard_.reset();
+}
+
+bool HVRemoteConnectionHVP::isClipboardChannelReady() const
+{
+    return clipboard_.isReady();
+}
+
+// The user's automatic synchronisation: true when the entry's value changed.
+bool HVRemoteConnectionHVP::applyClipboardSettings(HVPSettings* current, HVPSettings* changed)
+{
+    return clipboard_.applyAutoSync(current, changed);
+}

@@ -1,7 +1,9 @@
 // Playback of a session recording by the HVP session: the recorded channel openings start video
 // and sound clients on their recorded channels, the closings stop them, a reconnect marker
 // continues the same stream after a fast reconnect, and the end is told to the user interface.
-// Also the player's controls.
+// Also the player's controls, and the sound channel whose speed and volume follow them: the
+// agent's sound, started once the channels are ready when the entry asks for it and stopped when
+// the user turns it off, or a recording's.
 
 #include "Engine/HVP/Client/SoundClient/HVPSoundClient.h"
 #include "Engine/HVP/Client/VideoClient/HVPVideoClient.h"
@@ -9,10 +11,13 @@
 #include "Engine/HVP/Protocol/Video/HVDisplayInfo.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVP.h"
 #include "Engine/HVP/Session/HVRemoteDisplay.h"
+#include "Engine/ServerList/HVPSettings.h"
 #include "RizuDuvadudova/YData.h"
+#include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YInputStream.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableArray.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 
 #include <cstring>
 #include <mutex>
@@ -122,15 +127,6 @@ YResult HVRemoteConnectionHVP::setPlaybackStream(YInputStream* stream)
     return 0;
 }
 
-YResult HVRemoteConnectionHVP::setPlaybackSpeed(int64_t numerator, int64_t denominator)
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (!isPlayback() || !link_.source() || !playback_.setRate(numerator, denominator)) return kYResultFail;
-    link_.source()->setPlaybackRate(int32_t(numerator), int32_t(denominator));
-    if (soundClient_) soundClient_->setPlaybackRate(numerator, denominator);
-    return 0;
-}
-
 double HVRemoteConnectionHVP::playbackPosition() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
@@ -161,6 +157,79 @@ void HVRemoteConnectionHVP::resumePlayback()
     if (link_.source()) link_.source()->resume();
 }
 
+YResult HVRemoteConnectionHVP::runPlayback()
+{
+    link_.setSource(YMake<HVPTransportSrc>(nullptr).get());
+    {
+        std::lock_guard<YMutexInline> sourceLock(link_.source()->mutex());
+        link_.source()->recordedChannelOpenEvents().add(this, &HVRemoteConnectionHVP::onRecordedChannelOpen);
+        link_.source()->recordedChannelCloseEvents().add(this, &HVRemoteConnectionHVP::onRecordedChannelClose);
+        link_.source()->reconnectMarkerEvents().add(this, &HVRemoteConnectionHVP::onRecordedReconnect);
+        link_.source()->recordingEndEvents().add(this, &HVRemoteConnectionHVP::onRecordedEOF);
+        link_.source()->errors().add(this, &HVRemoteConnectionHVP::onPlaybackError);
+    }
+    HVPVersion version{};
+    YSmartPtr<YDictionary> info;
+    const YResult result = link_.source()->readPlaybackInfo(playback_.stream(), &version, &info);
+    if (result < 0) return result;
+    playback_.takeInfo(info.get());
+    if (info) {
+        if (YSmartPtr<YString> machine = YCast<YString>(info->objectForKey(YStr("machineuid").get())))
+            settings()->setAgentMachineUID(machine.get());
+    }
+    setState(kHVPStateClientStarted);
+    link_.source()->setPlaybackRate(int32_t(playback_.rateNumerator()), int32_t(playback_.rateDenominator()));
+    link_.source()->start();
+    return result;
+}
+
+YSmartPtr<HVPSoundClient> HVRemoteConnectionHVP::soundClient() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return soundClient_;
+}
+
+void HVRemoteConnectionHVP::startSound(int64_t channel)
+{
+    if (soundClient_ || !soundWanted()) return;
+    YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "Starting sound");
+    soundClient_ = YMake<HVPSoundClient>(isRecording());
+    soundClient_->setPlaybackRate(playback_.rateNumerator(), playback_.rateDenominator());
+    soundClient_->errorCallback.add(this, &HVRemoteConnectionHVP::onSoundFailed);
+    if (channel < 0) {
+        soundClient_->start(link_.source(), link_.destination());
+    } else {
+        soundClient_->setVolume(playback_.volume());
+        soundClient_->startRecordedAudio(link_.source(), channel);
+    }
+}
+
+void HVRemoteConnectionHVP::stopSound()
+{
+    YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "stopping sound channel");
+    if (soundClient_) soundClient_->stop();
+    soundClient_ = nullptr;
+}
+
+void HVRemoteConnectionHVP::onSoundFailed(HVPClientModule*, int32_t code, YString* detail)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (lifecycle_.isCancelled()) return;
+    if (detail)
+        YLog(kHVPPlaybackTag, this, kYLogLevelWarn, "sound failed: %d, %s", code, YUTF8OrEmpty(detail));
+    else
+        YLog(kHVPPlaybackTag, this, kYLogLevelWarn, "sound failed: %d (no description)", code);
+}
+
+YResult HVRemoteConnectionHVP::setPlaybackSpeed(int64_t numerator, int64_t denominator)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (!isPlayback() || !link_.source() || !playback_.setRate(numerator, denominator)) return kYResultFail;
+    link_.source()->setPlaybackRate(int32_t(numerator), int32_t(denominator));
+    if (soundClient_) soundClient_->setPlaybackRate(numerator, denominator);
+    return 0;
+}
+
 double HVRemoteConnectionHVP::playbackVolume() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
@@ -175,4 +244,12 @@ void HVRemoteConnectionHVP::setPlaybackVolume(double volume)
     std::lock_guard<YMutexInline> lock(sessionMutex());
     playback_.setVolume(volume);
     if (soundClient_) soundClient_->setVolume(volume);
+}
+
+void HVRemoteConnectionHVP::stopSoundChannel()
+{
+    if (!soundClient_) return;
+    YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "stopping sound client");
+    soundClient_->stop();
+    soundClient_ = nullptr;
 }

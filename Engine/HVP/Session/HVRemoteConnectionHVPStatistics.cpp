@@ -120,14 +120,15 @@ YSmartPtr<YDictionary> HVRemoteConnectionHVP::connectionInfo() const
         if (display && display->videoClient)
             out->setObjectForKey(videoStatistics(display->videoClient.get()).get(), videoDisplayKey(int64_t(i) + 1).get());
     }
-    if (soundClient_) {
+    // The sound client through the session's own accessor (the mutex is recursive).
+    if (YSmartPtr<HVPSoundClient> sound = soundClient()) {
         int64_t encodingDelay = 0, bufferedTime = 0;
-        soundClient_->timings(&encodingDelay, &bufferedTime);
+        sound->timings(&encodingDelay, &bufferedTime);
         HVPStatisticsPut(out, "kRemoteConnectionHVPAudioEncodingDelay", HVPStatisticsMilliseconds(encodingDelay).get());
-        HVPStatisticsPut(out, "kRemoteConnectionHVPAudioEncoderName", soundClient_->encoderName().get());
+        HVPStatisticsPut(out, "kRemoteConnectionHVPAudioEncoderName", sound->encoderName().get());
         HVPStatisticsPut(out, "kRemoteConnectionHVPAudioBufferedTime", HVPStatisticsMilliseconds(bufferedTime).get());
-        HVPStatisticsPut(out, "kRemoteConnectionHVPAudioDecoderName", soundClient_->decoderName().get());
-        HVPStatisticsPut(out, "kRemoteConnectionHVPAudioJitter", YNumber::numberWithDouble(soundClient_->targetDelay()).get());
+        HVPStatisticsPut(out, "kRemoteConnectionHVPAudioDecoderName", sound->decoderName().get());
+        HVPStatisticsPut(out, "kRemoteConnectionHVPAudioJitter", YNumber::numberWithDouble(sound->targetDelay()).get());
     }
     return info;
 }
