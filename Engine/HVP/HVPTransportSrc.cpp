@@ -267,7 +267,7 @@ void HVPTransportSrc::runLoop()
             // while other threads hold it and call in here.
             if (!endedLocked()) {
                 lock.unlock();
-                errors_.call(result);
+                events_.errors().call(result);
                 lock.lock();
             }
             break;
@@ -287,7 +287,7 @@ void HVPTransportSrc::deliverMessageLocked(uint32_t type, const uint8_t* body, u
     // A copy: the buffer it came from may move while the subscribers run without the lock.
     const std::vector<uint8_t> copy(body, body + length);
     mutex_.unlock();
-    messages_.call(type, copy.data(), copy.size());
+    events_.messages().call(type, copy.data(), copy.size());
     mutex_.lock();
 }
 
@@ -366,9 +366,8 @@ YResult HVPTransportSrc::multichannelStepLocked()
 YResult HVPTransportSrc::transportStepLocked()
 {
     if (multichannelSource_) return multichannelStepLocked();
-    const bool answering = acking_ && ackInterval_ > 0;
     double wait = kHVPTransportSrcIdleWait;
-    if (answering) wait = std::max<int64_t>(0, ackInterval_ - (now() - lastAckTime_)) / 1e6;
+    if (acks_.isAnswering()) wait = acks_.secondsUntilDue(now());
     YSmartPtr<YInputStream> input = input_;
     if (!input) return kYResultCancelled;
     YResult result = kYResultOK;
@@ -383,9 +382,9 @@ YResult HVPTransportSrc::transportStepLocked()
     }
     if (endedLocked()) return kYResultCancelled;
     const int64_t current = now();
-    if (acking_ && ackInterval_ > 0 && current - lastAckTime_ >= ackInterval_ && destination_) {
-        destination_->sendAck(current, receivedBytes_, lastDataTime_);
-        lastAckTime_ = current;
+    if (acks_.isDue(current) && destination_) {
+        destination_->sendAck(current, acks_.receivedBytes(), acks_.lastDataTime());
+        acks_.noteSent(current);
     }
     if (result == kYResultSocketEmpty || result == kYResultTimeout) return kYResultOK;
     if (result < 0) return result;
@@ -474,8 +473,7 @@ YResult HVPTransportSrc::handlePacketLocked(uint8_t type, uint64_t channel, cons
 
 YResult HVPTransportSrc::handleDataLocked(uint64_t channel, const uint8_t* payload, uint64_t length)
 {
-    receivedBytes_ += length;
-    lastDataTime_ = now();
+    acks_.noteData(length, now());
     if (channel == 0) {
         channelZero_.insert(channelZero_.end(), payload, payload + length);
         return cutChannelZeroLocked();
@@ -532,12 +530,10 @@ YResult HVPTransportSrc::handleControlLocked(uint8_t type, const uint8_t* payloa
         }
         if (interval == -1) {
             YLog(kHVPTransportSrcTag, this, kYLogLevelDebug, "ack request - no acking");
-            acking_ = false;
+            acks_.request(interval, 0);
         } else {
             YLog(kHVPTransportSrcTag, this, kYLogLevelDebug, "ack request - every %d ms", int(interval / 1000));
-            acking_ = true;
-            ackInterval_ = interval;
-            lastAckTime_ = now();
+            acks_.request(interval, now());
         }
         return kYResultOK;
     }
@@ -547,7 +543,7 @@ YResult HVPTransportSrc::handleControlLocked(uint8_t type, const uint8_t* payloa
     case 3: {
         int64_t value = 0;
         if ((result = reader.readVarInt(&value)) < 0) return HVPTransportSrcFail(__LINE__, result);
-        type3_.call(value);
+        events_.type3Events().call(value);
         return kYResultOK;
     }
     case kHVPTransportSrcProxyRateInfo: {
@@ -566,13 +562,13 @@ YResult HVPTransportSrc::handleControlLocked(uint8_t type, const uint8_t* payloa
             return HVPTransportSrcFail(__LINE__, result);
         YSmartPtr<YDictionary> dictionary =
             listLength > 0 ? YCast<YDictionary>(YPropertyList::objectWithBinaryBytes(list, listLength).get()) : nullptr;
-        type5_.call(value, dictionary.get());
+        events_.type5Events().call(value, dictionary.get());
         return kYResultOK;
     }
     case 6: {
         int32_t value = 0;
         if ((result = HVPTransportSrcReadVarInt32(&reader, &value)) < 0) return HVPTransportSrcFail(__LINE__, result);
-        type6_.call(value);
+        events_.type6Events().call(value);
         return kYResultOK;
     }
     case 7: {
@@ -580,18 +576,18 @@ YResult HVPTransportSrc::handleControlLocked(uint8_t type, const uint8_t* payloa
         uint8_t byte = 0;
         if ((result = reader.readVarInt(&value)) < 0 || (result = HVPReadLittleEndian(&reader, &byte)) < 0)
             return HVPTransportSrcFail(__LINE__, result);
-        type7_.call(value, byte);
+        events_.type7Events().call(value, byte);
         return kYResultOK;
     }
     case 8:
-        type8_.call();
+        events_.type8Events().call();
         return kYResultOK;
     case 9: {
         uint8_t flag = 0;
         YSmartPtr<YString> text;
         if ((result = HVPReadLittleEndian(&reader, &flag)) < 0) return HVPTransportSrcFail(__LINE__, result);
         if (reader.remaining() > 0 && (result = HVPReadString(&reader, &text)) < 0) return HVPTransportSrcFail(__LINE__, result);
-        type9_.call(flag != 0, text.get());
+        events_.type9Events().call(flag != 0, text.get());
         return kYResultOK;
     }
     case 10: {
@@ -601,12 +597,12 @@ YResult HVPTransportSrc::handleControlLocked(uint8_t type, const uint8_t* payloa
             return HVPTransportSrcFail(__LINE__, result);
         if (reader.remaining() > 0 && (result = HVPTransportSrcReadVarInt32(&reader, &value)) < 0)
             return HVPTransportSrcFail(__LINE__, result);
-        type10_.call(a != 0, b != 0, value);
+        events_.type10Events().call(a != 0, b != 0, value);
         return kYResultOK;
     }
     case kHVPTransportSrcQueryLockScreenStatus:
         YLog(kHVPTransportSrcTag, this, kYLogLevelDebug, "query lock screen status");
-        type11_.call();
+        events_.type11Events().call();
         return kYResultOK;
     case kHVPTransportSrcPeerInfo: {
         YSmartPtr<YDictionary> info = YCast<YDictionary>(YPropertyList::objectWithBinaryBytes(payload, length).get());
@@ -615,7 +611,7 @@ YResult HVPTransportSrc::handleControlLocked(uint8_t type, const uint8_t* payloa
             return kYResultOK;
         }
         YLog(kHVPTransportSrcTag, this, kYLogLevelDebug, "Got peer info");
-        peerInfo_.call(info.get());
+        events_.peerInfoEvents().call(info.get());
         return kYResultOK;
     }
     case kHVPCRecordedChannelOpen: {
@@ -627,7 +623,7 @@ YResult HVPTransportSrc::handleControlLocked(uint8_t type, const uint8_t* payloa
             return result;
         }
         YSmartPtr<YData> copy = YData::dataWithBytes(parameters, parametersLength);
-        recordedChannelOpen_.call(uint64_t(channel), copy.get());
+        events_.recordedChannelOpenEvents().call(uint64_t(channel), copy.get());
         pauseLocked();
         return kYResultOK;
     }
@@ -637,16 +633,16 @@ YResult HVPTransportSrc::handleControlLocked(uint8_t type, const uint8_t* payloa
             YLog(kHVPTransportSrcTag, this, kYLogLevelDebug, "failed to parse HVPC_RecordedChannelClose");
             return result;
         }
-        recordedChannelClose_.call(uint64_t(channel));
+        events_.recordedChannelCloseEvents().call(uint64_t(channel));
         pauseLocked();
         return kYResultOK;
     }
     case kHVPCReconnectMarker:
-        reconnectMarker_.call();
+        events_.reconnectMarkerEvents().call();
         return kYResultOK;
     case kHVPCRecordingEnd:
         pauseLocked();
-        recordingEnd_.call();
+        events_.recordingEndEvents().call();
         return kYResultOK;
     default:
         YLog(kHVPTransportSrcTag, this, kYLogLevelDebug, "unknown packet type %d, ignoring", int(type));

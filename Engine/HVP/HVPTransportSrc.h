@@ -11,6 +11,8 @@
 #include "Engine/HVP/HVPRecording.h"
 #include "Engine/HVP/HVPTransportChannelInfo.h"
 #include "Engine/HVP/HVPTransportDest.h"
+#include "Engine/HVP/HVPTransportSrcAcks.h"
+#include "Engine/HVP/HVPTransportSrcEvents.h"
 #include "Engine/HVP/Protocol/HVPVersionText.h"
 
 #include "RizuDuvadudova/YCallback.h"
@@ -72,21 +74,21 @@ public:
     // The source's lock, for callers that allocate and register a channel in one step.
     YMutexInline& mutex() { return mutex_; }
 
-    YCallback<uint32_t, const uint8_t*, uint64_t>& messages() { return messages_; }
-    YCallback<int64_t>& type3Events() { return type3_; }
-    YCallback<int32_t, YDictionary*>& type5Events() { return type5_; }
-    YCallback<int32_t>& type6Events() { return type6_; }
-    YCallback<int64_t, uint8_t>& type7Events() { return type7_; }
-    YCallback<>& type8Events() { return type8_; }
-    YCallback<bool, YString*>& type9Events() { return type9_; }
-    YCallback<bool, bool, int32_t>& type10Events() { return type10_; }
-    YCallback<>& type11Events() { return type11_; }
-    YCallback<YDictionary*>& peerInfoEvents() { return peerInfo_; }
-    YCallback<YResult>& errors() { return errors_; }
-    YCallback<uint64_t, YData*>& recordedChannelOpenEvents() { return recordedChannelOpen_; }
-    YCallback<uint64_t>& recordedChannelCloseEvents() { return recordedChannelClose_; }
-    YCallback<>& reconnectMarkerEvents() { return reconnectMarker_; }
-    YCallback<>& recordingEndEvents() { return recordingEnd_; }
+    YCallback<uint32_t, const uint8_t*, uint64_t>& messages() { return events_.messages(); }
+    YCallback<int64_t>& type3Events() { return events_.type3Events(); }
+    YCallback<int32_t, YDictionary*>& type5Events() { return events_.type5Events(); }
+    YCallback<int32_t>& type6Events() { return events_.type6Events(); }
+    YCallback<int64_t, uint8_t>& type7Events() { return events_.type7Events(); }
+    YCallback<>& type8Events() { return events_.type8Events(); }
+    YCallback<bool, YString*>& type9Events() { return events_.type9Events(); }
+    YCallback<bool, bool, int32_t>& type10Events() { return events_.type10Events(); }
+    YCallback<>& type11Events() { return events_.type11Events(); }
+    YCallback<YDictionary*>& peerInfoEvents() { return events_.peerInfoEvents(); }
+    YCallback<YResult>& errors() { return events_.errors(); }
+    YCallback<uint64_t, YData*>& recordedChannelOpenEvents() { return events_.recordedChannelOpenEvents(); }
+    YCallback<uint64_t>& recordedChannelCloseEvents() { return events_.recordedChannelCloseEvents(); }
+    YCallback<>& reconnectMarkerEvents() { return events_.reconnectMarkerEvents(); }
+    YCallback<>& recordingEndEvents() { return events_.recordingEndEvents(); }
 
 private:
     void run();
@@ -126,30 +128,12 @@ private:
     std::vector<YSmartPtr<HVPTransportChannelInfo>> channels_;
     YSmartPtr<YThread> thread_;
     bool transportMode_ = false;
-    bool acking_ = false;
-    int64_t ackInterval_ = 0;
-    uint64_t receivedBytes_ = 0;
-    int64_t lastDataTime_ = 0;
-    int64_t lastAckTime_ = 0;
+    HVPTransportSrcAcks acks_;
     int32_t state_ = kRunning;
     YSmartPtr<HVPRecording> recording_;
     HVPClock clock_;
     // Playback: the record bytes left before the trailer, or -1 for a live stream.
     int64_t playbackRemaining_ = -1;
 
-    YCallback<uint32_t, const uint8_t*, uint64_t> messages_;
-    YCallback<int64_t> type3_;
-    YCallback<int32_t, YDictionary*> type5_;
-    YCallback<int32_t> type6_;
-    YCallback<int64_t, uint8_t> type7_;
-    YCallback<> type8_;
-    YCallback<bool, YString*> type9_;
-    YCallback<bool, bool, int32_t> type10_;
-    YCallback<> type11_;
-    YCallback<YDictionary*> peerInfo_;
-    YCallback<YResult> errors_;
-    YCallback<uint64_t, YData*> recordedChannelOpen_;
-    YCallback<uint64_t> recordedChannelClose_;
-    YCallback<> reconnectMarker_;
-    YCallback<> recordingEnd_;
+    HVPTransportSrcEvents events_;
 };

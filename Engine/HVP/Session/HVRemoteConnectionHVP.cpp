@@ -88,7 +88,7 @@ void* HVRemoteConnectionHVP::cast(YClassName name) const
     if (name == MHVDesktopSize::kClassName) return static_cast<MHVDesktopSize*>(self);
     if (name == MHVScreenLocking::kClassName) return static_cast<MHVScreenLocking*>(self);
     if (name == MHVPrinting::kClassName) return static_cast<MHVPrinting*>(self);
-    if (name == MHVPlaybackControl::kClassName) return static_cast<MHVPlaybackControl*>(&self->playbackControl_);
+    if (name == MHVPlaybackControl::kClassName) return static_cast<MHVPlaybackControl*>(self->playbackControl());
     if (name == MHVRecordingControl::kClassName) return static_cast<MHVRecordingControl*>(self);
     return nullptr;
 }
@@ -102,13 +102,11 @@ void HVRemoteConnectionHVP::setState(int32_t state)
 void HVRemoteConnectionHVP::resetSessionState()
 {
     setState(kHVPStateIdle);
-    displays_.main()->framebuffer->setComplete(false);
-    desktopSize_.reset();
-    clipboard_.reset();
-    serverFeatureZero_ = false;
+    resetDisplays();
+    resetClipboard();
+    link_.forgetFeatures();
     lifecycle_.resetErrorReport();
-    displays_.reset();
-    input_.reset();
+    resetInput();
 }
 
 bool HVRemoteConnectionHVP::acceptsSettings(const YObject* settings) const
@@ -153,32 +151,6 @@ YResult HVRemoteConnectionHVP::runSession()
     return isPlayback() ? runPlayback() : runLive();
 }
 
-YResult HVRemoteConnectionHVP::runPlayback()
-{
-    transportSource_ = YMake<HVPTransportSrc>(nullptr);
-    {
-        std::lock_guard<YMutexInline> sourceLock(transportSource_->mutex());
-        transportSource_->recordedChannelOpenEvents().add(this, &HVRemoteConnectionHVP::onRecordedChannelOpen);
-        transportSource_->recordedChannelCloseEvents().add(this, &HVRemoteConnectionHVP::onRecordedChannelClose);
-        transportSource_->reconnectMarkerEvents().add(this, &HVRemoteConnectionHVP::onRecordedReconnect);
-        transportSource_->recordingEndEvents().add(this, &HVRemoteConnectionHVP::onRecordedEOF);
-        transportSource_->errors().add(this, &HVRemoteConnectionHVP::onPlaybackError);
-    }
-    HVPVersion version{};
-    YSmartPtr<YDictionary> info;
-    const YResult result = transportSource_->readPlaybackInfo(playback_.stream(), &version, &info);
-    if (result < 0) return result;
-    playback_.takeInfo(info.get());
-    if (info) {
-        if (YSmartPtr<YString> machine = YCast<YString>(info->objectForKey(YStr("machineuid").get())))
-            settings()->setAgentMachineUID(machine.get());
-    }
-    setState(kHVPStateClientStarted);
-    transportSource_->setPlaybackRate(int32_t(playback_.rateNumerator()), int32_t(playback_.rateDenominator()));
-    transportSource_->start();
-    return result;
-}
-
 YResult HVRemoteConnectionHVP::runLive()
 {
     YSmartPtr<HVPClient> client;
@@ -187,7 +159,7 @@ YResult HVRemoteConnectionHVP::runLive()
         YLog(kHVPSessionTag, this, kYLogLevelWarn, "hvpclient connect fail %d", result);
         return result;
     }
-    client_ = client;
+    link_.setClient(client.get());
     bindClient(client.get());
     client->setFeatures(soundWanted() ? std::vector<int64_t>{0} : std::vector<int64_t>{});
     YSmartPtr<YString> configURL = hvp()->stringForKey(YStr("hvp.configURL").get());
@@ -242,14 +214,14 @@ YResult HVRemoteConnectionHVP::connectTransport(YSmartPtr<HVPClient>* client)
         *client = YCast<HVPClient>(connector->cloudTunnelClient().get());
         if (!*client) return kYResultFail;
         YSmartPtr<YSocketInputStream> hubStream = YSocketInputStream::fromStreamChain((*client)->inputStream().get());
-        networkEndpoint_ = hubStream;
+        link_.setNetworkEndpoint(hubStream.get());
         // The hub's TCP streams carry the same small writes as the agent's socket below.
         if (YSmartPtr<YSocket> hubSocket = hubStream ? hubStream->socket() : nullptr) hubSocket->setNoDelay();
         return result;
     }
     YSmartPtr<YSocket> socket = connector->socketConnector() ? connector->socketConnector()->socket() : nullptr;
     if (!socket) return kYResultFail;
-    networkEndpoint_ = socket;
+    link_.setNetworkEndpoint(socket.get());
     // Frame acknowledgements, which the agent paces its frames by, and input events are small
     // writes: with Nagle's algorithm each would wait for the agent's delayed TCP acknowledgement
     // of the one before. A socket that has no such option changes nothing.
@@ -307,32 +279,15 @@ YSmartPtr<RFBServerSettings> HVRemoteConnectionHVP::settingsCopy() const
 bool HVRemoteConnectionHVP::remoteFeatureFlag() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return serverFeatureZero_;
+    return link_.offersSound();
 }
 
 void HVRemoteConnectionHVP::checkChannelsReady()
 {
     if (state_ != kHVPStateClientStarted || !displays_.isLayoutSeenAtStart()) return;
-    if (!isPlayback() && !(input_.isReady() && clipboard_.isReady())) return;
+    if (!isPlayback() && !(isInputChannelReady() && isClipboardChannelReady())) return;
     setState(kHVPStateChannelsReady);
     onChannelsReady();
-}
-
-void HVRemoteConnectionHVP::onChannelsReady()
-{
-    if (lifecycle_.isCancelled() || (client_ && client_->isCancelled())) return;
-    if (layout_.hasCustomModes()) {
-        if (!desktopSize_.useCustomSize()) {
-            preAuthNotify();
-        } else {
-            setState(kHVPStateWaitDesktopSize);
-            fire(onCurrentSizeRequest);
-        }
-    } else {
-        publishDisplayList();
-        preAuthNotify();
-    }
-    if (!isPlayback()) startSound(-1);
 }
 
 void HVRemoteConnectionHVP::preAuthNotify()
@@ -405,47 +360,11 @@ YSmartPtr<YArray> HVRemoteConnectionHVP::otherDisplays() const
 YSmartPtr<HVPClient> HVRemoteConnectionHVP::client() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return client_;
+    return link_.clientReference();
 }
 
 YSmartPtr<HVPTransportSrc> HVRemoteConnectionHVP::transportSource() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return transportSource_;
-}
-
-YSmartPtr<HVPInputClient> HVRemoteConnectionHVP::inputClient() const
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    return input_.clientReference();
-}
-
-YSmartPtr<HVPSoundClient> HVRemoteConnectionHVP::soundClient() const
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    return soundClient_;
-}
-
-YSmartPtr<HVPClipboardClient> HVRemoteConnectionHVP::clipboardClient() const
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    return clipboard_.client();
-}
-
-double HVRemoteConnectionHVP::serverScale() const
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    return desktopSize_.serverScale();
-}
-
-bool HVRemoteConnectionHVP::isClipboardActive() const
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    return clipboard_.isActive();
-}
-
-YIntSize HVRemoteConnectionHVP::desktopLayoutSize() const
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    return YIntSize{layout_.logicalDesktop().width, layout_.logicalDesktop().height};
+    return link_.sourceReference();
 }

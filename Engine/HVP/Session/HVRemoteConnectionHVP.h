@@ -25,6 +25,7 @@
 #include "Engine/HVP/Session/HVRemoteConnectionHVPErrorDetail.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVPFileChannel.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVPInputChannel.h"
+#include "Engine/HVP/Session/HVRemoteConnectionHVPLink.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVPPlaybackState.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVPScreenLock.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
@@ -49,7 +50,6 @@ class HVPInputClient;
 class HVPRecording;
 class HVPSettings;
 class HVPSoundClient;
-class HVPTransportDest;
 class HVPTransportSrc;
 class HVPVideoClient;
 class HVPVideoDisplaySetup;
@@ -257,18 +257,20 @@ private:
         HVRemoteConnectionHVP* owner_;
     };
 
+    // The state, the lifecycle, the link to the agent, the displays and the last failure's text
+    // are the whole session's; every other part is reached only from its concern's file below,
+    // and the other files ask that concern through the functions declared under it.
+
     // Session thread and state (HVRemoteConnectionHVP.cpp).
     void resetSessionState();
     void setState(int32_t state);
     void threadMain();
     YResult runSession();
-    YResult runPlayback();
     YResult runLive();
     YResult connectTransport(YSmartPtr<HVPClient>* client);
     YSmartPtr<YString> unansweredText(const YHostEndpoint* endpoint) const;
     void bindClient(HVPClient* client);
     void checkChannelsReady();
-    void onChannelsReady();
     void preAuthNotify();
     void setDefaultCursor(bool macOS);
     bool isPlayback() const { return playback_.isPlayback(); }
@@ -282,19 +284,15 @@ private:
     YSmartPtr<HVPClientAuthCredentials> storedCredentials(YArray* offered);
     static YResult authResultForStatus(int32_t status, bool fileTransferOnly);
 
-    // Channels, failures and reconnects (HVRemoteConnectionHVPChannels.cpp).
+    // Channels, failures, reconnects, the recording and the file channel
+    // (HVRemoteConnectionHVPChannels.cpp).
     void onClientStarted();
     void startInputAndClipboard();
     void startMainVideo(int64_t channel);
     void startAdditionalVideo(HVDisplayInfo* info, int64_t channel);
-    void startSound(int64_t channel);
-    void stopSound();
     void startFileClient();
     void onClientError(int32_t code);
     void onVideoFailed(HVPClientModule* module, int32_t code, YString* detail);
-    void onSoundFailed(HVPClientModule* module, int32_t code, YString* detail);
-    void onInputStarted(HVPInputClient* client);
-    void onInputFailed(HVPClientModule* module, int32_t code, YString* detail);
     void onFileClientStarted(MHVPFileClient* client);
     void fileDidFail(HVPClientModule* module, int32_t code, YString* detail);
     void handleErrorOrDefer(YResult code);
@@ -302,12 +300,17 @@ private:
     void failCompletely(YResult code);
     void reconnect(bool forced, bool notify, const char* message);
     void onReconnectTimer();
+    void finishReconnect();
     void stopChannelClients();
     void stopClient();
     void onReportTimer(YTimer* timer);
     void finishRecordingLocked();
+    bool isRecording() const;
+    void recordPointer(int64_t x, int64_t y);
 
-    // Displays (HVRemoteConnectionHVPDisplays.cpp).
+    // Displays, the desktop's layout and size, and the screen lock (HVRemoteConnectionHVPDisplays.cpp).
+    void resetDisplays();
+    void onChannelsReady();
     void bindVideoClient(HVPVideoClient* video, bool main);
     void onMainDisplayInfo(HVPVideoClient* video, HVPVideoDisplaySetup* setup);
     void onOtherDisplayInfo(HVPVideoClient* video, HVPVideoDisplaySetup* setup);
@@ -326,6 +329,7 @@ private:
     void reconfigureLive();
     void reconfigurePlayback();
     void reportSize(int64_t width, int64_t height);
+    void applyDisplayModes(HVPSettings* current, HVPSettings* changed);
     void saveLayers();
     void dropSavedLayers();
     YIntSize scaledPhysicalSize(const HVDisplayInfo* info) const;
@@ -335,26 +339,40 @@ private:
     int32_t activeDisplayID() const;
     int64_t qualityLevelIndex() const;
 
-    // Playback (HVRemoteConnectionHVPPlayback.cpp).
+    // Playback and sound (HVRemoteConnectionHVPPlayback.cpp).
+    YResult runPlayback();
     void onRecordedChannelOpen(uint64_t channel, YData* description);
     void onRecordedChannelClose(uint64_t channel);
     void onRecordedReconnect();
     void onRecordedEOF();
     void onPlaybackError(YResult code);
     void onRecordedStartVideo(HVPVideoClient* video, uint32_t displayID);
+    void startSound(int64_t channel);
+    void stopSound();
+    void stopSoundChannel();
+    void onSoundFailed(HVPClientModule* module, int32_t code, YString* detail);
 
     // Input (HVRemoteConnectionHVPInput.cpp).
+    void startInput();
+    void onInputStarted(HVPInputClient* client);
+    void onInputFailed(HVPClientModule* module, int32_t code, YString* detail);
+    void stopInputChannel();
+    void resetInput();
+    bool isInputChannelReady() const;
+    void pointInputAt(int32_t displayID);
     bool acceptsInput() const;
     bool isUnicodeKeyboardMode() const;
     YResult sendKeysym(uint32_t keysym, bool down, bool wasPressed);
-    void recordPointer(int64_t x, int64_t y);
 
     // Live settings (HVRemoteConnectionHVPLiveSettings.cpp).
-    void applyDisplayModes(HVPSettings* current, HVPSettings* changed);
     void applySound(HVPSettings* current, HVPSettings* changed);
 
     // Clipboard (HVRemoteConnectionHVPClipboard.cpp).
     void startClipboard();
+    void stopClipboardChannel();
+    void resetClipboard();
+    bool isClipboardChannelReady() const;
+    bool applyClipboardSettings(HVPSettings* current, HVPSettings* changed);
     void clipboardStarted(MHVPClipboardClient* client);
     void clipboardFailed(HVPClientModule* module, int32_t code, YString* text);
     void clipboardServerCaps(MHVPClipboardClient* client, YDictionary* caps);
@@ -373,11 +391,7 @@ private:
     HVRemoteConnectionHVPDesktopLayout layout_;
     HVRemoteConnectionHVPDesktopSize desktopSize_;
     YSmartPtr<HVPRecording> recording_;
-    YSmartPtr<HVPClient> client_;
-    YSmartPtr<HVPTransportSrc> transportSource_;
-    YSmartPtr<HVPTransportDest> transportDestination_;
-    YSmartPtr<YObject> networkEndpoint_;
-    bool serverFeatureZero_ = false;
+    HVRemoteConnectionHVPLink link_;
     HVRemoteConnectionHVPDisplaySet displays_;
     HVRemoteConnectionHVPInputChannel input_;
     YSmartPtr<YObject> printerClient_;
@@ -387,7 +401,6 @@ private:
     HVRemoteConnectionHVPFileChannel files_;
     YSmartPtr<YMutableArray> savedLayers_;
     YSmartPtr<HVPSettings> hvpSettings_;
-    YSmartPtr<YData> sessionToken_;
     HVRemoteConnectionHVPScreenLock screenLock_;
     HVRemoteConnectionHVPConnectedTime connectedTime_;
     YSmartPtr<YTimer> reportTimer_;

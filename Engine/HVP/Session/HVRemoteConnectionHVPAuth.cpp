@@ -48,18 +48,18 @@ std::string hvpAuthList(const YArray* offered)
 void HVRemoteConnectionHVP::onAuthTypes(YArray* offered)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (lifecycle_.isCancelled() || !client_ || !offered) return;
+    if (lifecycle_.isCancelled() || !link_.client() || !offered) return;
     YLog(kHVPAuthTag, this, kYLogLevelDebug, "client requesting auth type: %s", hvpAuthList(offered).c_str());
-    if (lifecycle_.isReconnecting() && sessionToken_ && hvpAuthOffers(offered, kAuthToken)) {
+    if (lifecycle_.isReconnecting() && link_.sessionToken() && hvpAuthOffers(offered, kAuthToken)) {
         YLog(kHVPAuthTag, this, kYLogLevelDebug, "auth using session token");
         YSmartPtr<HVPClientAuthCredentials> credentials = YMake<HVPClientAuthCredentials>();
         credentials->type = kAuthToken;
-        credentials->token = sessionToken_;
-        client_->authenticate(credentials.get());
+        credentials->token = link_.sessionToken();
+        link_.client()->authenticate(credentials.get());
         return;
     }
     if (YSmartPtr<HVPClientAuthCredentials> credentials = storedCredentials(offered)) {
-        client_->authenticate(credentials.get());
+        link_.client()->authenticate(credentials.get());
         return;
     }
     if (lifecycle_.isReconnecting()) {
@@ -112,7 +112,7 @@ void HVRemoteConnectionHVP::authenticate(HVPClientAuthCredentials* credentials)
 {
     if (!credentials) return;
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (!client_) {
+    if (!link_.client()) {
         YLog(kHVPAuthTag, this, kYLogLevelWarn, "hvp client died before we finished auth");
         return;
     }
@@ -123,15 +123,15 @@ void HVRemoteConnectionHVP::authenticate(HVPClientAuthCredentials* credentials)
             entry->setValueForKey(credentials->secret.get(), YStr("hvp.password").get());
         entry->setBool(credentials->needStoreAuth, YStr("hvp.needStoreAuth").get());
     }
-    client_->authenticate(credentials);
+    link_.client()->authenticate(credentials);
 }
 
 void HVRemoteConnectionHVP::onSessionList(YArray* sessions)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (lifecycle_.isCancelled() || !client_) return;
+    if (lifecycle_.isCancelled() || !link_.client()) return;
     if (lifecycle_.isReconnecting()) {
-        client_->selectSession(nullptr);
+        link_.client()->selectSession(nullptr);
         return;
     }
     if (!onSessionsAvailable.isEmpty()) onSessionsAvailable.call(this, sessions);
@@ -140,7 +140,7 @@ void HVRemoteConnectionHVP::onSessionList(YArray* sessions)
 void HVRemoteConnectionHVP::selectSession(const YString* sessionID)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (client_) client_->selectSession(const_cast<YString*>(sessionID));
+    if (link_.client()) link_.client()->selectSession(const_cast<YString*>(sessionID));
 }
 
 YResult HVRemoteConnectionHVP::authResultForStatus(int32_t status, bool fileTransferOnly)
@@ -168,7 +168,7 @@ void HVRemoteConnectionHVP::onAuthFailed(int32_t status, YString* message)
     if (lifecycle_.isReconnecting()) {
         if (code == kYResultHVPWrongSession) {
             YLog(kHVPAuthTag, this, kYLogLevelInfo, "wrong session, probably session expired, reconnecting with default auth");
-            sessionToken_ = nullptr;
+            link_.forgetSessionToken();
             handleErrorOrDefer(code);
         } else {
             failCompletely(code);

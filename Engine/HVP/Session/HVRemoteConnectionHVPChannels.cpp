@@ -1,6 +1,8 @@
 // The HVP session's channel clients: started once the client core is ready, stopped in a fixed
 // order, and every failure of the client or a channel classified into an end, a fast reconnect
-// on the same client or a full reconnect with a new connection after a delay; cancel.
+// on the same client or a full reconnect with a new connection after a delay; cancel. Also the
+// recording of a live session with its connected time, and the file channel of a session that
+// only transfers files.
 
 #include "Engine/HVP/Client/Clipboard/HVPClipboardClient.h"
 #include "Engine/HVP/Client/HVPClient.h"
@@ -40,7 +42,7 @@ constexpr int64_t kMessageTypeChannelClose = 52;
 void HVRemoteConnectionHVP::onClientStarted()
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (lifecycle_.isCancelled() || !client_) return;
+    if (lifecycle_.isCancelled() || !link_.client()) return;
     if (HVConnInfoGS* reporter = connectionReporter(); reporter && connector()) {
         reporter->connectionStarted(settings(), flags(), connector()->cloudTransportInfo().get());
         if (!reportTimer_)
@@ -48,9 +50,9 @@ void HVRemoteConnectionHVP::onClientStarted()
                                                   true, nullptr, kReportInterval);
     }
     connectedTime_.start();
-    transportSource_ = client_->transportSource();
+    link_.setSource(link_.client()->transportSource().get());
     setState(kHVPStateClientStarted);
-    const std::string system = YUTF8OrEmpty(client_->serverSystemName().get());
+    const std::string system = YUTF8OrEmpty(link_.client()->serverSystemName().get());
     if (system == "macOS") {
         hvp()->setHostOS(YStr("macosx").get());
         setDefaultCursor(true);
@@ -58,18 +60,16 @@ void HVRemoteConnectionHVP::onClientStarted()
         hvp()->setHostOS(YStr("windows").get());
         setDefaultCursor(false);
     }
-    const std::vector<int64_t> features = client_->serverFeatures();
-    serverFeatureZero_ = std::find(features.begin(), features.end(), 0) != features.end();
-    sessionToken_ = client_->authToken();
-    transportDestination_ = client_->transportDestination();
+    link_.takeAgentDetails(link_.client()->serverFeatures(), link_.client()->authToken().get(),
+                           link_.client()->transportDestination().get());
     if (isFileTransferOnly()) {
         startFileClient();
         return;
     }
-    transportSource_->setRecording(recording_.get());
+    link_.source()->setRecording(recording_.get());
     if (recording_) {
         if (!onRecordingChanged.isEmpty()) onRecordingChanged.call(true);
-        const HVPVersion version = client_->serverVersion();
+        const HVPVersion version = link_.client()->serverVersion();
         recording_->writeHeader(version.major, version.minor, version.patch);
     }
     startInputAndClipboard();
@@ -86,7 +86,7 @@ void HVRemoteConnectionHVP::startFileClient()
     }
     files_.client()->onStarted.add(this, &HVRemoteConnectionHVP::onFileClientStarted);
     module->errorCallback.add(this, &HVRemoteConnectionHVP::fileDidFail);
-    files_.client()->start(transportSource_.get(), transportDestination_.get());
+    files_.client()->start(link_.source(), link_.destination());
 }
 
 void HVRemoteConnectionHVP::onFileClientStarted(MHVPFileClient*)
@@ -110,11 +110,7 @@ void HVRemoteConnectionHVP::fileDidFail(HVPClientModule*, int32_t code, YString*
 void HVRemoteConnectionHVP::startInputAndClipboard()
 {
     startMainVideo(-1);
-    YLog(kHVPChannelsTag, this, kYLogLevelDebug, "Starting input");
-    HVPInputClient* input = input_.makeClient();
-    input->startedCallback.add(this, &HVRemoteConnectionHVP::onInputStarted);
-    input->errorCallback.add(this, &HVRemoteConnectionHVP::onInputFailed);
-    input->start(transportSource_.get(), transportDestination_.get());
+    startInput();
     startClipboard();
 }
 
@@ -126,9 +122,9 @@ void HVRemoteConnectionHVP::startMainVideo(int64_t channel)
     displays_.main()->videoClient = video;
     bindVideoClient(video.get(), true);
     if (channel < 0)
-        video->start(transportSource_.get(), transportDestination_.get(), hvp());
+        video->start(link_.source(), link_.destination(), hvp());
     else
-        video->startRecorded(transportSource_.get(), channel);
+        video->startRecorded(link_.source(), channel);
 }
 
 void HVRemoteConnectionHVP::startAdditionalVideo(HVDisplayInfo* info, int64_t channel)
@@ -137,9 +133,9 @@ void HVRemoteConnectionHVP::startAdditionalVideo(HVDisplayInfo* info, int64_t ch
     YLog(kHVPChannelsTag, this, kYLogLevelDebug, "created video client %p", static_cast<void*>(video.get()));
     bindVideoClient(video.get(), false);
     if (channel < 1)
-        video->start(transportSource_.get(), transportDestination_.get(), hvp());
+        video->start(link_.source(), link_.destination(), hvp());
     else
-        video->startRecorded(transportSource_.get(), channel);
+        video->startRecorded(link_.source(), channel);
     YSmartPtr<HVRemoteDisplay> display = YMake<HVRemoteDisplay>(false, trueColorPixelFormat());
     display->videoClient = video;
     if (info) {
@@ -147,55 +143,6 @@ void HVRemoteConnectionHVP::startAdditionalVideo(HVDisplayInfo* info, int64_t ch
         video->setDisplayRect(info->logicalRect());
     }
     displays_.others()->addObject(display.get());
-}
-
-void HVRemoteConnectionHVP::startSound(int64_t channel)
-{
-    if (soundClient_ || !soundWanted()) return;
-    YLog(kHVPChannelsTag, this, kYLogLevelDebug, "Starting sound");
-    soundClient_ = YMake<HVPSoundClient>(recording_ != nullptr);
-    soundClient_->setPlaybackRate(playback_.rateNumerator(), playback_.rateDenominator());
-    soundClient_->errorCallback.add(this, &HVRemoteConnectionHVP::onSoundFailed);
-    if (channel < 0) {
-        soundClient_->start(transportSource_.get(), transportDestination_.get());
-    } else {
-        soundClient_->setVolume(playback_.volume());
-        soundClient_->startRecordedAudio(transportSource_.get(), channel);
-    }
-}
-
-void HVRemoteConnectionHVP::stopSound()
-{
-    YLog(kHVPChannelsTag, this, kYLogLevelDebug, "stopping sound channel");
-    if (soundClient_) soundClient_->stop();
-    soundClient_ = nullptr;
-}
-
-void HVRemoteConnectionHVP::onInputStarted(HVPInputClient*)
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (lifecycle_.isCancelled()) return;
-    input_.didStart();
-    checkChannelsReady();
-}
-
-void HVRemoteConnectionHVP::onInputFailed(HVPClientModule* module, int32_t, YString*)
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (lifecycle_.isCancelled() || !input_.isClient(module)) return;
-    YLog(kHVPChannelsTag, this, kYLogLevelWarn, "input failed, continuing");
-    input_.didFail();
-    checkChannelsReady();
-}
-
-void HVRemoteConnectionHVP::onSoundFailed(HVPClientModule*, int32_t code, YString* detail)
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (lifecycle_.isCancelled()) return;
-    if (detail)
-        YLog(kHVPChannelsTag, this, kYLogLevelWarn, "sound failed: %d, %s", code, YUTF8OrEmpty(detail));
-    else
-        YLog(kHVPChannelsTag, this, kYLogLevelWarn, "sound failed: %d (no description)", code);
 }
 
 void HVRemoteConnectionHVP::onVideoFailed(HVPClientModule* module, int32_t code, YString* detail)
@@ -212,11 +159,11 @@ void HVRemoteConnectionHVP::onClientError(int32_t code)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (lifecycle_.isCancelled()) return;
-    if (!client_) {
+    if (!link_.client()) {
         YLog(kHVPChannelsTag, this, kYLogLevelWarn, "hvpClientError without hvpClient");
         return;
     }
-    errorDetail_.set(client_->lastErrorText().get());
+    errorDetail_.set(link_.client()->lastErrorText().get());
     handleErrorOrDefer(code);
 }
 
@@ -287,8 +234,8 @@ void HVRemoteConnectionHVP::reconnect(bool forced, bool notify, const char* mess
     if (!forced) {
         if (isPlayback()) {
             fast = true;
-        } else if (client_) {
-            const std::vector<int64_t> types = client_->serverMessageTypes();
+        } else if (link_.client()) {
+            const std::vector<int64_t> types = link_.client()->serverMessageTypes();
             fast = std::find(types.begin(), types.end(), kMessageTypeChannelClose) != types.end();
         }
     }
@@ -333,10 +280,7 @@ void HVRemoteConnectionHVP::onReconnectTimer()
 
 void HVRemoteConnectionHVP::stopChannelClients()
 {
-    if (input_.client()) {
-        YLog(kHVPChannelsTag, this, kYLogLevelDebug, "stopping input client");
-        input_.stop();
-    }
+    stopInputChannel();
     if (displays_.main()->videoClient) {
         YLog(kHVPChannelsTag, this, kYLogLevelDebug, "stopping main display client %p",
              static_cast<void*>(displays_.main()->videoClient.get()));
@@ -352,15 +296,8 @@ void HVRemoteConnectionHVP::stopChannelClients()
         display->videoClient = nullptr;
     }
     displays_.others()->removeAllObjects();
-    if (soundClient_) {
-        YLog(kHVPChannelsTag, this, kYLogLevelDebug, "stopping sound client");
-        soundClient_->stop();
-        soundClient_ = nullptr;
-    }
-    if (clipboard_.hasClient()) {
-        YLog(kHVPChannelsTag, this, kYLogLevelDebug, "stopping clipboard client");
-        clipboard_.stop();
-    }
+    stopSoundChannel();
+    stopClipboardChannel();
     if (printerClient_) {
         YLog(kHVPChannelsTag, this, kYLogLevelDebug, "stopping printer client");
         printerClient_ = nullptr;
@@ -373,26 +310,19 @@ void HVRemoteConnectionHVP::stopChannelClients()
 
 void HVRemoteConnectionHVP::stopClient()
 {
-    if (client_) {
-        YLog(kHVPChannelsTag, this, kYLogLevelDebug, "stopping HVP client");
-        client_->cancel();
-        client_ = nullptr;
-    } else if (transportSource_) {
-        transportSource_->stop();
-        transportSource_ = nullptr;
-    }
+    if (link_.client()) YLog(kHVPChannelsTag, this, kYLogLevelDebug, "stopping HVP client");
+    link_.stopClientOrSource();
     stopChannelClients();
-    if (!isPlayback()) transportSource_ = nullptr;
-    transportDestination_ = nullptr;
+    link_.dropTransport(isPlayback());
     if (connector()) connector()->cancel();
 }
 
 void HVRemoteConnectionHVP::finishRecordingLocked()
 {
     connectedTime_.stop();
-    if (!recording_ || !transportSource_) return;
+    if (!recording_ || !link_.source()) return;
     YLog(kHVPChannelsTag, this, kYLogLevelInfo, "finishing recording with duration %f", connectedTime_.seconds());
-    transportSource_->setRecording(nullptr);
+    link_.source()->setRecording(nullptr);
     YSmartPtr<YMutableDictionary> info;
     if (YSmartPtr<YString> machine = settings()->agentMachineUID(); machine && machine->length() > 0) {
         info = YMutableDictionary::dictionary();
@@ -414,7 +344,7 @@ void HVRemoteConnectionHVP::cancel()
         finishRecordingLocked();
         lifecycle_.markCancelled();
         thread = sessionThread();
-        source = transportSource_;
+        source = link_.sourceReference();
         removeAllCallbacks();
         stopClient();
         if (HVConnInfoGS* reporter = connectionReporter()) reporter->connectionFinished();
@@ -435,4 +365,71 @@ void HVRemoteConnectionHVP::onReportTimer(YTimer* timer)
     }
     if (timer) timer->invalidate();
     if (reportTimer_.get() == timer) reportTimer_ = nullptr;
+}
+
+void HVRemoteConnectionHVP::startRecording(YOutputStream* stream)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (lifecycle_.isCancelled() || !stream) return;
+    recording_ = YMake<HVPRecording>(stream);
+    // A running session starts over, so that the recording sees every channel open.
+    if (state_ > kHVPStateIdle) reconnect(false, false, nullptr);
+}
+
+void HVRemoteConnectionHVP::finishRecording()
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    finishRecordingLocked();
+    // The connected time goes on counting for a later recording.
+    if (link_.client() && state_ > kHVPStateIdle) connectedTime_.start();
+}
+
+YSmartPtr<YObject> HVRemoteConnectionHVP::fileClient() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return files_.object();
+}
+
+bool HVRemoteConnectionHVP::isFileTransferBusy() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return files_.isBusy();
+}
+
+bool HVRemoteConnectionHVP::isFileTransferReady() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return files_.client() && state_ == kHVPStatePlaying;
+}
+
+int32_t HVRemoteConnectionHVP::closeDenialReason() const
+{
+    return isFileTransferBusy() ? 1 : 0;
+}
+
+YSmartPtr<YString> HVRemoteConnectionHVP::errorMessage() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return errorDetail_.text();
+}
+
+// A running recording keeps where the pointer went, so that playback can show it.
+void HVRemoteConnectionHVP::recordPointer(int64_t x, int64_t y)
+{
+    if (recording_ && displays_.main()->videoClient) displays_.main()->videoClient->recordCursorLocation(double(x), double(y));
+}
+
+// The first frame after a reconnect: the session runs again and the recording's clock goes on.
+void HVRemoteConnectionHVP::finishReconnect()
+{
+    YLog(kHVPChannelsTag, this, kYLogLevelInfo, "did finish reconnect cb");
+    setState(kHVPStatePlaying);
+    if (recording_) recording_->resumeClock();
+    lifecycle_.finishSeries();
+    fire(onAutoreconnectFinished);
+}
+
+bool HVRemoteConnectionHVP::isRecording() const
+{
+    return recording_ != nullptr;
 }

@@ -31,7 +31,7 @@ void HVRemoteConnectionHVP::startClipboard()
     client->onPromises.add(this, &HVRemoteConnectionHVP::clipboardPromisesReceived);
     client->onWaitingForData.add(this, &HVRemoteConnectionHVP::clipboardWaitingForData);
     client->onData.add(this, &HVRemoteConnectionHVP::clipboardDataReceived);
-    client->start(transportSource_.get(), transportDestination_.get());
+    client->start(link_.source(), link_.destination());
 }
 
 void HVRemoteConnectionHVP::clipboardStarted(MHVPClipboardClient* client)
@@ -141,4 +141,39 @@ void HVRemoteConnectionHVP::removeAllCallbacks()
     onWaitingForData.clear();
     onDataReceived.clear();
     HVRemoteConnection::removeAllCallbacks();
+}
+
+YSmartPtr<HVPClipboardClient> HVRemoteConnectionHVP::clipboardClient() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return clipboard_.client();
+}
+
+bool HVRemoteConnectionHVP::isClipboardActive() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return clipboard_.isActive();
+}
+
+void HVRemoteConnectionHVP::stopClipboardChannel()
+{
+    if (!clipboard_.hasClient()) return;
+    YLog(kHVPClipboardTag, this, kYLogLevelDebug, "stopping clipboard client");
+    clipboard_.stop();
+}
+
+void HVRemoteConnectionHVP::resetClipboard()
+{
+    clipboard_.reset();
+}
+
+bool HVRemoteConnectionHVP::isClipboardChannelReady() const
+{
+    return clipboard_.isReady();
+}
+
+// The user's automatic synchronisation: true when the entry's value changed.
+bool HVRemoteConnectionHVP::applyClipboardSettings(HVPSettings* current, HVPSettings* changed)
+{
+    return clipboard_.applyAutoSync(current, changed);
 }

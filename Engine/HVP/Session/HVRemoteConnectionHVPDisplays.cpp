@@ -1,9 +1,11 @@
 // The HVP session's remote displays: the main video client's desktop layout, shown as one display
 // or as all of them side by side (each further one with a video client of its own), the start
 // requests with their sizes, the display list published into the settings, the layers kept on
-// screen across a reconnect, and the cursor and lock-screen events of the main stream.
+// screen across a reconnect, and the cursor and lock-screen events of the main stream. Also the
+// desktop size: the custom size asked of the view once the channels are ready, the view's resize
+// and the server scale; and the screen lock the user asks for.
 
-#include "Engine/HVP/Client/HVPInputClient.h"
+#include "Engine/HVP/Client/HVPClient.h"
 #include "Engine/HVP/Client/VideoClient/HVPVideoClient.h"
 #include "Engine/HVP/Client/VideoClient/HVPVideoDisplaySetup.h"
 #include "Engine/HVP/Protocol/Video/HVDisplayInfo.h"
@@ -31,6 +33,8 @@ namespace {
 constexpr const char* kHVPDisplaysTag = "HVRemoteConnHVP";
 constexpr int64_t kMediaWidth = 1;
 constexpr int64_t kMediaHeight = 2;
+constexpr int64_t kVideoFeatureScreenLock = 1;
+constexpr uint64_t kHVPDisplaysModeKeys = 10;
 
 void hvpDisplaysSet(YMutableDictionary* entry, const char* key, YObject* value)
 {
@@ -172,11 +176,7 @@ void HVRemoteConnectionHVP::onMainNewFrame(HVPVideoClient* video)
         YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "didReceiveNewFrame");
         video->resume();
     } else if (state_ == kHVPStateWaitFirstFrame && lifecycle_.isReconnecting()) {
-        YLog(kHVPDisplaysTag, this, kYLogLevelInfo, "did finish reconnect cb");
-        setState(kHVPStatePlaying);
-        if (recording_) recording_->resumeClock();
-        lifecycle_.finishSeries();
-        fire(onAutoreconnectFinished);
+        finishReconnect();
         video->resume();
     } else if (state_ == kHVPStateWaitFirstFrame) {
         displays_.main()->framebuffer->setComplete(true);
@@ -261,7 +261,7 @@ void HVRemoteConnectionHVP::startVideo()
             display->frameReceived = false;
         }
     updateDisplaySizes();
-    if (HVPInputClient* input = input_.client()) input->sendSetDisplay(displays_.main()->displayID);
+    pointInputAt(displays_.main()->displayID);
 }
 
 void HVRemoteConnectionHVP::updateDisplaySizes()
@@ -473,4 +473,127 @@ int64_t HVRemoteConnectionHVP::qualityLevelIndex() const
     if (level == "hvp.qualityLevel.balanced") return 1;
     if (level == "apple.qualityLevel.sharp") return 2;
     return 0;
+}
+
+bool HVRemoteConnectionHVP::isViewResizeable() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return desktopSize_.isViewResizable();
+}
+
+YIntSize HVRemoteConnectionHVP::sizeForProposedSize(int64_t, int64_t, YIntSize size) const
+{
+    return size;
+}
+
+YIntSize HVRemoteConnectionHVP::resizeHint(int64_t, int64_t, int64_t newWidth, int64_t newHeight) const
+{
+    return YIntSize{newWidth, newHeight};
+}
+
+void HVRemoteConnectionHVP::setSize(int64_t width, int64_t height)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (!desktopSize_.isViewResizable()) return;
+    YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "setSize %d:%d", int(width), int(height));
+    if (state_ == kHVPStatePlaying && displays_.main()->videoClient) displays_.main()->videoClient->setScreenSize(width, height);
+}
+
+void HVRemoteConnectionHVP::setDesktopSize(int32_t width, int32_t height, double scale, double retinaScale)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "desktop size %d:%d, normscale %f devscale %f", width, height, scale,
+         retinaScale);
+    if (lifecycle_.isCancelled()) return;
+    if (MHVPRenderer* renderer = this->renderer()) renderer->setDesktopRect(YIntRect{0, 0, width, height});
+    // Only the question of state 6 is answered with the next start-up step.
+    if (state_ == kHVPStateWaitDesktopSize) preAuthNotify();
+}
+
+bool HVRemoteConnectionHVP::isScreenLockingSupported() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (state_ < kHVPStateChannelsReady || !displays_.main()->videoClient) return false;
+    const std::vector<int64_t> features = displays_.main()->videoClient->serverFeatures();
+    return std::find(features.begin(), features.end(), kVideoFeatureScreenLock) != features.end();
+}
+
+bool HVRemoteConnectionHVP::isScreenLockStateKnown() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return screenLock_.isStateKnown();
+}
+
+bool HVRemoteConnectionHVP::isScreenLocked() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return screenLock_.isLocked();
+}
+
+void HVRemoteConnectionHVP::setScreenLocked(bool locked, const YString* message)
+{
+    requestScreenLock(locked, message);
+}
+
+YResult HVRemoteConnectionHVP::requestScreenLock(bool locked, const YString* message)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (screenLock_.request(locked, message, state_ >= kHVPStateChannelsReady && displays_.main()->videoClient))
+        return displays_.main()->videoClient->lockScreen(locked ? 1 : 0, screenLock_.message());
+    return kYResultFail;
+}
+
+void HVRemoteConnectionHVP::onChannelsReady()
+{
+    if (lifecycle_.isCancelled() || (link_.client() && link_.client()->isCancelled())) return;
+    if (layout_.hasCustomModes()) {
+        if (!desktopSize_.useCustomSize()) {
+            preAuthNotify();
+        } else {
+            setState(kHVPStateWaitDesktopSize);
+            fire(onCurrentSizeRequest);
+        }
+    } else {
+        publishDisplayList();
+        preAuthNotify();
+    }
+    if (!isPlayback()) startSound(-1);
+}
+
+double HVRemoteConnectionHVP::serverScale() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return desktopSize_.serverScale();
+}
+
+YIntSize HVRemoteConnectionHVP::desktopLayoutSize() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return YIntSize{layout_.logicalDesktop().width, layout_.logicalDesktop().height};
+}
+
+// A new mode is asked of the agent; the copy keeps the old one until the agent's layout says so.
+void HVRemoteConnectionHVP::applyDisplayModes(HVPSettings* current, HVPSettings* changed)
+{
+    HVPVideoClient* video = displays_.main() ? displays_.main()->videoClient.get() : nullptr;
+    if (!video || !layout_.displays()) return;
+    for (uint64_t i = 0; i < layout_.displayCount() && i < kHVPDisplaysModeKeys; ++i) {
+        HVDisplayInfo* info = layout_.displayAt(i);
+        if (!info) continue;
+        YSmartPtr<YString> key = YStr(("hvp.display" + std::to_string(i) + "ModeID").c_str());
+        YSmartPtr<YNumber> now = YCast<YNumber>(current->valueForKey(key.get()).get());
+        YSmartPtr<YNumber> wanted = YCast<YNumber>(changed->valueForKey(key.get()).get());
+        if (!now || !wanted || now->longLongValue() == wanted->longLongValue()) continue;
+        YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "Setting new display mode: %x -> %x", unsigned(now->longLongValue()),
+             unsigned(wanted->longLongValue()));
+        video->setDisplayMode(uint32_t(info->displayID()), uint32_t(wanted->longLongValue()));
+    }
+}
+
+// What a new connection starts from: no frame yet, the desktop size not asked, no further displays.
+void HVRemoteConnectionHVP::resetDisplays()
+{
+    displays_.main()->framebuffer->setComplete(false);
+    desktopSize_.reset();
+    displays_.reset();
 }

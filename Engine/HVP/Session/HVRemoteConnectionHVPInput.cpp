@@ -1,6 +1,7 @@
 // The HVP session's keyboard and pointer input, sent on the input channel once the first frame
 // was shown. Keys go as X keysyms, or, in the Unicode keyboard mode and without modifiers, as the
-// characters they type. Typed keys, characters and text are never logged.
+// characters they type. Typed keys, characters and text are never logged. The input channel
+// starts with the other channels and counts toward their readiness.
 
 #include "Engine/HVP/Client/HVPClient.h"
 #include "Engine/HVP/Client/HVPInputClient.h"
@@ -93,7 +94,7 @@ YResult HVRemoteConnectionHVP::sendString(const YString* text, const YString* la
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (!acceptsInput()) return kYResultOK;
-    YSmartPtr<YString> system = client_ ? client_->serverSystemName() : nullptr;
+    YSmartPtr<YString> system = link_.client() ? link_.client()->serverSystemName() : nullptr;
     const bool macOS = system && YUTF8OrEmpty(system.get()) == std::string("macOS");
     if (macOS && asKeys && text && hasAnyModifierPressed()) {
         YSmartPtr<YString> lowered = text->lowercaseString();
@@ -114,12 +115,6 @@ YResult HVRemoteConnectionHVP::sendShortcut(const YString* name, const YString* 
         }
     }
     return HVRemoteConnection::sendShortcut(name, layout);
-}
-
-// A running recording keeps where the pointer went, so that playback can show it.
-void HVRemoteConnectionHVP::recordPointer(int64_t x, int64_t y)
-{
-    if (recording_ && displays_.main()->videoClient) displays_.main()->videoClient->recordCursorLocation(double(x), double(y));
 }
 
 YResult HVRemoteConnectionHVP::sendPointerEvent(int32_t buttonMask, int64_t x, int64_t y, bool flag)
@@ -143,4 +138,66 @@ YResult HVRemoteConnectionHVP::sendScroll(int64_t x, int64_t y, float deltaX, fl
     setPointerPosition(YIntPoint{x, y});
     recordPointer(x, y);
     return input_.client()->sendWheel(YCurrentTimeSinceReferenceDate(), double(x), double(y), deltaX, deltaY);
+}
+
+int32_t HVRemoteConnectionHVP::keyboardKind() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    YSmartPtr<YString> system = settings() ? settings()->hostOS() : nullptr;
+    return system && YUTF8OrEmpty(system.get()) == std::string("macosx") ? 0 : 1;
+}
+
+YSmartPtr<HVPInputClient> HVRemoteConnectionHVP::inputClient() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return input_.clientReference();
+}
+
+void HVRemoteConnectionHVP::onInputStarted(HVPInputClient*)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (lifecycle_.isCancelled()) return;
+    input_.didStart();
+    checkChannelsReady();
+}
+
+void HVRemoteConnectionHVP::onInputFailed(HVPClientModule* module, int32_t, YString*)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (lifecycle_.isCancelled() || !input_.isClient(module)) return;
+    YLog(kHVPInputTag, this, kYLogLevelWarn, "input failed, continuing");
+    input_.didFail();
+    checkChannelsReady();
+}
+
+void HVRemoteConnectionHVP::startInput()
+{
+    YLog(kHVPInputTag, this, kYLogLevelDebug, "Starting input");
+    HVPInputClient* input = input_.makeClient();
+    input->startedCallback.add(this, &HVRemoteConnectionHVP::onInputStarted);
+    input->errorCallback.add(this, &HVRemoteConnectionHVP::onInputFailed);
+    input->start(link_.source(), link_.destination());
+}
+
+void HVRemoteConnectionHVP::stopInputChannel()
+{
+    if (!input_.client()) return;
+    YLog(kHVPInputTag, this, kYLogLevelDebug, "stopping input client");
+    input_.stop();
+}
+
+void HVRemoteConnectionHVP::resetInput()
+{
+    input_.reset();
+}
+
+bool HVRemoteConnectionHVP::isInputChannelReady() const
+{
+    return input_.isReady();
+}
+
+// The agent's pointer and keys go to the display shown as the main one.
+void HVRemoteConnectionHVP::pointInputAt(int32_t displayID)
+{
+    if (HVPInputClient* input = input_.client()) input->sendSetDisplay(displayID);
 }

@@ -3,10 +3,7 @@
 // when something it shows changed.
 
 #include "Engine/HVP/Client/Clipboard/HVPClipboardClient.h"
-#include "Engine/HVP/Protocol/Video/HVDisplayInfo.h"
-#include "Engine/HVP/Client/VideoClient/HVPVideoClient.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVP.h"
-#include "Engine/HVP/Session/HVRemoteDisplay.h"
 #include "Engine/ServerList/HVPSettings.h"
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YLog.h"
@@ -19,7 +16,6 @@
 namespace {
 
 constexpr const char* kHVPLiveSettingsTag = "HVRemoteConnHVP";
-constexpr uint64_t kHVPLiveSettingsModeKeys = 10;
 
 bool HVPLiveSettingsSame(const YObject* a, const YObject* b)
 {
@@ -47,7 +43,7 @@ void HVRemoteConnectionHVP::applyLiveSettings(RFBServerSettings* settings)
     HVPSettings* current = hvp();
     if (!changed || !current) return;
     YLog(kHVPLiveSettingsTag, this, kYLogLevelDebug, "applyLiveSettings.");
-    bool anyChange = clipboard_.applyAutoSync(current, changed);
+    bool anyChange = applyClipboardSettings(current, changed);
     if (HVPLiveSettingsTake(current, changed, "hvp.qualityLevel")) {
         startVideo();
         anyChange = true;
@@ -64,24 +60,6 @@ void HVRemoteConnectionHVP::applyLiveSettings(RFBServerSettings* settings)
     if (anyChange) fire(onSettingsChanged);
     if (displayChange) publishDisplayList();
     if (displayChange || scalingChange) startVideo();
-}
-
-// A new mode is asked of the agent; the copy keeps the old one until the agent's layout says so.
-void HVRemoteConnectionHVP::applyDisplayModes(HVPSettings* current, HVPSettings* changed)
-{
-    HVPVideoClient* video = displays_.main() ? displays_.main()->videoClient.get() : nullptr;
-    if (!video || !layout_.displays()) return;
-    for (uint64_t i = 0; i < layout_.displayCount() && i < kHVPLiveSettingsModeKeys; ++i) {
-        HVDisplayInfo* info = layout_.displayAt(i);
-        if (!info) continue;
-        YSmartPtr<YString> key = YStr(("hvp.display" + std::to_string(i) + "ModeID").c_str());
-        YSmartPtr<YNumber> now = YCast<YNumber>(current->valueForKey(key.get()).get());
-        YSmartPtr<YNumber> wanted = YCast<YNumber>(changed->valueForKey(key.get()).get());
-        if (!now || !wanted || now->longLongValue() == wanted->longLongValue()) continue;
-        YLog(kHVPLiveSettingsTag, this, kYLogLevelDebug, "Setting new display mode: %x -> %x", unsigned(now->longLongValue()),
-             unsigned(wanted->longLongValue()));
-        video->setDisplayMode(uint32_t(info->displayID()), uint32_t(wanted->longLongValue()));
-    }
 }
 
 void HVRemoteConnectionHVP::applySound(HVPSettings* current, HVPSettings* changed)

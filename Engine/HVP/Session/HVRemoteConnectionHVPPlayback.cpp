@@ -1,7 +1,9 @@
 // Playback of a session recording by the HVP session: the recorded channel openings start video
 // and sound clients on their recorded channels, the closings stop them, a reconnect marker
 // continues the same stream after a fast reconnect, and the end is told to the user interface.
-// Also the player's controls.
+// Also the player's controls, and the sound channel whose speed and volume follow them: the
+// agent's sound, started once the channels are ready when the entry asks for it and stopped when
+// the user turns it off, or a recording's.
 
 #include "Engine/HVP/Client/SoundClient/HVPSoundClient.h"
 #include "Engine/HVP/Client/VideoClient/HVPVideoClient.h"
@@ -9,10 +11,13 @@
 #include "Engine/HVP/Protocol/Video/HVDisplayInfo.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVP.h"
 #include "Engine/HVP/Session/HVRemoteDisplay.h"
+#include "Engine/ServerList/HVPSettings.h"
 #include "RizuDuvadudova/YData.h"
+#include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YInputStream.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableArray.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 
 #include <cstring>
 #include <mutex>
@@ -31,7 +36,7 @@ bool hvpPlaybackChannelIs(const YData* description, const char* name)
 void HVRemoteConnectionHVP::onRecordedChannelOpen(uint64_t channel, YData* description)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (lifecycle_.isCancelled() || !transportSource_) return;
+    if (lifecycle_.isCancelled() || !link_.source()) return;
     if (hvpPlaybackChannelIs(description, "VIDEO")) {
         if (displays_.main()->videoClient) {
             YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "recorded open chan %d, adding other display", int(channel));
@@ -42,13 +47,13 @@ void HVRemoteConnectionHVP::onRecordedChannelOpen(uint64_t channel, YData* descr
     } else if (hvpPlaybackChannelIs(description, "SOUND")) {
         startSound(int64_t(channel));
     }
-    transportSource_->resume();
+    link_.source()->resume();
 }
 
 void HVRemoteConnectionHVP::onRecordedChannelClose(uint64_t channel)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (lifecycle_.isCancelled() || !transportSource_) return;
+    if (lifecycle_.isCancelled() || !link_.source()) return;
     YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "recorded close of channel %d", int(channel));
     const int64_t number = int64_t(channel);
     for (uint64_t i = 0; i < displays_.others()->count(); ++i) {
@@ -57,7 +62,7 @@ void HVRemoteConnectionHVP::onRecordedChannelClose(uint64_t channel)
         YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "closing disp %x", unsigned(display->displayID));
         display->videoClient->stop();
         displays_.others()->removeObjectAtIndex(i);
-        transportSource_->resume();
+        link_.source()->resume();
         return;
     }
     if (displays_.main()->videoClient && displays_.main()->videoClient->channelNumber() == number) {
@@ -70,7 +75,7 @@ void HVRemoteConnectionHVP::onRecordedChannelClose(uint64_t channel)
     } else {
         YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "channel %d for close is not found", int(channel));
     }
-    transportSource_->resume();
+    link_.source()->resume();
 }
 
 void HVRemoteConnectionHVP::onRecordedStartVideo(HVPVideoClient* video, uint32_t displayID)
@@ -116,25 +121,16 @@ YResult HVRemoteConnectionHVP::setPlaybackStream(YInputStream* stream)
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (lifecycle_.isCancelled() || !stream) return kYResultFail;
     playback_.setStream(stream);
-    if (state_ < kHVPStateClientStarted && !transportSource_) return 0;
+    if (state_ < kHVPStateClientStarted && !link_.source()) return 0;
     YLog(kHVPPlaybackTag, this, kYLogLevelInfo, "restarting playback");
     reconnect(true, false, "Restarting playback...");
-    return 0;
-}
-
-YResult HVRemoteConnectionHVP::setPlaybackSpeed(int64_t numerator, int64_t denominator)
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (!isPlayback() || !transportSource_ || !playback_.setRate(numerator, denominator)) return kYResultFail;
-    transportSource_->setPlaybackRate(int32_t(numerator), int32_t(denominator));
-    if (soundClient_) soundClient_->setPlaybackRate(numerator, denominator);
     return 0;
 }
 
 double HVRemoteConnectionHVP::playbackPosition() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return transportSource_ ? double(transportSource_->playbackPosition()) / 1000000.0 : 0.0;
+    return link_.source() ? double(link_.source()->playbackPosition()) / 1000000.0 : 0.0;
 }
 
 double HVRemoteConnectionHVP::playbackDuration() const
@@ -146,19 +142,92 @@ double HVRemoteConnectionHVP::playbackDuration() const
 bool HVRemoteConnectionHVP::isPlaying() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return transportSource_ && !transportSource_->isPaused();
+    return link_.source() && !link_.source()->isPaused();
 }
 
 void HVRemoteConnectionHVP::pausePlayback()
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (transportSource_) transportSource_->pause();
+    if (link_.source()) link_.source()->pause();
 }
 
 void HVRemoteConnectionHVP::resumePlayback()
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (transportSource_) transportSource_->resume();
+    if (link_.source()) link_.source()->resume();
+}
+
+YResult HVRemoteConnectionHVP::runPlayback()
+{
+    link_.setSource(YMake<HVPTransportSrc>(nullptr).get());
+    {
+        std::lock_guard<YMutexInline> sourceLock(link_.source()->mutex());
+        link_.source()->recordedChannelOpenEvents().add(this, &HVRemoteConnectionHVP::onRecordedChannelOpen);
+        link_.source()->recordedChannelCloseEvents().add(this, &HVRemoteConnectionHVP::onRecordedChannelClose);
+        link_.source()->reconnectMarkerEvents().add(this, &HVRemoteConnectionHVP::onRecordedReconnect);
+        link_.source()->recordingEndEvents().add(this, &HVRemoteConnectionHVP::onRecordedEOF);
+        link_.source()->errors().add(this, &HVRemoteConnectionHVP::onPlaybackError);
+    }
+    HVPVersion version{};
+    YSmartPtr<YDictionary> info;
+    const YResult result = link_.source()->readPlaybackInfo(playback_.stream(), &version, &info);
+    if (result < 0) return result;
+    playback_.takeInfo(info.get());
+    if (info) {
+        if (YSmartPtr<YString> machine = YCast<YString>(info->objectForKey(YStr("machineuid").get())))
+            settings()->setAgentMachineUID(machine.get());
+    }
+    setState(kHVPStateClientStarted);
+    link_.source()->setPlaybackRate(int32_t(playback_.rateNumerator()), int32_t(playback_.rateDenominator()));
+    link_.source()->start();
+    return result;
+}
+
+YSmartPtr<HVPSoundClient> HVRemoteConnectionHVP::soundClient() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return soundClient_;
+}
+
+void HVRemoteConnectionHVP::startSound(int64_t channel)
+{
+    if (soundClient_ || !soundWanted()) return;
+    YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "Starting sound");
+    soundClient_ = YMake<HVPSoundClient>(isRecording());
+    soundClient_->setPlaybackRate(playback_.rateNumerator(), playback_.rateDenominator());
+    soundClient_->errorCallback.add(this, &HVRemoteConnectionHVP::onSoundFailed);
+    if (channel < 0) {
+        soundClient_->start(link_.source(), link_.destination());
+    } else {
+        soundClient_->setVolume(playback_.volume());
+        soundClient_->startRecordedAudio(link_.source(), channel);
+    }
+}
+
+void HVRemoteConnectionHVP::stopSound()
+{
+    YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "stopping sound channel");
+    if (soundClient_) soundClient_->stop();
+    soundClient_ = nullptr;
+}
+
+void HVRemoteConnectionHVP::onSoundFailed(HVPClientModule*, int32_t code, YString* detail)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (lifecycle_.isCancelled()) return;
+    if (detail)
+        YLog(kHVPPlaybackTag, this, kYLogLevelWarn, "sound failed: %d, %s", code, YUTF8OrEmpty(detail));
+    else
+        YLog(kHVPPlaybackTag, this, kYLogLevelWarn, "sound failed: %d (no description)", code);
+}
+
+YResult HVRemoteConnectionHVP::setPlaybackSpeed(int64_t numerator, int64_t denominator)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (!isPlayback() || !link_.source() || !playback_.setRate(numerator, denominator)) return kYResultFail;
+    link_.source()->setPlaybackRate(int32_t(numerator), int32_t(denominator));
+    if (soundClient_) soundClient_->setPlaybackRate(numerator, denominator);
+    return 0;
 }
 
 double HVRemoteConnectionHVP::playbackVolume() const
@@ -175,4 +244,12 @@ void HVRemoteConnectionHVP::setPlaybackVolume(double volume)
     std::lock_guard<YMutexInline> lock(sessionMutex());
     playback_.setVolume(volume);
     if (soundClient_) soundClient_->setVolume(volume);
+}
+
+void HVRemoteConnectionHVP::stopSoundChannel()
+{
+    if (!soundClient_) return;
+    YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "stopping sound client");
+    soundClient_->stop();
+    soundClient_ = nullptr;
 }

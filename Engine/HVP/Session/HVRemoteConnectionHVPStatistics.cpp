@@ -98,18 +98,18 @@ YSmartPtr<YDictionary> HVRemoteConnectionHVP::connectionInfo() const
     if (state_ <= kHVPStateWaitFirstFrame) return nullptr;
     YSmartPtr<YMutableDictionary> info = YMutableDictionary::dictionary();
     YMutableDictionary* out = info.get();
-    if (YSmartPtr<YSocket> socket = HVPStatisticsSocket(networkEndpoint_.get())) {
+    if (YSmartPtr<YSocket> socket = HVPStatisticsSocket(link_.networkEndpoint())) {
         HVPStatisticsPut(out, "kRemoteConnectionTotalBytesIn", YNumber::numberWithUnsignedLongLong(socket->totalBytesRead()).get());
         HVPStatisticsPut(out, "kRemoteConnectionTotalBytesOut", YNumber::numberWithUnsignedLongLong(socket->totalBytesWritten()).get());
     }
     if (settings() && settings()->useCloud()) {
         HVPStatisticsPut(out, "kRemoteConnectionCloudConnectionType", transportKindName().get());
         // Through the hub the streams are enciphered only with the key the cloud service hands out.
-        const bool encrypted = client_ && client_->isStreamEncrypted();
+        const bool encrypted = link_.client() && link_.client()->isStreamEncrypted();
         HVPStatisticsPut(out, "kRemoteConnectionEncryption",
                          YStr(encrypted ? "AES-128-CBC with the cloud's stream key" : "none (the cloud service gave no stream key)").get());
     }
-    if (client_) HVPStatisticsPut(out, "kRemoteConnectionHVPRTT", HVPStatisticsMilliseconds(client_->roundTrip()).get());
+    if (link_.client()) HVPStatisticsPut(out, "kRemoteConnectionHVPRTT", HVPStatisticsMilliseconds(link_.client()->roundTrip()).get());
     if (displays_.main()->videoClient) {
         HVPStatisticsPut(out, "kRemoteConnectionHVPVideoDisplay0", videoStatistics(displays_.main()->videoClient.get()).get());
         HVPStatisticsPut(out, "kRemoteConnectionHVPVideoServerFormats",
@@ -120,14 +120,15 @@ YSmartPtr<YDictionary> HVRemoteConnectionHVP::connectionInfo() const
         if (display && display->videoClient)
             out->setObjectForKey(videoStatistics(display->videoClient.get()).get(), videoDisplayKey(int64_t(i) + 1).get());
     }
-    if (soundClient_) {
+    // The sound client through the session's own accessor (the mutex is recursive).
+    if (YSmartPtr<HVPSoundClient> sound = soundClient()) {
         int64_t encodingDelay = 0, bufferedTime = 0;
-        soundClient_->timings(&encodingDelay, &bufferedTime);
+        sound->timings(&encodingDelay, &bufferedTime);
         HVPStatisticsPut(out, "kRemoteConnectionHVPAudioEncodingDelay", HVPStatisticsMilliseconds(encodingDelay).get());
-        HVPStatisticsPut(out, "kRemoteConnectionHVPAudioEncoderName", soundClient_->encoderName().get());
+        HVPStatisticsPut(out, "kRemoteConnectionHVPAudioEncoderName", sound->encoderName().get());
         HVPStatisticsPut(out, "kRemoteConnectionHVPAudioBufferedTime", HVPStatisticsMilliseconds(bufferedTime).get());
-        HVPStatisticsPut(out, "kRemoteConnectionHVPAudioDecoderName", soundClient_->decoderName().get());
-        HVPStatisticsPut(out, "kRemoteConnectionHVPAudioJitter", YNumber::numberWithDouble(soundClient_->targetDelay()).get());
+        HVPStatisticsPut(out, "kRemoteConnectionHVPAudioDecoderName", sound->decoderName().get());
+        HVPStatisticsPut(out, "kRemoteConnectionHVPAudioJitter", YNumber::numberWithDouble(sound->targetDelay()).get());
     }
     return info;
 }

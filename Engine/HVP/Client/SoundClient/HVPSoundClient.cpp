@@ -170,7 +170,7 @@ void HVPSoundClient::timings(int64_t* encodingDelay, int64_t* bufferedTime)
 double HVPSoundClient::targetDelay()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return double(targetDelay_) / 1e6;
+    return double(jitter_.targetDelay()) / 1e6;
 }
 
 YSmartPtr<YString> HVPSoundClient::encoderName()
@@ -323,18 +323,7 @@ void HVPSoundClient::noteArrivalLocked(YMediaSample* sample)
 {
     const int64_t now = int64_t(YMonotonicMicroseconds());
     const int64_t sampleTime = microsecondsOf(sample->time());
-    int64_t jitter = 0;
-    if (!arrivals_.empty()) {
-        const Arrival& last = arrivals_.back();
-        jitter = std::llabs((now - last.arrival) - (sampleTime - last.sampleTime));
-    }
-    // Records whose jitter is no larger than the new one's can never be the worst again.
-    while (!arrivals_.empty() && arrivals_.back().jitter <= jitter) arrivals_.pop_back();
-    arrivals_.push_back(Arrival{now, sampleTime, jitter});
-    const int64_t clock = int64_t(YMonotonicMicroseconds());
-    while (arrivals_.size() > 1 && clock - arrivals_.front().arrival > kJitterWindow) arrivals_.pop_front();
-    const int64_t worst = arrivals_.front().jitter;
-    targetDelay_ = std::min(worst, kMaximumTargetDelay);
+    jitter_.note(now, sampleTime, int64_t(YMonotonicMicroseconds()));
 }
 
 YResult HVPSoundClient::handleTrainingLocked(MDataDecoder* decoder)

@@ -14,6 +14,7 @@
 // default), as does the audio session when that factory registers one.
 
 #include "Engine/HVP/Client/HVPClientModule.h"
+#include "Engine/HVP/Client/SoundClient/HVPSoundClientJitter.h"
 
 #include "ZoduDideruz/Media/YAudioDecoder.h"
 #include "ZoduDideruz/Media/YAudioOut.h"
@@ -27,7 +28,6 @@
 #include "RizuDuvadudova/YThread.h"
 
 #include <cstdint>
-#include <deque>
 
 class MDataDecoder;
 class YMediaSample;
@@ -36,9 +36,9 @@ class HVPSoundClient : public HVPClientModule {
     Y_DECLARE_CLASS_NAME()
 public:
     static constexpr int64_t kProtocolVersion = 2;
-    static constexpr int64_t kInitialTargetDelay = 100000;
-    static constexpr int64_t kMaximumTargetDelay = 2000000;
-    static constexpr int64_t kJitterWindow = 10000000;
+    static constexpr int64_t kInitialTargetDelay = HVPSoundClientJitter::kInitialTargetDelay;
+    static constexpr int64_t kMaximumTargetDelay = HVPSoundClientJitter::kMaximumTargetDelay;
+    static constexpr int64_t kJitterWindow = HVPSoundClientJitter::kWindow;
 
     // `recording`: the session is being recorded (no AAC, and the client's formats go into the
     // recording too).
@@ -81,12 +81,6 @@ public:
     static int64_t microsecondsOf(double seconds);
 
 private:
-    struct Arrival {
-        int64_t arrival;
-        int64_t sampleTime;
-        int64_t jitter;
-    };
-
     YResult sendSoundMessage(MDataCoding* message);
     YResult handleServerFormatsLocked(MDataDecoder* decoder);
     YResult handleSampleLocked(MDataDecoder* decoder);
@@ -122,13 +116,10 @@ private:
     YSmartPtr<YMediaSamplesBuffer> samples_;
     bool playing_ = false;
     bool paused_ = false;
-    // The arrivals of the last 10 s that the worst jitter may still come from: each one's jitter
-    // is larger than every later one's, so the first holds the worst and the last is the newest.
-    std::deque<Arrival> arrivals_;
+    HVPSoundClientJitter jitter_;
     YSmartPtr<YString> encoderName_;
     int64_t encodingDelay_ = 0;
     int64_t bufferedTime_ = 0;
-    int64_t targetDelay_ = kInitialTargetDelay;
     int64_t processedCount_ = 0;
     // Negative while no silence is being measured; 0 at first, so that a client that never
     // plays pauses at its first look.

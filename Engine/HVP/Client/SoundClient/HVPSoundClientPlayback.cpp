@@ -46,7 +46,7 @@ bool HVPSoundClient::shouldDropOutputLocked() const
 {
     const int64_t out = audioOut_ ? microsecondsOf(audioOut_->bufferedDuration()) : 0;
     const int64_t queued = microsecondsOf(samples_->duration());
-    return shouldDrop(out, queued, targetDelay_, processedCount_);
+    return shouldDrop(out, queued, jitter_.targetDelay(), processedCount_);
 }
 
 void HVPSoundClient::playbackLoop()

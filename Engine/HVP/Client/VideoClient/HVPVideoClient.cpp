@@ -36,14 +36,8 @@ const YClassName HVPVideoClient::kClassName = "HVPVideoClient";
 
 HVPVideoClient::HVPVideoClient(bool disableHardwareDecoding, bool additionalDisplay)
     : disableHardwareDecoding_(disableHardwareDecoding), additionalDisplay_(additionalDisplay),
-      recordingEncoder_(YMake<YBinaryEncoder>()), queue_(YMake<YMutableArray>()), cursorImages_(YMake<YMutableArray>())
+      recordingEncoder_(YMake<YBinaryEncoder>()), queue_(YMake<YMutableArray>())
 {
-    for (int32_t slot = 0; slot < kCursorSlots; ++slot) {
-        cursorImages_->addObject(YNull::null().get());
-        cursorHotX_[slot] = -1;
-        cursorHotY_[slot] = -1;
-        cursorScales_[slot] = 1.0;
-    }
 }
 
 HVPVideoClient::~HVPVideoClient()
@@ -276,7 +270,7 @@ YSmartPtr<YString> HVPVideoClient::decoderName()
 double HVPVideoClient::framesPerSecond()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return framesPerSecond_;
+    return frameRate_.framesPerSecond();
 }
 
 YIntSize HVPVideoClient::contentSize()

@@ -15,6 +15,8 @@
 // held back to one frame ahead of the video thread; nothing is sent.
 
 #include "Engine/HVP/Client/HVPClientModule.h"
+#include "Engine/HVP/Client/VideoClient/HVPVideoClientCursorCache.h"
+#include "Engine/HVP/Client/VideoClient/HVPVideoClientFrameRate.h"
 #include "Engine/HVP/Client/VideoClient/HVPVideoClientStreamInfo.h"
 #include "Engine/HVP/Client/VideoClient/HVPVideoDisplaySetup.h"
 #include "Engine/HVP/Client/VideoClient/HVPVideoFrameStatistics.h"
@@ -49,7 +51,7 @@ class YMediaType;
 class HVPVideoClient : public HVPClientModule {
     Y_DECLARE_CLASS_NAME()
 public:
-    static constexpr int32_t kCursorSlots = 32;
+    static constexpr int32_t kCursorSlots = HVPVideoClientCursorCache::kSlots;
     static constexpr int64_t kProtocolVersion = 2;
     static constexpr YResult kNoDecoder = -10120;
 
@@ -157,8 +159,6 @@ private:
     YSmartPtr<YString> failureDetail_;
     YSmartPtr<YObject> rendererObject_;
     MHVPRenderer* renderer_ = nullptr;
-    int64_t frameCounter_ = 0;
-    int64_t lastRateTime_ = 0;
     bool h264Present_ = false;
     YIntSize h264Size_;
     bool hevcPresent_ = false;
@@ -173,9 +173,6 @@ private:
     YConditionInline messageCondition_;
     YConditionInline consumedCondition_;
     uint64_t goAheads_ = 0;
-    double framesPerSecond_ = 0;
-    YSmartPtr<YMutableArray> cursorImages_;
-    int64_t cursorHotX_[kCursorSlots];
-    int64_t cursorHotY_[kCursorSlots];
-    double cursorScales_[kCursorSlots];
+    HVPVideoClientFrameRate frameRate_;
+    HVPVideoClientCursorCache cursors_;
 };

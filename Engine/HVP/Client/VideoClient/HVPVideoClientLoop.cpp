@@ -29,7 +29,6 @@ constexpr const char* kHVPVideoClientLoopTag = "HVPVideoClient";
 // Waits have no time limit: stop broadcasts every condition, and each wait checks its condition
 // again when it wakes.
 constexpr double kHVPVideoClientLoopWait = -1;
-constexpr int64_t kHVPVideoClientRateInterval = 1000000;
 } // namespace
 
 bool HVPVideoClient::isLeavingLocked() const
@@ -114,20 +113,12 @@ YResult HVPVideoClient::handleCursorLocked(HVPVideoMessage* message)
         cursorLocationCallback.call(this, location->x(), location->y());
     } else if (HVPVideoMessageNewCursorImage* image = YCastPtr<HVPVideoMessageNewCursorImage>(message)) {
         // A slot beyond the cache shows the image without keeping it.
-        if (image->slot() >= 0 && image->slot() < kCursorSlots) {
-            cursorImages_->replaceObjectAtIndex(uint64_t(image->slot()), image->image() ? static_cast<YObject*>(image->image()) : YNull::null().get());
-            cursorHotX_[image->slot()] = image->hotX();
-            cursorHotY_[image->slot()] = image->hotY();
-            cursorScales_[image->slot()] = image->scale();
-        }
+        cursors_.store(image->slot(), image->image(), image->hotX(), image->hotY(), image->scale());
         cursorImageCallback.call(this, image->image(), image->hotX(), image->hotY(), image->scale());
     } else if (HVPVideoMessageUseCachedCursor* cached = YCastPtr<HVPVideoMessageUseCachedCursor>(message)) {
         // A slot outside the cache acts as one never filled.
-        const int32_t slot = cached->slot();
-        const bool inCache = slot >= 0 && slot < kCursorSlots;
-        YBitmap* bitmap = inCache ? YCastPtr<YBitmap>(cursorImages_->objectAtIndex(uint64_t(slot))) : nullptr;
-        cursorImageCallback.call(this, bitmap, inCache ? cursorHotX_[slot] : -1, inCache ? cursorHotY_[slot] : -1,
-                                 inCache ? cursorScales_[slot] : 1.0);
+        const HVPVideoClientCursorCache::Entry entry = cursors_.entry(cached->slot());
+        cursorImageCallback.call(this, entry.image, entry.hotX, entry.hotY, entry.scale);
     } else if (HVPVideoMessageCursorVisibility* visibility = YCastPtr<HVPVideoMessageCursorVisibility>(message)) {
         YLog(kHVPVideoClientLoopTag, this, kYLogLevelDebug, "didUpdateCursorVisibility %d", visibility->visible() ? 1 : 0);
         cursorVisibilityCallback.call(this, visibility->visible());
@@ -239,11 +230,5 @@ void HVPVideoClient::acknowledgeLocked(HVPVideoMessageFrameData* frame, const HV
 
 void HVPVideoClient::countFrameLocked()
 {
-    ++frameCounter_;
-    const int64_t now = int64_t(YMonotonicMicroseconds());
-    if (now - lastRateTime_ > kHVPVideoClientRateInterval) {
-        framesPerSecond_ = double(frameCounter_) / (double(now - lastRateTime_) / 1e6);
-        frameCounter_ = 0;
-        lastRateTime_ = now;
-    }
+    frameRate_.count(int64_t(YMonotonicMicroseconds()));
 }

@@ -1,0 +1,5 @@
+#include "Engine/HVP/HVPTransportSrcEvents.h"
+
+HVPTransportSrcEvents::HVPTransportSrcEvents() = default;
+
+HVPTransportSrcEvents::~HVPTransportSrcEvents() = default;
