@@ -89,6 +89,16 @@ HVCocoaApplicationDelegate::~HVCocoaApplicationDelegate()
     stopListening();
 }
 
+void HVCocoaApplicationDelegate::setDispatcher(HVDispatcher* dispatcher)
+{
+    dispatcher_ = dispatcher;
+}
+
+YSmartPtr<HVDispatcher> HVCocoaApplicationDelegate::dispatcher() const
+{
+    return dispatcher_ ? dispatcher_ : HVDispatcher::instance();
+}
+
 void HVCocoaApplicationDelegate::stopListening()
 {
     if (!instance_) return;
@@ -148,7 +158,7 @@ void HVCocoaApplicationDelegate::applicationDidFinishLaunching()
     YSmartPtr<HVMasterPasswordController> password = HVMasterPasswordController::sharedController();
     if (password && password->isPasswordSet()) {
         password->showRequester();
-    } else if (YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance()) {
+    } else if (YSmartPtr<HVDispatcher> dispatcher = this->dispatcher()) {
         dispatcher->finishStartup();
     }
     tellUpdaterTheAppearance(HVColor::isDarkTheme());
@@ -190,7 +200,7 @@ void HVCocoaApplicationDelegate::handleURL(const YString* text)
     // Whatever reaches the delegate came from outside the program: the desktop, or a later start.
     YSmartPtr<YMutableArray> arguments = YMutableArray::arrayWithObject(YStr(HVDispatcher::kFromOutsideArgument).get());
     arguments->addObject(const_cast<YString*>(text));
-    if (YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance()) dispatcher->addCommandLineArguments(arguments);
+    if (YSmartPtr<HVDispatcher> dispatcher = this->dispatcher()) dispatcher->addCommandLineArguments(arguments);
 }
 
 void HVCocoaApplicationDelegate::openFiles(const YArray* paths)
@@ -198,7 +208,7 @@ void HVCocoaApplicationDelegate::openFiles(const YArray* paths)
     YLog(kHVCocoaApplicationDelegateTag, this, kYLogLevelDebug, "application:openFiles:.");
     YSmartPtr<YString> first = paths && paths->count() > 0 ? paths->objectAtIndexAs<YString>(0) : nullptr;
     if (!first) return;
-    if (YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance()) dispatcher->openFile(first);
+    if (YSmartPtr<HVDispatcher> dispatcher = this->dispatcher()) dispatcher->openFile(first);
 }
 
 void HVCocoaApplicationDelegate::handleReopen()
@@ -267,7 +277,7 @@ bool HVCocoaApplicationDelegate::applicationShouldTerminate()
     stopListening();
     if (YSmartPtr<MHVMainWindow> controller = MHVMainWindow::shared())
         controller->terminate();
-    if (YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance()) dispatcher->terminate();
+    if (YSmartPtr<HVDispatcher> dispatcher = this->dispatcher()) dispatcher->terminate();
     if (YSmartPtr<HVAppSettingsController> settings = HVAppSettingsController::sharedController())
         settings->terminate();
     YLog(kHVCocoaApplicationDelegateTag, this, kYLogLevelDebug, "cleaning ClassFactory.");

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 
+class HVDispatcher;
 class HVSingleInstance;
 class HVUIWindow;
 
@@ -45,6 +46,10 @@ public:
 
     // What releases the class factory at the end of a granted termination (tests record it).
     void setFactoryRelease(std::function<void()> release) { releaseFactory_ = std::move(release); }
+    // The dispatcher the launch, the URLs, the opened files and the termination go to; without
+    // one given, the shared dispatcher of the moment.
+    void setDispatcher(HVDispatcher* dispatcher);
+    YSmartPtr<HVDispatcher> dispatcher() const;
 
     // The appearance changed.
     void appearanceChanged(bool dark);
@@ -58,6 +63,7 @@ private:
     void stopListening();
 
     std::function<void()> releaseFactory_;
+    YSmartPtr<HVDispatcher> dispatcher_;
     YSmartPtr<HVSingleInstance> instance_;
     YSmartPtr<YObject> instanceReceiver_;
     int64_t appearanceObserver_ = 0;

@@ -135,10 +135,10 @@ protected:
         fake_ = HVFakeBackend::install();
         gRequesterShown = 0;
         YAppSettings::sharedSettings()->removeObjectForKey(str("masterPassword"));
-        dispatcher_ = HVDispatcher::instance();
-        dispatcher_->delayedArguments()->removeAllObjects();
-        // Until the launch of a test finishes start-up, what arrives waits in the queue.
-        dispatcher_->setDelayedArgumentsProcessed(false);
+        // A dispatcher of the test's own: until the launch of a test finishes its start-up, what
+        // arrives waits in its queue, and nothing of it reaches the shared one.
+        dispatcher_ = YMake<HVDispatcher>();
+        delegate_.setDispatcher(dispatcher_);
         delegate_.setFactoryRelease([this] { ++factoryReleases_; });
         HVApplication::shared()->setDelegate(&delegate_);
     }

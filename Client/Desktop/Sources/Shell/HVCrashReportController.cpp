@@ -20,21 +20,25 @@ namespace {
 
 const char* const kHVCrashReportTag = "CrashReports";
 
-int32_t sendingSetting()
+// The store given, else the shared one.
+YSmartPtr<YAppSettings> crashReportSettings(YAppSettings* given)
 {
-    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    return given ? YSmartPtr<YAppSettings>(given) : YAppSettings::sharedSettings();
+}
+
+int32_t sendingSetting(YAppSettings* settings)
+{
     return settings ? YAppSettings::intForKey(settings, YStr(YmImmediateCrashHandler::kSendingSettingKey).get())
                     : int32_t(YmImmediateCrashHandler::kSendingAsk);
 }
 
-void rememberSending(int32_t sending)
+void rememberSending(YAppSettings* settings, int32_t sending)
 {
-    if (YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings())
-        YAppSettings::setIntForKey(settings, sending, YStr(YmImmediateCrashHandler::kSendingSettingKey).get());
+    if (settings) YAppSettings::setIntForKey(settings, sending, YStr(YmImmediateCrashHandler::kSendingSettingKey).get());
 }
 
 // The user's answer: true to send. A checked box makes the answer the setting.
-bool askToSend(const std::vector<std::string>& reports)
+bool askToSend(const std::vector<std::string>& reports, YAppSettings* settings)
 {
     std::string shown;
     for (const std::string& report : reports)
@@ -54,7 +58,7 @@ bool askToSend(const std::vector<std::string>& reports)
         YLocalizedString("Remember my choice (Preferences, Security)", "[Desktop] Crash report alert - check box"));
     const bool send = alert->runModal() == kHVAlertFirstButtonReturn;
     if (alert->suppressionButtonState())
-        rememberSending(send ? YmImmediateCrashHandler::kSendingAlways : YmImmediateCrashHandler::kSendingNever);
+        rememberSending(settings, send ? YmImmediateCrashHandler::kSendingAlways : YmImmediateCrashHandler::kSendingNever);
     return send;
 }
 
@@ -73,9 +77,9 @@ YSmartPtr<YString> HVCrashReportController::reportFolder()
     return logs ? YString::stringWithFormat("%s/Crash Reports", logs->UTF8String()) : nullptr;
 }
 
-std::string HVCrashReportController::reportAddress()
+std::string HVCrashReportController::reportAddress(YAppSettings* given)
 {
-    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    YSmartPtr<YAppSettings> settings = crashReportSettings(given);
     YSmartPtr<YString> chosen = settings ? YAppSettings::stringForKey(settings, YStr(kReportURLSettingKey).get()) : nullptr;
     YmCrashUploadAddress address;
     std::string error;
@@ -85,7 +89,7 @@ std::string HVCrashReportController::reportAddress()
     return kDefaultReportURL;
 }
 
-std::vector<std::string> HVCrashReportController::handlePendingReports(const YString* folder)
+std::vector<std::string> HVCrashReportController::handlePendingReports(const YString* folder, YAppSettings* given)
 {
     std::vector<std::string> reports;
     if (!folder) return reports;
@@ -99,13 +103,14 @@ std::vector<std::string> HVCrashReportController::handlePendingReports(const YSt
         std::remove(path.c_str());
     }
     if (reports.empty()) return reports;
-    const int32_t sending = sendingSetting();
+    YSmartPtr<YAppSettings> settings = crashReportSettings(given);
+    const int32_t sending = sendingSetting(settings);
     YLog(kHVCrashReportTag, nullptr, kYLogLevelInfo, "%d crash reports from an earlier run, sending setting %d.",
          int(reports.size()), int(sending));
     bool send = sending == YmImmediateCrashHandler::kSendingAlways;
     if (sending != YmImmediateCrashHandler::kSendingAlways && sending != YmImmediateCrashHandler::kSendingNever)
-        send = askToSend(reports);
-    if (send) sendReports(reports, reportAddress());
+        send = askToSend(reports, settings);
+    if (send) sendReports(reports, reportAddress(settings));
     return reports;
 }
 

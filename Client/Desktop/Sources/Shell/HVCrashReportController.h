@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+class YAppSettings;
+
 class HVCrashReportController : public YObject {
     Y_DECLARE_CLASS_NAME()
 public:
@@ -25,10 +27,11 @@ public:
     static YSmartPtr<YString> reportFolder();
     // Handles the reports in the folder as the setting says, asking the user when it says so;
     // the sending runs on a thread of its own. The reports that were whole and ours, as they
-    // were (or would have been) sent.
-    static std::vector<std::string> handlePendingReports(const YString* folder);
+    // were (or would have been) sent. The settings are read from and a remembered answer is
+    // written to the store given, the shared one when none is.
+    static std::vector<std::string> handlePendingReports(const YString* folder, YAppSettings* settings = nullptr);
     // The address reports go to: the setting's when it is an https address, else the default.
-    static std::string reportAddress();
+    static std::string reportAddress(YAppSettings* settings = nullptr);
     // Sends on a thread of its own; nothing when the address is not https.
     static void sendReports(const std::vector<std::string>& reports, const std::string& address);
 };

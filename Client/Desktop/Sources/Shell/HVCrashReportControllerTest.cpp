@@ -11,7 +11,9 @@
 #include "Tests/Support/TestDaemon.h"
 #include "Tests/Support/TestHome.h"
 #include "ZoduDideruz/AppServices/CrashReport/YmCrashReportFile.h"
+#include "ZoduDideruz/AppServices/Platform/Linux/YUserDefaultsFile.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
+#include "ZoduDideruz/AppServices/YAppSettingsLocalApple.h"
 #include "ZoduDideruz/AppServices/YmImmediateCrashHandler.h"
 
 #include <gtest/gtest.h>
@@ -79,10 +81,11 @@ protected:
     void SetUp() override
     {
         fake_ = HVFakeBackend::install();
-        settings_ = YAppSettings::sharedSettings();
-        ASSERT_TRUE(settings_);
         folder_ = halvane::test::testHome() + "/reports-" + testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::create_directories(folder_);
+        // A store of the test's own: what one test sets or remembers stays out of the others'.
+        YSmartPtr<YUserDefaultsFile> file = YMake<YUserDefaultsFile>(YStr((folder_ + "/settings.plist").c_str()).get());
+        settings_ = YMake<YAppSettingsLocalApple>(file.get());
         setSending(YmImmediateCrashHandler::kSendingAsk);
     }
     void setSending(int32_t value)
@@ -142,7 +145,7 @@ TEST_F(CrashReportControllerTest, SendPostsTheShownReportOnceAndOnlyTheWholeRepo
     writeBadFiles();
     fake_->queueAlertAnswer(0);
     const size_t alerts = fake_->alerts().size();
-    const std::vector<std::string> reports = HVCrashReportController::handlePendingReports(folder());
+    const std::vector<std::string> reports = HVCrashReportController::handlePendingReports(folder(), settings_);
     ASSERT_EQ(reports.size(), 1u);
     ASSERT_EQ(fake_->alerts().size(), alerts + 1);
     const HVFakeAlertRecord& alert = fake_->alerts().back();
@@ -162,7 +165,7 @@ TEST_F(CrashReportControllerTest, SendPostsTheShownReportOnceAndOnlyTheWholeRepo
     EXPECT_EQ(receiver.report(1).find("SECRET-"), std::string::npos);
     EXPECT_FALSE(receiver.received(2));
     // Handled once: the next start finds nothing and asks nothing.
-    EXPECT_TRUE(HVCrashReportController::handlePendingReports(folder()).empty());
+    EXPECT_TRUE(HVCrashReportController::handlePendingReports(folder(), settings_).empty());
     EXPECT_EQ(fake_->alerts().size(), alerts + 1);
     EXPECT_EQ(sending(), YmImmediateCrashHandler::kSendingAsk);
 }
@@ -186,6 +189,8 @@ TEST_F(CrashReportControllerTest, DontSendSendsNothingAndTheRememberedChoiceDeci
         {"send, remembered", YmImmediateCrashHandler::kSendingAsk, 0, true, YmImmediateCrashHandler::kSendingAlways, true},
         {"always", YmImmediateCrashHandler::kSendingAlways, -1, false, YmImmediateCrashHandler::kSendingAlways, true},
     };
+    YSmartPtr<YAppSettings> shared = YAppSettings::sharedSettings();
+    const int32_t sharedSending = YAppSettings::intForKey(shared, YStr(YmImmediateCrashHandler::kSendingSettingKey).get());
     int requests = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,7 +199,7 @@ TEST_F(CrashReportControllerTest, DontSendSendsNothingAndTheRememberedChoiceDeci
         const size_t alerts = fake_->alerts().size();
         if (c.answer >= 0) fake_->queueAlertAnswer(c.answer);
         if (c.check) fake_->checkNextSuppressionButton();
-        EXPECT_EQ(HVCrashReportController::handlePendingReports(folder()).size(), 1u);
+        EXPECT_EQ(HVCrashReportController::handlePendingReports(folder(), settings_).size(), 1u);
         EXPECT_EQ(fake_->alerts().size(), alerts + (c.answer >= 0 ? 1 : 0));
         EXPECT_EQ(sending(), c.settingAfter);
         EXPECT_TRUE(files().empty());
@@ -206,6 +211,8 @@ TEST_F(CrashReportControllerTest, DontSendSendsNothingAndTheRememberedChoiceDeci
     // Nothing was sent for the answers that said no: the two sent reports are the only requests.
     EXPECT_EQ(requests, 2);
     EXPECT_FALSE(receiver.received(3));
+    // The answers were remembered in the store handed in, not in the shared one.
+    EXPECT_EQ(YAppSettings::intForKey(shared, YStr(YmImmediateCrashHandler::kSendingSettingKey).get()), sharedSending);
 }
 
 TEST_F(CrashReportControllerTest, ReportsGoOnlyToAnHttpsAddress)
@@ -227,7 +234,6 @@ TEST_F(CrashReportControllerTest, ReportsGoOnlyToAnHttpsAddress)
             settings_->setObjectForKey(YStr(c.setting).get(), YStr(HVCrashReportController::kReportURLSettingKey).get());
         else
             settings_->removeObjectForKey(YStr(HVCrashReportController::kReportURLSettingKey).get());
-        EXPECT_EQ(HVCrashReportController::reportAddress(), c.address);
+        EXPECT_EQ(HVCrashReportController::reportAddress(settings_), c.address);
     }
-    settings_->removeObjectForKey(YStr(HVCrashReportController::kReportURLSettingKey).get());
 }

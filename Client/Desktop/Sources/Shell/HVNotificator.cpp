@@ -86,6 +86,16 @@ YSmartPtr<YHTTPRequest> HVNotificator::postRequest(
     return request;
 }
 
+void HVNotificator::setPlatformHelper(HVPlatformHelper* helper)
+{
+    m_platformHelper = helper;
+}
+
+YSmartPtr<HVPlatformHelper> HVNotificator::platformHelper() const
+{
+    return m_platformHelper ? m_platformHelper : HVPlatformHelper::instance();
+}
+
 void HVNotificator::checkForMessages()
 {
     YLog(kHVNotificatorTag, this, kYLogLevelDebug, "checking for new messages.");
@@ -93,7 +103,7 @@ void HVNotificator::checkForMessages()
         YLog(kHVNotificatorTag, this, kYLogLevelDebug, "already active.");
         return;
     }
-    YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance();
+    YSmartPtr<HVPlatformHelper> helper = platformHelper();
     YSmartPtr<YString> language = YLocale::preferredLanguage();
     YSmartPtr<YHTTPRequest> request = postRequest(
         "/notifications-v1/check",
@@ -204,7 +214,7 @@ void HVNotificator::showMessage(const std::string& argument)
     // A message whose mark is still under way is the one on show.
     if (m_marked) return;
     m_messageID = YStr(messageID.c_str());
-    YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance();
+    YSmartPtr<HVPlatformHelper> helper = platformHelper();
     const YResult opened = helper ? helper->openURLInBrowser(getURL()) : kYResultFail;
     markMessage(YStr(opened == kYResultOK ? "close" : "error"));
 }

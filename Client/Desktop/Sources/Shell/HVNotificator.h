@@ -14,6 +14,7 @@
 
 #include <vector>
 
+class HVPlatformHelper;
 class YClassFactory;
 
 // The built-in service address. ".invalid" never resolves: until the vendor runs the service,
@@ -37,6 +38,9 @@ public:
     // The service's https base address (the paths are appended to it).
     void setServiceURL(const YString* base) { m_serviceURL = const_cast<YString*>(base); }
     YString* serviceURL() const { return m_serviceURL; }
+    // The helper that names the application to the service and opens a message in the browser;
+    // without one given, the shared helper of the moment.
+    void setPlatformHelper(HVPlatformHelper* helper);
 
     // Asks for a message, unless a request is under way ("already active.").
     void checkForMessages();
@@ -61,8 +65,10 @@ private:
     void markReplied(YHTTPURLLoader* loader, YResult code, YHTTPResponse* response, YData* body);
     void showMessage(const std::string& argument);
     YSmartPtr<YString> getURL() const;
+    YSmartPtr<HVPlatformHelper> platformHelper() const;
 
     YSmartPtr<YString> m_serviceURL;
+    YSmartPtr<HVPlatformHelper> m_platformHelper;
     YSmartPtr<YHTTPURLLoader> m_activeRequest;
     YSmartPtr<YString> m_messageID;
     bool m_marked = false;

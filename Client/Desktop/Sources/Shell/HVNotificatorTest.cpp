@@ -4,6 +4,7 @@
 
 #include "Client/Desktop/Sources/Shell/HVNotificator.h"
 #include "Client/Desktop/Sources/Shell/HVPlatformHelper.h"
+#include "Client/Desktop/Sources/Shell/HVPlatformHelperLinux.h"
 #include "Client/Desktop/Sources/Models/UI/HVAppearance.h"
 #include "ZoduDideruz/AppServices/YDeviceInfo.h"
 #include "ZoduDideruz/HTTPProto/Connection/YHTTPConnectionManager.h"
@@ -161,22 +162,36 @@ TEST_F(NotificatorTest, TheCheckPostsItsFieldsAndAMessageOpensInTheBrowserAndIsM
     EXPECT_NE(browser.calls().find("flavor=dark"), std::string::npos);
 }
 
+// A platform helper of the test's own: it names the application its own way and no browser starts
+// for it.
+class BrowserlessHelper : public HVPlatformHelperLinux {
+public:
+    YSmartPtr<YString> bundleIdentifier() override { return YStr("org.example.notified"); }
+    YSmartPtr<YString> shortVersion() override { return YStr("9.8"); }
+    YSmartPtr<YString> buildNumber() override { return YStr("765"); }
+    YResult openURLInBrowser(const YString* address) override
+    {
+        asked.push_back(utf8(address));
+        return kYResultFail;
+    }
+    std::vector<std::string> asked;
+};
+
 TEST_F(NotificatorTest, WhenNoBrowserStartsTheMessageIsMarkedAsAnError)
 {
     reply(R"({"body": "x::GET 7,100,100"})");
-    // No xdg-open on the path while the message comes.
-    struct PathGuard {
-        std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
-        PathGuard() { setenv("PATH", "/nonexistent", 1); }
-        ~PathGuard() { setenv("PATH", saved.c_str(), 1); }
-    };
-    {
-        PathGuard noBrowser;
-        notificator_->checkForMessages();
-        ASSERT_TRUE(pumpUntil([&] { return notificator_->isMarked(); }, kWait));
-    }
+    YSmartPtr<BrowserlessHelper> helper = YMake<BrowserlessHelper>();
+    notificator_->setPlatformHelper(helper);
+    notificator_->checkForMessages();
+    ASSERT_TRUE(pumpUntil([&] { return notificator_->isMarked(); }, kWait));
     std::vector<StubRequest> sent = requests(2);
     ASSERT_EQ(sent.size(), 2u);
+    // The application as the helper handed in names it, and the message offered to its browser.
+    EXPECT_EQ(sent[0].field("appid"), "org.example.notified");
+    EXPECT_EQ(sent[0].field("ver"), "9.8");
+    EXPECT_EQ(sent[0].field("build"), "765");
+    ASSERT_EQ(helper->asked.size(), 1u);
+    EXPECT_EQ(helper->asked[0].rfind(utf8(notificator_->serviceURL()) + "/notifications-v1/get?", 0), 0u) << helper->asked[0];
     EXPECT_EQ(sent[1].field("msgid"), "7");
     EXPECT_EQ(sent[1].field("action"), "error");
 }

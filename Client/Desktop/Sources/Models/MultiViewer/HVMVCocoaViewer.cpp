@@ -30,7 +30,8 @@ double numberProperty(const YDictionary* properties, const char* key)
 
 } // namespace
 
-HVMVCocoaViewer::HVMVCocoaViewer(HVMultiViewerController* controller) : controller_(controller)
+HVMVCocoaViewer::HVMVCocoaViewer(HVMultiViewerController* controller, YClassFactory* factory)
+    : controller_(controller), factory_(factory)
 {
     viewerLog(kYLogLevelDebug, "constructor.");
 }
@@ -41,7 +42,7 @@ HVMVCocoaViewer::~HVMVCocoaViewer()
     if (gridView_) gridView_->cleanup();
     // The window usually reports its closing from one of its own handlers, which is still on the
     // stack here: its objects go on a later turn of the main loop.
-    if (YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory()) {
+    if (YSmartPtr<YClassFactory> factory = classFactory()) {
         if (windowObject_) factory->retainObjectForInterval(windowObject_, 0);
         if (gridObject_) factory->retainObjectForInterval(gridObject_, 0);
     }
@@ -52,10 +53,15 @@ HVMVCocoaViewer::~HVMVCocoaViewer()
     windowObject_ = nullptr;
 }
 
+YSmartPtr<YClassFactory> HVMVCocoaViewer::classFactory() const
+{
+    return factory_ ? factory_ : YClassFactory::sharedFactory();
+}
+
 bool HVMVCocoaViewer::makeGridView(YClassName name, YRect frame, YDictionary* properties)
 {
     YSmartPtr<YObject> object;
-    if (YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory())
+    if (YSmartPtr<YClassFactory> factory = classFactory())
         object = factory->createInstance(true, name);
     auto* view = YCastPtr<MHVMVRendererView>(object.get());
     if (!view) {
@@ -78,7 +84,7 @@ void HVMVCocoaViewer::dropGridView()
 bool HVMVCocoaViewer::activate(YDictionary* properties)
 {
     viewerLog(kYLogLevelDebug, "activating.");
-    YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
+    YSmartPtr<YClassFactory> factory = classFactory();
     windowObject_ = factory ? factory->createInstance(true, MHVMVWindowController::kClassName) : nullptr;
     windowController_ = YCastPtr<MHVMVWindowController>(windowObject_.get());
     YRect frame;

@@ -20,6 +20,7 @@ class MHVMVWindowController;
 class MHVPRenderer;
 class YArray;
 class YBitmap;
+class YClassFactory;
 class YDictionary;
 class YMutableDictionary;
 
@@ -37,7 +38,9 @@ public:
         kActionShowOptions = 7,
     };
 
-    explicit HVMVCocoaViewer(HVMultiViewerController* controller);
+    // The window controller and the grid views are made by the factory given, else by the shared
+    // one of the moment.
+    explicit HVMVCocoaViewer(HVMultiViewerController* controller, YClassFactory* factory = nullptr);
     ~HVMVCocoaViewer();
     HVMVCocoaViewer(const HVMVCocoaViewer&) = delete;
     HVMVCocoaViewer& operator=(const HVMVCocoaViewer&) = delete;
@@ -111,12 +114,14 @@ public:
     MHVMVRendererView* gridView() const { return gridView_; }
 
 private:
+    YSmartPtr<YClassFactory> classFactory() const;
     bool makeGridView(YClassName name, YRect frame, YDictionary* properties);
     void dropGridView();
     void setProperty(const char* key, YObject* value);
     YSmartPtr<YMutableDictionary> currentProperties() const;
 
     HVMultiViewerController* controller_ = nullptr;
+    YSmartPtr<YClassFactory> factory_;
     YSmartPtr<YObject> windowObject_;
     MHVMVWindowController* windowController_ = nullptr;
     YSmartPtr<YObject> gridObject_;

@@ -7,6 +7,7 @@
 #include "Engine/RemoteConnection/MHVScreenLocking.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RFBServerSettings.h"
+#include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNumber.h"
@@ -119,11 +120,16 @@ YSmartPtr<HVMultiViewerConnection> HVMultiViewerController::makeConnection(RFBSe
     return connection;
 }
 
+void HVMultiViewerController::setClassFactory(YClassFactory* factory)
+{
+    factory_ = factory;
+}
+
 bool HVMultiViewerController::start()
 {
     YLog(kHVMultiViewerControllerTag, this, kYLogLevelDebug, "starting.");
     readProperties();
-    viewer_ = std::make_unique<HVMVCocoaViewer>(this);
+    viewer_ = std::make_unique<HVMVCocoaViewer>(this, factory_.get());
     YSmartPtr<YMutableDictionary> initial = YMutableDictionary::dictionaryWithDictionary(properties_);
     initial->setObjectForKey(YNumber::numberWithInt(int32_t(entries_->count())), controllerText("initialItemsCount"));
     if (!viewer_->activate(initial)) {

@@ -23,6 +23,7 @@ class HVServerList;
 class MHVMultiViewerDispatcher;
 class RFBServerSettings;
 class YArray;
+class YClassFactory;
 class YDictionary;
 
 class HVMultiViewerController : public YObject, public MHVMultiViewerConnectionDelegate {
@@ -48,6 +49,9 @@ public:
     ~HVMultiViewerController() override;
     void* cast(YClassName name) const override;
 
+    // The class factory the window controller and grid view of a later start are made by; without
+    // one given, the shared factory.
+    void setClassFactory(YClassFactory* factory);
     // Opens the window and creates the connections; they are established on a later turn of the
     // main loop. False when no window could be made.
     bool start();
@@ -161,6 +165,7 @@ private:
     bool started_ = false;
     bool useTheseCredentials_ = true;
     std::unique_ptr<HVMVCocoaViewer> viewer_;
+    YSmartPtr<YClassFactory> factory_;
     int32_t currentRequest_ = -1;
     YSmartPtr<YMutableArray> pendingRequests_ = YMutableArray::array();
     YSmartPtr<YMutableDictionary> properties_ = YMutableDictionary::dictionary();

@@ -45,6 +45,7 @@ TEST_F(ControllerTest, AdmissionAndStart)
     entries->addObject(text("not an entry").get());
     LogCapture log;
     controller_ = YMake<HVMultiViewerController>(entries.get(), list_.get(), &dispatcher_);
+    controller_->setClassFactory(windowFactory_);
     EXPECT_TRUE(log.contains("MVController", kYLogLevelDebug, "bad conn type: connectionTypeRDP."));
     ASSERT_EQ(controller_->entries()->count(), 2u);
 

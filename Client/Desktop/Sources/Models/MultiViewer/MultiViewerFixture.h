@@ -28,7 +28,7 @@ class MultiViewerFixture : public testing::Test {
 protected:
     void SetUp() override
     {
-        installRecordings();
+        windowFactory_ = recordingFactory();
         FakeSession::install();
         static int lists = 0;
         const std::string data = testHome() + "/multiviewer-" + std::to_string(++lists);
@@ -72,6 +72,7 @@ protected:
         YSmartPtr<YMutableArray> array = YMutableArray::array();
         for (auto& settings : entries) array->addObject(settings.get());
         controller_ = YMake<HVMultiViewerController>(array.get(), list_.get(), &dispatcher_);
+        controller_->setClassFactory(windowFactory_);
         if (!controller_->start()) return controller_.get();
         pumpUntil([&] { return established(); }, 10);
         return controller_.get();
@@ -116,6 +117,9 @@ protected:
     YSmartPtr<HVServerList> list_;
     YSmartPtr<YAppSettings> app_;
     RecordingDispatcher dispatcher_;
+    // What the started controllers make their window and grid by: the recordings, unless a fixture
+    // of the real windows leaves it null for the shared factory.
+    YSmartPtr<YClassFactory> windowFactory_;
     YSmartPtr<HVMultiViewerController> controller_;
 };
 

@@ -230,7 +230,21 @@ private:
     std::map<int32_t, YSmartPtr<YObject>> renderers_;
 };
 
-// Registers the recordings once for the program and resets what they recorded.
+// A class factory of the test's own that makes the recording window controller and grid view,
+// for a controller to be handed; what the recordings recorded is reset.
+inline YSmartPtr<YClassFactory> recordingFactory()
+{
+    YSmartPtr<YClassFactory> factory = YMake<YClassFactory>();
+    factory->registerImplementation(RecordingWindowController::kClassName, MHVMVWindowController::kClassName,
+                                    &RecordingWindowController::create, 0);
+    factory->registerImplementation(RecordingGridView::kClassName, MHVMVRendererView::kOpenGLClassName,
+                                    &RecordingGridView::create, 0);
+    recording() = Recording{};
+    return factory;
+}
+
+// Registers the recordings once for the program in the shared factory, for the controllers that
+// code under test makes, and resets what they recorded.
 inline void installRecordings()
 {
     static bool registered = false;

@@ -5,17 +5,12 @@
 #include "Client/Desktop/Sources/Shell/FileManager/HVFXController.h"
 #include "Client/Desktop/Sources/Shell/FileManager/HVFXPane.h"
 #include "Client/Desktop/Sources/Windows/MainWindow/HVCocoaMenuController.h"
-#include "Client/Desktop/Sources/Windows/MainWindow/HVServerListImages.h"
 #include "Client/Desktop/Sources/Models/UI/HVBoxLayout.h"
-#include "Client/Desktop/Sources/Models/UI/HVIconCanvas.h"
 #include "Client/Desktop/Sources/Models/UI/HVMenu.h"
 #include "Engine/Clipboard/HVClipboard.h"
-#include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
-#include "RizuDuvadudova/YSystemDirectories.h"
-#include "ZoduDideruz/FileIcons/YFileIconExtractor.h"
 
 #include <algorithm>
 #include <utility>
@@ -30,7 +25,6 @@ const char* const kTag = "FXWindow";
 constexpr double kMargin = 8;
 constexpr double kRowHeight = 24;
 constexpr double kHeaderHeight = 20;
-constexpr int kIconSide = 16;
 
 YSmartPtr<HVButton> makeButton(HVView* parent, const char* title, std::function<void()> action)
 {
@@ -56,21 +50,6 @@ void addColumn(HVTableView* table, const char* identifier, double width)
     YSmartPtr<HVTableColumn> column = YMake<HVTableColumn>(YStr(identifier).get());
     column->setWidth(width);
     table->addTableColumn(column.get());
-}
-
-// The picture of a closed folder or of a sheet of paper, drawn when the desktop has no icon.
-YSmartPtr<HVImage> drawnIcon(bool folder)
-{
-    return HVIconCanvas::image(folder ? "FXFolder" : "FXFile", kIconSide, false, [folder](const HVIconCanvas& canvas) {
-        if (folder) {
-            canvas.fill(1, 3, 6, 2, 0x4a86c5ff);
-            canvas.fill(1, 5, 14, 9, 0x4a86c5ff);
-            canvas.fill(2, 6, 12, 7, 0x7fb2e5ff);
-        } else {
-            canvas.fill(3, 1, 10, 14, 0x8a8a8aff);
-            canvas.fill(4, 2, 8, 12, 0xf4f4f4ff);
-        }
-    });
 }
 
 } // namespace
@@ -122,25 +101,7 @@ void HVFXWindowController::initWithFXController(HVFXController* controller)
 
 void HVFXWindowController::loadShareIcons()
 {
-    YSmartPtr<YFileIconExtractor> extractor =
-        YCast<YFileIconExtractor>(YClassFactory::sharedFactory()->createInstance(true, YFileIconExtractor::kClassName, 0));
-    if (extractor) extractor->setIconSize(kIconSide, kIconSide);
-    auto icon = [&](YSmartPtr<YString> path) -> YSmartPtr<HVImage> {
-        if (!extractor || !path || path->length() == 0) return nullptr;
-        YSmartPtr<HVImage> image = HVServerListImages::imageWithData(extractor->iconDataForFile(path.get()).get());
-        if (image) image->setSize(YSize{kIconSide, kIconSide});
-        return image;
-    };
-    folderIcon_ = drawnIcon(true);
-    fileIcon_ = drawnIcon(false);
-    volumeIcon_ = icon(YStr("/"));
-    if (!volumeIcon_) volumeIcon_ = folderIcon_;
-    YSmartPtr<YSystemDirectories> folders = YSystemDirectories::instance();
-    if (!folders) return;
-    homeIcon_ = icon(folders->homeDirectory());
-    desktopIcon_ = icon(folders->desktopDirectory());
-    documentsIcon_ = icon(folders->documentsDirectory());
-    downloadsIcon_ = icon(folders->downloadsDirectory());
+    icons_.load();
 }
 
 void HVFXWindowController::loadWindow()

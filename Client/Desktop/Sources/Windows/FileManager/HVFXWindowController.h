@@ -11,6 +11,7 @@
 #include "Client/Desktop/Sources/Shell/FileManager/MHVFXWindowController.h"
 #include "Client/Desktop/Sources/Windows/FileManager/HVFXTableHeaderView.h"
 #include "Client/Desktop/Sources/Windows/FileManager/HVFXTableView.h"
+#include "Client/Desktop/Sources/Windows/FileManager/HVFXWindowControllerIcons.h"
 #include "Client/Desktop/Sources/Models/UI/HVButton.h"
 #include "Client/Desktop/Sources/Models/UI/HVComboBox.h"
 #include "Client/Desktop/Sources/Models/UI/HVImage.h"
@@ -109,7 +110,7 @@ public:
     YSmartPtr<HVImage> rowIcon(bool local, int64_t row);
     // The icon of a share by its flags (the low 8 bits choose it), and the folder icon.
     YSmartPtr<HVImage> shareIcon(int64_t flags) const;
-    HVImage* folderIcon() const { return folderIcon_.get(); }
+    HVImage* folderIcon() const { return icons_.folderIcon(); }
     // 0 Tasks, 1 Events.
     void selectTab(int64_t tab);
 
@@ -224,12 +225,10 @@ private:
     YSmartPtr<HVButton> copyEvents_;
     YSmartPtr<HVMenu> actionsMenu_;
     YSmartPtr<YArray> tasks_;
-    // The name being edited and the text it had when the edit began.
-    YSmartPtr<YString> editInitialText_;
     YSmartPtr<HVStringRequester> requester_;
     YSmartPtr<YArray> previewItems_;
     bool removePreviewItems_ = false;
     YSmartPtr<HVFXPreviewWindow> preview_;
     bool closing_ = false;
-    YSmartPtr<HVImage> fileIcon_, volumeIcon_, folderIcon_, homeIcon_, desktopIcon_, documentsIcon_, downloadsIcon_;
+    HVFXWindowControllerIcons icons_;
 };

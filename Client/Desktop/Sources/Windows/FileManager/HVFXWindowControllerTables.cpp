@@ -114,21 +114,14 @@ YSmartPtr<HVView> HVFXWindowController::tableViewViewForTableColumnRow(HVTableVi
 
 YSmartPtr<HVImage> HVFXWindowController::shareIcon(int64_t flags) const
 {
-    const int64_t kind = flags & 0xff;
-    YSmartPtr<HVImage> icon;
-    if (kind & kHVFXShareVolume) icon = volumeIcon_;
-    else if (kind & kHVFXShareHome) icon = homeIcon_;
-    else if (kind & kHVFXShareDesktop) icon = desktopIcon_;
-    else if (kind & kHVFXShareDocuments) icon = documentsIcon_;
-    else if (kind & kHVFXShareDownloads) icon = downloadsIcon_;
-    return icon ? icon : folderIcon_;
+    return icons_.shareIcon(flags);
 }
 
 YSmartPtr<HVImage> HVFXWindowController::typeIcon(const YString*) const
 {
     // The desktop's icons are per file, not per type: a file row shows the plain page until its
     // own icon comes in.
-    return fileIcon_;
+    return icons_.fileIcon();
 }
 
 YSmartPtr<HVImage> HVFXWindowController::rowIcon(bool local, int64_t row)
@@ -147,7 +140,7 @@ YSmartPtr<HVImage> HVFXWindowController::rowIcon(bool local, int64_t row)
     } else if (fx_) {
         fx_->requestIcon(static_cast<uint64_t>(row), local);
     }
-    return entry->boolForKey(YStr("isDir").get()) ? folderIcon_ : typeIcon(entry->stringForKey(YStr("name").get()).get());
+    return entry->boolForKey(YStr("isDir").get()) ? YSmartPtr<HVImage>(icons_.folderIcon()) : typeIcon(entry->stringForKey(YStr("name").get()).get());
 }
 
 YSmartPtr<HVView> HVFXWindowController::fileCell(Pane& pane, HVTableColumn* column, int64_t row)

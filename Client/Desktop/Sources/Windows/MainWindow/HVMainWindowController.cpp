@@ -2,6 +2,7 @@
 
 #include "Client/Desktop/Sources/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/Shell/HVNotificator.h"
+#include "Client/Desktop/Sources/Shell/HVPlatformHelper.h"
 #include "Client/Desktop/Sources/Windows/Chat/HVChatWindowController.h"
 #include "Client/Desktop/Sources/Shell/FileManager/HVFileTransferSupervisor.h"
 #include "Client/Desktop/Sources/Windows/MainWindow/HVCloudSignIn.h"
@@ -32,11 +33,16 @@ YSmartPtr<HVCommonSettings> HVCommonSettingsCopyOf(const HVCommonSettings* setti
     return YCast<HVCommonSettings>(copy.get());
 }
 
-HVMainWindowController::HVMainWindowController()
+HVMainWindowController::HVMainWindowController() : HVMainWindowController(nullptr)
+{
+}
+
+HVMainWindowController::HVMainWindowController(HVDispatcher* dispatcher, HVPlatformHelper* platform)
+    : m_dispatcher(dispatcher), m_platformHelper(platform)
 {
     YLog(kHVMainWindowControllerTag, this, kYLogLevelDebug, "constructor.");
-    YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance();
-    if (dispatcher && dispatcher->serverList()) m_serverListView = YMake<HVServerListView>(dispatcher->serverList());
+    YSmartPtr<HVDispatcher> shell = this->dispatcher();
+    if (shell && shell->serverList()) m_serverListView = YMake<HVServerListView>(shell->serverList());
     m_initialized = false;
 }
 
@@ -77,6 +83,16 @@ YSmartPtr<HVMainWindowController> HVMainWindowController::sharedController()
     return main ? YCast<HVMainWindowController>(main->object()) : nullptr;
 }
 
+YSmartPtr<HVDispatcher> HVMainWindowController::dispatcher() const
+{
+    return m_dispatcher ? m_dispatcher : HVDispatcher::instance();
+}
+
+YSmartPtr<HVPlatformHelper> HVMainWindowController::platformHelper() const
+{
+    return m_platformHelper ? m_platformHelper : HVPlatformHelper::instance();
+}
+
 HVServerList* HVMainWindowController::serverList() const
 {
     return m_serverListView ? m_serverListView->serverList() : nullptr;
@@ -114,7 +130,7 @@ void HVMainWindowController::checkVendorNotifications()
 void HVMainWindowController::activate()
 {
     YLog(kHVMainWindowControllerTag, this, kYLogLevelDebug, "activating.");
-    YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance();
+    YSmartPtr<HVDispatcher> dispatcher = this->dispatcher();
     if (dispatcher && dispatcher->isHoldingMainWindow()) return;
     if (!m_initialized) initialize();
     if (m_bridge) m_bridge->activate();
@@ -143,7 +159,7 @@ void HVMainWindowController::terminate()
 void HVMainWindowController::reopen()
 {
     terminate();
-    YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance();
+    YSmartPtr<HVDispatcher> dispatcher = this->dispatcher();
     if (dispatcher && dispatcher->serverList()) m_serverListView = YMake<HVServerListView>(dispatcher->serverList());
     m_initialized = false;
 }
@@ -153,7 +169,7 @@ void HVMainWindowController::reopen()
 void HVMainWindowController::observe(HVCommonSettings* settings)
 {
     YLogAction(kHVMainWindowControllerTag, this, "observe.");
-    if (YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance())
+    if (YSmartPtr<HVDispatcher> dispatcher = this->dispatcher())
         dispatcher->connectToServer(YCastPtr<RFBServerSettings>(settings), true, false);
 }
 
@@ -162,35 +178,35 @@ void HVMainWindowController::control(const YArray* settings)
     YLogAction(kHVMainWindowControllerTag, this, "control.");
     if (!settings) return;
     for (uint64_t i = 0; i < settings->count(); ++i)
-        if (YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance())
+        if (YSmartPtr<HVDispatcher> dispatcher = this->dispatcher())
             dispatcher->connectToServer(YCastPtr<RFBServerSettings>(settings->objectAtIndex(i)), false, false);
 }
 
 void HVMainWindowController::curtain(HVCommonSettings* settings)
 {
     YLogAction(kHVMainWindowControllerTag, this, "curtain.");
-    if (YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance())
+    if (YSmartPtr<HVDispatcher> dispatcher = this->dispatcher())
         dispatcher->connectToServer(YCastPtr<RFBServerSettings>(settings), false, true);
 }
 
 void HVMainWindowController::doubleClick(HVCommonSettings* settings)
 {
     YLogAction(kHVMainWindowControllerTag, this, "double-click.");
-    if (YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance())
+    if (YSmartPtr<HVDispatcher> dispatcher = this->dispatcher())
         dispatcher->connectToServer(YCastPtr<RFBServerSettings>(settings), false, false);
 }
 
 void HVMainWindowController::makeNewConnection(HVCommonSettings* settings)
 {
     YLogAction(kHVMainWindowControllerTag, this, "make new connection.");
-    if (YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance())
+    if (YSmartPtr<HVDispatcher> dispatcher = this->dispatcher())
         dispatcher->connectToScannedServer(YCastPtr<RFBServerSettings>(settings), 0);
 }
 
 void HVMainWindowController::disconnect(HVCommonSettings* settings)
 {
     YLogAction(kHVMainWindowControllerTag, this, "disconnect.");
-    if (YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance())
+    if (YSmartPtr<HVDispatcher> dispatcher = this->dispatcher())
         dispatcher->disconnect(YCastPtr<RFBServerSettings>(settings));
 }
 

@@ -17,10 +17,12 @@
 
 class HVCloudSignIn;
 class HVCommonSettings;
+class HVDispatcher;
 class HVMainWindowBridge;
 class HVNetScanner;
 class HVNetScannerInet;
 class HVNetScannerView;
+class HVPlatformHelper;
 class HVServerList;
 class HVServerSettingsController;
 class YClassFactory;
@@ -35,6 +37,9 @@ class HVMainWindowController : public YObject, public MHVMainWindow, public HVSe
     Y_IMPLEMENTS_INTERFACES()
 public:
     HVMainWindowController();
+    // A controller working for the dispatcher given and reaching the desktop through the helper
+    // given; for either left null, the shared one of the moment.
+    explicit HVMainWindowController(HVDispatcher* dispatcher, HVPlatformHelper* platform = nullptr);
     ~HVMainWindowController() override;
     void* cast(YClassName name) const override;
     static YObject* create();
@@ -142,6 +147,8 @@ public:
     void showNoConnectionAlert(const YString* computerName);
 
 private:
+    YSmartPtr<HVDispatcher> dispatcher() const;
+    YSmartPtr<HVPlatformHelper> platformHelper() const;
     HVServerList* serverList() const;
     void observeSignInReplies();
     HVNetScannerInet* cloudScanner() const;
@@ -153,6 +160,8 @@ private:
     void beginAlert(const YString* title, const YString* message, const YString* defaultButton,
                     const YString* alternateButton, int32_t style, std::function<void(int64_t)> answer);
 
+    YSmartPtr<HVDispatcher> m_dispatcher;
+    YSmartPtr<HVPlatformHelper> m_platformHelper;
     YSmartPtr<HVMainWindowBridge> m_bridge;
     void showPanel(YOpenPanel* panel, std::function<void(const YArray*)> handler);
     void importConnectionFilesAtPaths(const YArray* paths);

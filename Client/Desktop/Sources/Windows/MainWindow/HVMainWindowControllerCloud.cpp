@@ -101,7 +101,7 @@ YSmartPtr<YString> HVMainWindowController::hubPageURL(const YString* machineUid,
 void HVMainWindowController::showCloudLoginAlert(const YString* message) const
 {
     // The title and the messages are shown as written.
-    if (YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance())
+    if (YSmartPtr<HVPlatformHelper> helper = platformHelper())
         helper->runAlert(YStr("Cloud Login"), message, YLocalizedString("OK", ""), nullptr, 0);
 }
 
@@ -140,7 +140,7 @@ void HVMainWindowController::hubAction(const YString* machineUid, const YString*
 {
     YLogAction(kHVMainWindowControllerCloudTag, this, "hub page: %s.", action ? YUTF8OrEmpty(action) : "(null)");
     YSmartPtr<YString> address = hubPageURL(machineUid, action);
-    YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance();
+    YSmartPtr<HVPlatformHelper> helper = platformHelper();
     if (!helper) return;
     if (address)
         helper->openURL(address);

@@ -97,7 +97,7 @@ void HVMainWindowController::newHVPServer()
 YSmartPtr<HVCommonSettings> HVMainWindowController::newServerSettings(const YString* connectionType)
 {
     HVServerList* list = serverList();
-    YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance();
+    YSmartPtr<HVDispatcher> dispatcher = this->dispatcher();
     if (!list || !dispatcher) return nullptr;
     YSmartPtr<YString> name = list->uniqueServerName(
         HVMainWindowEntriesText("New Computer", "[Desktop] Main Window - new computer name template").get(), nullptr);
@@ -157,7 +157,7 @@ void HVMainWindowController::serverSettingsControllerDidFinish(HVServerSettingsC
     YLog(kHVMainWindowControllerEntriesTag, this, kYLogLevelDebug, "settings editor returns with code %d.",
          accepted ? 1 : 0);
     YSmartPtr<HVServerSettingsController> keep(editor);
-    YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance();
+    YSmartPtr<HVDispatcher> dispatcher = this->dispatcher();
     if (editor && editor->activeConnection()) {
         HVConnection* pending = editor->activeConnection();
         if (accepted) {
@@ -220,7 +220,7 @@ void HVMainWindowController::removeServers(const YArray* serverUids)
     uint64_t local = 0;
     uint64_t cloud = 0;
     bool connected = false;
-    YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance();
+    YSmartPtr<HVDispatcher> dispatcher = this->dispatcher();
     for (uint64_t i = 0; i < serverUids->count(); ++i) {
         const YString* uid = YCastPtr<YString>(serverUids->objectAtIndex(i));
         YSmartPtr<HVCommonSettings> entry = uid ? list->serverWithUID(uid) : nullptr;

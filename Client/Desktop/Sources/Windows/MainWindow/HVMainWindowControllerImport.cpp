@@ -181,7 +181,7 @@ void HVMainWindowController::importConnectionFiles()
 void HVMainWindowController::importConnectionFilesAtPaths(const YArray* paths)
 {
     if (!paths || paths->count() == 0) return;
-    YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance();
+    YSmartPtr<HVDispatcher> dispatcher = this->dispatcher();
     int count = 0;
     for (uint64_t i = 0; i < paths->count(); ++i) {
         YString* path = YCastPtr<YString>(paths->objectAtIndex(i));
@@ -212,7 +212,7 @@ void HVMainWindowController::openRecording()
 void HVMainWindowController::playRecordingAtPaths(const YArray* paths)
 {
     if (!paths || paths->count() != 1) return;
-    YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance();
+    YSmartPtr<HVDispatcher> dispatcher = this->dispatcher();
     if (YString* path = YCastPtr<YString>(paths->objectAtIndex(0)); path && dispatcher) dispatcher->startRecordingPlayer(path);
 }
 
@@ -242,7 +242,7 @@ int64_t HVMainWindowController::importComputersFromFolder(const YString* folder)
 int64_t HVMainWindowController::exportComputersToFolder(const YString* folder)
 {
     HVServerList* list = serverList();
-    YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance();
+    YSmartPtr<HVDispatcher> dispatcher = this->dispatcher();
     YString* data = dispatcher ? dispatcher->applicationDataFolder() : nullptr;
     if (!list || !folder || !data || !HVMainWindowImportIsFolder(HVMainWindowImportUTF8(folder))) return -1;
     const std::string servers = HVMainWindowImportUTF8(data) + "/servers";

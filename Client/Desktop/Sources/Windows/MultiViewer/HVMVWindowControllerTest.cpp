@@ -54,6 +54,8 @@ protected:
         backend_ = HVFakeBackend::install();
         backend_->setScreens({HVScreen{{0, 0, 1440, 900}, {0, 25, 1440, 875}, 1}});
         MultiViewerFixture::SetUp();
+        // The real window and grid, registered in the shared factory.
+        windowFactory_ = nullptr;
     }
     void TearDown() override
     {

@@ -30,9 +30,8 @@ constexpr const char* kHVPrefsProxyTag = "AppSettingsWnd";
 constexpr int32_t kHVPrefsProxyCheckPort = 443;
 
 // The host of the cloud service: that of the stored "gsURL", else the built-in address's.
-YSmartPtr<YString> HVPrefsCloudHost()
+YSmartPtr<YString> HVPrefsCloudHost(YAppSettings* settings)
 {
-    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
     YSmartPtr<YString> stored = settings ? YAppSettings::stringForKey(settings, YStr("gsURL").get()) : nullptr;
     YSmartPtr<YURL> url = stored ? YURL::URLWithString(stored.get()) : nullptr;
     if (!url || !url->host() || !url->host()->length()) url = YURL::URLWithString(YStr(kHVDefaultGSURL).get());
@@ -124,6 +123,13 @@ YSmartPtr<YKeychain> HVAppSettingsWindowControllerCocoaProxy::keychain() const
     return m_keychain ? m_keychain : YKeychain::sharedKeychain();
 }
 
+void HVAppSettingsWindowControllerCocoaProxy::setSettings(YAppSettings* settings) { m_settings = settings; }
+
+YSmartPtr<YAppSettings> HVAppSettingsWindowControllerCocoaProxy::settings() const
+{
+    return m_settings ? m_settings : YAppSettings::sharedSettings();
+}
+
 // The last custom values, read and written under their own lock.
 
 YSmartPtr<YString> HVAppSettingsWindowControllerCocoaProxy::proxyLastCustom(ProxyField which) const
@@ -140,7 +146,7 @@ void HVAppSettingsWindowControllerCocoaProxy::setProxyLastCustom(ProxyField whic
 
 void HVAppSettingsWindowControllerCocoaProxy::loadProxySettings()
 {
-    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    YSmartPtr<YAppSettings> settings = this->settings();
     bool custom = settings && YAppSettings::intForKey(settings, YStr("proxyType").get()) == 2;
     if (custom) {
         setProxyLastCustom(kProxyAddress, YAppSettings::stringForKey(settings, YStr("proxyHost").get()).get());
@@ -257,7 +263,7 @@ void HVAppSettingsWindowControllerCocoaProxy::proxyCheckAction()
         YSize{std::ceil(m_proxyCheckStatusLabel->intrinsicContentSize().width), m_proxyCheckStatusLabel->frame().height});
     validateProxyControls();
     // The thread gets what it needs now; it touches nothing of the window but the connector.
-    YSmartPtr<YString> host = HVPrefsCloudHost();
+    YSmartPtr<YString> host = HVPrefsCloudHost(settings());
     YSmartPtr<YThread> thread = YThread::threadWithTarget(
         YMakeSelector(this, &HVAppSettingsWindowControllerCocoaProxy::proxyCheckerThread, connector.get(), host.get(),
                       m_proxyCheckTimeout)
@@ -327,7 +333,7 @@ bool HVAppSettingsWindowControllerCocoaProxy::storeCustomProxy(YAppSettings* set
 
 void HVAppSettingsWindowControllerCocoaProxy::saveProxySettings()
 {
-    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    YSmartPtr<YAppSettings> settings = this->settings();
     YSmartPtr<YProxyInfo> proxy = currentProxyInfo();
     if (settings) {
         if (proxy)

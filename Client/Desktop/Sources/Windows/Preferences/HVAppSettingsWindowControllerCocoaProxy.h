@@ -65,6 +65,8 @@ public:
     YResult proxyCheckResult() const { return m_proxyCheckResult; }
     // The keychain of the proxy password (null: the shared one).
     void setKeychain(YKeychain* keychain);
+    // The settings store the choice is loaded from and applied to (null: the shared one).
+    void setSettings(YAppSettings* settings);
     // The time-out of one check, 10 seconds; tests shorten the wait of a check that cannot reach
     // its proxy (the socket's wait runs on the system's clock).
     void setProxyCheckTimeout(double seconds) { m_proxyCheckTimeout = seconds; }
@@ -80,6 +82,7 @@ private:
     void proxyCheckDone(YSocketConnector* connector, YResult result);
     bool storeCustomProxy(YAppSettings* settings, YProxyInfo* proxy);
     YSmartPtr<YKeychain> keychain() const;
+    YSmartPtr<YAppSettings> settings() const;
     bool isCustomProxy() const;
 
     YObject* m_owner;
@@ -91,4 +94,5 @@ private:
     bool m_proxySettingsChanged = false;
     double m_proxyCheckTimeout = 10;
     YSmartPtr<YKeychain> m_keychain;
+    YSmartPtr<YAppSettings> m_settings;
 };

@@ -21,6 +21,9 @@
 #include "Tests/Support/NetworkNamespace.h"
 #include "Tests/Support/RunLoopPump.h"
 #include "Tests/Support/TestDaemon.h"
+#include "Tests/Support/TestHome.h"
+#include "ZoduDideruz/AppServices/Platform/Linux/YUserDefaultsFile.h"
+#include "ZoduDideruz/AppServices/YAppSettingsLocalApple.h"
 #include "ZoduDideruz/Keychain/RecordingKeychain.h"
 #include "ZoduDideruz/ProxyClients/YProxySettings.h"
 #include "ZoduDideruz/ProxyClients/YSocketConnector.h"
@@ -30,6 +33,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 using namespace halvane::test::preferences;
@@ -345,14 +349,17 @@ namespace {
 class ProxySectionOwner : public YObject {};
 
 // The proxy section alone, built on a bare view with no window or controller, loaded from a
-// store without a custom proxy.
+// store of its own without a custom proxy.
 class ProxySectionTest : public testing::Test {
 protected:
     void SetUp() override
     {
         fake = HVFakeBackend::install();
-        for (const char* key : {"proxyType", "proxyHost", "proxyPort", "proxyUsername", "proxyPassword"})
-            YAppSettings::sharedSettings()->removeObjectForKey(YStr(key).get());
+        const std::string file = halvane::test::testHome() + "/proxy-section-" +
+                                 testing::UnitTest::GetInstance()->current_test_info()->name() + ".plist";
+        std::remove(file.c_str());
+        store = YMake<YAppSettingsLocalApple>(YMake<YUserDefaultsFile>(YStr(file.c_str()).get()).get());
+        section.setSettings(store);
         section.build(pane.get(), nullptr, labels, controls);
         section.localize();
         section.loadProxySettings();
@@ -367,6 +374,7 @@ protected:
     std::string text(const YSmartPtr<HVTextField>& field) const { return utf8(field->stringValue()); }
 
     YSmartPtr<HVFakeBackend> fake;
+    YSmartPtr<YAppSettings> store;
     YSmartPtr<ProxySectionOwner> owner = YMake<ProxySectionOwner>();
     YSmartPtr<HVView> pane = YMake<HVView>(YRect{0, 0, 500, 200});
     std::vector<HVView*> labels, controls;
@@ -410,6 +418,6 @@ TEST_F(ProxySectionTest, TheCustomChoiceEnablesItsFieldsAndKeepsWhatWasTypedWith
     YSmartPtr<YProxyInfo> proxy = section.currentProxyInfo();
     ASSERT_TRUE(proxy);
     EXPECT_EQ(proxy->port(), 1080);
-    EXPECT_EQ(YAppSettings::sharedSettings()->objectForKey(YStr("proxyType").get()), nullptr);
+    EXPECT_EQ(store->objectForKey(YStr("proxyType").get()), nullptr);
     EXPECT_EQ(section.proxyChecker(), nullptr);
 }
