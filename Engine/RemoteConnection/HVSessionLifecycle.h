@@ -2,8 +2,7 @@
 // The life of a remote session that every protocol shares: the session thread's start and its
 // cancel, the waits of the session thread for the user interface's answers (or for a deadline of
 // the monotonic clock), the series of automatic reconnects with its delays, its maximum and the
-// one failure that is reported to the user interface per connection, pause and resume, and the
-// live settings handed from the user interface to a session thread that applies them later.
+// one failure that is reported to the user interface per connection, and pause and resume.
 //
 // Each protocol configures its own rule: the delay before an attempt (doubling up to a ceiling,
 // or a fixed step times the attempt), how many attempts a series may begin, whether only a
@@ -16,7 +15,6 @@
 // waited on with that mutex held.
 
 #include "Engine/RemoteConnection/HVReconnectBackOff.h"
-#include "Engine/ServerList/RFBServerSettings.h"
 
 #include "RizuDuvadudova/YCondition.h"
 #include "RizuDuvadudova/YMutexInline.h"
@@ -120,14 +118,6 @@ public:
     // failure that waited, if one did. Wakes a session thread that waits while paused.
     PauseState resume(bool* hasPending, YResult* pending);
 
-    // Live settings for a session thread that applies them at its next pass (a session that
-    // applies them at once, on the caller's thread, hands none over): the caller's copy, which a
-    // later hand-over replaces, until the thread takes it.
-    void handOverSettings(YSmartPtr<RFBServerSettings> settings) { handedOver_ = std::move(settings); }
-    bool hasHandedOverSettings() const { return handedOver_ != nullptr; }
-    RFBServerSettings* handedOverSettings() const { return handedOver_.get(); }
-    YSmartPtr<RFBServerSettings> takeHandedOverSettings() { return std::move(handedOver_); }
-
 private:
     Rule rule_;
     HVReconnectBackOff backOff_;
@@ -142,5 +132,4 @@ private:
     PauseState pause_ = PauseState::None;
     bool hasPending_ = false;
     YResult pending_ = 0;
-    YSmartPtr<RFBServerSettings> handedOver_;
 };

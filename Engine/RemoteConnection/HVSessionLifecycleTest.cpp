@@ -342,16 +342,3 @@ TEST(HVSessionLifecycle, TheSessionThreadIsAdoptedBeforeItRuns)
     EXPECT_FALSE(probe->onMain);
     adopted->join();
 }
-
-TEST(HVSessionLifecycle, TheLastSettingsHandedOverAreTakenOnce)
-{
-    Lifecycle lifecycle(lifecycleDoublingRule(20));
-    EXPECT_FALSE(lifecycle.hasHandedOverSettings());
-    YSmartPtr<RFBServerSettings> first = YMake<RFBServerSettings>(), second = YMake<RFBServerSettings>();
-    lifecycle.handOverSettings(first);
-    lifecycle.handOverSettings(second);
-    EXPECT_EQ(lifecycle.handedOverSettings(), second.get());
-    EXPECT_EQ(lifecycle.takeHandedOverSettings().get(), second.get());
-    EXPECT_FALSE(lifecycle.hasHandedOverSettings());
-    EXPECT_EQ(lifecycle.takeHandedOverSettings(), nullptr);
-}

@@ -1,5 +1,5 @@
 // The session object: creation, the user interface's operations, the delegate operations and the
-// statistics. The thread's work (connect, handshake, loop) is in RFBConnectionSession.cpp.
+// statistics. The thread's start and work (connect, handshake, loop) are in RFBConnectionSession.cpp.
 
 #include "Engine/RFB/Session/RFBConnection.h"
 
@@ -55,12 +55,9 @@ YObject* RFBConnection::create()
     return new RFBConnection();
 }
 
-RFBConnection::RFBConnection()
-    : appleCursors_(YMake<RFBDecoderAppleCursor>(kYBitmapFormatRGBA32)),
-      inputState_(static_cast<double>(YMonotonicMicroseconds()) / 1e6)
+RFBConnection::RFBConnection() : appleCursors_(YMake<RFBDecoderAppleCursor>(kYBitmapFormatRGBA32))
 {
     YLog(kRFBConnectionTag, this, kYLogLevelInfo, "{%p} create.", static_cast<void*>(this));
-    drag_ = YMake<HVAppleDrag>();
     YIntPoint hotspot{0, 0};
     YSmartPtr<YBitmapGeneric> arrow = appleCursors_->predefinedCursor(0, &hotspot);
     setCursor(arrow.get(), hotspot, 1.0);
@@ -145,7 +142,7 @@ bool RFBConnection::isWaitingToReconnect() const
 YSmartPtr<HVGLFrameBufferLayer> RFBConnection::frameBufferLayer() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return layer_;
+    return picture_.layer();
 }
 
 int32_t RFBConnection::keyboardKind() const
@@ -177,23 +174,10 @@ bool RFBConnection::acceptsSettings(const YObject* settings) const
     return YCastPtr<RFBSettings>(const_cast<YObject*>(settings)) != nullptr;
 }
 
-YResult RFBConnection::start()
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (sessionThread() || !rfbSettings()) return kYResultFail;
-    setState(kStateCreated);
-    skipHandshake_ = (flags() & 0x10) != 0;
-    return HVSessionLifecycle::startThread(YMakeSelector(this, &RFBConnection::sessionBody).get(), "RFBConnection",
-                                           [this](YThread* thread) { setSessionThread(thread); });
-}
-
 void RFBConnection::cancel()
 {
-    YSmartPtr<RFBClient> client;
-    YSmartPtr<YInputStream> input;
-    YSmartPtr<YOutputStream> output, buffered;
+    RFBConnectionStreams streams;
     YSmartPtr<HVRemoteConnector> connector;
-    YSmartPtr<YOutputStream> transport;
     YSmartPtr<RFBAppleFileTransferManager> fileTransfer;
     {
         std::lock_guard<YMutexInline> lock(sessionMutex());
@@ -202,28 +186,18 @@ void RFBConnection::cancel()
             return;
         }
         connector = this->connector();
-        transport = transportOutput_;
         YLog(kRFBConnectionTag, this, kYLogLevelDebug, "cancelling...");
         removeAllCallbacks();
         setState(kStateCancelling);
         lifecycle_.markCancelled();
-        client = client_;
-        input = input_;
-        output = output_;
-        buffered = bufferedOutput_;
-        fileTransfer = fileTransfer_;
-        if (layerAdded_ && layer_)
-            if (MHVPRenderer* renderer = this->renderer()) renderer->removeLayer(layer_.get());
-        layerAdded_ = false;
+        streams = streams_;
+        fileTransfer = apple_.fileTransfer();
+        if (picture_.isShown()) picture_.hide(renderer());
     }
     // Outside the session mutex: a blocked read holds the reader's mutex, and this wakes it. The
     // buffer's writer thread is ended first, and the connector (which closes the socket) last, so
     // that no send is still running on the descriptor when it is closed.
-    if (transport) transport->cancel();
-    if (buffered) buffered->cancel();
-    if (output) output->cancel();
-    if (input) input->cancel();
-    if (client) client->cancel();
+    streams.cancelAll();
     if (fileTransfer) {
         std::lock_guard<YMutexInline> lock(sessionMutex());
         fileTransfer->cancelAll();
@@ -236,8 +210,7 @@ void RFBConnection::continueWithInit()
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     // Only the wait that is armed now takes the answer; an answer with none armed is dropped.
-    for (UserWait* wait : {&authContinueWait_, &frameContinueWait_, &sessionSelectWait_})
-        if (wait->armed) wait->answered = true;
+    waits_.answerContinue();
     lifecycle_.answered();
 }
 
@@ -258,7 +231,7 @@ YResult RFBConnection::resume()
     case HVSessionLifecycle::PauseState::Requested:
         return kYResultOK;
     case HVSessionLifecycle::PauseState::Paused:
-        fullUpdateNeeded_ = true;
+        requests_.needFullUpdate();
         return kYResultOK;
     }
     return kYResultOK;
@@ -270,8 +243,8 @@ YSmartPtr<YString> RFBConnection::errorMessage() const
     YSmartPtr<YString> kept;
     {
         std::lock_guard<YMutexInline> lock(sessionMutex());
-        client = client_;
-        kept = lastServerMessage_;
+        client = streams_.client();
+        kept = streams_.keptServerMessage();
     }
     YSmartPtr<YString> message = client ? client->serverMessage() : nullptr;
     return message ? message : kept;
@@ -282,15 +255,9 @@ bool RFBConnection::isObserveOnly() const
     YSmartPtr<RFBClient> client;
     {
         std::lock_guard<YMutexInline> lock(sessionMutex());
-        client = client_;
+        client = streams_.client();
     }
     return client && client->isObserveOnly();
-}
-
-bool RFBConnection::isInputEncrypted() const
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    return chosenSecurityType_ == 30 || chosenSecurityType_ == 32;
 }
 
 void RFBConnection::removeAllCallbacks()
@@ -323,8 +290,8 @@ YSmartPtr<YDictionary> RFBConnection::connectionInfo() const
     // The counters are the socket's, under whatever streams are layered on it (TLS handshake and
     // record overhead included). A transport with no socket at its bottom (an SSH channel) counts
     // on its own streams.
-    YInputStream* in = transportInput_ ? transportInput_.get() : input_.get();
-    YOutputStream* out = transportOutput_ ? transportOutput_.get() : output_.get();
+    YInputStream* in = streams_.countedInput();
+    YOutputStream* out = streams_.countedOutput();
     YSmartPtr<YSocketInputStream> socketStream = YSocketInputStream::fromStreamChain(in);
     YSmartPtr<YSocket> socket = socketStream ? socketStream->socket() : nullptr;
     if (socket) {
@@ -336,12 +303,12 @@ YSmartPtr<YDictionary> RFBConnection::connectionInfo() const
         if (out)
             put("kRemoteConnectionTotalBytesOut", YNumber::numberWithUnsignedLongLong(out->bytesWritten()).get());
     }
-    put("kRemoteConnectionEncryption", YStr(encryptionText()).get());
+    put("kRemoteConnectionEncryption", YStr(streams_.encryptionText(sshHost() != nullptr)).get());
     // How the cloud hub carries a session that goes through it.
     if (YSmartPtr<YString> kind = rfbSettings()->useCloud() ? transportKindName() : nullptr)
         put("kRemoteConnectionCloudConnectionType", kind.get());
-    if (layer_) {
-        YIntSize size = layer_->size();
+    if (picture_.layer()) {
+        YIntSize size = picture_.size();
         put("kRemoteConnectionPhysWidth", YNumber::numberWithLongLong(size.width).get());
         put("kRemoteConnectionPhysHeight", YNumber::numberWithLongLong(size.height).get());
     }
@@ -374,19 +341,19 @@ void RFBConnection::setSecurityChoice(int32_t securityType, const YString* userN
         if (type && (type->compareCString("connectionTypeVNC", kYStringEncodingUTF8) == 0))
             entry->setNeedStoreAuth(save);
     }
-    if (credentialsWait_.armed) credentialsWait_.answered = true;
+    waits_.answer(Wait::Credentials);
     lifecycle_.answered();
 }
 
 void RFBConnection::rfbClientDidUpdateFramebuffer(RFBClient*, bool complete, YIntRect changed)
 {
     Lock lock(sessionMutex());
-    if (firstFrame_) {
+    if (picture_.isFirstFrameDone()) {
         if (MHVPRenderer* shownOn = complete ? renderer() : nullptr) shownOn->frameCompleted();
         return;
     }
     if (complete && lifecycle_.isReconnecting()) {
-        firstFrame_ = true;
+        picture_.setFirstFrameDone(true);
         YLog(kRFBConnectionTag, this, kYLogLevelDebug, "finished reconnect");
         lifecycle_.finishSeries();
         reconnects_.markJustFinished();
@@ -394,14 +361,14 @@ void RFBConnection::rfbClientDidUpdateFramebuffer(RFBClient*, bool complete, YIn
         return;
     }
     if (complete) {
-        firstFrame_ = true;
+        picture_.setFirstFrameDone(true);
         lifecycle_.markEstablished();
-        frameContinueWait_ = UserWait{true, false};
+        waits_.arm(Wait::FrameContinue);
         fire(onFramebufferValidated);
-        waitForUser(lock, frameContinueWait_);
+        waitForUser(lock, Wait::FrameContinue);
         return;
     }
-    YIntSize size = layer_ ? layer_->size() : YIntSize{};
+    YIntSize size = picture_.size();
     int64_t area = size.width * size.height;
     if (area > 0)
         fire(onFramebufferProgress, static_cast<int32_t>(changed.width * changed.height * 100 / area));
@@ -433,11 +400,7 @@ void RFBConnection::rfbClientDidMoveCursor(RFBClient*, int64_t x, int64_t y)
 
 double RFBConnection::framebufferScale() const
 {
-    if (!framebuffer_ || !layer_) return 1.0;
-    layer_->lock();
-    const double scale = framebuffer_->scale();
-    layer_->unlock();
-    return scale;
+    return picture_.scale();
 }
 
 void RFBConnection::rfbClientDidChangeCursorShape(RFBClient*, YBitmapGeneric* bitmap, int64_t hotspotX,

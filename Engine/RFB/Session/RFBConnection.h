@@ -17,25 +17,34 @@
 // letting go of it.
 
 #include "Engine/RFB/Client/MRFBClientDelegate.h"
-#include "Engine/RFB/Session/RFBClipboard.h"
-#include "Engine/RFB/Session/RFBConnectionExtendedClipboard.h"
-#include "Engine/RFB/Session/RFBConnectionInputState.h"
-#include "Engine/RFB/Session/RFBConnectionLiveSettingsState.h"
-#include "Engine/RFB/Session/RFBConnectionReconnects.h"
-#include "Engine/RFB/Session/RFBConnectionRichClipboard.h"
-#include "Engine/RFB/Session/RFBConnectionVeNCrypt.h"
-#include "Engine/RFB/Session/RFBConnectionScreenLock.h"
-#include "Engine/RFB/Session/RFBConnectionServerApproval.h"
 #include "Engine/RFB/Session/MHVAppleGestures.h"
 #include "Engine/RFB/Session/MHVAppleRFBFeatures.h"
 #include "Engine/RFB/Session/MHVRemoteConnectionRFB.h"
+#include "Engine/RFB/Session/RFBClipboard.h"
+#include "Engine/RFB/Session/RFBConnectionAppleState.h"
+#include "Engine/RFB/Session/RFBConnectionClipboardState.h"
+#include "Engine/RFB/Session/RFBConnectionExtendedClipboard.h"
+#include "Engine/RFB/Session/RFBConnectionInputState.h"
+#include "Engine/RFB/Session/RFBConnectionLiveSettingsState.h"
+#include "Engine/RFB/Session/RFBConnectionPicture.h"
+#include "Engine/RFB/Session/RFBConnectionReconnects.h"
+#include "Engine/RFB/Session/RFBConnectionRichClipboard.h"
+#include "Engine/RFB/Session/RFBConnectionScreenLock.h"
+#include "Engine/RFB/Session/RFBConnectionSecurityState.h"
+#include "Engine/RFB/Session/RFBConnectionServerApproval.h"
+#include "Engine/RFB/Session/RFBConnectionServerScale.h"
+#include "Engine/RFB/Session/RFBConnectionStreams.h"
+#include "Engine/RFB/Session/RFBConnectionUpdateRequests.h"
+#include "Engine/RFB/Session/RFBConnectionUserWaits.h"
+#include "Engine/RFB/Session/RFBConnectionVeNCrypt.h"
+#include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/RemoteConnection/MHVClipboardOperations.h"
 #include "Engine/RemoteConnection/MHVScreenLocking.h"
-#include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "RizuDuvadudova/YCondition.h"
 #include "RizuDuvadudova/YInputStream.h"
 #include "RizuDuvadudova/YOutputStream.h"
 #include "RizuDuvadudova/YResult.h"
+#include "RizuDuvadudova/YTime.h"
 
 #include <array>
 #include <cstdint>
@@ -175,11 +184,7 @@ public:
 
 private:
     using Lock = std::unique_lock<YMutexInline>;
-    // One wait for the user interface: armed before its event fires, answered by its operation.
-    struct UserWait {
-        bool armed = false;
-        bool answered = false;
-    };
+    using Wait = RFBConnectionUserWaits::Wait;
 
     void sessionBody();
     YResult connect(Lock& lock);
@@ -203,7 +208,7 @@ private:
     // The file copy sends its next piece once the writer's output has drained.
     void drainFileTransfer();
     // Waits until the wait is answered or the session cancelled: 0, or -3.
-    YResult waitForUser(Lock& lock, UserWait& wait);
+    YResult waitForUser(Lock& lock, Wait wait);
     // Releases the mutex around a call into the reader or the network; -3 when cancelled meanwhile.
     template <class Call> YResult unlocked(Lock& lock, Call&& call)
     {
@@ -213,6 +218,9 @@ private:
         return cancelledLocked() ? kYResultCancelled : result;
     }
     RFBSettings* rfbSettings() const;
+    // The running connection's reader and its writer (null between connections).
+    const YSmartPtr<RFBClient>& reader() const { return streams_.client(); }
+    const YSmartPtr<RFBNetworkDest>& writer() const { return streams_.dest(); }
     bool cancelledLocked() const { return state_ == kStateCancelling || state_ == kStateCancelled; }
     // The state with a pause of the running connection; setting one ends a pause.
     int32_t stateLocked() const;
@@ -225,48 +233,18 @@ private:
 
     // The framebuffer's physical size against the logical one (1 before there is one).
     double framebufferScale() const;
-    // Statistics: the text for what encrypts the running connection (session mutex held).
-    const char* encryptionText() const;
 
     int32_t state_ = kStateCreated;
-    // The server's scale of its framebuffer against the shown one; cursor shapes sent at the
-    // server's scale are reduced by it.
-    double serverScale_ = 1.0;
     // The session's own Apple cursor decoder, for the built-in cursors.
     YSmartPtr<RFBDecoderAppleCursor> appleCursors_;
     HVSessionLifecycle lifecycle_{RFBConnectionReconnects::lifecycleRule()};
-    UserWait credentialsWait_;
-    UserWait authContinueWait_;
-    UserWait frameContinueWait_;
-    YSmartPtr<YInputStream> input_;
-    YSmartPtr<YOutputStream> output_;
-    YSmartPtr<YOutputStream> bufferedOutput_;
-    YSmartPtr<RFBFramebuffer> framebuffer_;
-    YSmartPtr<HVGLFrameBufferLayer> layer_;
-    bool layerAdded_ = false;
-    YSmartPtr<RFBClient> client_;
-    YSmartPtr<YString> lastServerMessage_;
-    YSmartPtr<RFBNetworkDest> dest_;
+    RFBConnectionUserWaits waits_;
+    RFBConnectionPicture picture_;
+    RFBConnectionStreams streams_;
     YSmartPtr<YObject> clientSettings_;
     bool skipHandshake_ = false;
-    bool firstFrame_ = false;
-    bool awaitingReply_ = false;
-    bool fullUpdateNeeded_ = false;
-    double lastRequestTime_ = 0;
-    // FramebufferUpdateRequests sent and not yet answered by a FramebufferUpdate. No request goes
-    // out while one is unanswered: a server may answer several requests with one update, so only
-    // with one at a time does a count of nothing unanswered mean that no update is on its way,
-    // the moment a new pixel format may go out. An update the server sends unasked answers
-    // nothing; the count never goes below zero.
-    int32_t requestsUnanswered_ = 0;
-    // While the message loop reads a server message: an update's header answers the request
-    // then, and the next request goes out at once (requestAhead).
-    bool requestAheadAllowed_ = false;
-    // The update being read has already been counted as an answer.
-    bool updateCounted_ = false;
+    RFBConnectionUpdateRequests requests_;
     bool canRequestAhead() const;
-    int32_t chosenSecurityType_ = -1;
-    RFBConnectionVeNCrypt veNCrypt_;
     RFBConnectionReconnects reconnects_;
 
     // Security over TLS (Vino's and VeNCrypt's), the server's identity checks and their pins.
@@ -312,15 +290,7 @@ private:
     // The call with the session mutex released; -3 when the session was cancelled meanwhile.
     YResult releasedCall(Lock& lock, const std::function<YResult()>& call);
 
-    UserWait approvalWait_;
-    RFBConnectionServerApproval approval_;
-    // Whether the running connection's TLS is anonymous, for the statistics' text.
-    bool anonymousTLS_ = false;
-    // The socket's output under TLS: cancelled before the TLS streams, so that its close waits for
-    // a send in flight instead of pulling the descriptor from under it.
-    YSmartPtr<YOutputStream> transportOutput_;
-    // The socket's input under TLS, for the byte counters of what crossed the network.
-    YSmartPtr<YInputStream> transportInput_;
+    RFBConnectionSecurityState security_;
 
 private:
 
@@ -343,8 +313,10 @@ private:
     YResult typeWithLayout(const YString* text, const YString* layout, int32_t kind);
     bool isShiftHeld() const;
     bool isServerTypeOneOf(std::initializer_list<const char*> types) const;
+    // A new connection's input starts afresh.
+    void resetInputState();
     RFBConnectionLiveSettingsState liveSettings_;
-    RFBConnectionInputState inputState_;
+    RFBConnectionInputState inputState_{static_cast<double>(YMonotonicMicroseconds()) / 1e6};
 
     // Clipboard exchange with plain, Apple, rich-clipboard and extended-clipboard servers.
 public:
@@ -396,10 +368,7 @@ private:
     template <class... Args, class... Values>
     void fireClipboard(YCallback<MHVClipboardOperations*, Args...>& list, Values... values);
 
-    RFBConnectionRichClipboard rich_;
-    uint32_t applePromiseRequestId_ = 0;
-    YSmartPtr<RFBClipboard> pendingClipboard_;
-    RFBConnectionExtendedClipboard extended_;
+    RFBConnectionClipboardState clipboardState_;
     YResult provideOffered(uint32_t wanted);
 
     // Apple features: session selection, the displays and their geometry, server scaling,
@@ -473,15 +442,6 @@ private:
     template <class... Args, class... Values>
     void fireApple(YCallback<HVRemoteConnection*, Args...>& list, Values... values);
 
-    int32_t sessionChoice_ = -1;
-    UserWait sessionSelectWait_;
-    double pendingScale_ = 1.0;
-    bool scalePending_ = false;
-    bool serverScaleActive_ = false;
-    bool continuousUpdates_ = false;
-    YSmartPtr<YArray> displayList_;
-    uint32_t displayId_ = 0xFFFFFFFF;
-    RFBConnectionScreenLock screenLock_;
-    YSmartPtr<HVAppleDrag> drag_;
-    YSmartPtr<RFBAppleFileTransferManager> fileTransfer_;
+    RFBConnectionServerScale scale_;
+    RFBConnectionAppleState apple_;
 };

@@ -42,22 +42,16 @@ void RFBConnection::fireApple(YCallback<HVRemoteConnection*, Args...>& list, Val
 
 void RFBConnection::resetAppleState()
 {
-    screenLock_.forgetState();
-    drag_ = YMake<HVAppleDrag>();
-    if (fileTransfer_) fileTransfer_->cancelAll();
-    fileTransfer_ = nullptr;
-    serverScaleActive_ = false;
-    continuousUpdates_ = false;
+    apple_.resetForConnect();
+    scale_.setActive(false);
+    requests_.setContinuous(false);
     // A lock or a scale the user asked for before the first connect is kept for it; a new
     // connection after a drop gets the lock and the scale the old one had.
     if (!lifecycle_.isReconnecting()) return;
-    screenLock_.keepForReconnect();
-    scalePending_ = false;
-    pendingScale_ = 1.0;
-    if (RFBSettings* entry = rfbSettings(); supportsServerScaling() && entry->isAppleServerScalingEnabled()) {
-        scalePending_ = true;
-        pendingScale_ = serverScale_;
-    }
+    apple_.screenLock().keepForReconnect();
+    scale_.forgetPending();
+    if (RFBSettings* entry = rfbSettings(); supportsServerScaling() && entry->isAppleServerScalingEnabled())
+        scale_.schedule();
 }
 
 // Session selection -------------------------------------------------------------------------------
@@ -65,9 +59,9 @@ void RFBConnection::resetAppleState()
 YResult RFBConnection::selectSession(int32_t command)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    sessionChoice_ = command + 1;
-    YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "ss command %d", sessionChoice_);
-    if (sessionSelectWait_.armed) sessionSelectWait_.answered = true;
+    apple_.setSessionChoice(command + 1);
+    YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "ss command %d", apple_.sessionChoice());
+    waits_.answer(Wait::SessionSelect);
     lifecycle_.answered();
     return kYResultOK;
 }
@@ -78,24 +72,24 @@ YResult RFBConnection::selectAppleSession(Lock& lock, RFBClient* client, YString
     for (;;) {
         if (lifecycle_.isReconnecting()) {
             // The earlier choice stands; asking the user is not possible now.
-            if (sessionChoice_ < 0) {
+            if (apple_.sessionChoice() < 0) {
                 YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "we're in reconnect, session select missing");
                 return kResultNeedsUserDuringReconnect;
             }
         } else if (flags() & kHVInitFlagAppleVirtualSession) {
             YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "SessionSelect: virtual session forced.");
-            sessionChoice_ = kSessionVirtual;
+            apple_.setSessionChoice(kSessionVirtual);
         } else if (!sessionSelectRequested.isEmpty()) {
             RFBSettings* entry = rfbSettings();
             const bool vncPassword = entry && entry->hasSecurityType() &&
                                      entry->securityType() == RFBSettings::kSecurityTypeVNC;
-            sessionSelectWait_ = UserWait{true, false};
+            waits_.arm(Wait::SessionSelect);
             fire(sessionSelectRequested, user.get(), virtualNotAllowed, vncPassword);
-            if (YResult r = waitForUser(lock, sessionSelectWait_); r < 0) return r;
+            if (YResult r = waitForUser(lock, Wait::SessionSelect); r < 0) return r;
         } else {
-            sessionChoice_ = kSessionDefault;
+            apple_.setSessionChoice(kSessionDefault);
         }
-        uint8_t choice = static_cast<uint8_t>(sessionChoice_);
+        uint8_t choice = static_cast<uint8_t>(apple_.sessionChoice());
         if (virtualNotAllowed && choice == kSessionDefault) choice = kSessionConsole;
         if (YResult r = unlocked(lock, [&] { return client->dest()->sendAppleSessionSelectMessage(choice); }); r < 0)
             return r;
@@ -115,9 +109,9 @@ YResult RFBConnection::selectAppleSession(Lock& lock, RFBClient* client, YString
             YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "reconnect: session select error, failing");
             return kResultSessionSelectFailedInReconnect;
         }
-        sessionSelectWait_ = UserWait{true, false};
+        waits_.arm(Wait::SessionSelect);
         fire(sessionSelectFailed);
-        if (YResult r = waitForUser(lock, sessionSelectWait_); r < 0) return r;
+        if (YResult r = waitForUser(lock, Wait::SessionSelect); r < 0) return r;
     }
 }
 
@@ -126,7 +120,7 @@ YResult RFBConnection::selectAppleSession(Lock& lock, RFBClient* client, YString
 YResult RFBConnection::appleHandshakeSteps(Lock& lock, RFBClient* client)
 {
     RFBSettings* entry = rfbSettings();
-    YSmartPtr<RFBNetworkDest> dest = dest_;
+    YSmartPtr<RFBNetworkDest> dest = writer();
     if (client->isCommandSupported(kCommandViewerInfo)) {
         static constexpr std::array<uint32_t, 8> kValues = {1, 2, 1, 3, 0, 10, 9, 2};
         std::vector<int32_t> commands = {0, 1, 2, 3, 20};
@@ -158,7 +152,7 @@ YResult RFBConnection::appleHandshakeSteps(Lock& lock, RFBClient* client)
         YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "setting DnD to enabled.");
         entry->setDraggingAvailable(true);
     }
-    screenLock_.forgetState();
+    apple_.screenLock().forgetState();
     return kYResultOK;
 }
 
@@ -166,26 +160,32 @@ void RFBConnection::makeFileTransferManager(RFBClient* client)
 {
     RFBSettings* entry = rfbSettings();
     if (!(flags() & kHVInitFlagAppleFileTransfer) || !entry) return;
-    fileTransfer_ = nullptr;
+    apple_.setFileTransfer(nullptr);
     if (entry->isAppleServer() && client->isCommandSupported(kCommandFileCopy)) {
         YSmartPtr<YObject> made =
             YClassFactory::sharedFactory()->createInstance(true, RFBAppleFileTransferManager::kClassName);
-        fileTransfer_ = YCastPtr<RFBAppleFileTransferManager>(made.get());
-        if (fileTransfer_) fileTransfer_->setUp(dest_.get(), entry->name().get());
+        apple_.setFileTransfer(YCastPtr<RFBAppleFileTransferManager>(made.get()));
+        if (apple_.fileTransfer()) apple_.fileTransfer()->setUp(writer().get(), entry->name().get());
     }
-    entry->setFileTransferAvailable(fileTransfer_ != nullptr);
+    entry->setFileTransferAvailable(apple_.fileTransfer() != nullptr);
+}
+
+void RFBConnection::drainFileTransfer()
+{
+    const YSmartPtr<RFBAppleFileTransferManager>& fileTransfer = apple_.fileTransfer();
+    if (fileTransfer && writer() && writer()->isOutputDrained()) fileTransfer->outputDrained();
 }
 
 YSmartPtr<RFBAppleFileTransferManager> RFBConnection::fileTransferManager() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return fileTransfer_;
+    return apple_.fileTransfer();
 }
 
 bool RFBConnection::isFileTransferReady() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return fileTransfer_ && fileTransfer_->hasSessions();
+    return apple_.fileTransfer() && apple_.fileTransfer()->hasSessions();
 }
 
 // Screen locking ---------------------------------------------------------------------------------
@@ -193,19 +193,19 @@ bool RFBConnection::isFileTransferReady() const
 bool RFBConnection::isScreenLockingSupported() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return client_ && client_->isCommandSupported(kCommandChangeSessionVisibility);
+    return reader() && reader()->isCommandSupported(kCommandChangeSessionVisibility);
 }
 
 bool RFBConnection::isScreenLockStateKnown() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return screenLock_.isStateKnown();
+    return apple_.screenLock().isStateKnown();
 }
 
 bool RFBConnection::isScreenLocked() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return screenLock_.isLocked();
+    return apple_.screenLock().isLocked();
 }
 
 void RFBConnection::setScreenLocked(bool locked, const YString* message)
@@ -215,17 +215,17 @@ void RFBConnection::setScreenLocked(bool locked, const YString* message)
 
 YResult RFBConnection::sendLockState(bool locked)
 {
-    YSmartPtr<RFBNetworkDest> dest = dest_;
+    YSmartPtr<RFBNetworkDest> dest = writer();
     if (!dest) return kYResultNotReady;
     // Hiding the session locks it; showing it unlocks.
-    return dest->sendAppleChangeSessionVisibilityMessage(locked ? 0 : 1, screenLock_.message());
+    return dest->sendAppleChangeSessionVisibilityMessage(locked ? 0 : 1, apple_.screenLock().message());
 }
 
 YResult RFBConnection::lockScreen(bool locked, const YString* message)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (client_ && !client_->isCommandSupported(kCommandChangeSessionVisibility)) return kYResultFail;
-    switch (screenLock_.request(locked, message, stateLocked() == kStateRunning)) {
+    if (reader() && !reader()->isCommandSupported(kCommandChangeSessionVisibility)) return kYResultFail;
+    switch (apple_.screenLock().request(locked, message, stateLocked() == kStateRunning)) {
     case RFBConnectionScreenLock::Request::AlreadyThere:
         YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "screen is already locked or unlocked");
         return kYResultOK;
@@ -243,7 +243,7 @@ void RFBConnection::rfbClientDidReceiveLockState(RFBClient*, bool locked)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     bool resend = false;
-    if (!screenLock_.takeServerState(locked, &resend)) {
+    if (!apple_.screenLock().takeServerState(locked, &resend)) {
         YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "lock state pending, reapplying %d", resend ? 1 : 0);
         if (YResult r = sendLockState(resend); r < 0)
             YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "Fail %s:%d with %d (%s)", __FILE__, __LINE__, r,
@@ -261,14 +261,14 @@ void RFBConnection::rfbClientDidReceiveLockState(RFBClient*, bool locked)
 HVAppleDrag* RFBConnection::dragObject() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return drag_.get();
+    return apple_.drag().get();
 }
 
 YResult RFBConnection::dragAllowed() const
 {
     if (lifecycle_.isReconnecting()) return kResultReconnecting;
     RFBSettings* entry = rfbSettings();
-    return entry && entry->isDraggingAvailable() && dest_ ? kYResultOK : kYResultFail;
+    return entry && entry->isDraggingAvailable() && writer() ? kYResultOK : kYResultFail;
 }
 
 YResult RFBConnection::startDrag()
@@ -277,16 +277,16 @@ YResult RFBConnection::startDrag()
     YResult allowed = dragAllowed();
     if (allowed == kResultReconnecting) return allowed;
     if (allowed < 0) return kYResultOK;
-    return dest_->sendAppleDragEventMessage(drag_->startDragSession());
+    return writer()->sendAppleDragEventMessage(apple_.drag()->startDragSession());
 }
 
 YResult RFBConnection::drop()
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (YResult allowed = dragAllowed(); allowed < 0) return allowed;
-    const uint32_t id = drag_->startDropSession();
-    YSmartPtr<YData> scrap = drag_->clipboard()->appleScrapData();
-    return dest_->sendAppleDropEventMessage(id, scrap.get());
+    const uint32_t id = apple_.drag()->startDropSession();
+    YSmartPtr<YData> scrap = apple_.drag()->clipboard()->appleScrapData();
+    return writer()->sendAppleDropEventMessage(id, scrap.get());
 }
 
 YResult RFBConnection::dropWithoutData()
@@ -295,7 +295,7 @@ YResult RFBConnection::dropWithoutData()
     YResult allowed = dragAllowed();
     if (allowed == kResultReconnecting) return allowed;
     if (allowed < 0) return kYResultOK;
-    return dest_->sendAppleDropEventMessage(drag_->sessionId(), nullptr);
+    return writer()->sendAppleDropEventMessage(apple_.drag()->sessionId(), nullptr);
 }
 
 YResult RFBConnection::retrieveFiles(YObject* serverItems, YObject* localFolder)
@@ -303,8 +303,8 @@ YResult RFBConnection::retrieveFiles(YObject* serverItems, YObject* localFolder)
     std::lock_guard<YMutexInline> lock(sessionMutex());
     YResult allowed = dragAllowed();
     if (allowed == kResultReconnecting) return allowed;
-    if (allowed == kYResultOK && fileTransfer_)
-        fileTransfer_->retrieveItems(YCastPtr<YArray>(serverItems), YCastPtr<YString>(localFolder));
+    if (allowed == kYResultOK && apple_.fileTransfer())
+        apple_.fileTransfer()->retrieveItems(YCastPtr<YArray>(serverItems), YCastPtr<YString>(localFolder));
     return kYResultOK;
 }
 
@@ -314,7 +314,7 @@ YResult RFBConnection::downloadDraggedFiles(const YArray* remotePaths, const YSt
         std::lock_guard<YMutexInline> lock(sessionMutex());
         YResult allowed = dragAllowed();
         if (allowed == kResultReconnecting) return allowed;
-        if (allowed < 0 || !fileTransfer_) {
+        if (allowed < 0 || !apple_.fileTransfer()) {
             YLog(kRFBConnectionAppleTag, this, kYLogLevelInfo, "dragged files cannot be downloaded: no file transfer.");
             return kYResultNotReady;
         }
@@ -325,7 +325,7 @@ YResult RFBConnection::downloadDraggedFiles(const YArray* remotePaths, const YSt
 void RFBConnection::rfbClientDidReceiveDragEvent(RFBClient*, uint32_t pasteboardSessionId, YData* scrap)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    YSmartPtr<HVAppleDrag> drag = drag_;
+    YSmartPtr<HVAppleDrag> drag = apple_.drag();
     if (!drag || drag->processServerDragReply(pasteboardSessionId, scrap) < 0) return;
     fireApple(dragDataReceived, drag.get());
 }
@@ -337,20 +337,21 @@ void RFBConnection::rfbClientDidReceiveFileRequest(RFBClient*, YObject* request)
     std::lock_guard<YMutexInline> lock(sessionMutex());
     // Only what the user dropped here goes out: the names a server put into a drag reply are
     // never read back as local files.
-    YSmartPtr<YMutableArray> dropped = drag_ ? drag_->clipboard()->filePaths() : nullptr;
-    if (!fileTransfer_ || !dropped || dropped->count() == 0) {
+    YSmartPtr<YMutableArray> dropped = apple_.drag() ? apple_.drag()->clipboard()->filePaths() : nullptr;
+    if (!apple_.fileTransfer() || !dropped || dropped->count() == 0) {
         YLog(kRFBConnectionAppleTag, this, kYLogLevelInfo, "file request without dropped files, ignored.");
         return;
     }
-    fileTransfer_->sendItems(dropped.get(), YCastPtr<YString>(request));
+    apple_.fileTransfer()->sendItems(dropped.get(), YCastPtr<YString>(request));
 }
 
 void RFBConnection::rfbClientDidReceiveFileTransferMessage(RFBClient*, int32_t sessionId, int32_t command,
                                                            YData* payload)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (fileTransfer_)
-        fileTransfer_->routeCommand(static_cast<uint32_t>(sessionId), static_cast<uint16_t>(command), payload);
+    if (apple_.fileTransfer())
+        apple_.fileTransfer()->routeCommand(static_cast<uint32_t>(sessionId), static_cast<uint16_t>(command),
+                                            payload);
 }
 
 // Notices -----------------------------------------------------------------------------------------

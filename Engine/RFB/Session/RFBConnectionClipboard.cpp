@@ -105,22 +105,20 @@ RFBConnection::ClipboardKind RFBConnection::clipboardKind() const
 {
     RFBSettings* entry = rfbSettings();
     if (entry && entry->isAppleServer()) return ClipboardKind::Apple;
-    if (rich_.isActive()) return ClipboardKind::Rich;
-    if (extended_.isActive()) return ClipboardKind::Extended;
+    if (clipboardState_.rich().isActive()) return ClipboardKind::Rich;
+    if (clipboardState_.extended().isActive()) return ClipboardKind::Extended;
     return ClipboardKind::Plain;
 }
 
 uint32_t RFBConnection::applePromiseRequestId() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return applePromiseRequestId_;
+    return clipboardState_.applePromiseRequestId();
 }
 
 void RFBConnection::resetClipboardState()
 {
-    rich_.reset();
-    applePromiseRequestId_ = 0;
-    extended_.reset();
+    clipboardState_.resetForConnect();
 }
 
 YResult RFBConnection::freshAppleRequestId(uint32_t* outId) const
@@ -134,7 +132,7 @@ YResult RFBConnection::freshAppleRequestId(uint32_t* outId) const
             YLog(kRFBConnectionClipboardTag, this, kYLogLevelWarn, "no random bytes for a clipboard request id (%d).", result);
             return result < 0 ? result : kYResultFail;
         }
-        if (id != 0 && id != applePromiseRequestId_) {
+        if (id != 0 && id != clipboardState_.applePromiseRequestId()) {
             *outId = id;
             return kYResultOK;
         }
@@ -169,7 +167,7 @@ YResult RFBConnection::announceClipboardMode(bool notify)
     YResult result = kYResultOK;
     switch (clipboardKind()) {
     case ClipboardKind::Apple:
-        if (client_ && client_->isCommandSupported(kAppleCommandAutoPasteboard) && !noAuto) {
+        if (reader() && reader()->isCommandSupported(kAppleCommandAutoPasteboard) && !noAuto) {
             uint16_t command = 2;
             if (rfb->appleKeyboardModeSendClipboard()) {
                 entry->setClipboardAutoSyncAvailable(false);
@@ -182,7 +180,7 @@ YResult RFBConnection::announceClipboardMode(bool notify)
                 entry->setClipboardCanUserSend(!autoSync);
                 command = autoSync ? 1 : 2;
             }
-            result = dest_ ? dest_->sendAppleAutoPasteboardMessage(command) : kYResultNotReady;
+            result = writer() ? writer()->sendAppleAutoPasteboardMessage(command) : kYResultNotReady;
             if (result < 0)
                 YLog(kRFBConnectionClipboardTag, this, kYLogLevelDebug, "exception in sendAppleAutoPasteboardMessage()");
         } else {
@@ -201,7 +199,8 @@ YResult RFBConnection::announceClipboardMode(bool notify)
         entry->setClipboardCanUserSend(noAuto || !autoSync);
         YSmartPtr<YData> payload;
         const uint32_t caps = RFBClipboard::capsPayload(autoSync, &payload);
-        result = dest_ ? dest_->sendUltraExtendedClipboardMessage(caps, payload.get()) : kYResultNotReady;
+        result =
+            writer() ? writer()->sendUltraExtendedClipboardMessage(caps, payload.get()) : kYResultNotReady;
         if (result < 0) YLog(kRFBConnectionClipboardTag, this, kYLogLevelDebug, "exception in sendUltraExtendedClipboardMessage()");
         break;
     }
@@ -222,10 +221,10 @@ YResult RFBConnection::announceClipboardMode(bool notify)
 void RFBConnection::withdrawLocalClipboard()
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (clipboardKind() != ClipboardKind::Apple || !client_ || !dest_) return;
-    if (!client_->isCommandSupported(kAppleCommandAutoPasteboard)) return;
+    if (clipboardKind() != ClipboardKind::Apple || !reader() || !writer()) return;
+    if (!reader()->isCommandSupported(kAppleCommandAutoPasteboard)) return;
     YSmartPtr<YData> scrap = YMake<HVClipboard>()->appleScrapData();
-    dest_->sendAppleClipboardSendMessage(scrap.get(), true);
+    writer()->sendAppleClipboardSendMessage(scrap.get(), true);
 }
 
 // The user interface's operations -------------------------------------------------------------
@@ -235,7 +234,7 @@ YSmartPtr<HVClipboard> RFBConnection::newClipboard()
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (!(flags() & kInitFlagClipboard)) return nullptr;
     YSmartPtr<RFBClipboard> clipboard = YMake<RFBClipboard>();
-    if (extended_.isActive()) extended_.applyCaps(clipboard.get());
+    if (clipboardState_.extended().isActive()) clipboardState_.extended().applyCaps(clipboard.get());
     return clipboard;
 }
 
@@ -262,7 +261,7 @@ YResult RFBConnection::keepPendingClipboard(HVClipboard* clipboard, bool automat
         }
     }
     // A newer clipboard replaces one the loop has not sent yet.
-    pendingClipboard_ = kept;
+    clipboardState_.keepPending(kept);
     return kYResultOK;
 }
 
@@ -281,22 +280,24 @@ YResult RFBConnection::requestClipboardData(HVClipboard* wanted)
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (lifecycle_.isReconnecting()) return kResultReconnecting;
     if (!(flags() & kInitFlagClipboard)) return kYResultFail;
-    if (!dest_) return kYResultNotReady;
+    if (!writer()) return kYResultNotReady;
     switch (clipboardKind()) {
     case ClipboardKind::Apple: {
         uint32_t id = 0;
         if (YResult result = freshAppleRequestId(&id); result < 0) return result;
-        applePromiseRequestId_ = 0;
-        return dest_->sendAppleClipboardRequestMessage(false, id);
+        clipboardState_.setApplePromiseRequestId(0);
+        return writer()->sendAppleClipboardRequestMessage(false, id);
     }
     case ClipboardKind::Rich: {
-        if (!rich_.hasPromises()) return dest_->sendRichClipboardRequestMessage(kRichAnySequence, nullptr, nullptr);
+        if (!clipboardState_.rich().hasPromises())
+            return writer()->sendRichClipboardRequestMessage(kRichAnySequence, nullptr, nullptr);
         YSmartPtr<YMutableArray> types = wanted ? wanted->types() : nullptr;
         YString* type = types && types->count() ? YCastPtr<YString>(types->objectAtIndex(0)) : nullptr;
         YLog(kRFBConnectionClipboardTag, this, kYLogLevelDebug, "Requesting RichPasteboard with type: [%s].",
              type ? type->UTF8String() : "NULL");
         if (!type) return kYResultFail;
-        return dest_->sendRichClipboardRequestMessage(kRichAnySequence, rich_.pasteboardName(), type);
+        return writer()->sendRichClipboardRequestMessage(kRichAnySequence,
+                                                         clipboardState_.rich().pasteboardName(), type);
     }
     case ClipboardKind::Extended: {
         uint32_t formats = RFBClipboard::kFormatText;
@@ -306,7 +307,7 @@ YResult RFBConnection::requestClipboardData(HVClipboard* wanted)
                       (wanted->hasHTML() ? RFBClipboard::kFormatHTML : 0) |
                       (wanted->hasDIB() ? RFBClipboard::kFormatDIB : 0);
         }
-        return dest_->sendUltraExtendedClipboardMessage(RFBClipboard::kActionRequest | formats, nullptr);
+        return writer()->sendUltraExtendedClipboardMessage(RFBClipboard::kActionRequest | formats, nullptr);
     }
     case ClipboardKind::Plain:
         break;
@@ -318,9 +319,8 @@ YResult RFBConnection::requestClipboardData(HVClipboard* wanted)
 
 void RFBConnection::sendPendingClipboard(Lock& lock)
 {
-    if (!pendingClipboard_) return;
-    YSmartPtr<RFBClipboard> clipboard = std::move(pendingClipboard_);
-    pendingClipboard_ = nullptr;
+    if (!clipboardState_.hasPending()) return;
+    YSmartPtr<RFBClipboard> clipboard = clipboardState_.takePending();
     const bool promiseOnly = clipboard->isPromiseOnly();
     YResult result = writePendingClipboard(lock, clipboard.get());
     if (cancelledLocked() || result == kDataDeferred) return;
@@ -334,10 +334,10 @@ YResult RFBConnection::writePendingClipboard(Lock& lock, RFBClipboard* clipboard
         YLog(kRFBConnectionClipboardTag, this, kYLogLevelWarn, "empty clipboard in sendClipboard.");
         return kYResultFail;
     }
-    YSmartPtr<RFBNetworkDest> dest = dest_;
+    YSmartPtr<RFBNetworkDest> dest = writer();
     if (!dest) return kYResultNotReady;
     // The server's caps are the session's newest, whenever the clipboard was made.
-    extended_.applyCaps(clipboard);
+    clipboardState_.extended().applyCaps(clipboard);
     YSmartPtr<RFBClipboard> hold(clipboard);
     const bool promiseOnly = clipboard->isPromiseOnly();
     auto unlocked = [&lock](auto&& write) {
@@ -353,7 +353,7 @@ YResult RFBConnection::writePendingClipboard(Lock& lock, RFBClipboard* clipboard
     }
     case ClipboardKind::Rich: {
         if (promiseOnly) {
-            const uint32_t sequence = rich_.nextSequence();
+            const uint32_t sequence = clipboardState_.rich().nextSequence();
             YSmartPtr<YString> name = YStr(kRichPasteboardName);
             YSmartPtr<YMutableArray> types = clipboard->types();
             return unlocked(
@@ -362,18 +362,20 @@ YResult RFBConnection::writePendingClipboard(Lock& lock, RFBClipboard* clipboard
         // The request names the pasteboard it wants; it goes back with the type answered.
         YSmartPtr<YString> pasteboard, type;
         YSmartPtr<YData> data;
-        if (YResult answer = rich_.answerRequest(clipboard, &pasteboard, &type, &data); answer < 0) return answer;
-        const uint32_t sequence = rich_.sequence();
+        if (YResult answer = clipboardState_.rich().answerRequest(clipboard, &pasteboard, &type, &data);
+            answer < 0)
+            return answer;
+        const uint32_t sequence = clipboardState_.rich().sequence();
         return unlocked([&] {
             return dest->sendRichClipboardDataMessage(sequence, pasteboard.get(), type.get(), data.get());
         });
     }
     case ClipboardKind::Extended:
-        if (!extended_.fitsUnasked(clipboard)) {
+        if (!clipboardState_.extended().fitsUnasked(clipboard)) {
             // The server takes more than its announced limits only on request: the clipboard
             // is announced and kept for the request.
-            extended_.offer(clipboard);
-            const uint32_t formats = extended_.offeredFormats(clipboard);
+            clipboardState_.extended().offer(clipboard);
+            const uint32_t formats = clipboardState_.extended().offeredFormats(clipboard);
             YResult result = unlocked([&] {
                 return dest->sendUltraExtendedClipboardMessage(RFBClipboard::kActionNotify | formats,
                                                                nullptr);
@@ -401,13 +403,13 @@ YResult RFBConnection::writePendingClipboard(Lock& lock, RFBClipboard* clipboard
 // Answers the server's request with the announced clipboard (session mutex held).
 YResult RFBConnection::provideOffered(uint32_t wanted)
 {
-    if (!extended_.offered() || !dest_) return kYResultFail;
-    YSmartPtr<RFBClipboard> clipboard(extended_.offered());
-    extended_.prepareAnswer(wanted);
+    if (!clipboardState_.extended().offered() || !writer()) return kYResultFail;
+    YSmartPtr<RFBClipboard> clipboard(clipboardState_.extended().offered());
+    clipboardState_.extended().prepareAnswer(wanted);
     uint32_t flags = 0;
     YSmartPtr<YData> payload;
     YResult result = clipboard->providePayload(&flags, &payload);
-    if (result >= 0) result = dest_->sendUltraExtendedClipboardMessage(flags, payload.get());
+    if (result >= 0) result = writer()->sendUltraExtendedClipboardMessage(flags, payload.get());
     fireClipboard(onDataSent, result);
     return result;
 }
@@ -426,11 +428,12 @@ YResult RFBConnection::pasteThroughClipboard(const YString* pasted, const YStrin
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (lifecycle_.isReconnecting()) return kResultReconnecting;
-    if (!pasted || !dest_) return kYResultNotReady;
+    if (!pasted || !writer()) return kYResultNotReady;
     YSmartPtr<RFBClipboard> clipboard = YMake<RFBClipboard>();
     clipboard->setText(pasted);
     YSmartPtr<YData> scrap = clipboard->appleScrapData();
-    if (YResult result = dest_->sendAppleClipboardSendMessage(scrap.get(), false); result < 0) return result;
+    if (YResult result = writer()->sendAppleClipboardSendMessage(scrap.get(), false); result < 0)
+        return result;
     return sendShortcut(YStr("paste").get(), layout);
 }
 
@@ -450,13 +453,13 @@ void RFBConnection::rfbClientDidReceiveCutText(RFBClient*, YString* cut)
 void RFBConnection::rfbClientDidReceivePasteboardChanged(RFBClient*)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (!(flags() & kInitFlagClipboard) || !dest_) return;
+    if (!(flags() & kInitFlagClipboard) || !writer()) return;
     YLog(kRFBConnectionClipboardTag, this, kYLogLevelDebug, "requesting promises.");
     uint32_t id = 0;
-    applePromiseRequestId_ = 0;
+    clipboardState_.setApplePromiseRequestId(0);
     if (freshAppleRequestId(&id) < 0) return;
-    applePromiseRequestId_ = id;
-    if (YResult result = dest_->sendAppleClipboardRequestMessage(true, applePromiseRequestId_); result < 0)
+    clipboardState_.setApplePromiseRequestId(id);
+    if (YResult result = writer()->sendAppleClipboardRequestMessage(true, id); result < 0)
         YLog(kRFBConnectionClipboardTag, this, kYLogLevelWarn, "sendAppleClipboardRequestMessage() failed: %s (%d).",
              YResultMessage(result), result);
 }
@@ -482,7 +485,7 @@ void RFBConnection::rfbClientDidReceiveClipboardResponse(RFBClient*, uint32_t re
     if (clipboard->setAppleScrapData(scrap) < 0) return;
     YLog(kRFBConnectionClipboardTag, this, kYLogLevelDebug, "got CB, isOnlyPromises: %d, %s", clipboard->isPromiseOnly() ? 1 : 0,
          clipboard->description()->UTF8String());
-    if (applePromiseRequestId_ != 0 && requestId == applePromiseRequestId_)
+    if (clipboardState_.isApplePromiseRequest(requestId))
         fireClipboard(onPromisesReceived, static_cast<HVClipboard*>(clipboard.get()));
     else
         fireClipboard(onDataReceived, static_cast<HVClipboard*>(clipboard.get()));
@@ -500,13 +503,13 @@ void RFBConnection::rfbClientDidReceiveRichClipboardAvailable(RFBClient*, uint32
     }
     if (!(flags() & kInitFlagClipboard)) return;
     if (!name || !types) {
-        rich_.markShown();
+        clipboardState_.rich().markShown();
         announceClipboardMode(true);
         return;
     }
     YSmartPtr<RFBClipboard> clipboard = YMake<RFBClipboard>();
     if (clipboard->setRichTypes(types) < 0) return;
-    rich_.takePromises(name);
+    clipboardState_.rich().takePromises(name);
     fireClipboard(onPromisesReceived, static_cast<HVClipboard*>(clipboard.get()));
 }
 
@@ -514,7 +517,7 @@ void RFBConnection::rfbClientDidReceiveRichClipboardRequest(RFBClient*, uint32_t
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (!(flags() & kInitFlagClipboard) || onDataRequested.isEmpty()) return;
-    rich_.takeRequest(request, types);
+    clipboardState_.rich().takeRequest(request, types);
     YSmartPtr<RFBClipboard> clipboard = YMake<RFBClipboard>();
     if (!types || clipboard->setRichTypes(types) < 0) return;
     fireClipboard(onDataRequested, static_cast<HVClipboard*>(clipboard.get()));
@@ -552,15 +555,15 @@ YResult RFBConnection::rfbClientDidReceiveUltraClipboard(RFBClient*, uint32_t fl
             left -= 4;
             maxSizes[bit] = uint32_t(size[0]) << 24 | uint32_t(size[1]) << 16 | uint32_t(size[2]) << 8 | size[3];
         }
-        extended_.setServerCaps(flags, maxSizes);
+        clipboardState_.extended().setServerCaps(flags, maxSizes);
         // Sizes of formats this side does not take (files and above) are read and dropped.
         if (YResult r = skipPayload(source, static_cast<uint64_t>(left)); r < 0) return r;
-        if (extended_.activate()) announceClipboardMode(true);
+        if (clipboardState_.extended().activate()) announceClipboardMode(true);
         return kYResultOK;
     }
     if (flags & RFBClipboard::kActionRequest) {
         YLog(kRFBConnectionClipboardTag, this, kYLogLevelDebug, "Ultra: cliprequest");
-        if (extended_.offered() && provideOffered(flags) < 0)
+        if (clipboardState_.extended().offered() && provideOffered(flags) < 0)
             YLog(kRFBConnectionClipboardTag, this, kYLogLevelDebug, "clipboard sending failed");
         return MRFBClientDelegate::kPayloadNotTaken;
     }

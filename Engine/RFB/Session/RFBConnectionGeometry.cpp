@@ -79,21 +79,20 @@ void RFBConnection::rfbClientDidReceiveDisplayInfo(RFBClient*, int64_t logicalWi
     const bool placeholder = logicalWidth >= kPlaceholderDisplayWidth && logicalHeight == logicalWidth + 4;
     if (!placeholder) {
         YSmartPtr<YArray> list(displays);
-        const bool listChanged = !YObject::equalObjects(displayList_.get(), list.get());
-        if (listChanged && displayList_ && list)
+        const bool listChanged = !YObject::equalObjects(apple_.displayList(), list.get());
+        if (listChanged && apple_.displayList() && list)
             YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "displaylists NOT EQUAL");
         const bool scaled = applyGeometry(logicalWidth, logicalHeight, physicalWidth, physicalHeight) > 0;
         if (listChanged) {
             YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "display list changed");
-            displayList_ = list;
-            displayId_ = displayId;
+            apple_.setDisplays(list, displayId);
         }
-        if (listChanged && !scaled && state_ > kStateCreated && firstFrame_) {
+        if (listChanged && !scaled && stateLocked() > kStateCreated && picture_.isFirstFrameDone()) {
             YIntRect shown = renderer() ? renderer()->desktopRect() : YIntRect{};
             fire(onSizeChanged, shown.width, shown.height);
         }
     }
-    serverScaleActive_ = false;
+    scale_.setActive(false);
 }
 
 // 1 when a scale was applied (and onSizeChanged fired where due), 0 when not, or the resize's
@@ -101,16 +100,16 @@ void RFBConnection::rfbClientDidReceiveDisplayInfo(RFBClient*, int64_t logicalWi
 YResult RFBConnection::applyGeometry(int64_t logicalWidth, int64_t logicalHeight, int64_t physicalWidth,
                                      int64_t physicalHeight)
 {
-    continuousUpdates_ = false;
+    requests_.setContinuous(false);
     applyTallFramebufferRule();
-    if (!framebuffer_ || !layer_) return kYResultOK;
-    YIntSize size = layer_->size();
+    if (!picture_.exists()) return kYResultOK;
+    YIntSize size = picture_.size();
     const bool physicalChanged = size.width != physicalWidth || size.height != physicalHeight;
     if (physicalChanged) {
         YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "physical changed %d:%d (was %d:%d)", int(physicalWidth),
              int(physicalHeight), int(size.width), int(size.height));
         if (YResult r = resizeFramebuffer(physicalWidth, physicalHeight); r < 0) return r;
-        fullUpdateNeeded_ = true;
+        requests_.needFullUpdate();
     }
     MHVPRenderer* shownOn = renderer();
     YIntRect shown = shownOn ? shownOn->desktopRect() : YIntRect{};
@@ -119,14 +118,12 @@ YResult RFBConnection::applyGeometry(int64_t logicalWidth, int64_t logicalHeight
         YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "logical changed %d:%d", int(logicalWidth), int(logicalHeight));
         const YIntRect rect = YMakeIntRect(0, 0, logicalWidth, logicalHeight);
         if (shownOn) shownOn->setDesktopRect(rect);
-        layer_->lock();
-        static_cast<HVPLayer*>(layer_.get())->setFrameRect(rect);
-        layer_->unlock();
+        picture_.setFrameRect(rect);
         scaled = applyScale(physicalWidth, logicalWidth);
     } else if (physicalChanged) {
         scaled = applyScale(physicalWidth, logicalWidth);
     }
-    if (scaled && state_ > kStateCreated && firstFrame_) {
+    if (scaled && stateLocked() > kStateCreated && picture_.isFirstFrameDone()) {
         YIntRect now = shownOn ? shownOn->desktopRect() : YIntRect{};
         fire(onSizeChanged, now.width, now.height);
     }
@@ -135,15 +132,7 @@ YResult RFBConnection::applyGeometry(int64_t logicalWidth, int64_t logicalHeight
 
 YResult RFBConnection::resizeFramebuffer(int64_t width, int64_t height)
 {
-    layer_->lock();
-    YResult result = framebuffer_->setPhysicalSize(width, height);
-    if (result >= 0) {
-        const YIntRect whole = YMakeIntRect(0, 0, width, height);
-        framebuffer_->fillRectRGBA(0xff000000, whole);
-        framebuffer_->setComplete(false);
-        static_cast<HVPLayer*>(layer_.get())->setContentRect(whole);
-    }
-    layer_->unlock();
+    YResult result = picture_.resize(width, height);
     if (result < 0) YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "failed to set physical size");
     return result;
 }
@@ -153,9 +142,7 @@ bool RFBConnection::applyScale(int64_t physicalWidth, int64_t logicalWidth)
     if (logicalWidth <= 0) return false;
     const double scale = static_cast<double>(physicalWidth) / static_cast<double>(logicalWidth);
     YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "Applying scale %f", scale);
-    layer_->lock();
-    framebuffer_->setScale(scale);
-    layer_->unlock();
+    picture_.setScale(scale);
     return true;
 }
 
@@ -183,12 +170,12 @@ void RFBConnection::checkDisplayId(YArray* displays, uint32_t displayId)
             idChanged = true;
         }
     }
-    if ((listChanged || idChanged) && state_ > kStateCreated) fire(onSettingsChanged);
+    if ((listChanged || idChanged) && stateLocked() > kStateCreated) fire(onSettingsChanged);
 }
 
 YResult RFBConnection::selectDisplay(int32_t displayId)
 {
-    YSmartPtr<RFBNetworkDest> dest = dest_;
+    YSmartPtr<RFBNetworkDest> dest = writer();
     if (!dest) return kYResultNotReady;
     if (displayId == static_cast<int32_t>(RFBSettings::kAllDisplays)) return dest->sendAppleSetDisplayMessage(0, true);
     return dest->sendAppleSetDisplayMessage(static_cast<uint32_t>(displayId), false);
@@ -198,10 +185,8 @@ void RFBConnection::applyTallFramebufferRule()
 {
     RFBSettings* entry = rfbSettings();
     YSmartPtr<YString> type = entry ? entry->serverType() : nullptr;
-    if (!type || type->compareCString("x11vnc", kYStringEncodingUTF8) != 0 || !layer_) return;
-    layer_->lock();
-    const YIntSize size = layer_->size();
-    layer_->unlock();
+    if (!type || type->compareCString("x11vnc", kYStringEncodingUTF8) != 0 || !picture_.layer()) return;
+    const YIntSize size = picture_.lockedSize();
     if (size.width <= 0 || size.height <= 2 * size.width) return;
     // x11vnc shows a screen taller than twice its width (a multi-head layout stacked downwards)
     // as one framebuffer; only its top screen is meant to be seen.
@@ -220,54 +205,52 @@ bool RFBConnection::supportsServerScaling() const
 double RFBConnection::serverScale() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return serverScale_;
+    return scale_.wanted();
 }
 
 YResult RFBConnection::setServerScale(double scale)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    serverScale_ = std::min(scale, 1.0);
+    scale_.want(scale);
     RFBSettings* entry = rfbSettings();
     if (supportsServerScaling() && entry->isAppleServerScalingEnabled()) {
-        YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "scheduling server scale change to %f", serverScale_);
-        scalePending_ = true;
-        pendingScale_ = serverScale_;
+        YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "scheduling server scale change to %f",
+             scale_.wanted());
+        scale_.schedule();
     }
     return kYResultOK;
 }
 
 YResult RFBConnection::applyPendingScale(Lock& lock)
 {
-    if (!scalePending_) return kYResultOK;
-    return applyServerScale(lock, pendingScale_);
+    if (!scale_.isPending()) return kYResultOK;
+    return applyServerScale(lock, scale_.pendingScale());
 }
 
 YResult RFBConnection::applyServerScale(Lock& lock, double scale)
 {
     if (scale > kFullScaleThreshold) scale = 1.0;
     RFBSettings* entry = rfbSettings();
-    YSmartPtr<RFBNetworkDest> dest = dest_;
+    YSmartPtr<RFBNetworkDest> dest = writer();
     if (!entry || !dest) return kYResultNotReady;
     if (entry->isAppleServer10_4()) {
-        scalePending_ = false;
-        continuousUpdates_ = false;
+        scale_.clearPending();
+        requests_.setContinuous(false);
         return unlocked(lock, [&] { return dest->sendAppleSetServerScalingMessage(scale); });
     }
     YSmartPtr<YString> type = entry->serverType();
     if (type && type->compareCString("ultra", kYStringEncodingUTF8) == 0) {
-        scalePending_ = false;
+        scale_.clearPending();
         return unlocked(lock, [&] { return dest->sendUltraSetScaleFactorMessage(kUltraScaleFactor); });
     }
-    scalePending_ = false;
-    layer_->lock();
-    const double current = framebuffer_ ? framebuffer_->scale() : 1.0;
-    layer_->unlock();
+    scale_.clearPending();
+    const double current = picture_.scale();
     // Unscaled already: the scale the server draws at is the one wanted, or full size is wanted
     // of a screen drawn at its own size or above (a high-resolution one).
     if (std::fabs(scale - current) < kScaleTolerance || (scale == 1.0 && current >= 1.0)) return kYResultOK;
     YResult result = unlocked(lock, [&] { return dest->sendAppleSetServerScalingMessage(scale); });
     // No update requests until the server's display information for the new scale.
-    if (result >= 0) serverScaleActive_ = true;
+    if (result >= 0) scale_.setActive(true);
     return result;
 }
 
@@ -275,14 +258,14 @@ YResult RFBConnection::applyServerScale(Lock& lock, double scale)
 
 YResult RFBConnection::turnContinuousUpdates(Lock& lock, bool on, YIntRect rect)
 {
-    YSmartPtr<RFBNetworkDest> dest = dest_;
+    YSmartPtr<RFBNetworkDest> dest = writer();
     if (!dest) return kYResultNotReady;
     auto clamp = [](int64_t value) { return static_cast<uint16_t>(std::clamp<int64_t>(value, 0, 0xFFFF)); };
     YResult result = unlocked(lock, [&] {
         return dest->sendAppleAutoFramebufferUpdateMessage(on ? 1 : 0, clamp(rect.x), clamp(rect.y), clamp(rect.width),
                                                            clamp(rect.height));
     });
-    if (result >= 0) continuousUpdates_ = on;
+    if (result >= 0) requests_.setContinuous(on);
     return result;
 }
 
@@ -301,7 +284,7 @@ YResult RFBConnection::awaitDisplayInfo(Lock& lock, RFBClient* client)
         if (waited < 0) return waited;
         bool update = false, displayInfo = false;
         YResult result = unlocked(lock, [&] { return client->processServerMessage(&update, &displayInfo); });
-        if (update && requestsUnanswered_ > 0) --requestsUnanswered_;
+        if (update) requests_.answeredByUpdate();
         if (result < 0) return result;
         if (update && displayInfo) return kYResultOK;
     }

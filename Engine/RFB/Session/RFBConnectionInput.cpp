@@ -63,7 +63,7 @@ YResult RFBConnection::inputAllowed() const
     const int32_t state = stateLocked();
     if (state != kStateRunning && state != kStatePauseRequested && state != kStatePaused)
         return kYResultNotReady;
-    return dest_ ? kYResultOK : kYResultNotReady;
+    return writer() ? kYResultOK : kYResultNotReady;
 }
 
 bool RFBConnection::isServerTypeOneOf(std::initializer_list<const char*> types) const
@@ -74,6 +74,13 @@ bool RFBConnection::isServerTypeOneOf(std::initializer_list<const char*> types) 
     for (const char* name : types)
         if (type->compareCString(name, kYStringEncodingUTF8) == 0) return true;
     return false;
+}
+
+void RFBConnection::resetInputState()
+{
+    // The wheel's remainder and the buttons belong to the old connection; the time of the last
+    // input event starts again.
+    inputState_.resetForConnect(nowSeconds());
 }
 
 bool RFBConnection::isShiftHeld() const
@@ -89,7 +96,7 @@ uint32_t RFBConnection::takeInputTimeDelta()
 YResult RFBConnection::sendEncryptedKey(uint32_t keysym, bool down, uint16_t keyboardType,
                                         uint16_t macKeyCode)
 {
-    YSmartPtr<YAESCryptorECB> cryptor = client_ ? client_->eventCryptor() : nullptr;
+    YSmartPtr<YAESCryptorECB> cryptor = reader() ? reader()->eventCryptor() : nullptr;
     // A stored Apple type on a connection that did not agree an event key: nothing can go out.
     if (!cryptor) return kYResultNotReady;
     const uint32_t delta = takeInputTimeDelta();
@@ -106,7 +113,8 @@ YResult RFBConnection::sendEncryptedKey(uint32_t keysym, bool down, uint16_t key
     YLog(kRFBConnectionInputTag, this, kYLogLevelDebug,
          "Sending encrypted key <REDACTED>, down %d, td %d, kbd %d, keyCode <REDACTED>.", down ? 1 : 0,
          int(delta), int(keyboardType));
-    return dest_->sendAppleEncryptedKeyEventMessage(cryptor.get(), down, keysym, keyboardType, macKeyCode, delta);
+    return writer()->sendAppleEncryptedKeyEventMessage(cryptor.get(), down, keysym, keyboardType, macKeyCode,
+                                                       delta);
 }
 
 YResult RFBConnection::sendKeyEvent(uint32_t keysym, bool down, uint16_t appleKeyboardType,
@@ -120,7 +128,7 @@ YResult RFBConnection::sendKeyEvent(uint32_t keysym, bool down, uint16_t appleKe
         result = sendEncryptedKey(keysym, down, appleKeyboardType, macKeyCode);
     } else {
         YLog(kRFBConnectionInputTag, this, kYLogLevelDebug, "Sending plain key <REDACTED>, down %d.", down ? 1 : 0);
-        result = dest_->sendKeyEventMessage(keysym, down);
+        result = writer()->sendKeyEventMessage(keysym, down);
     }
     if (result < 0) return result;
     inputState_.noteKey(keysym, down);
@@ -143,12 +151,12 @@ YResult RFBConnection::sendPointerEvent(int32_t buttonMask, int64_t x, int64_t y
     const int32_t type = entry && entry->hasSecurityType() ? entry->securityType() : -1;
     YResult result = kYResultOK;
     if (type == 30 || type == 32) {
-        YSmartPtr<YAESCryptorECB> cryptor = client_ ? client_->eventCryptor() : nullptr;
-        result = cryptor ? dest_->sendAppleEncryptedPointerEventMessage(cryptor.get(), mask, px, py,
-                                                                        takeInputTimeDelta())
+        YSmartPtr<YAESCryptorECB> cryptor = reader() ? reader()->eventCryptor() : nullptr;
+        result = cryptor ? writer()->sendAppleEncryptedPointerEventMessage(cryptor.get(), mask, px, py,
+                                                                           takeInputTimeDelta())
                          : kYResultNotReady;
     } else {
-        result = dest_->sendPointerEventMessage(mask, px, py);
+        result = writer()->sendPointerEventMessage(mask, px, py);
     }
     if (result < 0) LOG_FAIL(result);
     return result;
@@ -280,15 +288,15 @@ YResult RFBConnection::changeCapsLockState(bool down, bool active, bool)
 bool RFBConnection::appleGesturesSupported() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return client_ && client_->isCommandSupported(kCommandGesture);
+    return reader() && reader()->isCommandSupported(kCommandGesture);
 }
 
 YResult RFBConnection::sendGesture(const std::function<YResult(RFBNetworkDest*)>& send)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (YResult allowed = inputAllowed(); allowed < 0) return allowed;
-    if (!client_ || !client_->isCommandSupported(kCommandGesture)) return kYResultFail;
-    YResult result = send(dest_.get());
+    if (!reader() || !reader()->isCommandSupported(kCommandGesture)) return kYResultFail;
+    YResult result = send(writer().get());
     if (result < 0) LOG_FAIL(result);
     return result;
 }

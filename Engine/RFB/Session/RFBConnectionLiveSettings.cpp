@@ -147,13 +147,13 @@ void RFBConnection::applyLiveSettings(RFBServerSettings* settings)
     std::lock_guard<YMutexInline> lock(sessionMutex());
     YLog(kRFBConnectionLiveSettingsTag, this, kYLogLevelDebug, "applyLiveSettings");
     if (!settings) return;
-    lifecycle_.handOverSettings(RFBServerSettings::copyOf(settings));
+    liveSettings_.handOver(RFBServerSettings::copyOf(settings));
 }
 
 YSmartPtr<RFBServerSettings> RFBConnection::settingsCopy() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return RFBServerSettings::copyOf(lifecycle_.hasHandedOverSettings() ? lifecycle_.handedOverSettings() : settings());
+    return RFBServerSettings::copyOf(liveSettings_.hasHandedOver() ? liveSettings_.handedOver() : settings());
 }
 
 YResult RFBConnection::sendEncodings(Lock& lock)
@@ -162,29 +162,29 @@ YResult RFBConnection::sendEncodings(Lock& lock)
     const std::vector<int32_t> list = encodingsFor(entry, initFlagBit0());
     YLog(kRFBConnectionLiveSettingsTag, this, kYLogLevelDebug, "applyEncodingsChange(): encodings changed to %s.",
          describe(list).c_str());
-    YSmartPtr<RFBClient> client = client_;
+    YSmartPtr<RFBClient> client = reader();
     if (!client) return kYResultNotReady;
     const bool apple = entry->isAppleServer();
     YResult result = withoutLock(lock, [&] { return client->sendSetEncodingsMessage(list, apple); });
     if (result < 0) return result;
     if (apple && !entry->isAppleServer10_4())
         if (YResult r = awaitDisplayInfo(lock, client.get()); r < 0) return r;
-    fullUpdateNeeded_ = true;
+    requests_.needFullUpdate();
     return kYResultOK;
 }
 
 YResult RFBConnection::sendPixelFormat(Lock& lock)
 {
     const int32_t depth = serverPixelDepthFor(rfbSettings());
-    YSmartPtr<RFBClient> client = client_;
+    YSmartPtr<RFBClient> client = reader();
     if (!client) return kYResultNotReady;
     // Updates the server sends by itself would still come in the old format.
-    if (continuousUpdates_)
+    if (requests_.isContinuous())
         if (YResult r = turnContinuousUpdates(lock, false, wholeFramebuffer()); r < 0) return r;
     YResult result = withoutLock(lock, [&] { return client->sendSetPixelFormat(depth); });
     if (result < 0) return result;
     liveSettings_.setServerDepth(depth);
-    fullUpdateNeeded_ = true;
+    requests_.needFullUpdate();
     return kYResultOK;
 }
 
@@ -194,15 +194,16 @@ YResult RFBConnection::applyPendingPictureFormat(Lock& lock)
     // format or in the new one, and nothing in it tells which: the client must not send a new
     // pixel format while a request is unanswered. The framebuffer's depth changes at the same
     // moment, so that the full update that follows repaints it at once.
-    if (!liveSettings_.takeFormatChange(requestsUnanswered_ > 0, continuousUpdates_)) return kYResultOK;
+    if (!liveSettings_.takeFormatChange(requests_.isAnyUnanswered(), requests_.isContinuous()))
+        return kYResultOK;
     RFBSettings* active = rfbSettings();
     if (!active) return kYResultOK;
     if (serverPixelDepthFor(active) != liveSettings_.serverDepth())
         if (YResult r = sendPixelFormat(lock); r < 0) FAIL_STEP(r);
     if (cancelledLocked()) return kYResultCancelled;
     if (const int32_t depth = framebufferDepthFor(active); depth != liveSettings_.framebufferDepth()) {
-        fullUpdateNeeded_ = true;
-        YSmartPtr<RFBClient> client = client_;
+        requests_.needFullUpdate();
+        YSmartPtr<RFBClient> client = reader();
         if (!client) FAIL_STEP(kYResultNotReady);
         if (YResult r = withoutLock(lock, [&] { return client->setFramebufferBpp(depth); }); r < 0)
             FAIL_STEP(r);
@@ -234,7 +235,7 @@ void RFBConnection::copyLiveKeys(RFBSettings* active, RFBSettings* next)
 
 YResult RFBConnection::applyPendingSettings(Lock& lock)
 {
-    YSmartPtr<RFBServerSettings> pending = lifecycle_.takeHandedOverSettings();
+    YSmartPtr<RFBServerSettings> pending = liveSettings_.takeHandedOver();
     RFBSettings* active = rfbSettings();
     RFBSettings* next = YCastPtr<RFBSettings>(static_cast<YObject*>(pending.get()));
     if (!active || !next) return kYResultOK;
@@ -256,7 +257,7 @@ YResult RFBConnection::applyPendingSettings(Lock& lock)
         if (YResult r = sendEncodings(lock); r < 0) FAIL_STEP(r);
     }
     if (cancelledLocked()) return kYResultCancelled;
-    if (active->autoUpdateFramebuffer() != autoUpdate && continuousUpdates_)
+    if (active->autoUpdateFramebuffer() != autoUpdate && requests_.isContinuous())
         if (YResult r = turnContinuousUpdates(lock, false, wholeFramebuffer()); r < 0) FAIL_STEP(r);
     // The new depths go out with the loop's next step that finds no update request unanswered.
     if (const int32_t depth = serverPixelDepthFor(active); liveSettings_.wantDepths(depth, framebufferDepthFor(active)))
@@ -267,9 +268,9 @@ YResult RFBConnection::applyPendingSettings(Lock& lock)
     if (active->isAppleServer() && !sameString(displayType.get(), newDisplayType.get())) {
         const bool hardware = newDisplayType && newDisplayType->compareCString("apple.hardwareDisplay",
                                                                                kYStringEncodingUTF8) == 0;
-        YSmartPtr<RFBNetworkDest> dest = dest_;
+        YSmartPtr<RFBNetworkDest> dest = writer();
         if (!dest) FAIL_STEP(kYResultNotReady);
-        continuousUpdates_ = false;
+        requests_.setContinuous(false);
         if (YResult r =
                 withoutLock(lock, [&] { return dest->sendAppleChangeSessionVisibility2Message(hardware); });
             r < 0)
@@ -277,13 +278,14 @@ YResult RFBConnection::applyPendingSettings(Lock& lock)
     }
     if (const int32_t display = next->activeDisplayID(); display != active->activeDisplayID()) {
         // No update requests until the server's display information for the new display.
-        fullUpdateNeeded_ = true;
-        serverScaleActive_ = true;
+        requests_.needFullUpdate();
+        scale_.setActive(true);
         active->setActiveDisplayID(display);
         if (YResult r = selectDisplay(display); r < 0) FAIL_STEP(r);
     }
     if (active->isAppleServerScalingEnabled() != scalingEnabled) {
-        const double scale = supportsServerScaling() && active->isAppleServerScalingEnabled() ? serverScale_ : 1.0;
+        const double scale =
+            supportsServerScaling() && active->isAppleServerScalingEnabled() ? scale_.wanted() : 1.0;
         if (YResult r = applyServerScale(lock, scale); r < 0) FAIL_STEP(r);
     }
     if (YResult r = applyClipboardMode(autoSync, typingByPasting, next); r < 0) FAIL_STEP(r);

@@ -1,9 +1,23 @@
-// The VNC session's live settings on their own: a change of depth waits while an update request is unanswered unless the server sends its
+// The VNC session's live settings on their own: the last settings handed over are taken once, and
+// a change of depth waits while an update request is unanswered unless the server sends its
 // updates by itself, and goes out once.
 
 #include "Engine/RFB/Session/RFBConnectionLiveSettingsState.h"
 
 #include <gtest/gtest.h>
+
+TEST(RFBConnectionLiveSettingsState, TheLastSettingsHandedOverAreTakenOnce)
+{
+    RFBConnectionLiveSettingsState live;
+    EXPECT_FALSE(live.hasHandedOver());
+    YSmartPtr<RFBServerSettings> first = YMake<RFBServerSettings>(), second = YMake<RFBServerSettings>();
+    live.handOver(first);
+    live.handOver(second);
+    EXPECT_EQ(live.handedOver(), second.get());
+    EXPECT_EQ(live.takeHandedOver().get(), second.get());
+    EXPECT_FALSE(live.hasHandedOver());
+    EXPECT_EQ(live.takeHandedOver(), nullptr);
+}
 
 TEST(RFBConnectionLiveSettingsState, ADepthChangeWaitsForItsMoment)
 {

@@ -154,9 +154,9 @@ YSmartPtr<YString> RFBConnection::securityLoweringQuestion(const RFBSettings* en
 void RFBConnection::setServerApproval(bool accepted, bool remember)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (!approvalWait_.armed) return;
-    approval_.answer(accepted, remember);
-    approvalWait_.answered = true;
+    if (!waits_.isArmed(Wait::Approval)) return;
+    security_.approval().answer(accepted, remember);
+    waits_.answer(Wait::Approval);
     lifecycle_.answered();
 }
 
@@ -184,10 +184,10 @@ YResult RFBConnection::versionAndSecurity(Lock& lock, RFBClient* client)
     entry->setSupportedSecurityTypes(offered.get());
     int32_t chosen = -1;
     if (YResult c = chooseSecurity(lock, offered.get(), &chosen); c < 0) return c;
-    chosenSecurityType_ = chosen;
+    security_.setChosenType(chosen);
     const int32_t level = securityLevelFor(chosen, vino);
     if (YResult l = checkSecurityLevel(lock, level); l < 0) return l;
-    if (!old && !veNCrypt_.isActive()) {
+    if (!old && !security_.veNCrypt().isActive()) {
         if (YResult s =
                 releasedCall(lock, [&] { return client->dest()->sendSecurityMessage(uint8_t(chosen)); });
             s < 0) {
@@ -195,7 +195,7 @@ YResult RFBConnection::versionAndSecurity(Lock& lock, RFBClient* client)
             return s;
         }
     }
-    if (veNCrypt_.isActive()) {
+    if (security_.veNCrypt().isActive()) {
         if (YResult a = veNCryptAuthentication(lock, client, chosen); a < 0) {
             YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "exception in handleVeNCryptAuth()");
             return a;
@@ -225,7 +225,7 @@ int32_t RFBConnection::securityLevelFor(int32_t chosen, bool vino) const
 {
     if (vino) return RFBSettings::kSecurityLevelAnonymousTLS;
     // The sub-type veNCryptAuthentication selects: a certificate-based one whenever offered.
-    return veNCrypt_.levelFor(chosen);
+    return security_.veNCrypt().levelFor(chosen);
 }
 
 YResult RFBConnection::checkSecurityLevel(Lock& lock, int32_t level)
@@ -259,15 +259,15 @@ void RFBConnection::keepSecurityLevel(int32_t level)
 
 YResult RFBConnection::awaitApproval(Lock& lock, bool listened, YResult refusal, const std::function<void()>& ask)
 {
-    approval_.ask();
+    security_.approval().ask();
     if (listened) {
-        approvalWait_ = UserWait{true, false};
+        waits_.arm(Wait::Approval);
         ask();
-        if (YResult r = waitForUser(lock, approvalWait_); r < 0) return r;
+        if (YResult r = waitForUser(lock, Wait::Approval); r < 0) return r;
     } else {
         YLog(kRFBConnectionSecurityTag, this, kYLogLevelInfo, "nobody to ask about the server, refused");
     }
-    if (!approval_.takeAccepted()) {
+    if (!security_.approval().takeAccepted()) {
         fire(onAuthResult, static_cast<int32_t>(refusal));
         return kYResultCancelled;
     }
@@ -278,7 +278,7 @@ YResult RFBConnection::offeredTypes(Lock& lock, RFBClient* client, YMutableArray
 {
     RFBSettings* entry = rfbSettings();
     bool ultra = false, veNCrypt = false;
-    veNCrypt_.reset();
+    security_.veNCrypt().reset();
     YResult r = releasedCall(lock, [&] { return client->securityMessage(offered, &ultra, vino, &veNCrypt); });
     if (r < 0) {
         YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "exception in securityMessage(), %d", r);
@@ -304,7 +304,7 @@ YResult RFBConnection::offeredTypes(Lock& lock, RFBClient* client, YMutableArray
             YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "exception in handleVeNCrypt %d", v);
             return v;
         }
-        veNCrypt_.take(map);
+        security_.veNCrypt().take(map);
         offered->removeAllObjects();
         for (const auto& group : map)
             offered->addObject(YNumber::numberWithInt(group.first).get());
@@ -361,9 +361,9 @@ YResult RFBConnection::chooseSecurity(Lock& lock, YMutableArray* offered, int32_
         return kResultNeedsUserDuringReconnect;
     }
     if (ask) {
-        credentialsWait_ = UserWait{true, false};
+        waits_.arm(Wait::Credentials);
         fire(needsAuthentication, static_cast<YArray*>(offered));
-        if (YResult r = waitForUser(lock, credentialsWait_); r < 0) return r;
+        if (YResult r = waitForUser(lock, Wait::Credentials); r < 0) return r;
         if (!entry->hasSecurityType() || !offers(offered, entry->securityType())) {
             fire(onAuthResult, static_cast<int32_t>(kResultAuthChoiceAbandoned));
             return kYResultCancelled;
@@ -472,7 +472,7 @@ YResult RFBConnection::veNCryptAuthentication(Lock& lock, RFBClient* client, int
 {
     // A certificate-based sub-type first: only it can show who the server is.
     int32_t selected = 0;
-    if (!veNCrypt_.subTypeFor(generic, &selected)) {
+    if (!security_.veNCrypt().subTypeFor(generic, &selected)) {
         YLog(kRFBConnectionSecurityTag, this, kYLogLevelInfo, "no selected VeNCrypt security types");
         return kYResultFail;
     }
@@ -504,6 +504,12 @@ YResult RFBConnection::veNCryptAuthentication(Lock& lock, RFBClient* client, int
     return kYResultOK;
 }
 
+bool RFBConnection::isInputEncrypted() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return security_.isInputEncrypted();
+}
+
 // TLS --------------------------------------------------------------------------------------------
 
 YResult RFBConnection::startTLS(Lock& lock, RFBClient* client, Identity identity)
@@ -514,16 +520,16 @@ YResult RFBConnection::startTLS(Lock& lock, RFBClient* client, Identity identity
         return kYResultFail;
     }
     // The handshake writes to the transport itself: what the buffer still holds goes first.
-    YSmartPtr<YOutputStream> buffered = bufferedOutput_;
+    YSmartPtr<YOutputStream> buffered = streams_.buffered();
     if (MOutputStreamFlush* flush = YCastPtr<MOutputStreamFlush>(buffered.get()))
         if (YResult r = releasedCall(lock, [&] { return flush->flush(); }); r < 0) return r;
     const bool anonymous = identity != Identity::Certificate;
-    anonymousTLS_ = anonymous;
+    streams_.setAnonymousTLS(anonymous);
     // The peer check runs below, where a refused certificate can still go to the user.
     const uint64_t flags = kTLSBaseFlags | kYSSLFlagNoVerify | (anonymous ? kYSSLFlagAnonymous : 0);
     YSmartPtr<YString> host = anonymous ? YStr("unknown") : rfbSettings()->address();
-    YSmartPtr<YInputStream> input = input_;
-    YSmartPtr<YOutputStream> output = output_;
+    YSmartPtr<YInputStream> input = streams_.input();
+    YSmartPtr<YOutputStream> output = streams_.output();
     if (YResult r = tls->openClient(input.get(), output.get(), host.get(), flags); r < 0) {
         YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "failed to create ssl connection");
         return r;
@@ -534,18 +540,15 @@ YResult RFBConnection::startTLS(Lock& lock, RFBClient* client, Identity identity
         return r;
     }
     if (YResult r = checkIdentity(lock, tls.get(), identity); r < 0) return r;
-    if (!transportOutput_) transportOutput_ = output_;
-    if (!transportInput_) transportInput_ = input_;
-    input_ = tls->inputStream();
-    output_ = tls->outputStream();
+    streams_.layerTLS(tls->inputStream(), tls->outputStream());
     if (YDestStreamingBuffer* ring = YCastPtr<YDestStreamingBuffer>(buffered.get()))
-        ring->setDestination(output_.get());
-    YSmartPtr<YInputStream> plainInput = input_;
+        ring->setDestination(streams_.output().get());
+    YSmartPtr<YInputStream> plainInput = streams_.input();
     releasedCall(lock, [&] {
         client->attachStreams(plainInput.get(), buffered.get());
         return kYResultOK;
     });
-    dest_ = client->dest();
+    streams_.setDest(client->dest());
     return cancelledLocked() ? kYResultCancelled : kYResultOK;
 }
 
@@ -556,7 +559,9 @@ YResult RFBConnection::checkIdentity(Lock& lock, YSSLStream* tls, Identity ident
     YSmartPtr<YString> key = pinKeyOf(entry);
     YSmartPtr<YString> pin = pinOf(entry, key.get());
     if (identity == Identity::AnonymousBeforeCredentials) {
-        if (sameText(pin.get(), kAnonymousPin) || approval_.isAcceptedForSession(YStr(kAnonymousPin).get())) return kYResultOK;
+        if (sameText(pin.get(), kAnonymousPin) ||
+            security_.approval().isAcceptedForSession(YStr(kAnonymousPin).get()))
+            return kYResultOK;
         // A server that once showed a certificate and now hides behind anonymous TLS.
         if (pin) {
             YLog(kRFBConnectionSecurityTag, this, kYLogLevelInfo,
@@ -577,7 +582,7 @@ YResult RFBConnection::checkIdentity(Lock& lock, YSSLStream* tls, Identity ident
     }
     YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "certificate %s refused by the peer check (%d)",
          fingerprint->UTF8String(), verdict);
-    if (approval_.isAcceptedForSession(fingerprint.get())) return kYResultOK;
+    if (security_.approval().isAcceptedForSession(fingerprint.get())) return kYResultOK;
     if (pin && !sameText(pin.get(), kAnonymousPin)) {
         if (pin->isEqualToString(fingerprint.get())) return kYResultOK;
         YLog(kRFBConnectionSecurityTag, this, kYLogLevelInfo, "server identity changed: the pinned certificate was %s",
@@ -605,9 +610,9 @@ YResult RFBConnection::askApproval(Lock& lock, const YString* fingerprint, YResu
         return r;
     YSmartPtr<YString> value =
         fingerprint ? YSmartPtr<YString>(const_cast<YString*>(fingerprint)) : YStr(kAnonymousPin);
-    if (approval_.isRemembered())
+    if (security_.approval().isRemembered())
         storePin(rfbSettings(), pinKey, value.get());
     else
-        approval_.acceptForSession(value.get());
+        security_.approval().acceptForSession(value.get());
     return kYResultOK;
 }

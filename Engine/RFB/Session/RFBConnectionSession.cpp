@@ -1,21 +1,24 @@
-// The session thread: connect, the handshake with the security choice, and the message loop.
+// The session thread: its start, connect, the handshake with the security choice, and the message
+// loop.
 // The thread holds the session mutex exactly once (so that a condition wait releases it) and lets
 // go of it around every call into the reader, the network and the connector.
 
+#include "Engine/Connectors/HVRemoteConnector.h"
+#include "Engine/Connectors/MHVCloudTunnelClient.h"
 #include "Engine/RFB/Client/RFBClient.h"
 #include "Engine/RFB/RFBAppleFileTransferManager.h"
-#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/RFB/Session/RFBConnection.h"
 #include "Engine/RFB/Session/RFBSessionClientSettings.h"
 #include "Engine/RemoteConnection/HVConnInfoGS.h"
-#include "Engine/Connectors/HVRemoteConnector.h"
-#include "Engine/Connectors/MHVCloudTunnelClient.h"
 #include "Engine/ServerList/RFBSettings.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YNumber.h"
+#include "RizuDuvadudova/YSelectorMethod.h"
+#include "RizuDuvadudova/YThread.h"
 #include "RizuDuvadudova/YTime.h"
 #include "ZoduDideruz/Sockets/YDestStreamingBuffer.h"
 
@@ -34,11 +37,22 @@ double now()
 
 } // namespace
 
-YResult RFBConnection::waitForUser(Lock& lock, UserWait& wait)
+YResult RFBConnection::waitForUser(Lock& lock, Wait wait)
 {
-    lifecycle_.waitForAnswer(*lock.mutex(), [&] { return wait.answered; });
-    wait = UserWait{};
+    lifecycle_.waitForAnswer(*lock.mutex(), [&] { return waits_.isAnswered(wait); });
+    waits_.clear(wait);
     return cancelledLocked() ? kYResultCancelled : kYResultOK;
+}
+
+YResult RFBConnection::start()
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (sessionThread() || !rfbSettings()) return kYResultFail;
+    setState(kStateCreated);
+    skipHandshake_ = (flags() & 0x10) != 0;
+    return HVSessionLifecycle::startThread(YMakeSelector(this, &RFBConnection::sessionBody).get(),
+                                           "RFBConnection",
+                                           [this](YThread* thread) { setSessionThread(thread); });
 }
 
 void RFBConnection::sessionBody()
@@ -74,14 +88,9 @@ YResult RFBConnection::retryDropped(Lock& lock, YResult result)
              static_cast<long long>(RFBConnectionReconnects::countOf(lifecycle_)));
         // The first retry of a series does not count.
         if (lifecycle_.beginAttempt()) fire(onAutoreconnectStarting);
-        if (layer_ && framebuffer_) {
-            // The picture of the dropped connection is shown as it was, unscaled, until the new
-            // one is complete.
-            layer_->lock();
-            framebuffer_->setComplete(false);
-            framebuffer_->setScale(1.0);
-            layer_->unlock();
-        }
+        // The picture of the dropped connection is shown as it was, unscaled, until the new one
+        // is complete.
+        picture_.showAsDropped();
         YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "*** WAITING %2.2f SEC BEFORE RECONNECT ***",
              lifecycle_.nextDelay());
         const double delay = lifecycle_.takeDelay();
@@ -100,37 +109,23 @@ void RFBConnection::resetForConnect(Lock& lock)
     // The server's last text (an authentication refusal) outlives the connection, for the user
     // interface that asks after the event. The client's lock is taken with the session's let go:
     // everywhere else the client's lock comes first.
-    if (YSmartPtr<RFBClient> client = client_) {
+    if (YSmartPtr<RFBClient> client = streams_.client()) {
         lock.unlock();
         YSmartPtr<YString> message = client->serverMessage();
         lock.lock();
-        if (message) lastServerMessage_ = message;
+        if (message) streams_.keepServerMessage(message);
     }
     // The streams of a dropped connection end here; the reader never blocks on them again. The
     // output side goes first: its cancel waits for a send in flight, so the socket is not closed
     // under it.
-    if (transportOutput_) transportOutput_->cancel();
-    transportOutput_ = nullptr;
-    transportInput_ = nullptr;
-    if (bufferedOutput_) bufferedOutput_->cancel();
-    if (output_) output_->cancel();
-    if (input_) input_->cancel();
+    streams_.endStreams();
     resetClipboardState();
     resetAppleState();
-    firstFrame_ = false;
-    awaitingReply_ = false;
-    requestsUnanswered_ = 0;
+    picture_.setFirstFrameDone(false);
+    requests_.resetForConnect();
     liveSettings_.resetForConnect();
-    fullUpdateNeeded_ = false;
-    lastRequestTime_ = 0;
-    // Input: the wheel's remainder and the buttons belong to the old connection; the time of
-    // the last input event starts again.
-    inputState_.resetForConnect(now());
-    client_ = nullptr;
-    dest_ = nullptr;
-    input_ = nullptr;
-    output_ = nullptr;
-    bufferedOutput_ = nullptr;
+    resetInputState();
+    streams_.drop();
 }
 
 YResult RFBConnection::connect(Lock& lock)
@@ -155,8 +150,7 @@ YResult RFBConnection::connectAttempt(Lock& lock)
         return result;
     }
     resetForConnect(lock);
-    input_ = input;
-    output_ = output;
+    streams_.attach(input, output);
     result = handshake(lock, input.get(), output.get());
     if (result >= 0) result = messageLoop(lock);
     return result;
@@ -184,16 +178,13 @@ YResult RFBConnection::handshake(Lock& lock, YInputStream* input, YOutputStream*
 {
     RFBSettings* entry = rfbSettings();
     YSmartPtr<YDestStreamingBuffer> buffered = YMake<YDestStreamingBuffer>(output, kOutputBufferSize);
-    bufferedOutput_ = buffered;
-    if (!framebuffer_) {
-        framebuffer_ = YMake<RFBFramebuffer>(0);
-        framebuffer_->setInternalFormat(framebufferDepthFor(entry) == 32 ? trueColorPixelFormat() : pixelFormat16());
-        layer_ = HVGLFrameBufferLayer::create(framebuffer_.get());
-    }
+    streams_.setBuffered(buffered);
+    if (!picture_.framebuffer())
+        picture_.make(framebufferDepthFor(entry) == 32 ? trueColorPixelFormat() : pixelFormat16());
     if (!clientSettings_) clientSettings_ = YMake<RFBSessionClientSettings>(entry);
     YSmartPtr<RFBClient> client =
-        YMake<RFBClient>(pixelFormat16(), trueColorPixelFormat(), layer_.get(), rendererObject().get(),
-                         YCastPtr<MRFBClientSettings>(clientSettings_.get()));
+        YMake<RFBClient>(pixelFormat16(), trueColorPixelFormat(), picture_.layer().get(),
+                         rendererObject().get(), YCastPtr<MRFBClientSettings>(clientSettings_.get()));
     // The reader's mutex is taken before the session mutex (its reports take the session's), so
     // these run with the session mutex let go.
     if (YResult r = unlocked(lock, [&] {
@@ -203,9 +194,7 @@ YResult RFBConnection::handshake(Lock& lock, YInputStream* input, YOutputStream*
         });
         r < 0)
         return r;
-    client_ = client;
-    lastServerMessage_ = nullptr;
-    dest_ = client->dest();
+    streams_.setClient(client);
 
     if (!skipHandshake_) {
         if (YResult r = versionAndSecurity(lock, client.get()); r < 0) {
@@ -266,14 +255,11 @@ YResult RFBConnection::startDrawing(Lock& lock, RFBClient* client)
     if (HVConnInfoGS* reporter = connectionReporter(); reporter && connector())
         reporter->connectionStarted(settings(), flags(), connector()->cloudTransportInfo().get());
     if (!skipHandshake_ && !lifecycle_.isReconnecting() && !onAuthResult.isEmpty()) {
-        authContinueWait_ = UserWait{true, false};
+        waits_.arm(Wait::AuthContinue);
         fire(onAuthResult, 0);
-        if (YResult r = waitForUser(lock, authContinueWait_); r < 0) return r;
+        if (YResult r = waitForUser(lock, Wait::AuthContinue); r < 0) return r;
     }
-    if (!layerAdded_) {
-        if (MHVPRenderer* renderer = this->renderer()) renderer->addLayer(layer_.get());
-        layerAdded_ = true;
-    }
+    if (!picture_.isShown()) picture_.show(renderer());
     YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "\n******** initialization done. ********\n");
     return result;
 }
@@ -284,7 +270,7 @@ YResult RFBConnection::messageLoop(Lock& lock)
         YResult result = kYResultOK;
         switch (stateLocked()) {
         case kStateRunning:
-            result = runningPass(lock, client_.get());
+            result = runningPass(lock, streams_.client().get());
             if (HVConnInfoGS* reporter = connectionReporter(); reporter && result >= 0)
                 reporter->connectionOngoing();
             break;
@@ -310,18 +296,15 @@ YResult RFBConnection::runningPass(Lock& lock, RFBClient* client)
 {
     YSmartPtr<RFBClient> hold(client);
     if (YResult r = applyPendingScale(lock); r < 0) return r;
-    if (lifecycle_.hasHandedOverSettings())
+    if (liveSettings_.hasHandedOver())
         if (YResult r = applyPendingSettings(lock); r < 0) return r;
     if (YResult r = applyPendingPictureFormat(lock); r < 0) return r;
     sendPendingClipboard(lock);
     if (cancelledLocked()) return kYResultCancelled;
     // A full update waits for the answer to the request still unanswered; the server goes on
     // tracking its changes meanwhile.
-    if (fullUpdateNeeded_ && !serverScaleActive_ && requestsUnanswered_ == 0) {
-        fullUpdateNeeded_ = false;
-        awaitingReply_ = true;
-        lastRequestTime_ = now();
-        ++requestsUnanswered_;
+    if (requests_.isFullUpdateNeeded() && !scale_.isActive() && !requests_.isAnyUnanswered()) {
+        requests_.startFullUpdate(now());
         YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "full update requested");
         YResult r = unlocked(lock, [&] {
             client->resetIncrementalState(false);
@@ -329,24 +312,24 @@ YResult RFBConnection::runningPass(Lock& lock, RFBClient* client)
         });
         if (r < 0) return r;
     }
-    if (RFBSettings* entry = rfbSettings(); entry && entry->isAppleServer() && entry->autoUpdateFramebuffer() &&
-                                             !serverScaleActive_ && !continuousUpdates_ && firstFrame_) {
+    if (RFBSettings* entry = rfbSettings(); entry && entry->isAppleServer() &&
+                                            entry->autoUpdateFramebuffer() && !scale_.isActive() &&
+                                            !requests_.isContinuous() && picture_.isFirstFrameDone()) {
         if (YResult r = turnContinuousUpdates(lock, true, wholeFramebuffer()); r < 0) return r;
     }
     YResult result = kYResultOK;
-    if (awaitingReply_) {
+    if (requests_.isAwaitingReply()) {
         result = awaitReply(lock, client);
     } else {
         // With continuous updates the server sends by itself; while it scales it is not asked.
         // A reply awaited in vain for a while (a server answers an incremental request only once
         // something changed) does not make a second request.
-        if (!continuousUpdates_ && !serverScaleActive_ && requestsUnanswered_ == 0) {
-            const bool incremental = firstFrame_;
-            lastRequestTime_ = now();
-            ++requestsUnanswered_;
+        if (!requests_.isContinuous() && !scale_.isActive() && !requests_.isAnyUnanswered()) {
+            const bool incremental = picture_.isFirstFrameDone();
+            requests_.sent(now());
             result = unlocked(lock, [&] { return client->sendFramebufferUpdateRequest(incremental, YIntRect{}); });
         }
-        awaitingReply_ = true;
+        requests_.awaitReply();
     }
     if (result < 0) return result;
     drainFileTransfer();
@@ -357,18 +340,15 @@ YResult RFBConnection::awaitReply(Lock& lock, RFBClient* client)
 {
     YResult waited = unlocked(lock, [&] { return client->waitForServerData(kServerDataWait); });
     if (waited == kYResultSocketEmpty || waited == kYResultTimeout) {
-        if ((!continuousUpdates_ || !firstFrame_) && now() - lastRequestTime_ > kRequestRepeat) awaitingReply_ = false;
+        if (!requests_.isContinuous() || !picture_.isFirstFrameDone())
+            requests_.stopAwaitingAfter(now(), kRequestRepeat);
         return kYResultOK;
     }
     if (waited < 0) return waited;
-    awaitingReply_ = false;
     bool update = false, displayInfo = false;
-    requestAheadAllowed_ = true;
-    updateCounted_ = false;
+    requests_.beginMessage();
     YResult result = unlocked(lock, [&] { return client->processServerMessage(&update, &displayInfo); });
-    requestAheadAllowed_ = false;
-    if (update && !updateCounted_ && requestsUnanswered_ > 0) --requestsUnanswered_;
-    updateCounted_ = false;
+    requests_.endMessage(update);
     return result;
 }
 
@@ -381,34 +361,26 @@ YResult RFBConnection::awaitReply(Lock& lock, RFBClient* client)
 void RFBConnection::rfbClientWillReadFramebufferUpdate(RFBClient* client)
 {
     Lock lock(sessionMutex());
-    if (!requestAheadAllowed_) return;
-    requestAheadAllowed_ = false;
-    if (requestsUnanswered_ > 0) --requestsUnanswered_;
-    updateCounted_ = true;
+    if (!requests_.takeUpdateHeader()) return;
     if (!canRequestAhead()) return;
-    lastRequestTime_ = now();
-    ++requestsUnanswered_;
+    requests_.sent(now());
     // A failed send shows as the stream's failure at the next read.
     unlocked(lock, [&] { return client->sendFramebufferUpdateRequest(true, YIntRect{}); });
 }
 
 bool RFBConnection::canRequestAhead() const
 {
-    return stateLocked() == kStateRunning && firstFrame_ && !lifecycle_.isReconnecting() && !continuousUpdates_ && !serverScaleActive_ &&
-           !scalePending_ && !fullUpdateNeeded_ && !lifecycle_.hasHandedOverSettings() && !liveSettings_.isFormatPending() &&
-           requestsUnanswered_ == 0;
-}
-
-void RFBConnection::drainFileTransfer()
-{
-    if (fileTransfer_ && dest_ && dest_->isOutputDrained()) fileTransfer_->outputDrained();
+    return stateLocked() == kStateRunning && picture_.isFirstFrameDone() && !lifecycle_.isReconnecting() &&
+           !requests_.isContinuous() && !scale_.isActive() && !scale_.isPending() &&
+           !requests_.isFullUpdateNeeded() && !liveSettings_.hasHandedOver() &&
+           !liveSettings_.isFormatPending() && !requests_.isAnyUnanswered();
 }
 
 YResult RFBConnection::pausedPass(Lock& lock)
 {
     if (lifecycle_.pauseState() == HVSessionLifecycle::PauseState::Requested) {
         YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "PAUSING");
-        if (continuousUpdates_)
+        if (requests_.isContinuous())
             if (YResult r = turnContinuousUpdates(lock, false, YIntRect{}); r < 0) return r;
         if (RFBServerSettings* entry = settings(); entry && entry->isClipboardAutoSyncEnabled())
             withdrawLocalClipboard();
