@@ -71,7 +71,7 @@ RDPConnection::RDPConnection()
 RDPConnection::~RDPConnection()
 {
     cancel();
-    rail_.release();
+    releaseRail();
     YLog(kRDPConnectionTag, this, kYLogLevelDebug, "~RDPConnection");
 }
 
@@ -134,13 +134,10 @@ void RDPConnection::cancel()
         lifecycle_.markCancelled();
         connector = this->connector();
         thread = sessionThread();
-        if (instance_ && instance_->context && instance_->context->core)
-            input = rdp_transport_input(instance_->context->core->transport);
-        if (MHVPRenderer* renderer = this->renderer()) {
-            if (layer_ && layerAdded_) renderer->removeLayer(layer_.get());
-            if (videoLayer_) renderer->removeLayer(videoLayer_.get());
-        }
-        layerAdded_ = false;
+        const YSmartPtr<rdpInstance>& instance = attempt_.instance();
+        if (instance && instance->context && instance->context->core)
+            input = rdp_transport_input(instance->context->core->transport);
+        removeLayers();
         removeAllCallbacks();
         setRunState(kCancelled);
     }
@@ -174,24 +171,10 @@ void RDPConnection::removeAllCallbacks()
     HVRemoteConnection::removeAllCallbacks();
 }
 
-YResult RDPConnection::waitForAnswer(Lock& lock, Question& question)
-{
-    lifecycle_.waitForAnswer(*lock.mutex(), [&] { return !question.pending; });
-    question.pending = false;
-    return lifecycle_.isCancelled() ? kYResultCancelled : kYResultOK;
-}
-
 void RDPConnection::continueWithInit()
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    continueQuestion_.pending = false;
-    lifecycle_.answered();
-}
-
-void RDPConnection::pause()
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (runState_ == kRunning) lifecycle_.requestPause();
+    answer(Question::kContinue);
 }
 
 YResult RDPConnection::resume()
@@ -220,92 +203,19 @@ YSmartPtr<RFBServerSettings> RDPConnection::settingsCopy() const
     return own ? RFBServerSettings::copyOf(own) : nullptr;
 }
 
-YSmartPtr<YString> RDPConnection::errorMessage() const
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    return errorText_;
-}
-
 bool RDPConnection::isInputEncrypted() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    const rdpClientSettings* s = instance_ && instance_->context ? instance_->context->settings : nullptr;
+    const rdpClientSettings* s = attempt_.settings();
     return s && (s->chosenProtocol != 0 || s->encryptionMethod != 0);
-}
-
-void RDPConnection::acceptCertificate()
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (!certificateQuestion_.pending) return;
-    certificateAccepted_ = true;
-    certificateQuestion_.pending = false;
-    lifecycle_.answered();
-}
-
-void RDPConnection::setCredentials(const YString* username, const YString* password, const YString* domain,
-                                   bool save)
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (RDPSettings* entry = rdpSettings()) {
-        entry->setValueForKey(const_cast<YString*>(username), YStr("rdp.username").get());
-        entry->setValueForKey(const_cast<YString*>(password), YStr("rdp.password").get());
-        entry->setValueForKey(const_cast<YString*>(domain), YStr("rdp.domain").get());
-        entry->setNeedStoreAuth(save);
-    }
-    credentialsQuestion_.pending = false;
-    lifecycle_.answered();
-}
-
-void RDPConnection::setGatewayCredentials(const YString* username, const YString* password, const YString* domain)
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (RDPSettings* entry = rdpSettings()) {
-        entry->setValueForKey(const_cast<YString*>(username), YStr("rdp.tsgUsername").get());
-        entry->setValueForKey(const_cast<YString*>(password), YStr("rdp.tsgPassword").get());
-        entry->setValueForKey(const_cast<YString*>(domain), YStr("rdp.tsgDomain").get());
-    }
-    gatewayCredentialsQuestion_.pending = false;
-    lifecycle_.answered();
-}
-
-void RDPConnection::setPerformanceProfile(const YString* profile)
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    performanceProfile_ = profile ? YSmartPtr<YString>(const_cast<YString*>(profile)) : nullptr;
-    lifecycle_.answered();
-}
-
-void RDPConnection::setDesktopSize(int32_t width, int32_t height, double scale, double retinaScale)
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (RDPSettings* entry = rdpSettings()) {
-        entry->setInt(width, YStr("rdp.desktopWidth").get());
-        entry->setInt(height, YStr("rdp.desktopHeight").get());
-    }
-    desktopSize_.setScales(scale, retinaScale);
-    sizeQuestion_.pending = false;
-    lifecycle_.answered();
-}
-
-void RDPConnection::setReconnectCookie(const YData* cookie)
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    cookie_.setCookie(cookie);
-}
-
-YSmartPtr<YData> RDPConnection::reconnectCookie() const
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    const rdpClientSettings* s = instance_ && instance_->context ? instance_->context->settings : nullptr;
-    if (!s || !s->serverReconnectCookie || s->serverReconnectCookie->cbLen == 0) return nullptr;
-    return YData::dataWithBytes(s->serverReconnectCookie, sizeof(rdpReconnectCookie));
 }
 
 YSmartPtr<YDictionary> RDPConnection::connectionInfo() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (runStateLocked() != kRunning || !instance_ || !instance_->context) return nullptr;
-    const rdpCore* core = instance_->context->core;
+    const YSmartPtr<rdpInstance>& instance = attempt_.instance();
+    if (runStateLocked() != kRunning || !instance || !instance->context) return nullptr;
+    const rdpCore* core = instance->context->core;
     const rdpClientSettings* s = core->settings;
     YSmartPtr<YMutableDictionary> info = YMutableDictionary::dictionary();
     auto put = [&info](const char* key, YObject* value) { info->setObjectForKey(value, YStr(key).get()); };
@@ -335,7 +245,8 @@ YSmartPtr<YDictionary> RDPConnection::connectionInfo() const
         put("kRemoteConnectionTotalBytesIn", YNumber::numberWithUnsignedLongLong(socket->totalBytesRead()).get());
         put("kRemoteConnectionTotalBytesOut", YNumber::numberWithUnsignedLongLong(socket->totalBytesWritten()).get());
     }
-    if (const char* codec = gfxContext_ ? RDPGFXClientContext::codecName(gfxContext_->lastCodecId()) : nullptr)
+    const YSmartPtr<RDPGFXClientContext>& graphics = attempt_.graphicsContext();
+    if (const char* codec = graphics ? RDPGFXClientContext::codecName(graphics->lastCodecId()) : nullptr)
         put("kRemoteConnectionRDPEGFXCodec", YStr(codec).get());
     return YCast<YDictionary>(info.get());
 }
@@ -343,70 +254,13 @@ YSmartPtr<YDictionary> RDPConnection::connectionInfo() const
 YSmartPtr<RDPGFXPlugin> RDPConnection::graphicsPipeline() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return gfxPlugin_;
+    return attempt_.graphicsPipeline();
 }
 
 YSmartPtr<RDPGFXClientContext> RDPConnection::graphicsPipelineContext() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return gfxContext_;
-}
-
-int32_t RDPConnection::runState() const
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    return runStateLocked();
-}
-
-int32_t RDPConnection::runStateLocked() const
-{
-    if (runState_ != kRunning) return runState_;
-    switch (lifecycle_.pauseState()) {
-    case HVSessionLifecycle::PauseState::Requested:
-        return kPauseRequested;
-    case HVSessionLifecycle::PauseState::Paused:
-        return kPaused;
-    case HVSessionLifecycle::PauseState::None:
-        break;
-    }
-    return runState_;
-}
-
-void RDPConnection::setRunState(int32_t state)
-{
-    // A pause holds only the running connection it was asked of.
-    runState_ = state;
-    lifecycle_.clearPause();
-}
-
-YSmartPtr<RFBFramebuffer> RDPConnection::framebuffer() const
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    return framebuffer_;
-}
-
-YSmartPtr<HVGLFrameBufferLayer> RDPConnection::frameBufferLayer() const
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    return layer_;
-}
-
-YSmartPtr<HVGLVideoLayer> RDPConnection::videoLayer() const
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    return videoLayer_;
-}
-
-YSmartPtr<rdpGdi> RDPConnection::gdi() const
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    return gdi_;
-}
-
-bool RDPConnection::isResizeRequested() const
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    return desktopSize_.isResizeRequested();
+    return attempt_.graphicsContext();
 }
 
 int64_t RDPConnection::reconnectAttempt() const

@@ -5,9 +5,13 @@
 // the software GDI's screen as the framebuffer, and reconnects automatically after a drop once
 // the server has given an auto-reconnect cookie.
 //
-// Questions: each has a pending mark of its own, set before its event fires and cleared only by
-// its answer (or cancel), and is waited in a loop, so neither a spurious wake nor another
-// question's answer ends it. Only acceptCertificate accepts a certificate.
+// Each concern keeps its state in a part of its own, guarded by the session mutex: the stack's
+// objects of an attempt (RDPConnectionAttempt), the questions to the user interface
+// (RDPConnectionQuestions: each has a pending mark of its own, set before its event fires and
+// cleared only by its answer, and is waited in a loop, so neither a spurious wake nor another
+// question's answer ends it; only acceptCertificate accepts a certificate), the input queue, the
+// clipboard exchange, the desktop size, the RemoteApp state and the reconnect cookie. The session
+// itself holds the lifecycle, the run state and the screen (RDPConnectionScreen.cpp).
 //
 // Lock order: the session mutex, then the framebuffer layer's lock, then the video layer's. The
 // session thread holds the session mutex except while the stack connects or reads the transport,
@@ -26,17 +30,19 @@
 #include "RDP/encoding/HrdpEvent.h"
 #include "Engine/RemoteConnection/MHVViewResize.h"
 #include "Engine/RemoteConnection/Windows/MHVWindowOperations.h"
+#include "RDP/client/RDPConnectionAttempt.h"
 #include "RDP/client/RDPConnectionClipboardExchange.h"
 #include "RDP/client/RDPConnectionDesktopSize.h"
+#include "RDP/client/RDPConnectionInputQueue.h"
+#include "RDP/client/RDPConnectionQuestions.h"
 #include "RDP/client/RDPConnectionReconnectCookie.h"
+#include "RDP/client/RDPConnectionRemoteApp.h"
 #include "RDP/client/RDPRailWindows.h"
-#include "RDP/update/RdpRail.h"
 #include "RizuDuvadudova/YCondition.h"
 #include "RizuDuvadudova/YResult.h"
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <mutex>
 
@@ -44,6 +50,7 @@ class HVGLFrameBufferLayer;
 class HVGLVideoLayer;
 class RDPChanMan;
 class RDPClipboard;
+class RDPWindowList;
 class RDPEvent;
 class RDPDispPlugin;
 class RDPGFXClientContext;
@@ -93,7 +100,7 @@ public:
     // What the session thread hands to the stack's input module, seen just before each call:
     // the kind ("key", "unicode", "pointer", "extended pointer"), the flags and the code or the
     // position (y 0 for keys).
-    using InputObserver = std::function<void(const char* kind, uint16_t flags, uint16_t codeOrX, uint16_t y)>;
+    using InputObserver = RDPConnectionInputQueue::Observer;
 
     static void registerClass();
     static YObject* create();
@@ -222,23 +229,29 @@ public:
     // Each rectangle of the screen a paint changed is observed at the paint's end.
     void setPaintObserver(PaintObserver observer) override;
     // For tests: observes each RemoteApp event the session sends (the record before its copy).
-    using RailOrderObserver = std::function<void(uint16_t eventType, const void* record)>;
+    using RailOrderObserver = RDPConnectionRemoteApp::OrderObserver;
     void setRailOrderObserver(RailOrderObserver observer);
 
 private:
     using Lock = std::unique_lock<YMutexInline>;
-    struct Question {
-        bool pending = false;
-    };
+    using Question = RDPConnectionQuestions::Question;
 
     RDPSettings* rdpSettings() const;
     bool cancelledLocked() const { return lifecycle_.isCancelled(); }
-    // Fires nothing itself: marks the question, lets the caller fire, then waits for its answer.
-    YResult waitForAnswer(Lock& lock, Question& question);
+    // The questions (RDPConnectionOps.cpp): marks the question, fires its event through
+    // fireEvent, then waits for its answer; an answer clears its question and wakes the wait.
+    YResult askAndWait(Lock& lock, Question question, const std::function<void()>& fireEvent);
+    void answer(Question question);
+    // A new attempt: no certificate accepted.
+    void resetQuestions();
     int32_t runStateLocked() const;
     void setRunState(int32_t state);
 
     void threadMain();
+    // The GDI and the framebuffer's layers (RDPConnectionScreen.cpp): a new attempt forgets the
+    // last one's GDI and first frame; cancel takes the layers off the renderer.
+    void resetScreen();
+    void removeLayers();
     YResult prepareInstance();
     YResult runSession(Lock& lock);
     YResult connectFailure(YResult result);
@@ -249,13 +262,18 @@ private:
     void processChannelEvents(Lock& lock);
     // RemoteApp (RDPConnectionRail.cpp).
     RDPRailWindows::Session railSession();
+    // The window side on the new attempt's settings; the attempt starts without a failed launch.
     void attachRail(rdpClientSettings* settings, rdpUpdate* update);
+    YSmartPtr<RDPWindowList> railWindowList();
+    void releaseRail();
     void processRailEvent(Lock& lock, RDP_EVENT* event);
     void sendClientSysParams(Lock& lock, const RAIL_SYSPARAM_ORDER* request);
 
     // The event queue (RDPConnectionInput.cpp): refusal while input cannot go, queueing, sending.
     YResult inputRefusal() const;
     void queueEvent(RDPEvent* event);
+    // A new attempt: nothing queued, no button down.
+    void resetInput();
     YResult queueKey(uint32_t keysym, bool down);
     bool serverTakesUnicode() const;
     bool unicodeKeyboardMode() const;
@@ -271,6 +289,8 @@ private:
     bool pushClipboardEvent(Lock& lock, RDP_EVENT* event);
     void processClipboardEvent(Lock& lock, RDP_EVENT* event);
     void clipboardMonitorReady(Lock& lock);
+    // A new attempt: a clipboard the new server has not seen.
+    void resetClipboard();
     template <class... Args, class... Values>
     void fireClipboard(YCallback<MHVClipboardOperations*, Args...>& list, Values... values);
 
@@ -280,6 +300,10 @@ private:
     void desktopResized();
     void fillOrderSupport(rdpClientSettings* settings) const;
     void desktopSizeLocked(Lock& lock, int64_t* width, int64_t* height);
+    // The attempt's display control went with it.
+    void endDisplayControl();
+    // The live settings changed the size or scale: the session loop sends the new size.
+    void requestDesktopResize();
     void applyEntrySettingsLocked(Lock& lock, rdpClientSettings* settings);
     // The RD gateway of the session into the stack's settings, with its credentials question.
     void applyGatewaySettingsLocked(Lock& lock, rdpClientSettings* settings);
@@ -309,53 +333,27 @@ private:
     void sendRequestedResize(Lock& lock);
 
     HVSessionLifecycle lifecycle_{lifecycleRule()};
-    YSmartPtr<rdpInstance> instance_;
-    YSmartPtr<RDPChanMan> chanMan_;
-    YSmartPtr<RDPDispPlugin> dispPlugin_;
-    // The graphics pipeline of the attempt ("rdp.enableEGFX") and what draws its surfaces.
-    YSmartPtr<RDPGFXPlugin> gfxPlugin_;
-    YSmartPtr<RDPGFXClientContext> gfxContext_;
+    RDPConnectionAttempt attempt_;
+    RDPConnectionQuestions questions_;
+    RDPConnectionInputQueue input_;
+    RDPConnectionClipboardExchange clipboardExchange_;
+    RDPConnectionDesktopSize desktopSize_;
+    RDPConnectionRemoteApp remoteApp_;
+    RDPConnectionReconnectCookie cookie_;
+    YSmartPtr<YString> performanceProfile_;
+    YSmartPtr<YString> errorText_;
+    int32_t runState_ = kPrepared;
+
+    // The screen: the software GDI (it outlives its attempt), the framebuffer showing its pixels
+    // with its layers, the bitmap that reads the GDI's surface and the test's paint observer.
     YSmartPtr<rdpGdi> gdi_;
-    rdpCacheSet* cacheSet_ = nullptr;
     YSmartPtr<RFBFramebuffer> framebuffer_;
     YSmartPtr<HVGLFrameBufferLayer> layer_;
     YSmartPtr<HVGLVideoLayer> videoLayer_;
     YSmartPtr<YBitmapRDPGDI> gdiBitmap_;
-    YSmartPtr<YString> errorText_;
-
-    int32_t runState_ = kPrepared;
     bool layerAdded_ = false;
-    RDPConnectionReconnectCookie cookie_;
     bool firstFrameDone_ = false;
     // The last frame went to a view that has not taken it yet (any thread).
     std::atomic<bool> frameBeingShown_{false};
-    bool paintingEnabled_ = true;
-
-    RDPConnectionDesktopSize desktopSize_;
-    YSmartPtr<YString> performanceProfile_;
-
-    Question credentialsQuestion_;
-    Question gatewayCredentialsQuestion_;
-    Question certificateQuestion_;
-    Question sizeQuestion_;
-    Question continueQuestion_;
-    bool certificateAccepted_ = false;
-
-    // Input: the queue of one connect attempt, the last button mask, the test's observer.
-    std::deque<YSmartPtr<RDPEvent>> eventQueue_;
-    uint16_t lastButtonMask_ = 0;
-    InputObserver inputObserver_;
     PaintObserver paintObserver_;
-    RailOrderObserver railOrderObserver_;
-
-    RDPConnectionClipboardExchange clipboardExchange_;
-
-    // RemoteApp: the stack's window side of the attempt, the window records, the local work area
-    // asked for the client's system parameters, and a failed launch's result, which ends the session.
-    rdpRail rail_;
-    YSmartPtr<RDPRailWindows> railWindows_;
-    Question workAreaQuestion_;
-    YIntRect workArea_;
-    bool railFailed_ = false;
-    YResult railResult_ = 0;
 };

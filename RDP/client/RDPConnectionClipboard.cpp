@@ -44,6 +44,11 @@ void RDPConnection::fireClipboard(YCallback<MHVClipboardOperations*, Args...>& l
     list.call(static_cast<MHVClipboardOperations*>(this), static_cast<Args>(values)...);
 }
 
+void RDPConnection::resetClipboard()
+{
+    clipboardExchange_.reset();
+}
+
 YSmartPtr<HVClipboard> RDPConnection::newClipboard()
 {
     return YMake<RDPClipboard>();
@@ -86,7 +91,7 @@ YResult RDPConnection::requestClipboardData(HVClipboard* wanted)
 bool RDPConnection::pushClipboardEvent(Lock& lock, RDP_EVENT* event)
 {
     if (!event) return false;
-    YSmartPtr<RDPChanMan> chanMan = chanMan_;
+    YSmartPtr<RDPChanMan> chanMan = attempt_.channels();
     if (!chanMan) {
         hrdp_event_free(event);
         return false;

@@ -28,23 +28,10 @@
 namespace {
 
 constexpr const char* kRDPConnectionInputTag = "RDPConnection";
-constexpr uint16_t kRDPConnectionInputMove = 0x0800;
 constexpr uint16_t kRDPConnectionInputWheel = 0x0200;
 constexpr uint16_t kRDPConnectionInputWheelNegative = 0x0100;
 constexpr uint16_t kRDPConnectionInputHorizontalWheel = 0x0400;
 constexpr uint16_t kRDPConnectionInputPauseKey = 19;
-
-// Press and release flags of the buttons, in the order they are compared.
-struct RDPConnectionInputButton {
-    int32_t bit;
-    uint16_t press;
-    uint16_t release;
-};
-constexpr RDPConnectionInputButton kRDPConnectionInputButtons[] = {
-    {0x1, 0x9000, 0x1000}, // left
-    {0x4, 0xA000, 0x2000}, // right
-    {0x2, 0xC000, 0x4000}, // middle
-};
 
 uint16_t rdpConnectionInputClamp(int64_t value, int64_t size)
 {
@@ -65,31 +52,37 @@ uint16_t rdpConnectionInputRotation(uint16_t base, bool negative, int64_t steps)
 YResult RDPConnection::inputRefusal() const
 {
     if (lifecycle_.isReconnecting()) return kResultReconnecting;
-    if (!framebuffer_) return kResultNotReady;
+    if (!framebuffer()) return kResultNotReady;
     return kYResultOK;
 }
 
 void RDPConnection::queueEvent(RDPEvent* event)
 {
-    eventQueue_.push_back(YSmartPtr<RDPEvent>(event));
-    // The session loop takes the queue on its next pass, at most one short transport wait away.
+    input_.push(event);
+}
+
+void RDPConnection::resetInput()
+{
+    input_.reset();
 }
 
 void RDPConnection::setInputObserver(InputObserver observer)
 {
     Lock lock(sessionMutex());
-    inputObserver_ = std::move(observer);
+    input_.setObserver(std::move(observer));
 }
 
 bool RDPConnection::supportsHorizontalScroll() const
 {
     Lock lock(sessionMutex());
-    return instance_ && instance_->context && instance_->context->settings->horizontalWheel;
+    const rdpClientSettings* s = attempt_.settings();
+    return s && s->horizontalWheel;
 }
 
 bool RDPConnection::serverTakesUnicode() const
 {
-    return instance_ && instance_->context && instance_->context->settings->unicodeKeyEvents;
+    const rdpClientSettings* s = attempt_.settings();
+    return s && s->unicodeKeyEvents;
 }
 
 bool RDPConnection::unicodeKeyboardMode() const
@@ -108,15 +101,7 @@ YResult RDPConnection::sendPointerEvent(int32_t buttonMask, int64_t x, int64_t y
     const uint16_t px = rdpConnectionInputClamp(x, desktop.width);
     const uint16_t py = rdpConnectionInputClamp(y, desktop.height);
     setPointerPosition(YIntPoint{px, py});
-    bool changed = false;
-    for (const RDPConnectionInputButton& button : kRDPConnectionInputButtons) {
-        const bool was = lastButtonMask_ & button.bit, is = buttonMask & button.bit;
-        if (was == is) continue;
-        queueEvent(new RDPMouseEvent(is ? button.press : button.release, px, py, false));
-        changed = true;
-    }
-    if (!changed) queueEvent(new RDPMouseEvent(kRDPConnectionInputMove, px, py, false));
-    lastButtonMask_ = uint16_t(buttonMask);
+    input_.pushPointer(buttonMask, px, py);
     return kYResultOK;
 }
 
@@ -129,7 +114,8 @@ YResult RDPConnection::sendScroll(int64_t x, int64_t y, float deltaX, float delt
         queueEvent(new RDPMouseEvent(rdpConnectionInputRotation(kRDPConnectionInputWheel, deltaY < 0, steps), 0, 0, false));
     }
     if (deltaX != 0) {
-        if (!instance_ || !instance_->context->settings->horizontalWheel) {
+        const rdpClientSettings* s = attempt_.settings();
+        if (!s || !s->horizontalWheel) {
             YLog(kRDPConnectionInputTag, this, kYLogLevelDebug, "server does not support horizontal scroll");
             return kYResultOK;
         }
@@ -204,9 +190,10 @@ YResult RDPConnection::sendString(const YString* text)
 
 YResult RDPConnection::sendInputEvent(Lock& lock, RDPEvent* event)
 {
-    rdpInputSender* input = instance_ && instance_->context ? instance_->context->core->input : nullptr;
+    const YSmartPtr<rdpInstance>& instance = attempt_.instance();
+    rdpInputSender* input = instance && instance->context ? instance->context->core->input : nullptr;
     if (!input) return kYResultFail;
-    InputObserver observer = inputObserver_;
+    InputObserver observer = input_.observer();
     YSmartPtr<RDPEvent> hold(event);
     lock.unlock();
     bool sent = false;
@@ -231,9 +218,8 @@ YResult RDPConnection::sendInputEvent(Lock& lock, RDPEvent* event)
 
 YResult RDPConnection::processEvents(Lock& lock)
 {
-    while (!eventQueue_.empty() && !lifecycle_.isCancelled()) {
-        YSmartPtr<RDPEvent> event = eventQueue_.front();
-        eventQueue_.pop_front();
+    while (!input_.isEmpty() && !lifecycle_.isCancelled()) {
+        YSmartPtr<RDPEvent> event = input_.takeNext();
         YResult result = kYResultOK;
         if (auto* send = YCastPtr<RDPClipboardSendEvent>(event.get())) result = processClipboardSend(lock, send->clipboard.get());
         else if (auto* request = YCastPtr<RDPClipboardRequestEvent>(event.get()))

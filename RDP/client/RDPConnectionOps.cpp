@@ -1,5 +1,6 @@
 // What the stack asks of the session while it connects: the settings record from the entry, the
-// credentials and the acceptance of a certificate the system does not trust.
+// credentials and the acceptance of a certificate the system does not trust; and the questions the
+// session asks the user interface, with their answers.
 
 #include "RDP/client/RDPCertStore.h"
 #include "RDP/channels/RDPChanMan.h"
@@ -43,18 +44,18 @@ int32_t RDPConnection::prepareSession(YObject*, double)
 {
     Lock lock(sessionMutex());
     YLog(kRDPConnectionOpsTag, this, kYLogLevelDebug, "preconnect");
-    if (lifecycle_.isCancelled() || !instance_) return kYResultCancelled;
-    rdpClientSettings* s = instance_->context->settings;
+    if (lifecycle_.isCancelled() || !attempt_.instance()) return kYResultCancelled;
+    rdpClientSettings* s = attempt_.settings();
     applyEntrySettingsLocked(lock, s);
     if (lifecycle_.isCancelled()) return kYResultCancelled;
     loadChannelPlugins(s);
     loadDynamicChannels(s);
     setUpAudioSession(s);
     if (YSmartPtr<RDPSVCPlugin> devices = deviceRedirectionPlugin(rdpSettings(), YSystemDirectories::instance().get()))
-        chanMan_->loadPlugin(s, devices.get());
+        attempt_.channels()->loadPlugin(s, devices.get());
     // The audio output that device redirection needs beside it, once that has registered.
     loadSoundCompanion(s);
-    chanMan_->pre_connect(instance_.get());
+    attempt_.channels()->pre_connect(attempt_.instance().get());
     return lifecycle_.isCancelled() ? kYResultCancelled : 0;
 }
 
@@ -68,7 +69,7 @@ void RDPConnection::loadChannelPlugins(rdpClientSettings* s)
         entry->setClipboardCanUserRequest(false);
         entry->setClipboardCanUserSend(false);
     }
-    chanMan_->loadPlugin(s, YMake<cliprdrPlugin>().get());
+    attempt_.channels()->loadPlugin(s, YMake<cliprdrPlugin>().get());
     loadSoundPlugin(s);
 }
 
@@ -82,9 +83,8 @@ bool RDPConnection::askCredentials(YSmartPtr<YString>* username, YSmartPtr<YStri
         YSmartPtr<YString> pass = entry->stringForKey(YStr("rdp.password").get());
         if (rdpConnectionOpsEmpty(user.get()) || rdpConnectionOpsEmpty(pass.get())) {
             YSmartPtr<YString> dom = entry->stringForKey(YStr("rdp.domain").get());
-            credentialsQuestion_.pending = true;
-            fire(onCredentialsRequest, user.get(), pass.get(), dom.get());
-            waitForAnswer(lock, credentialsQuestion_);
+            askAndWait(lock, Question::kCredentials,
+                       [&] { fire(onCredentialsRequest, user.get(), pass.get(), dom.get()); });
         }
     }
     if (lifecycle_.isCancelled() || !entry) {
@@ -117,13 +117,62 @@ bool RDPConnection::acceptServerCertificate(YObject* endpoint, YObject* certific
         YLog(kRDPConnectionOpsTag, this, kYLogLevelInfo, "no one to accept the certificate: refused");
         return false;
     }
-    certificateAccepted_ = false;
-    certificateQuestion_.pending = true;
-    fire(onCertificateCheck, host.get(), certificate, stored != nullptr);
-    waitForAnswer(lock, certificateQuestion_);
-    if (lifecycle_.isCancelled() || !certificateAccepted_) return false;
-    certificateAccepted_ = false;
+    askAndWait(lock, Question::kCertificate,
+               [&] { fire(onCertificateCheck, host.get(), certificate, stored != nullptr); });
+    const bool accepted = questions_.takeCertificateAccepted();
+    if (lifecycle_.isCancelled() || !accepted) return false;
     store->setCertificate(offered.get(), host.get(), port);
     entry->setValueForKey(store->dictionary().get(), storeKey.get());
     return true;
+}
+
+void RDPConnection::acceptCertificate()
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (!questions_.acceptCertificate()) return;
+    lifecycle_.answered();
+}
+
+void RDPConnection::setCredentials(const YString* username, const YString* password, const YString* domain,
+                                   bool save)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (RDPSettings* entry = rdpSettings()) {
+        entry->setValueForKey(const_cast<YString*>(username), YStr("rdp.username").get());
+        entry->setValueForKey(const_cast<YString*>(password), YStr("rdp.password").get());
+        entry->setValueForKey(const_cast<YString*>(domain), YStr("rdp.domain").get());
+        entry->setNeedStoreAuth(save);
+    }
+    answer(Question::kCredentials);
+}
+
+void RDPConnection::setGatewayCredentials(const YString* username, const YString* password, const YString* domain)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (RDPSettings* entry = rdpSettings()) {
+        entry->setValueForKey(const_cast<YString*>(username), YStr("rdp.tsgUsername").get());
+        entry->setValueForKey(const_cast<YString*>(password), YStr("rdp.tsgPassword").get());
+        entry->setValueForKey(const_cast<YString*>(domain), YStr("rdp.tsgDomain").get());
+    }
+    answer(Question::kGatewayCredentials);
+}
+
+YResult RDPConnection::askAndWait(Lock& lock, Question question, const std::function<void()>& fireEvent)
+{
+    questions_.ask(question);
+    fireEvent();
+    lifecycle_.waitForAnswer(*lock.mutex(), [&] { return !questions_.isPending(question); });
+    questions_.answer(question);
+    return lifecycle_.isCancelled() ? kYResultCancelled : kYResultOK;
+}
+
+void RDPConnection::answer(Question question)
+{
+    questions_.answer(question);
+    lifecycle_.answered();
+}
+
+void RDPConnection::resetQuestions()
+{
+    questions_.reset();
 }

@@ -38,55 +38,63 @@ const char* railExecResultName(uint16_t result)
 
 YResult RDPConnection::railExecResultCode(uint16_t execResult)
 {
-    switch (execResult) {
-    case 3: return -3100;
-    case 5: return -3102;
-    case 6: return -3104;
-    case 7: return -3103;
-    default: return -1;
-    }
+    return RDPConnectionRemoteApp::execResultCode(execResult);
 }
 
 YSmartPtr<RDPRailWindows> RDPConnection::railWindows()
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (!railWindows_)
-        railWindows_ = YMake<RDPRailWindows>(
+    if (!remoteApp_.windows())
+        remoteApp_.setWindows(YMake<RDPRailWindows>(
             static_cast<MHVWindowOperations*>(this), [this] { return railSession(); },
-            [this](uint16_t type, const void* record) { sendRailOrder(type, record); });
-    return railWindows_;
+            [this](uint16_t type, const void* record) { sendRailOrder(type, record); }));
+    return remoteApp_.windows();
 }
 
 RDPRailWindows::Session RDPConnection::railSession()
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     RDPRailWindows::Session session;
-    session.settings = instance_ && instance_->context ? instance_->context->settings : nullptr;
-    session.framebuffer = framebuffer_;
-    session.sharedLayer = layer_;
+    session.settings = attempt_.settings();
+    session.framebuffer = framebuffer();
+    session.sharedLayer = frameBufferLayer();
     uint32_t device = 0;
     desktopScale(&session.desktopScale, &device);
-    YSmartPtr<RDPSVCPlugin> plugin = chanMan_ ? chanMan_->pluginWithName("rail") : nullptr;
+    const YSmartPtr<RDPChanMan>& channels = attempt_.channels();
+    YSmartPtr<RDPSVCPlugin> plugin = channels ? channels->pluginWithName("rail") : nullptr;
     railPlugin* rail = YCastPtr<railPlugin>(plugin.get());
     session.highDefinition = rail && rail->isHighDefinition();
     // Once the graphics pipeline decoded H.264, new windows show video.
-    session.video = gfxContext_ && gfxContext_->hasDecodedH264();
+    const YSmartPtr<RDPGFXClientContext>& graphics = attempt_.graphicsContext();
+    session.video = graphics && graphics->hasDecodedH264();
     return session;
 }
 
 void RDPConnection::attachRail(rdpClientSettings* settings, rdpUpdate* update)
 {
     YSmartPtr<RDPRailWindows> windows = railWindows();
-    rail_.release();
-    rail_.init(settings, windows.get());
-    if (update) rail_register_update_callbacks(&rail_, update);
-    windows->setRail(&rail_);
+    rdpRail& rail = remoteApp_.rail();
+    rail.release();
+    rail.init(settings, windows.get());
+    if (update) rail_register_update_callbacks(&rail, update);
+    windows->setRail(&rail);
+    remoteApp_.resetFailure();
+}
+
+YSmartPtr<RDPWindowList> RDPConnection::railWindowList()
+{
+    return remoteApp_.rail().windowList;
+}
+
+void RDPConnection::releaseRail()
+{
+    remoteApp_.rail().release();
 }
 
 void RDPConnection::setRailOrderObserver(RailOrderObserver observer)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    railOrderObserver_ = std::move(observer);
+    remoteApp_.setOrderObserver(std::move(observer));
 }
 
 void RDPConnection::sendRailOrder(uint16_t eventType, const void* record)
@@ -95,8 +103,8 @@ void RDPConnection::sendRailOrder(uint16_t eventType, const void* record)
     RailOrderObserver observer;
     {
         std::lock_guard<YMutexInline> lock(sessionMutex());
-        chanMan = chanMan_;
-        observer = railOrderObserver_;
+        chanMan = attempt_.channels();
+        observer = remoteApp_.orderObserver();
     }
     if (observer && record) observer(eventType, record);
     RDP_EVENT* event = rdp_rail_event_new(eventType, record);
@@ -109,9 +117,8 @@ void RDPConnection::sendRailOrder(uint16_t eventType, const void* record)
 void RDPConnection::setWorkArea(YIntRect rect)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    workArea_ = rect;
-    workAreaQuestion_.pending = false;
-    lifecycle_.answered();
+    remoteApp_.setWorkArea(rect);
+    answer(Question::kWorkArea);
 }
 
 void RDPConnection::sendClientSysParams(Lock& lock, const RAIL_SYSPARAM_ORDER* request)
@@ -119,12 +126,11 @@ void RDPConnection::sendClientSysParams(Lock& lock, const RAIL_SYSPARAM_ORDER* r
     RAIL_SYSPARAM_ORDER record = *request;
     int64_t x = 0, width = 0, height = 0;
     if (!onWorkAreaRequest.isEmpty()) {
-        workAreaQuestion_.pending = true;
-        fire(onWorkAreaRequest);
-        if (waitForAnswer(lock, workAreaQuestion_) < 0) return;
-        x = workArea_.x;
-        width = workArea_.width;
-        height = workArea_.height;
+        if (askAndWait(lock, Question::kWorkArea, [&] { fire(onWorkAreaRequest); }) < 0) return;
+        const YIntRect& workArea = remoteApp_.workArea();
+        x = workArea.x;
+        width = workArea.width;
+        height = workArea.height;
     } else {
         desktopSizeLocked(lock, &width, &height);
     }
@@ -153,14 +159,13 @@ void RDPConnection::processRailEvent(Lock& lock, RDP_EVENT* event)
         }
         YLog(kRDPConnectionRailTag, this, kYLogLevelInfo, "RAIL exec error: execResult=%s NtError=0x%X\n",
              railExecResultName(result->execResult), result->rawResult);
-        railFailed_ = true;
-        railResult_ = railExecResultCode(result->execResult);
+        remoteApp_.takeExecResult(result->execResult);
         return;
     }
     case 3: YLog(kRDPConnectionRailTag, this, kYLogLevelDebug, "processRailServerSysparamEvent"); return;
     case 4: YLog(kRDPConnectionRailTag, this, kYLogLevelDebug, "processRailServerMinmaxinfoEvent"); return;
     case 5: {
-        YSmartPtr<RDPRailWindows> windows = railWindows_;
+        YSmartPtr<RDPRailWindows> windows = remoteApp_.windows();
         lock.unlock();
         if (windows) windows->localMoveSize(static_cast<const RAIL_LOCALMOVESIZE_ORDER*>(record));
         lock.lock();
@@ -190,7 +195,7 @@ void RDPConnection::processRailEventForTests(RDP_EVENT* event)
 YResult RDPConnection::railFailure() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return railFailed_ ? railResult_ : 0;
+    return remoteApp_.failure();
 }
 
 bool RDPConnection::supportsMultipleWindows() const

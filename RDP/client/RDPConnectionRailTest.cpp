@@ -93,13 +93,11 @@ protected:
     RAIL_SYSPARAM_ORDER sysparams{};
 };
 
-TEST(RDPConnectionRail, LaunchResultsBecomeSessionResultsAndOneWindowServesAll)
+// The launch results' table is the RemoteApp part's (RDPConnectionRemoteAppTest); the session
+// answers with it.
+TEST(RDPConnectionRail, TheSessionGivesTheLaunchResultsAndOneWindowServesAll)
 {
-    const struct {
-        uint16_t execResult;
-        YResult code;
-    } cases[] = {{3, -3100}, {5, -3102}, {6, -3104}, {7, -3103}, {4, -1}, {1, -1}, {8, -1}};
-    for (const auto& c : cases) EXPECT_EQ(RDPConnection::railExecResultCode(c.execResult), c.code) << c.execResult;
+    EXPECT_EQ(RDPConnection::railExecResultCode(5), -3102);
     YSmartPtr<RDPConnection> connection = YMake<RDPConnection>();
     EXPECT_FALSE(connection->supportsMultipleWindows());
     EXPECT_TRUE(YCastPtr<MHVWindowOperations>(static_cast<YObject*>(connection.get())));

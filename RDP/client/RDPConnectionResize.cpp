@@ -1,6 +1,7 @@
-// The remote desktop following the local view: the dynamic channels the session loads (display
-// control always), the display control's readiness, proposed sizes, and the monitor layout sent
-// for a requested resize.
+// The desktop size and the remote desktop following the local view: the size the entry's profile
+// asks for (the user interface's answer for the fullscreen and autofit profiles), the dynamic
+// channels the session loads (display control always), the display control's readiness, proposed
+// sizes, and the monitor layout sent for a requested resize.
 
 #include "RDP/channels/RDPAudinPlugin.h"
 #include "RDP/channels/RDPDRDynVCPlugin.h"
@@ -24,6 +25,11 @@ bool rdpConnectionResizeIsAutofit(const YString* profile)
            profile->isEqual(YStr("rdp.desktopSizeProfileAutofitRetina").get());
 }
 
+bool rdpConnectionResizeIs(const YString* text, const char* value)
+{
+    return text && text->isEqualToString(YStr(value).get());
+}
+
 } // namespace
 
 bool RDPConnection::hasAutofitProfile() const
@@ -38,7 +44,7 @@ void RDPConnection::loadDynamicChannels(rdpClientSettings* settings)
     // The multitouch plugin is not among them: this session maps no input to touches.
     YSmartPtr<RDPDispPlugin> disp = YMake<RDPDispPlugin>();
     disp->onCapabilities.addSynchronous(this, &RDPConnection::displayControlReady);
-    dispPlugin_ = disp;
+    attempt_.setDisplayControl(disp);
     desktopSize_.resetDisplayControl();
     std::vector<YSmartPtr<HVWTSPlugin>> plugins;
     RDPSettings* entry = rdpSettings();
@@ -46,11 +52,14 @@ void RDPConnection::loadDynamicChannels(rdpClientSettings* settings)
         settings->soundRecording = true;
         plugins.push_back(YSmartPtr<HVWTSPlugin>(YMake<RDPAudinPlugin>().get()));
     }
-    gfxPlugin_ = entry && entry->boolForKey(YStr("rdp.enableEGFX").get()) ? graphicsPipelinePlugin(entry, flags())
-                                                                           : nullptr;
-    if (gfxPlugin_) plugins.push_back(YSmartPtr<HVWTSPlugin>(gfxPlugin_.get()));
+    attempt_.setGraphicsPipeline(entry && entry->boolForKey(YStr("rdp.enableEGFX").get())
+                                     ? graphicsPipelinePlugin(entry, flags())
+                                     : nullptr);
+    if (RDPGFXPlugin* pipeline = attempt_.graphicsPipeline().get())
+        plugins.push_back(YSmartPtr<HVWTSPlugin>(pipeline));
     plugins.push_back(YSmartPtr<HVWTSPlugin>(disp.get()));
-    chanMan_->loadPlugin(settings, YMake<RDPDRDynVCPlugin>(instance_.get(), std::move(plugins)).get());
+    attempt_.channels()->loadPlugin(settings,
+                                    YMake<RDPDRDynVCPlugin>(attempt_.instance().get(), std::move(plugins)).get());
 }
 
 YSmartPtr<RDPGFXPlugin> RDPConnection::graphicsPipelinePlugin(RDPSettings* entry, uint32_t initFlags)
@@ -110,7 +119,8 @@ void RDPConnection::setSize(int64_t width, int64_t height)
 
 void RDPConnection::sendRequestedResize(Lock& lock)
 {
-    const RDPConnectionDesktopSize::ResizeStep step = desktopSize_.nextStep(dispPlugin_ != nullptr);
+    RDPDispPlugin* displayControl = attempt_.displayControl().get();
+    const RDPConnectionDesktopSize::ResizeStep step = desktopSize_.nextStep(displayControl != nullptr);
     if (step == RDPConnectionDesktopSize::ResizeStep::kWaitLogged)
         YLog(kRDPConnectionResizeTag, this, kYLogLevelDebug, "no disp connected and can't autoreconnect");
     if (step != RDPConnectionDesktopSize::ResizeStep::kSend) return;
@@ -133,6 +143,73 @@ void RDPConnection::sendRequestedResize(Lock& lock)
                                            0,
                                            desktopScale,
                                            deviceScale};
-    dispPlugin_->sendMonitorLayout(1, &monitor);
+    displayControl->sendMonitorLayout(1, &monitor);
     desktopSize_.resizeSent();
+}
+
+void RDPConnection::setDesktopSize(int32_t width, int32_t height, double scale, double retinaScale)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (RDPSettings* entry = rdpSettings()) {
+        entry->setInt(width, YStr("rdp.desktopWidth").get());
+        entry->setInt(height, YStr("rdp.desktopHeight").get());
+    }
+    desktopSize_.setScales(scale, retinaScale);
+    answer(Question::kSize);
+}
+
+bool RDPConnection::isResizeRequested() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return desktopSize_.isResizeRequested();
+}
+
+void RDPConnection::desktopSize(int64_t* width, int64_t* height)
+{
+    Lock lock(sessionMutex());
+    desktopSizeLocked(lock, width, height);
+}
+
+void RDPConnection::desktopSizeLocked(Lock& lock, int64_t* width, int64_t* height)
+{
+    RDPSettings* entry = rdpSettings();
+    YSmartPtr<YString> profile = entry->stringForKey(YStr("rdp.desktopSizeProfile").get());
+    if (entry->boolForKey(YStr("rdp.remoteAppMode").get())) profile = YStr("rdp.desktopSizeProfileFullscreen");
+    const bool fullscreen = rdpConnectionResizeIs(profile.get(), "rdp.desktopSizeProfileFullscreen") ||
+                            rdpConnectionResizeIs(profile.get(), "rdp.desktopSizeProfileFullscreenLandscape");
+    const bool portrait = rdpConnectionResizeIs(profile.get(), "rdp.desktopSizeProfileFullscreenPortrait");
+    const bool retina = rdpConnectionResizeIs(profile.get(), "rdp.desktopSizeProfileAutofitRetina");
+    const bool autofit = retina || !profile || rdpConnectionResizeIs(profile.get(), "rdp.desktopSizeProfileAutofit");
+    if (fullscreen || portrait) {
+        // A front end that offers fullscreen profiles answers this; without one the wait ends only
+        // with cancel.
+        if (askAndWait(lock, Question::kSize, [&] { fire(onFullscreenSizeRequest, fullscreen); }) < 0) return;
+        *width = entry->intForKey(YStr("rdp.desktopWidth").get());
+        *height = entry->intForKey(YStr("rdp.desktopHeight").get());
+        return;
+    }
+    if (autofit) {
+        if (desktopSize_.needsSize()) {
+            if (!onCurrentSizeRequest.isEmpty()) {
+                if (askAndWait(lock, Question::kSize, [&] { fire(onCurrentSizeRequest); }) < 0) return;
+                desktopSize_.setSize(entry->intForKey(YStr("rdp.desktopWidth").get()),
+                                     entry->intForKey(YStr("rdp.desktopHeight").get()));
+            } else {
+                desktopSize_.setSize(RDPConnectionDesktopSize::kDefaultWidth, RDPConnectionDesktopSize::kDefaultHeight);
+            }
+        }
+        desktopSize_.scaledSize(retina, width, height);
+        return;
+    }
+    RDPSettings::desktopSizeForProfile(entry, width, height);
+}
+
+void RDPConnection::endDisplayControl()
+{
+    desktopSize_.resetDisplayControl();
+}
+
+void RDPConnection::requestDesktopResize()
+{
+    desktopSize_.requestResize();
 }

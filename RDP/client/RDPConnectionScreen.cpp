@@ -55,34 +55,46 @@ int32_t RDPConnection::sessionReady()
     if (lifecycle_.isCancelled()) return kYResultCancelled;
     setUpScreen();
     if (!lifecycle_.isReconnecting() && !onAuthResult.isEmpty()) {
-        continueQuestion_.pending = true;
-        fire(onAuthResult, int32_t(0));
-        if (waitForAnswer(lock, continueQuestion_) < 0) return kYResultCancelled;
+        if (askAndWait(lock, Question::kContinue, [&] { fire(onAuthResult, int32_t(0)); }) < 0)
+            return kYResultCancelled;
     }
     if (MHVPRenderer* renderer = this->renderer(); renderer && !layerAdded_) {
         renderer->addLayer(layer_.get());
         layerAdded_ = true;
     }
-    if (gfxPlugin_) {
-        RDPGFXClientContext::Output output{gdi_, rail_.windowList, rendererObject(),
+    if (RDPGFXPlugin* pipeline = attempt_.graphicsPipeline().get()) {
+        RDPGFXClientContext::Output output{gdi_, railWindowList(), rendererObject(),
                                            YSmartPtr<HVPLayer>(layer_.get()), YSmartPtr<HVPLayer>(videoLayer_.get())};
-        gfxContext_ = YMake<RDPGFXClientContext>(gfxPlugin_.get(), std::move(output));
-        gfxPlugin_->setClientContext(gfxContext_.get());
+        attempt_.attachGraphicsContext(YMake<RDPGFXClientContext>(pipeline, std::move(output)));
     }
-    YSmartPtr<RDPChanMan> chanMan = chanMan_;
-    YSmartPtr<rdpInstance> instance = instance_;
+    YSmartPtr<RDPChanMan> chanMan = attempt_.channels();
+    YSmartPtr<rdpInstance> instance = attempt_.instance();
     lock.unlock();
     if (chanMan) chanMan->postConnect(instance.get());
     return 0;
 }
 
+void RDPConnection::resetScreen()
+{
+    gdi_ = nullptr;
+    firstFrameDone_ = false;
+}
+
+void RDPConnection::removeLayers()
+{
+    if (MHVPRenderer* renderer = this->renderer()) {
+        if (layer_ && layerAdded_) renderer->removeLayer(layer_.get());
+        if (videoLayer_) renderer->removeLayer(videoLayer_.get());
+    }
+    layerAdded_ = false;
+}
+
 void RDPConnection::setUpScreen()
 {
-    rdpInstanceContext* context = instance_->context;
+    rdpInstanceContext* context = attempt_.instance()->context;
     rdpClientSettings* s = context->settings;
     context->graphics->pointerCallbacks = this;
-    cacheSet_ = rdpCacheSet::create(context);
-    context->cache = cacheSet_;
+    attempt_.createCaches();
     gdi_ = rdpGdi::create(context, rdpConnectionScreenColorFlags(s->colorDepth));
     context->gdi = gdi_.get();
     gdiBitmap_ = YMake<YBitmapRDPGDI>(gdi_.get());
@@ -172,9 +184,7 @@ void RDPConnection::endPaint()
         fire(onAutoreconnectFinished);
         return;
     }
-    continueQuestion_.pending = true;
-    fire(onFramebufferValidated);
-    waitForAnswer(lock, continueQuestion_);
+    askAndWait(lock, Question::kContinue, [&] { fire(onFramebufferValidated); });
 }
 
 void RDPConnection::setPaintObserver(PaintObserver observer)
@@ -186,7 +196,7 @@ void RDPConnection::setPaintObserver(PaintObserver observer)
 void RDPConnection::desktopResized()
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    const rdpClientSettings* s = instance_->context->settings;
+    const rdpClientSettings* s = attempt_.settings();
     const int32_t width = int32_t(s->desktopWidth), height = int32_t(s->desktopHeight);
     const int32_t depth = int32_t(s->colorDepth);
     YLog(kRDPConnectionScreenTag, this, kYLogLevelDebug, "swDesktopResize to %d:%d at %d bits", width, height, depth);
@@ -239,4 +249,28 @@ void RDPConnection::pointerSetNull()
 void RDPConnection::pointerSetDefault()
 {
     YLog(kRDPConnectionScreenTag, this, kYLogLevelDebug, "pointerSetDefault");
+}
+
+YSmartPtr<RFBFramebuffer> RDPConnection::framebuffer() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return framebuffer_;
+}
+
+YSmartPtr<HVGLFrameBufferLayer> RDPConnection::frameBufferLayer() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return layer_;
+}
+
+YSmartPtr<HVGLVideoLayer> RDPConnection::videoLayer() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return videoLayer_;
+}
+
+YSmartPtr<rdpGdi> RDPConnection::gdi() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return gdi_;
 }

@@ -15,6 +15,7 @@
 
 #include "Engine/Connectors/HVRemoteConnector.h"
 #include "Engine/ServerList/RDPSettings.h"
+#include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YTime.h"
@@ -36,7 +37,7 @@ void RDPConnection::threadMain()
     Lock lock(sessionMutex());
     for (;;) {
         YResult r = prepareInstance();
-        rdpClientSettings* s = r == 0 ? instance_->context->settings : nullptr;
+        rdpClientSettings* s = r == 0 ? attempt_.settings() : nullptr;
         if (s && lifecycle_.isReconnecting() && cookie_.hasCookie())
             std::memcpy(s->serverReconnectCookie, &cookie_.cookie(), sizeof(rdpReconnectCookie));
         if (r == 0) r = runSession(lock);
@@ -78,7 +79,7 @@ bool RDPConnection::shouldReconnect(YResult r) const
 
 void RDPConnection::saveServerCookie()
 {
-    const rdpClientSettings* s = instance_ && instance_->context ? instance_->context->settings : nullptr;
+    const rdpClientSettings* s = attempt_.settings();
     if (!s || !s->serverReconnectCookie || s->serverReconnectCookie->cbLen == 0) return;
     YLog(kRDPConnectionSessionTag, this, kYLogLevelDebug, "updating reconnect cookie");
     cookie_.keepServerCookie(s->serverReconnectCookie);
@@ -86,62 +87,36 @@ void RDPConnection::saveServerCookie()
 
 void RDPConnection::endAttempt(Lock&)
 {
-    // The pipeline draws into the attempt's GDI: it lets go of it before the stack's context goes.
-    if (gfxPlugin_) gfxPlugin_->setClientContext(nullptr);
-    gfxPlugin_ = nullptr;
-    gfxContext_ = nullptr;
-    // The GDI outlives the context (the framebuffer shows its pixels): its handlers go first.
-    if (gdi_) gdi_->detach();
-    if (instance_ && instance_->context) {
-        rdpInstanceContext* context = instance_->context;
-        context->gdi = nullptr;
-        context->cache = nullptr;
-        if (context->graphics) context->graphics->pointerCallbacks = nullptr;
-    }
-    rdpCacheSet::destroy(cacheSet_);
-    cacheSet_ = nullptr;
-    if (instance_) rdp_context_free(instance_.get());
-    instance_ = nullptr;
-    chanMan_ = nullptr;
-    dispPlugin_ = nullptr;
-    desktopSize_.resetDisplayControl();
+    attempt_.end(gdi().get());
+    endDisplayControl();
 }
 
 YResult RDPConnection::prepareInstance()
 {
     Lock none;
     endAttempt(none);
-    gdi_ = nullptr;
-    instance_ = YMake<rdpInstance>();
-    instance_->ops = this;
-    instance_->contextBytes = kRDPConnectionSessionContextBytes;
-    if (!rdp_context_new(instance_.get())) {
-        instance_ = nullptr;
-        return kYResultFail;
-    }
-    chanMan_ = YMake<RDPChanMan>();
-    rdpClientSettings* s = instance_->context->settings;
-    attachRail(s, instance_->context->core->update);
+    // A new attempt forgets the last one's GDI and first frame.
+    resetScreen();
+    if (!attempt_.begin(this, kRDPConnectionSessionContextBytes)) return kYResultFail;
+    rdpClientSettings* s = attempt_.settings();
+    // The window side on the new settings; a launch that failed ended its own attempt, and a
+    // reconnect starts without the mark.
+    attachRail(s, attempt_.instance()->context->core->update);
     s->gdiInSoftware = true;
     RDPSettings* entry = rdpSettings();
     s->ignoreCert = entry && entry->boolForKey(YStr("rdp.ignoreCert").get());
     if (flags() & 0x400) s->frameMarkerSupport = true;
-    firstFrameDone_ = false;
     setRunState(kPrepared);
     // Each attempt starts with an empty queue and a clipboard the new server has not seen.
-    eventQueue_.clear();
-    lastButtonMask_ = 0;
-    clipboardExchange_.reset();
-    certificateAccepted_ = false;
-    // A launch that failed ends its own attempt; a reconnect starts without the mark.
-    railFailed_ = false;
-    railResult_ = 0;
+    resetInput();
+    resetClipboard();
+    resetQuestions();
     return kYResultOK;
 }
 
 YResult RDPConnection::connectFailure(YResult r)
 {
-    rdpCore* core = instance_->context->core;
+    rdpCore* core = attempt_.instance()->context->core;
     // A plain failure of the library (a stream's, the TLS layer's) is read from the stack's record;
     // a socket that could not reach the server keeps its own reason.
     const bool unreached = r == kYResultSocketConnectionRefused || r == kYResultSocketHostUnreachable ||
@@ -161,14 +136,14 @@ YResult RDPConnection::connectFailure(YResult r)
         fire(onAuthResult, int32_t(kResultAuthFailed));
         return kYResultCancelled;
     }
-    const int32_t last = rdp_instance_get_last_error(instance_.get());
+    const int32_t last = rdp_instance_get_last_error(attempt_.instance().get());
     if (last < 0 && r != kResultTlsError && r != kResultConnectionError && !unreached) r = last;
     return r;
 }
 
 YResult RDPConnection::runSession(Lock& lock)
 {
-    YSmartPtr<rdpInstance> instance = instance_;
+    YSmartPtr<rdpInstance> instance = attempt_.instance();
     YSmartPtr<HVRemoteConnector> connector(this->connector());
     lock.unlock();
     YResult r = rdp_instance_connect(instance.get(), connector.get(), kConnectTimeout);
@@ -180,7 +155,7 @@ YResult RDPConnection::runSession(Lock& lock)
         r = sessionLoop(lock);
     }
     // The channels end with the attempt; the stack is told when the connection asked for it.
-    YSmartPtr<RDPChanMan> chanMan = chanMan_;
+    YSmartPtr<RDPChanMan> chanMan = attempt_.channels();
     lock.unlock();
     if (chanMan) chanMan->close(instance.get());
     rdp_instance_disconnect(instance.get(), (flags() & 0x800) != 0);
@@ -191,12 +166,12 @@ YResult RDPConnection::runSession(Lock& lock)
 
 YResult RDPConnection::sessionLoop(Lock& lock)
 {
-    rdpInstance* instance = instance_.get();
+    rdpInstance* instance = attempt_.instance().get();
     rdpCore* core = instance->context->core;
     bool pending = true;
     while (!lifecycle_.isCancelled()) {
         // A RemoteApp program that could not be launched ends the session with its result.
-        if (railFailed_) return railResult_;
+        if (const YResult failed = railFailure(); failed != 0) return failed;
         if (rdp_instance_should_disconnect(instance)) {
             YLog(kRDPConnectionSessionTag, this, kYLogLevelDebug, "shall disconnect");
             if (core->lastResultText) errorText_ = core->lastResultText;
@@ -232,7 +207,7 @@ YResult RDPConnection::sessionLoop(Lock& lock)
         }
         pending = arrived;
         sendRequestedResize(lock);
-        YSmartPtr<RDPChanMan> chanMan = chanMan_;
+        YSmartPtr<RDPChanMan> chanMan = attempt_.channels();
         lock.unlock();
         const bool events = chanMan && chanMan->checkFileDescriptor(instance);
         lock.lock();
@@ -246,7 +221,7 @@ YResult RDPConnection::sessionLoop(Lock& lock)
 
 void RDPConnection::processChannelEvents(Lock& lock)
 {
-    while (RDP_EVENT* event = chanMan_ ? chanMan_->nextEvent() : nullptr) {
+    while (RDP_EVENT* event = attempt_.channels() ? attempt_.channels()->nextEvent() : nullptr) {
         if (event->eventClass == RDP_EVENT_CLASS_CLIPRDR) processClipboardEvent(lock, event);
         else if (event->eventClass == RDP_EVENT_CLASS_RAIL) processRailEvent(lock, event);
         hrdp_event_free(event);
@@ -260,8 +235,61 @@ int32_t RDPConnection::deliverChannelData(uint16_t channelId, const uint8_t* dat
     YSmartPtr<rdpInstance> instance;
     {
         std::lock_guard<YMutexInline> lock(sessionMutex());
-        chanMan = chanMan_;
-        instance = instance_;
+        chanMan = attempt_.channels();
+        instance = attempt_.instance();
     }
     return chanMan ? chanMan->receiveData(instance.get(), channelId, data, length, flags, totalLength) : 1;
+}
+
+YSmartPtr<YString> RDPConnection::errorMessage() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return errorText_;
+}
+
+void RDPConnection::setReconnectCookie(const YData* cookie)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    cookie_.setCookie(cookie);
+}
+
+YSmartPtr<YData> RDPConnection::reconnectCookie() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    const rdpClientSettings* s = attempt_.settings();
+    if (!s || !s->serverReconnectCookie || s->serverReconnectCookie->cbLen == 0) return nullptr;
+    return YData::dataWithBytes(s->serverReconnectCookie, sizeof(rdpReconnectCookie));
+}
+
+void RDPConnection::pause()
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (runState_ == kRunning) lifecycle_.requestPause();
+}
+
+int32_t RDPConnection::runState() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return runStateLocked();
+}
+
+int32_t RDPConnection::runStateLocked() const
+{
+    if (runState_ != kRunning) return runState_;
+    switch (lifecycle_.pauseState()) {
+    case HVSessionLifecycle::PauseState::Requested:
+        return kPauseRequested;
+    case HVSessionLifecycle::PauseState::Paused:
+        return kPaused;
+    case HVSessionLifecycle::PauseState::None:
+        break;
+    }
+    return runState_;
+}
+
+void RDPConnection::setRunState(int32_t state)
+{
+    // A pause holds only the running connection it was asked of.
+    runState_ = state;
+    lifecycle_.clearPause();
 }

@@ -1,5 +1,6 @@
-// The stack's settings record from the entry: credentials, desktop size and scale, performance
-// profile, codecs, host, the RD gateway and the order capability.
+// The stack's settings record from the entry: credentials, desktop scale (the size is in
+// RDPConnectionResize.cpp), performance profile, codecs, host, the RD gateway and the order
+// capability; and the live settings.
 
 #include "RDP/client/RDPConnection.h"
 #include "RDP/update/RdpSettings.h"
@@ -58,50 +59,6 @@ constexpr RdpConnectionSettingsScale kRDPConnectionSettingsScales[] = {
 };
 
 } // namespace
-
-void RDPConnection::desktopSize(int64_t* width, int64_t* height)
-{
-    Lock lock(sessionMutex());
-    desktopSizeLocked(lock, width, height);
-}
-
-void RDPConnection::desktopSizeLocked(Lock& lock, int64_t* width, int64_t* height)
-{
-    RDPSettings* entry = rdpSettings();
-    YSmartPtr<YString> profile = entry->stringForKey(YStr("rdp.desktopSizeProfile").get());
-    if (entry->boolForKey(YStr("rdp.remoteAppMode").get())) profile = YStr("rdp.desktopSizeProfileFullscreen");
-    const bool fullscreen = rdpConnectionSettingsIs(profile.get(), "rdp.desktopSizeProfileFullscreen") ||
-                            rdpConnectionSettingsIs(profile.get(), "rdp.desktopSizeProfileFullscreenLandscape");
-    const bool portrait = rdpConnectionSettingsIs(profile.get(), "rdp.desktopSizeProfileFullscreenPortrait");
-    const bool retina = rdpConnectionSettingsIs(profile.get(), "rdp.desktopSizeProfileAutofitRetina");
-    const bool autofit = retina || !profile || rdpConnectionSettingsIs(profile.get(), "rdp.desktopSizeProfileAutofit");
-    if (fullscreen || portrait) {
-        // A front end that offers fullscreen profiles answers this; without one the wait ends only
-        // with cancel.
-        sizeQuestion_.pending = true;
-        fire(onFullscreenSizeRequest, fullscreen);
-        if (waitForAnswer(lock, sizeQuestion_) < 0) return;
-        *width = entry->intForKey(YStr("rdp.desktopWidth").get());
-        *height = entry->intForKey(YStr("rdp.desktopHeight").get());
-        return;
-    }
-    if (autofit) {
-        if (desktopSize_.needsSize()) {
-            if (!onCurrentSizeRequest.isEmpty()) {
-                sizeQuestion_.pending = true;
-                fire(onCurrentSizeRequest);
-                if (waitForAnswer(lock, sizeQuestion_) < 0) return;
-                desktopSize_.setSize(entry->intForKey(YStr("rdp.desktopWidth").get()),
-                                     entry->intForKey(YStr("rdp.desktopHeight").get()));
-            } else {
-                desktopSize_.setSize(RDPConnectionDesktopSize::kDefaultWidth, RDPConnectionDesktopSize::kDefaultHeight);
-            }
-        }
-        desktopSize_.scaledSize(retina, width, height);
-        return;
-    }
-    RDPSettings::desktopSizeForProfile(entry, width, height);
-}
 
 void RDPConnection::desktopScale(uint32_t* desktopScale, uint32_t* deviceScale) const
 {
@@ -267,9 +224,11 @@ void RDPConnection::applyGatewaySettingsLocked(Lock& lock, rdpClientSettings* s)
         credentials.read(entry, "rdp.username", "rdp.password", "rdp.domain");
         if (credentials.lacking()) {
             YLog(kRDPConnectionSettingsTag, this, kYLogLevelDebug, "useSameCreds, but RDP creds are empty");
-            credentialsQuestion_.pending = true;
-            fire(onCredentialsRequest, credentials.user.get(), credentials.password.get(), credentials.domain.get());
-            if (waitForAnswer(lock, credentialsQuestion_) < 0) return;
+            if (askAndWait(lock, Question::kCredentials, [&] {
+                    fire(onCredentialsRequest, credentials.user.get(), credentials.password.get(),
+                         credentials.domain.get());
+                }) < 0)
+                return;
             credentials.read(entry, "rdp.username", "rdp.password", "rdp.domain");
             copyCredentials(s);
         }
@@ -279,10 +238,11 @@ void RDPConnection::applyGatewaySettingsLocked(Lock& lock, rdpClientSettings* s)
         // serves the later attempts of the session too.
         if (credentials.lacking()) credentials.read(entry, "rdp.tsgUsername", "rdp.tsgPassword", "rdp.tsgDomain");
         if (credentials.lacking()) {
-            gatewayCredentialsQuestion_.pending = true;
-            fire(onGatewayCredentialsRequest, credentials.user.get(), credentials.password.get(),
-                 credentials.domain.get());
-            if (waitForAnswer(lock, gatewayCredentialsQuestion_) < 0) return;
+            if (askAndWait(lock, Question::kGatewayCredentials, [&] {
+                    fire(onGatewayCredentialsRequest, credentials.user.get(), credentials.password.get(),
+                         credentials.domain.get());
+                }) < 0)
+                return;
             credentials.read(entry, "rdp.tsgUsername", "rdp.tsgPassword", "rdp.tsgDomain");
         }
     }
@@ -316,7 +276,14 @@ void RDPConnection::applyLiveSettingsLocked(const RFBServerSettings* live)
         for (const char* key : {"rdp.desktopScaleProfile", "rdp.desktopSizeProfile", "rdp.desktopWidth",
                                 "rdp.desktopHeight"})
             copy(key);
-        desktopSize_.requestResize();
+        requestDesktopResize();
     }
     if (!same("generic.appSpecificSettings")) copy("generic.appSpecificSettings");
+}
+
+void RDPConnection::setPerformanceProfile(const YString* profile)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    performanceProfile_ = profile ? YSmartPtr<YString>(const_cast<YString*>(profile)) : nullptr;
+    lifecycle_.answered();
 }

@@ -56,7 +56,7 @@ void RDPConnection::loadSoundPlugin(rdpClientSettings* settings)
     RDPSettings* entry = rdpSettings();
     YSmartPtr<YString> value = entry ? entry->stringForKey(YStr("rdp.redirectSound").get()) : nullptr;
     const int32_t qualityMode = applySoundRule(value.get(), settings);
-    if (qualityMode >= 0) chanMan_->loadPlugin(settings, YMake<rdpsndPlugin>(uint16_t(qualityMode)).get());
+    if (qualityMode >= 0) attempt_.channels()->loadPlugin(settings, YMake<rdpsndPlugin>(uint16_t(qualityMode)).get());
 }
 
 void RDPConnection::setUpAudioSession(const rdpClientSettings* settings) const
@@ -70,6 +70,6 @@ void RDPConnection::setUpAudioSession(const rdpClientSettings* settings) const
 
 void RDPConnection::loadSoundCompanion(rdpClientSettings* settings)
 {
-    if (!chanMan_->pluginWithName("rdpdr") || chanMan_->pluginWithName("rdpsnd")) return;
-    chanMan_->loadPlugin(settings, YMake<rdpsndPlugin>(uint16_t(0)).get());
+    if (!attempt_.channels()->pluginWithName("rdpdr") || attempt_.channels()->pluginWithName("rdpsnd")) return;
+    attempt_.channels()->loadPlugin(settings, YMake<rdpsndPlugin>(uint16_t(0)).get());
 }

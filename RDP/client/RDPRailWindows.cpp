@@ -94,9 +94,10 @@ void RDPRailWindows::logWindow(const char* what, const RDPWindow* record, const 
     char format[160];
     std::snprintf(format, sizeof format, "%s. ID = %%d, Title = \"%%s\", Frame = (%%d,%%d;%%d,%%d), Style = %s, ExStyle = %s",
                   what, styleFormat, styleFormat);
+    const RDPWindowGeometry& geometry = record->geometry;
     YLog(kRDPRailWindowsTag, this, kYLogLevelDebug, format, int(record->windowId), railWindowsTitle(record),
-         int(record->windowOffsetX), int(record->windowOffsetY), int(record->windowWidth), int(record->windowHeight),
-         int(record->style), int(record->extendedStyle));
+         int(geometry.windowOffsetX()), int(geometry.windowOffsetY()), int(geometry.windowWidth()),
+         int(geometry.windowHeight()), int(record->style), int(record->extendedStyle));
 }
 
 YSmartPtr<YBitmap> RDPRailWindows::iconBitmap(const rdpIconInfo* icon)
@@ -114,22 +115,27 @@ YSmartPtr<YBitmap> RDPRailWindows::iconBitmap(const rdpIconInfo* icon)
 void RDPRailWindows::limitMaximised(RDPWindow* record, const Session& session) const
 {
     if (!(record->style & kRDPRailWindowsMaximize)) return;
-    record->resizeMarginLeft = record->resizeMarginRight = record->resizeMarginTop = 0;
+    RDPWindowGeometry& geometry = record->geometry;
+    geometry.setResizeMargins(0, 0, 0, geometry.resizeMarginBottom());
     if (!session.settings) return;
     const uint32_t width = session.settings->desktopWidth, height = session.settings->desktopHeight;
-    if (record->windowWidth > width) {
-        if (record->windowOffsetX > 0) record->windowOffsetX += int32_t(record->windowWidth - width);
-        record->windowWidth = width;
+    int32_t x = geometry.windowOffsetX();
+    uint32_t windowWidth = geometry.windowWidth(), windowHeight = geometry.windowHeight();
+    if (windowWidth > width) {
+        if (x > 0) x += int32_t(windowWidth - width);
+        windowWidth = width;
     }
-    if (record->windowHeight > height) record->windowHeight = height;
+    if (windowHeight > height) windowHeight = height;
+    geometry.setWindowFrame(x, geometry.windowOffsetY(), windowWidth, windowHeight);
 }
 
 void RDPRailWindows::placeWindow(HVWindow* window, const RDPWindow* record) const
 {
-    window->setFrame(YIntRect{record->windowOffsetX, record->windowOffsetY, int64_t(record->windowWidth),
-                              int64_t(record->windowHeight)});
-    window->setInsets(HVWindowInsets{int32_t(record->resizeMarginLeft), int32_t(record->resizeMarginTop),
-                                     int32_t(record->resizeMarginRight), int32_t(record->resizeMarginBottom)});
+    const RDPWindowGeometry& geometry = record->geometry;
+    window->setFrame(YIntRect{geometry.windowOffsetX(), geometry.windowOffsetY(), int64_t(geometry.windowWidth()),
+                              int64_t(geometry.windowHeight())});
+    window->setInsets(HVWindowInsets{int32_t(geometry.resizeMarginLeft()), int32_t(geometry.resizeMarginTop()),
+                                     int32_t(geometry.resizeMarginRight()), int32_t(geometry.resizeMarginBottom())});
 }
 
 void RDPRailWindows::applyLanguageBarRule(HVWindow* window, const Session& session)
@@ -150,7 +156,8 @@ void RDPRailWindows::applyLanguageBarRule(HVWindow* window, const Session& sessi
 
 void RDPRailWindows::createWindow(RDPWindow* record)
 {
-    if (record->windowWidth == 0 || record->windowHeight == 0) return;
+    RDPWindowGeometry& geometry = record->geometry;
+    if (geometry.windowWidth() == 0 || geometry.windowHeight() == 0) return;
     if (record->extendedStyle & kRDPRailWindowsExNoRedirectionBitmap) return;
     logWindow("Create window", record, "%x");
     const Session session = session_ ? session_() : Session{};
@@ -163,8 +170,9 @@ void RDPRailWindows::createWindow(RDPWindow* record)
     YSmartPtr<HVWindow> window = HVWindow::create(int32_t(record->windowId), bitmap.get(), session.sharedLayer.get(),
                                                   session.highDefinition, session.video, scale);
     if (!window) return;
-    if ((record->style & kRDPRailWindowsThickFrame) && record->resizeMarginBottom == 0)
-        record->resizeMarginBottom = uint32_t(7.0f * scale);
+    if ((record->style & kRDPRailWindowsThickFrame) && geometry.resizeMarginBottom() == 0)
+        geometry.setResizeMargins(geometry.resizeMarginLeft(), geometry.resizeMarginRight(), geometry.resizeMarginTop(),
+                                  uint32_t(7.0f * scale));
     limitMaximised(record, session);
     placeWindow(window.get(), record);
     window->setTitle(YString::stringWithUTF8String(record->titleUtf8 ? record->titleUtf8 : "").get());
@@ -204,8 +212,9 @@ void RDPRailWindows::railWindowShowStateChanged(RDPWindow* record, uint32_t show
     if (!window) return;
     YLog(kRDPRailWindowsTag, this, kYLogLevelDebug,
          "Show window. ID = %d, Title = \"%s\", Frame = (%d,%d;%d,%d), Style = %x, ExStyle = %x, ShowState = %d",
-         int(record->windowId), railWindowsTitle(record), int(record->windowOffsetX), int(record->windowOffsetY),
-         int(record->windowWidth), int(record->windowHeight), record->style, record->extendedStyle, int(showState));
+         int(record->windowId), railWindowsTitle(record), int(record->geometry.windowOffsetX()),
+         int(record->geometry.windowOffsetY()), int(record->geometry.windowWidth()),
+         int(record->geometry.windowHeight()), record->style, record->extendedStyle, int(showState));
     const bool restored = window->setState(int32_t(showState));
     fire(operations_->onWindowStateChanged, window);
     if (!restored) return;
@@ -331,10 +340,8 @@ void RDPRailWindows::actualizeWindowPosition(HVWindow* window)
          int(frame.width), int(frame.height));
     // Later orders of the server compare against the place the window now has.
     if (RDPWindow* record = recordOf(uint32_t(window->windowID()))) {
-        record->windowOffsetX = int32_t(frame.x);
-        record->windowOffsetY = int32_t(frame.y);
-        record->windowWidth = uint32_t(frame.width);
-        record->windowHeight = uint32_t(frame.height);
+        record->geometry.setWindowFrame(int32_t(frame.x), int32_t(frame.y), uint32_t(frame.width),
+                                        uint32_t(frame.height));
     }
     const RAIL_WINDOW_MOVE_ORDER move{uint32_t(window->windowID()), uint16_t(frame.x), uint16_t(frame.y),
                                       uint16_t(frame.x + frame.width), uint16_t(frame.y + frame.height)};

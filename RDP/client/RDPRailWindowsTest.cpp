@@ -319,10 +319,10 @@ TEST_F(RDPRailWindowsTest, ARestoreDuringAMoveWaitsForTheMovesEnd)
     EXPECT_EQ(operations->calls, Calls{"frame 10 100,80 800x600"});
     EXPECT_EQ(takePosted(), Calls{"move 10 100 80 900 680"});
     YSmartPtr<RDPWindow> record = rail.windowList->windowForId(10);
-    EXPECT_EQ(record->windowOffsetX, 100);
-    EXPECT_EQ(record->windowOffsetY, 80);
-    EXPECT_EQ(record->windowWidth, 800u);
-    EXPECT_EQ(record->windowHeight, 600u);
+    EXPECT_EQ(record->geometry.windowOffsetX(), 100);
+    EXPECT_EQ(record->geometry.windowOffsetY(), 80);
+    EXPECT_EQ(record->geometry.windowWidth(), 800u);
+    EXPECT_EQ(record->geometry.windowHeight(), 600u);
 
     moveSize(77, false);
     EXPECT_TRUE(takePosted().empty()) << "no window of that id";

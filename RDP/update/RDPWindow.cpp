@@ -29,8 +29,6 @@ RDPWindow::~RDPWindow()
     icon_holder_free(bigIcon);
     icon_holder_free(smallIcon);
     rail_unicode_string_free(&title);
-    std::free(windowRects);
-    std::free(visibilityRects);
 }
 
 void* RDPWindow::cast(YClassName name) const
@@ -49,33 +47,9 @@ void RDPWindow::applyState(const rdpWindowOrderInfo* info, rdpWindowStateOrder* 
     if ((f & kRdpWindowOrderFieldTitle) && rail_unicode_string_alloc(&title, s->titleInfo.length) &&
         s->titleInfo.length)
         std::memcpy(title.string, s->titleInfo.string, s->titleInfo.length);
-    if (f & kRdpWindowOrderFieldClientOffset) clientOffsetX = s->clientOffsetX, clientOffsetY = s->clientOffsetY;
-    if (f & kRdpWindowOrderFieldClientSize)
-        clientAreaWidth = s->clientAreaWidth, clientAreaHeight = s->clientAreaHeight;
-    if (f & kRdpWindowOrderFieldResizeMarginX)
-        resizeMarginLeft = s->resizeMarginLeft, resizeMarginRight = s->resizeMarginRight;
-    if (f & kRdpWindowOrderFieldResizeMarginY)
-        resizeMarginTop = s->resizeMarginTop, resizeMarginBottom = s->resizeMarginBottom;
     if (f & kRdpWindowOrderFieldRPContent) RPContent = s->RPContent;
     if (f & kRdpWindowOrderFieldRootParent) rootParentHandle = s->rootParentHandle;
-    if (f & kRdpWindowOrderFieldWindowOffset) windowOffsetX = s->windowOffsetX, windowOffsetY = s->windowOffsetY;
-    if (f & kRdpWindowOrderFieldClientDelta)
-        windowClientDeltaX = s->windowClientDeltaX, windowClientDeltaY = s->windowClientDeltaY;
-    if (f & kRdpWindowOrderFieldWindowSize) windowWidth = s->windowWidth, windowHeight = s->windowHeight;
-    if (f & kRdpWindowOrderFieldWindowRects) {
-        std::free(windowRects);
-        windowRects = s->windowRects;
-        numWindowRects = s->numWindowRects;
-        s->windowRects = nullptr;
-    }
-    if (f & kRdpWindowOrderFieldVisibleOffset)
-        visibleOffsetX = s->visibleOffsetX, visibleOffsetY = s->visibleOffsetY;
-    if (f & kRdpWindowOrderFieldVisibility) {
-        std::free(visibilityRects);
-        visibilityRects = s->visibilityRects;
-        numVisibilityRects = s->numVisibilityRects;
-        s->visibilityRects = nullptr;
-    }
+    geometry.apply(f, s);
 }
 
 void RDPWindow::rebuildTitle()

@@ -3,6 +3,7 @@
 // only by an order that carries it.
 
 #include "RDP/encoding/RailOrders.h"
+#include "RDP/update/RDPWindowGeometry.h"
 #include "RDP/update/RdpWindowOrders.h"
 
 #include "RizuDuvadudova/YObject.h"
@@ -40,17 +41,8 @@ public:
     uint32_t windowId = 0;
     uint32_t ownerWindowId = 0, style = 0, extendedStyle = 0, showState = 0;
     RAIL_UNICODE_STRING title{};
-    int32_t clientOffsetX = 0, clientOffsetY = 0;
-    uint32_t clientAreaWidth = 0, clientAreaHeight = 0;
-    uint32_t resizeMarginLeft = 0, resizeMarginRight = 0, resizeMarginTop = 0, resizeMarginBottom = 0;
     uint32_t RPContent = 0, rootParentHandle = 0;
-    int32_t windowOffsetX = 0, windowOffsetY = 0, windowClientDeltaX = 0, windowClientDeltaY = 0;
-    uint32_t windowWidth = 0, windowHeight = 0;
-    uint32_t numWindowRects = 0;
-    RECTANGLE_16* windowRects = nullptr;
-    int32_t visibleOffsetX = 0, visibleOffsetY = 0;
-    uint32_t numVisibilityRects = 0;
-    RECTANGLE_16* visibilityRects = nullptr;
+    RDPWindowGeometry geometry;
 };
 
 void icon_holder_free(rdpIconHolder* holder);

@@ -40,7 +40,7 @@ public:
     void railWindowDeleted(RDPWindow* w) override { note("deleted", w); }
     void railWindowGeometryChanged(RDPWindow* w) override
     {
-        note("geometry", w, " " + std::to_string(w->windowWidth) + "x" + std::to_string(w->windowHeight));
+        note("geometry", w, " " + std::to_string(w->geometry.windowWidth()) + "x" + std::to_string(w->geometry.windowHeight()));
     }
     void railWindowShowStateChanged(RDPWindow* w, uint32_t show) override { note("show", w, " " + std::to_string(show)); }
     void railWindowTitleChanged(RDPWindow* w) override { note("title", w, std::string(" '") + title(w) + "'"); }
@@ -62,10 +62,10 @@ public:
     {
         calls.push_back("notifyDeleted " + std::to_string(icon) + " " + std::to_string(window));
     }
-    void railWindowRectsChanged(RDPWindow* w) override { note("rects", w, " " + std::to_string(w->numWindowRects)); }
+    void railWindowRectsChanged(RDPWindow* w) override { note("rects", w, " " + std::to_string(w->geometry.numWindowRects())); }
     void railVisibilityChanged(RDPWindow* w) override
     {
-        note("visibility", w, " " + std::to_string(w->numVisibilityRects));
+        note("visibility", w, " " + std::to_string(w->geometry.numVisibilityRects()));
     }
     void railMonitoredDesktop(const uint32_t* ids, uint32_t count, uint32_t active) override
     {
@@ -148,19 +148,19 @@ TEST_F(RdpRailTest, TheWindowListFollowsTheSendersOrders)
     EXPECT_EQ(w->style, 0x14CF0000u);
     EXPECT_EQ(w->extendedStyle, 0x100u);
     EXPECT_EQ(w->showState, 5u);
-    EXPECT_EQ(w->clientOffsetY, 30);
-    EXPECT_EQ(w->clientAreaWidth, 300u);
-    EXPECT_EQ(w->windowOffsetX, -8);
-    EXPECT_EQ(w->visibilityRects[1].right, 20u);
+    EXPECT_EQ(w->geometry.clientOffsetY(), 30);
+    EXPECT_EQ(w->geometry.clientAreaWidth(), 300u);
+    EXPECT_EQ(w->geometry.windowOffsetX(), -8);
+    EXPECT_EQ(w->geometry.visibilityRects()[1].right, 20u);
     EXPECT_TRUE(log.contains("rail", 3, "rail_WindowCreate"));
     EXPECT_TRUE(log.contains("rail", 3, "rail_WindowUpdate"));
 
     // A create for a known id updates it; an update reports what it carries, in order.
     EXPECT_EQ(sendNamed("create-known"), (Calls{"title 7 'Notepad - a.txt'", "geometry 7 400x300"}));
     EXPECT_EQ(sendNamed("update"), (Calls{"show 7 3", "geometry 7 400x300", "rects 7 1"}));
-    EXPECT_EQ(w->resizeMarginBottom, 5u);
-    EXPECT_EQ(w->windowRects[0].bottom, 4u);
-    EXPECT_EQ(w->numVisibilityRects, 2u) << "fields an order leaves out stay";
+    EXPECT_EQ(w->geometry.resizeMarginBottom(), 5u);
+    EXPECT_EQ(w->geometry.windowRects()[0].bottom, 4u);
+    EXPECT_EQ(w->geometry.numVisibilityRects(), 2u) << "fields an order leaves out stay";
 
     // Icons: cached unless the entry is 0xFFFF; an 8-bit icon carries its colour table.
     EXPECT_EQ(sendNamed("icon-cached"), Calls{"icon 7 big 4x4@32 8/0/64"});
