@@ -4,7 +4,6 @@
 #include "Engine/ViewerScene/Framebuffer/MHVPFrameBufferLayer.h"
 #include "RizuDuvadudova/YConsole.h"
 #include "RizuDuvadudova/YLog.h"
-#include "ZoduDideruz/Bitmap/YBitmapPixelFormat.h"
 
 #include <cstring>
 
@@ -32,7 +31,6 @@ private:
 HVDecoderMVS::HVDecoderMVS()
 {
     if (HVMVSTablesBuild(&tables_) < 0) YLog(kHVDecoderMVSTag, this, kYLogLevelDebug, "fail");
-    cache_ = std::make_unique<HVMVSCacheEntry[]>(kCacheSlots);
     work_ = std::make_unique<HVMVSWorkBlock>();
     std::memset(work_.get(), 0, sizeof(HVMVSWorkBlock));
     YLog(kHVDecoderMVSTag, this, kYLogLevelDebug, "initialized.");
@@ -64,7 +62,7 @@ YResult HVDecoderMVS::decode(const uint8_t* message, int64_t length, YObject* la
     if (!framebuffer_) return kYResultInvalidArguments;
     if (!message || length <= 0) return kYResultFBInvalidMessageFormat;
     const uint8_t type = message[0];
-    if (YResult result = selectPixelKernels(framebuffer_->pixelFormat()); result < 0) return result;
+    if (YResult result = kernels_.select(framebuffer_->pixelFormat()); result < 0) return result;
     setupTileCache();
     if (x < 0 || y < 0) {
         YConsolePrint("neg xy %d!", type);
@@ -88,24 +86,6 @@ YResult HVDecoderMVS::decode(const uint8_t* message, int64_t length, YObject* la
     default:
         YLog(kHVDecoderMVSTag, this, kYLogLevelDebug, "error: unknown update type.");
         return kYResultFBInvalidMessageFormat;
-    }
-}
-
-YResult HVDecoderMVS::selectPixelKernels(int32_t format)
-{
-    switch (format) {
-    case kYBitmapFormatRGBA32:
-    case kYBitmapFormatRGB555:
-        convert_ = xrgb_;
-        redFirst_ = true;
-        return kYResultOK;
-    case kYBitmapFormatBGRA32:
-    case kYBitmapFormatRGB565:
-        convert_ = xbgr_;
-        redFirst_ = false;
-        return kYResultOK;
-    default:
-        return kYResultFail;
     }
 }
 
@@ -137,13 +117,13 @@ YResult HVDecoderMVS::quantizationUpdate(const uint8_t* message, int64_t length)
 
 YResult HVDecoderMVS::restoreCacheEntry(int64_t index)
 {
-    if (index > kCacheSlots - 1 || index > cacheEntryCount_ || index < 0) {
+    if (!cache_.holds(index)) {
         YLog(kHVDecoderMVSTag, this, kYLogLevelDebug, "error: bad cacheIndex = %d, cacheEntries = %d.", int(index),
-             int(cacheEntryCount_));
+             int(cache_.entryCount()));
         return strictCacheIndex_ ? kYResultFBInvalidMessageFormat : kYResultOK;
     }
     std::memset(work_->coefficients, 0, sizeof work_->coefficients);
-    const HVMVSCacheEntry& entry = cache_[index];
+    const HVMVSCacheEntry& entry = cache_.entry(index);
     const uint8_t* scan = tables_.scanOrder;
     for (int32_t k = 0; k < 64; ++k)
         work_->coefficients[0][scan[k]] = entry.luma[k];
@@ -152,23 +132,19 @@ YResult HVDecoderMVS::restoreCacheEntry(int64_t index)
     for (int32_t k = 0; k < 15; ++k)
         work_->coefficients[2][scan[k]] = entry.cr[k];
     transformBlocks();
-    lastCacheIndex_ = static_cast<int32_t>(index);
+    cache_.setLastIndex(static_cast<int32_t>(index));
     return kYResultOK;
 }
 
 void HVDecoderMVS::transformBlocks()
 {
-    HVMVSWorkBlock* w = work_.get();
-    idct_(tables_.lumaQuantization, w->coefficients[0], w->samples[0], idctConstants_);
-    idct_(tables_.chromaQuantization, w->coefficients[1], w->samples[1], idctConstants_);
-    idct_(tables_.chromaQuantization, w->coefficients[2], w->samples[2], idctConstants_);
-    convert_(w->samples[0], w->pixels, colorConstants_);
+    kernels_.transform(tables_, work_.get());
 }
 
 void HVDecoderMVS::writePixels(int64_t x, int64_t y, int64_t width, int64_t height)
 {
     YIntRect rect{x, y, width < 8 ? width : 8, height < 8 ? height : 8};
-    if (redFirst_)
+    if (kernels_.redFirst())
         framebuffer_->copyPixelsRGBA(work_->pixels, 8, rect);
     else
         framebuffer_->copyPixelsBGRA(work_->pixels, 8, rect);

@@ -12,7 +12,9 @@
 // the blocks written before it staying in the framebuffer.
 
 #include "Engine/MVS/HVMVSBitReader.h"
-#include "Engine/MVS/HVMVSKernels.h"
+#include "Engine/MVS/HVMVSCoefficientCache.h"
+#include "Engine/MVS/HVMVSFullUpdatePredictor.h"
+#include "Engine/MVS/HVMVSPixelKernels.h"
 #include "Engine/MVS/HVMVSTables.h"
 #include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "RizuDuvadudova/YObject.h"
@@ -38,25 +40,10 @@ struct HVMVSTileRecord {
 };
 static_assert(sizeof(HVMVSTileRecord) == 84);
 
-// One stored coefficient set (99 bytes), zigzag order, DC first.
-struct HVMVSCacheEntry {
-    int8_t luma[64];
-    int8_t cr[15];
-    int8_t cb[20];
-};
-static_assert(sizeof(HVMVSCacheEntry) == 99);
-
-// Coefficient, sample and pixel blocks of the block being decoded.
-struct alignas(16) HVMVSWorkBlock {
-    int16_t coefficients[3][64]; // Y, Cb, Cr by frequency
-    int16_t samples[3][64];
-    uint8_t pixels[64 * 4];
-};
-
 class HVDecoderMVS : public YObject {
     Y_DECLARE_CLASS_NAME()
 public:
-    static constexpr int32_t kCacheSlots = 65000;
+    static constexpr int32_t kCacheSlots = HVMVSCoefficientCache::kSlots;
 
     HVDecoderMVS();
     ~HVDecoderMVS() override;
@@ -73,9 +60,9 @@ public:
 
     // State as the tests look at it.
     const HVMVSTileRecord* tileRecord(int64_t index) const;
-    int32_t cacheEntryCount() const { return cacheEntryCount_; }
-    int32_t cacheWritePosition() const { return cacheWritePosition_; }
-    const HVMVSCacheEntry& cacheEntry(int32_t slot) const { return cache_[slot]; }
+    int32_t cacheEntryCount() const { return cache_.entryCount(); }
+    int32_t cacheWritePosition() const { return cache_.writePosition(); }
+    const HVMVSCacheEntry& cacheEntry(int32_t slot) const { return cache_.entry(slot); }
     const HVMVSTables& tables() const { return tables_; }
 
 private:
@@ -85,7 +72,6 @@ private:
         int64_t tilesPerRow, tileRows;
     };
 
-    YResult selectPixelKernels(int32_t format);
     void setupTileCache();
     YResult quantizationUpdate(const uint8_t* message, int64_t length);
     YResult fullUpdate(const uint8_t* message, int64_t length, const Walk& walk);
@@ -116,29 +102,13 @@ private:
     HVMVSTables tables_;
     std::vector<HVMVSTileRecord> tiles_;
     HVMVSTileRecord outsideTile_{};
-    std::unique_ptr<HVMVSCacheEntry[]> cache_;
-    int32_t lastCacheIndex_ = 0;
-    int32_t cacheWritePosition_ = 0;
-    int32_t cacheEntryCount_ = 0;
+    HVMVSCoefficientCache cache_;
     std::unique_ptr<HVMVSWorkBlock> work_;
     int32_t fullUpdateCounter_ = 0;
-    HVMVSIDCTKernel idct_ = mvs_opt_jpeg_idct_x86_64;
-    HVMVSConvertKernel xrgb_ = mvs_opt_ycc_xrgb_convert_x86_64;
-    HVMVSConvertKernel xbgr_ = mvs_opt_ycc_xbgr_convert_x86_64;
-    HVMVSConvertKernel convert_ = mvs_opt_ycc_xrgb_convert_x86_64;
-    bool redFirst_ = true;
-    const HVMVSIDCTConstants* idctConstants_ = &kHVMVSIDCTConstants;
-    const HVMVSColorConstants* colorConstants_ = &kHVMVSColorConstants;
+    HVMVSPixelKernels kernels_;
     int64_t recordedWidth_ = -1;
     int64_t recordedHeight_ = -1;
     bool strictCacheIndex_ = true;
-
     // Per-update state of a full update.
-    int16_t previousLuma_[64] = {};
-    int16_t previousCbDC_ = 0;
-    int16_t previousCrDC_ = 0;
-    const HVMVSTileRecord* previousDCTRecord_ = nullptr;
-    uint32_t foreground_ = 0;
-    uint32_t background_ = 0;
-    uint32_t solid_ = 0;
+    HVMVSFullUpdatePredictor predictor_;
 };

@@ -35,12 +35,7 @@ int16_t fullUpdateMultiplier(int32_t cut, int32_t k)
 
 YResult HVDecoderMVS::fullUpdate(const uint8_t* message, int64_t length, const Walk& walk)
 {
-    std::memset(previousLuma_, 0, sizeof previousLuma_);
-    previousCbDC_ = previousCrDC_ = 0;
-    previousDCTRecord_ = nullptr;
-    foreground_ = kHVDecoderMVSFullWhite;
-    background_ = fullUpdateBackground(redFirst_);
-    solid_ = kHVDecoderMVSFullBlack;
+    predictor_.reset(fullUpdateBackground(kernels_.redFirst()));
     ++fullUpdateCounter_;
     if (length < 6) return kYResultFBInvalidMessageFormat;
     const uint8_t cutA = message[1], cutB = message[2];
@@ -90,13 +85,14 @@ YResult HVDecoderMVS::fullUpdate(const uint8_t* message, int64_t length, const W
                 const bool twoColors = BitReadBits(&data, 1), reuse = BitReadBits(&data, 1);
                 if (twoColors) {
                     if (!reuse) {
-                        foreground_ = readColor(&data);
-                        background_ = readColor(&data);
+                        const uint32_t foreground = readColor(&data);
+                        const uint32_t background = readColor(&data);
+                        predictor_.setMaskColors(foreground, background);
                     }
-                    maskPixels(&data, foreground_, background_);
+                    maskPixels(&data, predictor_.foreground(), predictor_.background());
                 } else {
-                    if (!reuse) solid_ = readColor(&data);
-                    fillPixels(solid_);
+                    if (!reuse) predictor_.setSolid(readColor(&data));
+                    fillPixels(predictor_.solid());
                 }
                 break;
             }
@@ -111,7 +107,7 @@ YResult HVDecoderMVS::fullUpdate(const uint8_t* message, int64_t length, const W
                 break;
             }
             default:
-                if (YResult result = restoreCacheEntry(int64_t(lastCacheIndex_) + 1); result < 0) return result;
+                if (YResult result = restoreCacheEntry(int64_t(cache_.lastIndex()) + 1); result < 0) return result;
                 break;
             }
             // A block cut short by the message's end is not painted.
@@ -158,7 +154,7 @@ uint32_t HVDecoderMVS::readColor(HVMVSBitReader* data) const
     const int32_t y = static_cast<int32_t>(BitReadBits(data, 8));
     const int32_t cb = static_cast<int32_t>(BitReadBits(data, 6)) * 4;
     const int32_t cr = static_cast<int32_t>(BitReadBits(data, 6)) * 4;
-    return redFirst_ ? mvs_ycc_to_xrgb_pixel(&tables_, y, cb, cr) : mvs_ycc_to_xbgr_pixel(&tables_, y, cb, cr);
+    return kernels_.redFirst() ? mvs_ycc_to_xrgb_pixel(&tables_, y, cb, cr) : mvs_ycc_to_xbgr_pixel(&tables_, y, cb, cr);
 }
 
 YResult HVDecoderMVS::dctBlock(HVMVSBitReader* data, HVMVSTileRecord* record, uint8_t cutA, uint8_t cutB)
@@ -167,24 +163,24 @@ YResult HVDecoderMVS::dctBlock(HVMVSBitReader* data, HVMVSTileRecord* record, ui
     std::memset(work_->coefficients, 0, sizeof work_->coefficients);
     if (BitReadBits(data, 1)) {
         // A repeat of this update's last DCT block, record and all.
-        if (previousDCTRecord_) {
-            std::memcpy(luma, previousLuma_, sizeof previousLuma_);
-            work_->coefficients[1][0] = previousCbDC_;
-            work_->coefficients[2][0] = previousCrDC_;
-            if (previousDCTRecord_ != record) *record = *previousDCTRecord_;
+        if (const HVMVSTileRecord* last = predictor_.lastRecord()) {
+            std::memcpy(luma, predictor_.lastLuma(), 64 * sizeof *luma);
+            work_->coefficients[1][0] = predictor_.lastCbDC();
+            work_->coefficients[2][0] = predictor_.lastCrDC();
+            if (last != record) *record = *last;
         }
     } else {
         const uint32_t flags = BitReadBits(data, 2);
         const int32_t cut = (flags & 1) ? cutB : cutA;
-        int16_t cb = previousCbDC_, cr = previousCrDC_, difference = 0;
+        int16_t cb = predictor_.lastCbDC(), cr = predictor_.lastCrDC(), difference = 0;
         if (!(flags & 2)) {
             if (YResult result = ExpandDC(data, &difference); result < 0) return result;
-            cb = static_cast<int16_t>(2 * (previousCbDC_ / 2 - difference));
+            cb = static_cast<int16_t>(2 * (predictor_.lastCbDC() / 2 - difference));
             if (YResult result = ExpandDC(data, &difference); result < 0) return result;
-            cr = static_cast<int16_t>(2 * (previousCrDC_ / 2 - difference));
+            cr = static_cast<int16_t>(2 * (predictor_.lastCrDC() / 2 - difference));
         }
         if (YResult result = ExpandDC(data, &difference); result < 0) return result;
-        luma[0] = static_cast<int16_t>(previousLuma_[0] - difference);
+        luma[0] = static_cast<int16_t>(predictor_.lastLuma()[0] - difference);
         work_->coefficients[1][0] = cb;
         work_->coefficients[2][0] = cr;
         bool complete = true;
@@ -200,10 +196,7 @@ YResult HVDecoderMVS::dctBlock(HVMVSBitReader* data, HVMVSTileRecord* record, ui
             record->crDC = static_cast<int8_t>(cr);
         }
     }
-    std::memcpy(previousLuma_, luma, sizeof previousLuma_);
-    previousCbDC_ = work_->coefficients[1][0];
-    previousCrDC_ = work_->coefficients[2][0];
-    previousDCTRecord_ = record;
+    predictor_.remember(luma, work_->coefficients[1][0], work_->coefficients[2][0], record);
     transformBlocks();
     return kYResultOK;
 }

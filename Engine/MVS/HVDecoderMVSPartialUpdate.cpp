@@ -56,7 +56,7 @@ YResult HVDecoderMVS::PartialUpdate(const uint8_t* message, int64_t length, cons
                 recopyBlock(record, x, y);
                 break;
             default: {
-                int64_t index = int64_t(lastCacheIndex_) + 1;
+                int64_t index = int64_t(cache_.lastIndex()) + 1;
                 if (BitReadBits(&bits, 1) == 0) {
                     index = int64_t(BitReadBits(&bits, 8)) << 8;
                     index |= BitReadBits(&bits, 8);
@@ -117,9 +117,7 @@ YResult HVDecoderMVS::refineBlock(HVMVSBitReader* bits, const HVMVSTileRecord* r
         entry.cb[k] = static_cast<int8_t>(cb[scan[k]]);
     // A refinement cut short by the message's end is neither cached nor painted.
     if (YResult result = HVMVSBitReaderCheck(bits); result < 0) return result;
-    ++cacheEntryCount_;
-    cacheWritePosition_ = cacheWritePosition_ >= kCacheSlots - 1 ? 1 : cacheWritePosition_ + 1;
-    cache_[cacheWritePosition_] = entry;
+    cache_.store(entry);
     transformBlocks();
     return kYResultOK;
 }

@@ -8,9 +8,6 @@
 #include "ZoduDideruz/NetScanner/YNetScannerServiceARD.h"
 #include "ZoduDideruz/NetScanner/YNetScannerServiceRFB.h"
 
-#include <arpa/inet.h>
-
-#include <algorithm>
 #include <mutex>
 
 const YClassName YNetScannerSubnet::kClassName = "YNetScannerSubnet";
@@ -91,65 +88,61 @@ void* YNetScannerSubnet::cast(YClassName name) const
 void YNetScannerSubnet::setUseICMP(bool use)
 {
     std::lock_guard lock(mutex_);
-    useICMP_ = use;
+    options_.setUseICMP(use);
 }
 
 void YNetScannerSubnet::setUseNetBIOS(bool use)
 {
     std::lock_guard lock(mutex_);
-    useNetBIOS_ = use;
+    options_.setUseNetBIOS(use);
 }
 
 void YNetScannerSubnet::setUsePortScan(bool use, bool onlyAlive)
 {
     std::lock_guard lock(mutex_);
-    usePortScan_ = use;
-    portScanOnlyAlive_ = onlyAlive;
+    options_.setUsePortScan(use, onlyAlive);
 }
 
 void YNetScannerSubnet::setResolveHostNames(bool resolve)
 {
     std::lock_guard lock(mutex_);
-    resolveHostNames_ = resolve;
+    options_.setResolveHostNames(resolve);
 }
 
 void YNetScannerSubnet::setProbeRFB(bool probe, int32_t port)
 {
     std::lock_guard lock(mutex_);
-    rfb_ = {probe, port};
+    options_.setRFB({probe, port});
 }
 
 void YNetScannerSubnet::setProbeSSH(bool probe, int32_t port)
 {
     std::lock_guard lock(mutex_);
-    ssh_ = {probe, port};
+    options_.setSSH({probe, port});
 }
 
 void YNetScannerSubnet::setProbeRDP(bool probe, int32_t port)
 {
     std::lock_guard lock(mutex_);
-    rdp_ = {probe, port};
+    options_.setRDP({probe, port});
 }
 
 void YNetScannerSubnet::setProbeAMT(bool probe, int32_t port)
 {
     std::lock_guard lock(mutex_);
-    amt_ = {probe, port};
+    options_.setAMT({probe, port});
 }
 
 void YNetScannerSubnet::setProbeARD(bool probe, int32_t port)
 {
     std::lock_guard lock(mutex_);
-    ard_ = {probe, port};
+    options_.setARD({probe, port});
 }
 
 YSmartPtr<YString> YNetScannerSubnet::optionsDescription() const
 {
     std::lock_guard lock(mutex_);
-    return YString::stringWithFormat(
-        "icmp %d netbios %d ports %d alive %d names %d rfb %d:%d ssh %d:%d rdp %d:%d amt %d:%d ard %d:%d", useICMP_,
-        useNetBIOS_, usePortScan_, portScanOnlyAlive_, resolveHostNames_, rfb_.enabled, rfb_.port, ssh_.enabled,
-        ssh_.port, rdp_.enabled, rdp_.port, amt_.enabled, amt_.port, ard_.enabled, ard_.port);
+    return options_.description();
 }
 
 bool YNetScannerSubnet::isAvailable()
@@ -198,7 +191,8 @@ void YNetScannerSubnet::start()
     if (scanning_) stopLocked(lock);
     scanning_ = true;
     onStarted.call(this);
-    probing_ = icmpRunning_ = netbiosRunning_ = portRunning_ = ardRunning_ = false;
+    probing_ = false;
+    hostScanners_.clearRunning();
     results_.clear();
     pendingLookups_ = 0;
     resolvedCount_ = addressedCount_ = 0;
@@ -323,7 +317,7 @@ void YNetScannerSubnet::proceed()
             if (last < first)
                 YLog(kYNetScannerSubnetTag, this, kYLogLevelWarn, "the range ends at %s, below its start %s",
                      textOf(secondAddress_->stringValue()), textOf(firstAddress_->stringValue()));
-            servers_ = rangeServers(first, last);
+            servers_ = options_.rangeServers(first, last);
             startProbing();
         } else if (resolvedCount_ >= 2) {
             finishWithoutProbing();
@@ -335,7 +329,7 @@ void YNetScannerSubnet::proceed()
             if (mode_ == kModeSubnet && !subnetHosts(first, prefixLength_, &first, &last)) {
                 servers_ = YArray::array();
             } else {
-                servers_ = rangeServers(first, last);
+                servers_ = options_.rangeServers(first, last);
             }
             startProbing();
         } else if (resolvedCount_ >= 1) {
@@ -351,24 +345,6 @@ void YNetScannerSubnet::finishWithoutProbing()
     onFinished.call(this);
 }
 
-YSmartPtr<YArray> YNetScannerSubnet::rangeServers(uint32_t first, uint32_t last) const
-{
-    YSmartPtr<YMutableArray> list = YMutableArray::array();
-    const uint64_t end = std::min<uint64_t>(last, static_cast<uint64_t>(first) + maxHosts_);
-    for (uint64_t host = first; host <= end && first <= last; ++host) {
-        YSmartPtr<YNetScannerServer> server = YNetScannerServer::serverWithAddress(
-            YSocketAddress::addressWithIPv4(htonl(static_cast<uint32_t>(host))));
-        if (rfb_.enabled)
-            server->addService(YNetScannerService::create(YNetScannerService::kRFB, rfb_.port, false));
-        if (ssh_.enabled)
-            server->addService(YNetScannerService::create(YNetScannerService::kSSH, ssh_.port, false));
-        if (rdp_.enabled)
-            server->addService(YNetScannerService::create(YNetScannerService::kPlainPort, rdp_.port, false));
-        list->addObject(server);
-    }
-    return list;
-}
-
 void YNetScannerSubnet::startProbing()
 {
     if (servers_->count() == 0) {
@@ -376,32 +352,32 @@ void YNetScannerSubnet::startProbing()
         return;
     }
     probing_ = true;
-    if (useICMP_) {
-        icmpScanner_ = YNetScannerICMP::create();
-        icmpRunning_ = icmpScanner_ && startHostScanner(icmpScanner_, &YNetScannerSubnet::pingFound,
-                                                        &YNetScannerSubnet::discoveryFinished);
-        if (!icmpRunning_) icmpScanner_ = nullptr;
+    if (options_.useICMP()) {
+        YSmartPtr<YNetScannerIPRange> icmp = YNetScannerICMP::create();
+        const bool running = icmp && startHostScanner(icmp, &YNetScannerSubnet::pingFound,
+                                                      &YNetScannerSubnet::discoveryFinished);
+        hostScanners_.setICMP(running ? icmp.get() : nullptr);
     }
-    if (useNetBIOS_) {
-        netbiosScanner_ = YMake<YNetScannerNetBIOS>();
-        netbiosRunning_ = startHostScanner(netbiosScanner_, &YNetScannerSubnet::namesFound,
-                                           &YNetScannerSubnet::discoveryFinished);
-        if (!netbiosRunning_) netbiosScanner_ = nullptr;
+    if (options_.useNetBIOS()) {
+        YSmartPtr<YNetScannerIPRange> netbios = YMake<YNetScannerNetBIOS>();
+        const bool running =
+            startHostScanner(netbios, &YNetScannerSubnet::namesFound, &YNetScannerSubnet::discoveryFinished);
+        hostScanners_.setNetBIOS(running ? netbios.get() : nullptr);
     }
-    if (usePortScan_) {
-        portScanner_ = YMake<YNetScannerPort>(portScanOnlyAlive_);
+    if (options_.usePortScan()) {
+        YSmartPtr<YNetScannerPort> port = YMake<YNetScannerPort>(options_.portScanOnlyAlive());
         // Without a discovery scanner at work, no record will become alive or named.
-        if (!icmpRunning_ && !netbiosRunning_) portScanner_->setHostDiscoveryFinished();
-        portRunning_ = startHostScanner(portScanner_, &YNetScannerSubnet::serviceFound,
-                                        &YNetScannerSubnet::probingFinished);
-        if (!portRunning_) portScanner_ = nullptr;
+        if (!hostScanners_.discoveryRunning()) port->setHostDiscoveryFinished();
+        const bool running =
+            startHostScanner(port, &YNetScannerSubnet::serviceFound, &YNetScannerSubnet::probingFinished);
+        hostScanners_.setPort(running ? port.get() : nullptr);
     }
-    if (ard_.enabled) {
-        ardScanner_ = YCast<YNetScannerIPRange>(
+    if (options_.probesARD()) {
+        YSmartPtr<YNetScannerIPRange> ard = YCast<YNetScannerIPRange>(
             YClassFactory::sharedFactory()->createInstance(true, kARDScannerName).get());
-        ardRunning_ = ardScanner_ && startHostScanner(ardScanner_, &YNetScannerSubnet::serviceFound,
-                                                      &YNetScannerSubnet::probingFinished);
-        if (!ardRunning_) ardScanner_ = nullptr;
+        const bool running = ard && startHostScanner(ard, &YNetScannerSubnet::serviceFound,
+                                                     &YNetScannerSubnet::probingFinished);
+        hostScanners_.setARD(running ? ard.get() : nullptr);
     }
     // With every host scanner off or unavailable nothing would ever end the scan.
     checkCompletion();
@@ -418,13 +394,6 @@ bool YNetScannerSubnet::startHostScanner(YNetScannerIPRange* scanner,
     scanner->onFinished.addSynchronous(this, finished);
     scanner->start();
     return true;
-}
-
-bool YNetScannerSubnet::isOurScanner(YNetScannerIPRange* scanner) const
-{
-    return scanner &&
-           (scanner == icmpScanner_ || scanner == netbiosScanner_ ||
-            scanner == static_cast<YNetScannerIPRange*>(portScanner_.get()) || scanner == ardScanner_);
 }
 
 void YNetScannerSubnet::pingFound(YNetScannerIPRange* scanner, YNetScannerServer* server)
@@ -445,7 +414,7 @@ void YNetScannerSubnet::serviceFound(YNetScannerIPRange* scanner, YNetScannerSer
 void YNetScannerSubnet::handleFound(YNetScannerIPRange* scanner, YNetScannerServer* server, Source source)
 {
     std::lock_guard lock(mutex_);
-    if (!scanning_ || !isOurScanner(scanner) || !server) return;
+    if (!scanning_ || !hostScanners_.isOurs(scanner) || !server) return;
     YSmartPtr<YNetScannerServer> result = resultFor(server);
     if (!result) return;
     copyValidServices(server, result);
@@ -466,7 +435,7 @@ YSmartPtr<YNetScannerServer> YNetScannerSubnet::resultFor(YNetScannerServer* ser
     YSmartPtr<YNetScannerServer> result = YNetScannerServer::serverWithAddress(address);
     if (YSmartPtr<YString> name = server->name()) {
         result->setName(name);
-    } else if (resolveHostNames_) {
+    } else if (options_.resolveHostNames()) {
         if (YSmartPtr<YSocketHostResolver> lookup = YSocketHostResolver::resolverWithAddress(address)) {
             ++pendingLookups_;
             lookup->addListener(YMakePostingSelectorMethod(this, &YNetScannerSubnet::hostNameResolved));
@@ -517,9 +486,8 @@ void YNetScannerSubnet::hostNameResolved(YSocketHostResolver* resolver, YSocketA
 void YNetScannerSubnet::discoveryFinished(YNetScannerIPRange* scanner)
 {
     std::lock_guard lock(mutex_);
-    if (!scanning_ || !isOurScanner(scanner)) return;
-    if (scanner == icmpScanner_) icmpRunning_ = false;
-    if (scanner == netbiosScanner_) netbiosRunning_ = false;
+    if (!scanning_ || !hostScanners_.isOurs(scanner)) return;
+    hostScanners_.discoveryEnded(scanner);
     tellPortScannerWhenDiscoveryEnded();
     checkCompletion();
 }
@@ -527,22 +495,21 @@ void YNetScannerSubnet::discoveryFinished(YNetScannerIPRange* scanner)
 void YNetScannerSubnet::tellPortScannerWhenDiscoveryEnded()
 {
     // Both the ping and the name scanner mark records that the port scanner may wait for.
-    if (portScanner_ && !icmpRunning_ && !netbiosRunning_) portScanner_->setHostDiscoveryFinished();
+    if (hostScanners_.port() && !hostScanners_.discoveryRunning()) hostScanners_.port()->setHostDiscoveryFinished();
 }
 
 void YNetScannerSubnet::probingFinished(YNetScannerIPRange* scanner)
 {
     std::lock_guard lock(mutex_);
-    if (!scanning_ || !isOurScanner(scanner)) return;
-    if (scanner == static_cast<YNetScannerIPRange*>(portScanner_.get())) portRunning_ = false;
-    if (scanner == ardScanner_) ardRunning_ = false;
+    if (!scanning_ || !hostScanners_.isOurs(scanner)) return;
+    hostScanners_.probingEnded(scanner);
     checkCompletion();
 }
 
 void YNetScannerSubnet::checkCompletion()
 {
     if (!scanning_ || !probing_) return;
-    if (icmpRunning_ || netbiosRunning_ || portRunning_ || pendingLookups_ > 0) return;
+    if (hostScanners_.awaited() || pendingLookups_ > 0) return;
     scanning_ = false;
     onFinished.call(this);
 }
@@ -563,18 +530,14 @@ void YNetScannerSubnet::stopLocked(std::unique_lock<YMutexInline>& lock)
     }
     // A worker may be waiting for the mutex in one of the handlers: it is released while each
     // host scanner ends.
-    for (YSmartPtr<YNetScannerIPRange> scanner :
-         {icmpScanner_, netbiosScanner_, YSmartPtr<YNetScannerIPRange>(portScanner_.get()), ardScanner_}) {
-        if (!scanner) continue;
+    for (const YSmartPtr<YNetScannerIPRange>& scanner : hostScanners_.all()) {
         lock.unlock();
         scanner->stop();
         scanner->onServerFound.removeTarget(this);
         scanner->onFinished.removeTarget(this);
         lock.lock();
     }
-    icmpScanner_ = netbiosScanner_ = ardScanner_ = nullptr;
-    portScanner_ = nullptr;
-    icmpRunning_ = netbiosRunning_ = portRunning_ = ardRunning_ = false;
+    hostScanners_.clear();
     for (uint64_t i = 0; i < servers_->count(); ++i) {
         YNetScannerServer* server = serverAt(servers_, i);
         if (YSmartPtr<YSocketAddressResolver> resolver = server->resolver()) resolver->cancel();

@@ -12,18 +12,18 @@
 #include "ZoduDideruz/NetScanner/YNetScanner.h"
 #include "ZoduDideruz/NetScanner/YNetScannerIPRange.h"
 #include "ZoduDideruz/NetScanner/YNetScannerServer.h"
+#include "ZoduDideruz/NetScanner/YNetScannerSubnetHostScanners.h"
+#include "ZoduDideruz/NetScanner/YNetScannerSubnetOptions.h"
 
 #include <utility>
 #include <vector>
-
-class YNetScannerPort;
 
 class YNetScannerSubnet : public YNetScanner {
     Y_DECLARE_CLASS_NAME()
 public:
     enum Mode : int32_t { kModeRange = 0, kModeSubnet = 1, kModeHost = 2, kModeServers = 3 };
     // A range examines its start address and at most this many addresses after it.
-    static constexpr int32_t kMaxHosts = 2000;
+    static constexpr int32_t kMaxHosts = YNetScannerSubnetOptions::kMaxHosts;
 
     // The texts are numeric addresses or host names.
     static YSmartPtr<YNetScannerSubnet> initWithRange(const YString* start, const YString* end);
@@ -80,10 +80,6 @@ public:
 private:
     YNetScannerSubnet(int32_t mode, const YString* first, const YString* second, int32_t prefixLength);
 
-    struct Probe {
-        bool enabled;
-        int32_t port;
-    };
     enum class Source { Ping, NetBIOS, Port };
 
     void stopLocked(std::unique_lock<YMutexInline>& lock);
@@ -92,8 +88,6 @@ private:
     void resolveServers();
     void proceed();
     void finishWithoutProbing();
-    // The records of the addresses first to last (host order), with a service for each enabled probe.
-    YSmartPtr<YArray> rangeServers(uint32_t first, uint32_t last) const;
     void startProbing();
     // Gives the host scanner the records, binds its events and starts it; false when it is not
     // available here.
@@ -105,7 +99,6 @@ private:
     static void copyValidServices(YNetScannerServer* from, YNetScannerServer* to);
     void tellPortScannerWhenDiscoveryEnded();
     void checkCompletion();
-    bool isOurScanner(YNetScannerIPRange* scanner) const;
 
     mutable YMutexInline mutex_;
     int32_t mode_;
@@ -120,27 +113,10 @@ private:
     int32_t prefixLength_ = 0;
     YSmartPtr<YArray> servers_ = YArray::array();
     YSmartPtr<YDictionary> addressBook_;
-    YSmartPtr<YNetScannerIPRange> icmpScanner_;
-    YSmartPtr<YNetScannerIPRange> netbiosScanner_;
-    YSmartPtr<YNetScannerPort> portScanner_;
-    YSmartPtr<YNetScannerIPRange> ardScanner_;
-    int32_t maxHosts_ = kMaxHosts;
-    bool useICMP_ = true;
-    bool useNetBIOS_ = false;
-    bool usePortScan_ = true;
-    bool portScanOnlyAlive_ = false;
-    bool resolveHostNames_ = true;
-    Probe rfb_{false, 5900};
-    Probe ssh_{false, 22};
-    Probe rdp_{false, 3389};
-    Probe amt_{false, 16992};
-    Probe ard_{false, 3283};
+    YNetScannerSubnetOptions options_;
+    YNetScannerSubnetHostScanners hostScanners_;
     bool scanning_ = false;
     bool probing_ = false;
-    bool icmpRunning_ = false;
-    bool netbiosRunning_ = false;
-    bool portRunning_ = false;
-    bool ardRunning_ = false;
     // Examined record -> result record, in the order the hosts answered.
     std::vector<std::pair<YSmartPtr<YNetScannerServer>, YSmartPtr<YNetScannerServer>>> results_;
     int64_t pendingLookups_ = 0;

@@ -6,9 +6,6 @@
 #include "RizuDuvadudova/YString.h"
 #include "RizuDuvadudova/YThread.h"
 #include "RizuDuvadudova/YTime.h"
-#include "ZoduDideruz/Crypto/YAESCryptorCBC.h"
-#include "ZoduDideruz/Sockets/YSocket.h"
-#include "ZoduDideruz/Sockets/YSocketEndpoint.h"
 #include "ZoduDideruz/YUDP/YUDPCC.h"
 #include "ZoduDideruz/YUDP/YUDPDestStream.h"
 #include "ZoduDideruz/YUDP/YUDPWakeup.h"
@@ -22,8 +19,6 @@ namespace {
 constexpr const char* kYUDPSenderTag = "YUDPSender";
 constexpr double kYUDPSenderBusyWait = 0.001;
 constexpr double kYUDPSenderIdleWait = 0.1;
-// A lost-packet count above which the controller is told but recovery is not entered.
-constexpr int64_t kYUDPSenderRecoveryLosses = 4;
 
 } // namespace
 
@@ -31,14 +26,9 @@ const YClassName YUDPSender::kClassName = "YUDPSender";
 
 YUDPSender::YUDPSender(YSocket* datagramSocket, const YSocketEndpoint* peer, uint64_t maximumPacketSize,
                        uint64_t peerWindow)
-    : wakeup_(YMake<YUDPWakeup>()), startTime_(now()), maximumPacketSize_(maximumPacketSize),
-      peer_(peer ? YCast<YSocketEndpoint>(peer->copy().get()) : nullptr), socket_(datagramSocket),
+    : wakeup_(YMake<YUDPWakeup>()), startTime_(now()), wire_(datagramSocket, peer, maximumPacketSize, this),
       peerWindow_(peerWindow), congestion_(YMake<YUDPCC>(int64_t(peerWindow), int64_t(maximumPacketSize)))
 {
-    keepAlive_.type = kYUDPPacketData;
-    keepAlive_.sequenceNumber = 0;
-    keepAlive_.channel = 0;
-    keepAlive_.payloadLength = 0;
     // A test's clock does not move by itself: its jumps wake the thread to look at the timers.
     if (YMonotonicClockIsReplaced()) observingClock_ = YAddMonotonicClockObserver(&YUDPSender::clockAdvanced, this);
 }
@@ -47,8 +37,7 @@ YUDPSender::~YUDPSender()
 {
     stop();
     if (observingClock_) YRemoveMonotonicClockObserver(&YUDPSender::clockAdvanced, this);
-    for (const YSmartPtr<YUDPDestStream>& stream : streams_)
-        stream->detach();
+    streams_.detachAll();
 }
 
 void* YUDPSender::cast(YClassName name) const
@@ -116,11 +105,7 @@ void YUDPSender::queueConnectRequest(uint32_t window)
 {
     {
         std::lock_guard<YMutexInline> lock(mutex_);
-        connectRequest_ = std::make_unique<YUDPPacket>();
-        connectRequest_->type = kYUDPPacketConnectRequest;
-        std::memcpy(connectRequest_->signature, kYUDPSignature, sizeof kYUDPSignature);
-        connectRequest_->receiveWindow = window;
-        nextRequestTime_ = now();
+        connectRequest_.queue(window, now());
     }
     wakeup_->signal();
 }
@@ -129,7 +114,7 @@ void YUDPSender::connectAccepted()
 {
     {
         std::lock_guard<YMutexInline> lock(mutex_);
-        connectRequest_ = nullptr;
+        connectRequest_.accepted();
     }
     wakeup_->signal();
 }
@@ -143,35 +128,13 @@ void YUDPSender::setPeerWindow(uint64_t window)
 YResult YUDPSender::setEncryptionKey(const YData* key)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    key_ = nullptr;
-    cryptor_ = nullptr;
-    if (!key) return kYResultOK;
-    if (key->length() < 16) return kYResultInvalidArguments;
-    key_ = YData::dataWithBytes(key->bytes(), key->length());
-    cryptor_ = YAESCryptorCBC::cryptorWithKey(key_->bytes(), 128, kYUDPInitialisationVector);
-    return kYResultOK;
+    return wire_.setEncryptionKey(key);
 }
 
 YSmartPtr<YUDPDestStream> YUDPSender::destStreamForChannel(uint64_t channel, YUDPWakeup* writers, uint64_t limit)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    for (const YSmartPtr<YUDPDestStream>& stream : streams_)
-        if (stream->channel() == channel) return stream;
-    YSmartPtr<YUDPDestStream> stream = YMake<YUDPDestStream>(wakeup_, writers, channel, limit);
-    streams_.push_back(stream);
-    return stream;
-}
-
-uint32_t YUDPSender::dataSegmentSize() const
-{
-    const uint32_t plain = uint32_t(maximumPacketSize_) - kYUDPDataHeaderSize;
-    return cryptor_ ? plain / 16 * 16 - 3 : plain;
-}
-
-uint32_t YUDPSender::messageSegmentSize() const
-{
-    const uint32_t size = uint32_t(maximumPacketSize_);
-    return cryptor_ ? (size - 10) / 16 * 16 : size - kYUDPMessageHeaderSize;
+    return streams_.streamForChannel(channel, wakeup_, writers, limit);
 }
 
 void YUDPSender::writeMessage(uint16_t channel, const void* bytes, uint64_t length, double)
@@ -179,7 +142,7 @@ void YUDPSender::writeMessage(uint16_t channel, const void* bytes, uint64_t leng
     if (length == 0 || !bytes) return;
     {
         std::lock_guard<YMutexInline> lock(mutex_);
-        const uint64_t segment = messageSegmentSize();
+        const uint64_t segment = wire_.messageSegmentSize();
         const double time = now();
         const auto* from = static_cast<const uint8_t*>(bytes);
         for (uint64_t offset = 0; offset < length; offset += segment) {
@@ -214,7 +177,7 @@ YResult YUDPSender::sendAck(YUDPPacket* ack, bool sendNow, bool fromRead)
 YResult YUDPSender::transmitAck(YUDPPacket* ack, double time)
 {
     ack->setSendTime(time - startTime_);
-    const YResult result = transmit(*ack, false);
+    const YResult result = wire_.transmit(*ack, false);
     if (result == kYResultOK) {
         pacer_.sent(*ack, time);
         return kYResultOK;
@@ -228,30 +191,10 @@ YResult YUDPSender::transmitAck(YUDPPacket* ack, double time)
     return result;
 }
 
-YResult YUDPSender::transmit(const YUDPPacket& packet, bool encrypt)
-{
-    size_t length = 0;
-    const YResult built = encrypt && cryptor_
-                              ? YUDPPacket::serializeEncrypted(packet, wire_, sizeof wire_, &length, cryptor_)
-                              : YUDPPacket::serialize(packet, wire_, sizeof wire_, &length);
-    if (built != kYResultOK) {
-        YLog(kYUDPSenderTag, this, kYLogLevelDebug, "packetize %d error %d", int(packet.type), int(built));
-        return built;
-    }
-    uint64_t count = 0;
-    const YResult written = socket_->write(wire_, length, &count, peer_);
-    if (written == kYResultOK) return kYResultOK;
-    if (written == kYResultSocketInProgress || written == kYResultBufferFull) return kYResultSocketInProgress;
-    YSmartPtr<YString> target = peer_ ? peer_->description() : nullptr;
-    YLog(kYUDPSenderTag, this, kYLogLevelDebug, "failed write UDP %d sz %d target %s", int(written), int(length),
-         target ? target->UTF8String() : "");
-    return written;
-}
-
 YResult YUDPSender::send(YUDPSendBuffer* buffer, double time)
 {
     buffer->packet.transmissionNumber = nextTransmission_;
-    const YResult result = transmit(buffer->packet, true);
+    const YResult result = wire_.transmit(buffer->packet, true);
     if (result == kYResultSocketInProgress) return result;
     if (result != kYResultOK) {
         YLog(kYUDPSenderTag, this, kYLogLevelDebug, "write packet fail %d", int(result));
@@ -266,7 +209,7 @@ YResult YUDPSender::send(YUDPSendBuffer* buffer, double time)
 YResult YUDPSender::fastRetransmit(YUDPSendBuffer* buffer, double time)
 {
     buffer->packet.transmissionNumber = nextTransmission_;
-    const YResult result = transmit(buffer->packet, true);
+    const YResult result = wire_.transmit(buffer->packet, true);
     if (result == kYResultSocketInProgress) {
         YLog(kYUDPSenderTag, this, kYLogLevelDebug, "can't send FR now, postponing");
         return kYResultOK;
@@ -308,7 +251,7 @@ void YUDPSender::run()
 
 YResult YUDPSender::step(double time, int32_t* sent)
 {
-    if (connectRequest_ && time >= nextRequestTime_) {
+    if (connectRequest_.isDue(time)) {
         const YResult result = sendConnectRequest(time);
         if (result < 0) return result;
     }
@@ -318,16 +261,16 @@ YResult YUDPSender::step(double time, int32_t* sent)
         const YResult result = transmitAck(&ack, time);
         if (result < 0) return result;
     }
-    if (retransmissionDeadline_ >= 0 && time >= retransmissionDeadline_) {
+    if (timers_.retransmissionDue(time)) {
         const YResult result = retransmissionExpired(time);
         if (result < 0) return result;
     }
-    if (keepAliveDeadline_ >= 0 && time >= keepAliveDeadline_) {
+    if (timers_.keepAliveDue(time)) {
         const YResult result = keepAliveExpired(time);
         if (result < 0) return result;
     }
     // Until the peer accepted, data would reach a listener that drops it.
-    if (connectRequest_) return kYResultOK;
+    if (connectRequest_.isPending()) return kYResultOK;
     const YResult round = sendingRound(time, sent);
     if (round < 0) {
         YLog(kYUDPSenderTag, this, kYLogLevelDebug, "sendWindow failure %d", int(round));
@@ -339,24 +282,22 @@ YResult YUDPSender::step(double time, int32_t* sent)
 
 YResult YUDPSender::sendConnectRequest(double time)
 {
-    if (requestsSent_ >= kConnectAttempts) {
+    if (connectRequest_.isExhausted()) {
         YLog(kYUDPSenderTag, this, kYLogLevelDebug, "max connect attempts, failing");
         return kYResultSocketHostDown;
     }
-    connectRequest_->attemptNumber = nextTransmission_++;
-    const YResult result = transmit(*connectRequest_, false);
+    const YResult result = wire_.transmit(connectRequest_.attempt(nextTransmission_++), false);
     if (result == kYResultSocketInProgress)
         YLog(kYUDPSenderTag, this, kYLogLevelDebug, "connect write in progress");
     else if (result != kYResultOK)
         YLog(kYUDPSenderTag, this, kYLogLevelDebug, "connect write fail, EPIC");
-    nextRequestTime_ = time + kConnectInterval;
-    ++requestsSent_;
+    connectRequest_.sent(time);
     return kYResultOK;
 }
 
 YResult YUDPSender::retransmissionExpired(double time)
 {
-    if (retransmissionInterval_ >= kRetransmissionLimit) {
+    if (timers_.retransmissionGivenUp()) {
         YLog(kYUDPSenderTag, this, kYLogLevelDebug, "fail timer fail, EPIC FAIL");
         return kYResultTimeout;
     }
@@ -375,20 +316,17 @@ YResult YUDPSender::retransmissionExpired(double time)
         queue_.leaveFlight(buffer);
     }
     shiftCheck();
-    retransmissionInterval_ *= 2;
-    retransmissionDeadline_ = time + retransmissionInterval_;
+    timers_.backOff(time);
     return kYResultOK;
 }
 
 YResult YUDPSender::keepAliveExpired(double time)
 {
-    if (keepAliveCount_ >= kKeepAliveAttempts) {
+    if (timers_.keepAliveGivenUp()) {
         YLog(kYUDPSenderTag, this, kYLogLevelDebug, "keep alive fail, EPIC FAIL");
         return kYResultTimeout;
     }
-    ++keepAliveCount_;
-    keepAlive_.transmissionNumber = nextTransmission_;
-    const YResult result = transmit(keepAlive_, false);
+    const YResult result = wire_.transmit(timers_.nextKeepAlive(nextTransmission_), false);
     if (result == kYResultSocketInProgress) {
         YLog(kYUDPSenderTag, this, kYLogLevelDebug, "keep alive can't write, in progress");
     } else if (result != kYResultOK) {
@@ -397,27 +335,19 @@ YResult YUDPSender::keepAliveExpired(double time)
     } else {
         ++nextTransmission_;
     }
-    keepAliveDeadline_ = time + kKeepAliveInterval;
+    timers_.keepAliveSent(time);
     return kYResultOK;
 }
 
 void YUDPSender::armTimers(double time)
 {
-    keepAliveDeadline_ = -1;
-    if (!queue_.empty()) {
-        retransmissionInterval_ = 1.0;
-        retransmissionDeadline_ = time + 1.0;
-    } else {
-        keepAliveCount_ = 0;
-        keepAliveDeadline_ = time + kKeepAliveInterval;
-        retransmissionDeadline_ = -1;
-    }
+    timers_.arm(time, queue_.empty());
 }
 
 YResult YUDPSender::sendingRound(double time, int32_t* sent)
 {
     *sent = 0;
-    const int64_t window = peerWindow_ == 0 ? int64_t(dataSegmentSize()) : int64_t(peerWindow_);
+    const int64_t window = peerWindow_ == 0 ? int64_t(wire_.dataSegmentSize()) : int64_t(peerWindow_);
     const int64_t allowed = std::min(window, congestion_->window());
     auto room = [&] { return queue_.bytesInFlight() < allowed && *sent < kBurst; };
     for (size_t i = 0; i < queue_.size() && room(); ++i) {
@@ -452,25 +382,17 @@ YUDPSendBuffer* YUDPSender::makeDataPacket(double time)
 
 bool YUDPSender::fillFromStreams(YUDPSendBuffer* buffer, bool highOnly, double time)
 {
-    const size_t count = streams_.size();
-    size_t& cursor = cursors_[highOnly ? 0 : 1];
-    for (size_t tried = 0; tried < count; ++tried) {
-        if (cursor >= count) cursor = 0;
-        YUDPDestStream* stream = streams_[cursor++];
-        if (highOnly && stream->priority() < kHighPriority) continue;
-        const uint64_t taken = stream->takeBytes(buffer->packet.payload, dataSegmentSize());
-        if (taken == 0) continue;
-        YUDPPacket& packet = buffer->packet;
-        packet.type = kYUDPPacketData;
-        packet.sequenceNumber = nextSequence_++;
-        packet.channel = uint16_t(stream->channel() & 0xFF);
-        packet.payloadLength = uint32_t(taken);
-        buffer->enqueueTime = time;
-        queue_.append(buffer);
-        bytesTaken_ += taken;
-        return true;
-    }
-    return false;
+    uint64_t channel = 0;
+    const uint64_t taken = streams_.take(highOnly, buffer->packet.payload, wire_.dataSegmentSize(), &channel);
+    if (taken == 0) return false;
+    YUDPPacket& packet = buffer->packet;
+    packet.type = kYUDPPacketData;
+    packet.sequenceNumber = nextSequence_++;
+    packet.channel = uint16_t(channel & 0xFF);
+    packet.payloadLength = uint32_t(taken);
+    buffer->enqueueTime = time;
+    queue_.append(buffer);
+    return true;
 }
 
 void YUDPSender::handleAck(const YUDPPacket& ack)
@@ -501,16 +423,14 @@ void YUDPSender::handleAck(const YUDPPacket& ack)
                                                     &cumulativeSample);
         int64_t rangeBytes = 0;
         double rangeSample = 0;
-        lossSeen_ = false;
-        newlyLost_ = 0;
-        fastRetransmitted_ = nullptr;
+        recovery_.beginAck();
         const bool good = applyRanges(ack, time, delay, &rangeBytes, &rangeSample) && findLosses(ack, time);
         if (!good) {
             YLog(kYUDPSenderTag, this, kYLogLevelDebug, "bad ack packet, skipping");
         } else {
             acknowledged += rangeBytes;
-            retransmissionInterval_ =
-                roundTrip_.sample(rangeSample > 0 ? rangeSample : cumulativeSample, retransmissionInterval_);
+            timers_.setRetransmissionInterval(roundTrip_.sample(rangeSample > 0 ? rangeSample : cumulativeSample,
+                                                                timers_.retransmissionInterval()));
             updateCongestion(acknowledged, time);
             armTimers(time);
         }
@@ -568,32 +488,30 @@ bool YUDPSender::findLosses(const YUDPPacket& ack, double time)
                 return false;
             }
             YUDPSendBuffer* buffer = queue_.at(index);
-            lossSeen_ = true;
+            recovery_.noteLoss();
             if (YUDPPacket::seqAfter(ack.transmissionNumber, buffer->packet.transmissionNumber))
                 declareLost(buffer, time);
         }
-        const uint16_t mark = uint16_t(first - 1);
-        if (r == 0 || YUDPPacket::seqAfter(mark, lossMark_)) lossMark_ = mark;
+        recovery_.markLoss(uint16_t(first - 1), r == 0);
         previous = last;
     }
     for (size_t i = 0; i < queue_.size(); ++i) {
         YUDPSendBuffer* buffer = queue_.at(i);
-        if (!buffer->inFlight || buffer == fastRetransmitted_) continue;
+        if (!buffer->inFlight || buffer == recovery_.fastRetransmitted()) continue;
         if (!YUDPPacket::seqAfter(ack.transmissionNumber, buffer->packet.transmissionNumber)) continue;
-        const bool first = !lossSeen_;
-        lossSeen_ = true;
+        const bool first = !recovery_.lossSeen();
+        recovery_.noteLoss();
         declareLost(buffer, time);
-        if (first || YUDPPacket::seqAfter(buffer->packet.sequenceNumber, lossMark_))
-            lossMark_ = buffer->packet.sequenceNumber;
+        recovery_.markLoss(buffer->packet.sequenceNumber, first);
     }
     return true;
 }
 
 void YUDPSender::declareLost(YUDPSendBuffer* buffer, double time)
 {
-    if (buffer->lossCount++ == 0) ++newlyLost_;
-    if (buffer->packet.type == kYUDPPacketData && !fastRetransmitted_) {
-        fastRetransmitted_ = buffer;
+    if (buffer->lossCount++ == 0) recovery_.countNewLoss();
+    if (buffer->packet.type == kYUDPPacketData && !recovery_.fastRetransmitted()) {
+        recovery_.setFastRetransmitted(buffer);
         // A failure is logged; the timer retransmits it again.
         fastRetransmit(buffer, time);
         return;
@@ -603,22 +521,16 @@ void YUDPSender::declareLost(YUDPSendBuffer* buffer, double time)
 
 void YUDPSender::updateCongestion(int64_t acknowledged, double time)
 {
-    if (recoveryState_ == 1 && !YUDPPacket::seqAfter(recoveryPoint_, peerCumulative_)) {
-        recoveryState_ = 0;
-        congestion_->exitRecovery();
-    }
-    if (recoveryState_ == 0) {
-        if (lossSeen_) {
-            if (newlyLost_ <= kYUDPSenderRecoveryLosses) {
-                recoveryState_ = 1;
-                recoveryPoint_ = lossMark_;
-            }
-            congestion_->onLoss(newlyLost_);
+    if (recovery_.leaveIfPassed(peerCumulative_)) congestion_->exitRecovery();
+    if (!recovery_.inRecovery()) {
+        if (recovery_.lossSeen()) {
+            recovery_.enterForFewLosses();
+            congestion_->onLoss(recovery_.newlyLost());
             shiftCheck();
         } else {
             congestion_->onAck(acknowledged, queue_.bytesInFlight(), roundTrip_.smoothed(), time);
         }
-    } else if (lossSeen_) {
+    } else if (recovery_.lossSeen()) {
         shiftCheck();
     }
 }
@@ -653,7 +565,7 @@ void YUDPSender::shiftCheck()
     packet.type = kYUDPPacketShiftSeq;
     packet.transmissionNumber = shift;
     packet.sequenceNumber = nextTransmission_;
-    if (transmit(packet, false) == kYResultOK) ++nextTransmission_;
+    if (wire_.transmit(packet, false) == kYResultOK) ++nextTransmission_;
 }
 
 YNetworkRateInfo YUDPSender::rateInfo()
@@ -662,8 +574,7 @@ YNetworkRateInfo YUDPSender::rateInfo()
     YNetworkRateInfo info;
     info.roundTripMicroseconds = roundTrip_.smoothedMicroseconds();
     info.bytesPerSecond = roundTrip_.rateForWindow(congestion_->window());
-    for (const YSmartPtr<YUDPDestStream>& stream : streams_)
-        info.bytesWaiting += int64_t(stream->bufferedBytes());
+    info.bytesWaiting += int64_t(streams_.bufferedBytes());
     info.sampleMicroseconds = int64_t(YMonotonicMicroseconds());
     return info;
 }
@@ -671,13 +582,13 @@ YNetworkRateInfo YUDPSender::rateInfo()
 uint64_t YUDPSender::bytesTaken()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return bytesTaken_;
+    return streams_.bytesTaken();
 }
 
 double YUDPSender::retransmissionInterval()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return retransmissionInterval_;
+    return timers_.retransmissionInterval();
 }
 
 int64_t YUDPSender::bytesInFlight()
@@ -689,10 +600,7 @@ int64_t YUDPSender::bytesInFlight()
 bool YUDPSender::isDrained()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    if (!queue_.empty()) return false;
-    for (const YSmartPtr<YUDPDestStream>& stream : streams_)
-        if (stream && stream->bufferedBytes() > 0) return false;
-    return true;
+    return queue_.empty() && streams_.bufferedBytes() == 0;
 }
 
 size_t YUDPSender::queuedPackets()
@@ -704,7 +612,7 @@ size_t YUDPSender::queuedPackets()
 int32_t YUDPSender::recoveryState()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return recoveryState_;
+    return recovery_.state();
 }
 
 bool YUDPSender::ackPending()

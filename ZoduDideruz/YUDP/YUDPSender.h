@@ -24,18 +24,20 @@
 #include "ZoduDideruz/YUDP/YUDPPacket.h"
 #include "ZoduDideruz/YUDP/YUDPRoundTrip.h"
 #include "ZoduDideruz/YUDP/YUDPSendQueue.h"
+#include "ZoduDideruz/YUDP/YUDPSenderConnectRequest.h"
+#include "ZoduDideruz/YUDP/YUDPSenderRecovery.h"
+#include "ZoduDideruz/YUDP/YUDPSenderStreams.h"
+#include "ZoduDideruz/YUDP/YUDPSenderTimers.h"
+#include "ZoduDideruz/YUDP/YUDPSenderWire.h"
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-class YAESCryptorCBC;
 class YData;
 class YSocket;
 class YSocketEndpoint;
 class YThread;
 class YUDPCC;
-class YUDPDestStream;
 class YUDPWakeup;
 
 class YUDPSender : public YObject {
@@ -44,12 +46,12 @@ public:
     using FailureTarget = YSelectorMethod<YResult>;
 
     static constexpr int32_t kBurst = 4;
-    static constexpr int64_t kConnectAttempts = 6;
-    static constexpr double kConnectInterval = 0.5;
-    static constexpr int64_t kKeepAliveAttempts = 4;
-    static constexpr double kKeepAliveInterval = 30.0;
-    static constexpr double kRetransmissionLimit = 30.0;
-    static constexpr int32_t kHighPriority = 9;
+    static constexpr int64_t kConnectAttempts = YUDPSenderConnectRequest::kAttempts;
+    static constexpr double kConnectInterval = YUDPSenderConnectRequest::kInterval;
+    static constexpr int64_t kKeepAliveAttempts = YUDPSenderTimers::kKeepAliveAttempts;
+    static constexpr double kKeepAliveInterval = YUDPSenderTimers::kKeepAliveInterval;
+    static constexpr double kRetransmissionLimit = YUDPSenderTimers::kRetransmissionLimit;
+    static constexpr int32_t kHighPriority = YUDPSenderStreams::kHighPriority;
 
     YUDPSender(YSocket* datagramSocket, const YSocketEndpoint* peer, uint64_t maximumPacketSize, uint64_t peerWindow);
     ~YUDPSender() override;
@@ -117,12 +119,9 @@ private:
     YUDPSendBuffer* makeDataPacket(double time);
     bool fillFromStreams(YUDPSendBuffer* buffer, bool highOnly, double time);
 
-    YResult transmit(const YUDPPacket& packet, bool encrypt);
     YResult send(YUDPSendBuffer* buffer, double time);
     YResult fastRetransmit(YUDPSendBuffer* buffer, double time);
     YResult transmitAck(YUDPPacket* ack, double time);
-    uint32_t dataSegmentSize() const;
-    uint32_t messageSegmentSize() const;
 
     // The steps of handleAck; false for a malformed acknowledgement.
     bool applyRanges(const YUDPPacket& ack, double time, double delay, int64_t* bytes, double* sample);
@@ -134,44 +133,24 @@ private:
     YMutexInline mutex_;
     YSmartPtr<YUDPWakeup> wakeup_;
     bool observingClock_ = false;
-    uint64_t bytesTaken_ = 0;
     double startTime_;
-    uint64_t maximumPacketSize_;
-    YSmartPtr<YSocketEndpoint> peer_;
-    YSmartPtr<YSocket> socket_;
+    YUDPSenderWire wire_;
     YSmartPtr<YThread> thread_;
     YUDPSendQueue queue_;
-    uint16_t recoveryPoint_ = 0;
     uint16_t peerCumulative_ = 0;
     uint16_t lastEcho_ = 0;
     bool echoSeen_ = false;
-    int32_t recoveryState_ = 0;
     uint64_t peerWindow_;
     uint16_t nextSequence_ = 1;
     uint16_t nextTransmission_ = 1;
     double lastDataArrival_ = -1;
     YUDPAckPacer pacer_;
-    size_t cursors_[2] = {0, 0};
     YUDPRoundTrip roundTrip_;
-    double retransmissionInterval_ = 1.0;
-    double retransmissionDeadline_ = -1;
-    YUDPPacket keepAlive_;
-    int64_t keepAliveCount_ = 0;
-    double keepAliveDeadline_ = -1;
+    YUDPSenderTimers timers_;
     YSmartPtr<YUDPCC> congestion_;
-    std::unique_ptr<YUDPPacket> connectRequest_;
-    double nextRequestTime_ = -1;
-    int64_t requestsSent_ = 0;
-    std::vector<YSmartPtr<YUDPDestStream>> streams_;
-    YSmartPtr<YData> key_;
-    YSmartPtr<YAESCryptorCBC> cryptor_;
+    YUDPSenderConnectRequest connectRequest_;
+    YUDPSenderStreams streams_;
+    YUDPSenderRecovery recovery_;
     std::vector<YSmartPtr<FailureTarget>> failureTargets_;
     bool failed_ = false;
-    // The state of the acknowledgement being handled.
-    bool lossSeen_ = false;
-    uint16_t lossMark_ = 0;
-    int64_t newlyLost_ = 0;
-    YUDPSendBuffer* fastRetransmitted_ = nullptr;
-    // The datagram being sent.
-    uint8_t wire_[kYUDPMaximumDatagramSize + 32];
 };

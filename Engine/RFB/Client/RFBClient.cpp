@@ -4,8 +4,6 @@
 
 #include "Engine/RFB/Client/RFBAuthCrypto.h"
 #include "Engine/RFB/Client/RFBAuthResult.h"
-#include "Engine/RFB/Decoders/RFBDecoderAppleCursor.h"
-#include "Engine/RFB/Decoders/RFBDecoderCursor.h"
 #include "Engine/RFB/RFBClientMessageName.h"
 #include "Engine/RFB/Stream/RFBByteOrder.h"
 #include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
@@ -68,17 +66,11 @@ bool isUsableSecurityType(uint8_t type)
 
 RFBClient::RFBClient(YBitmapPixelFormat format16, YBitmapPixelFormat format32, YObject* layer,
                      YObject* renderer, MRFBClientSettings* settings)
-    : settings_(settings), layer_(layer), renderer_(renderer), format16_(format16), format32_(format32)
+    : settings_(settings), screen_(layer, renderer), formats_(format16, format32)
 {
-    layerInterface_ = YCastPtr<MHVPFrameBufferLayer>(layer);
-    rendererInterface_ = YCastPtr<MHVPRenderer>(renderer);
-    if (layerInterface_) framebuffer_ = layerInterface_->framebuffer();
 }
 
-RFBClient::~RFBClient()
-{
-    OPENSSL_cleanse(supportedCommands_, sizeof supportedCommands_);
-}
+RFBClient::~RFBClient() = default;
 
 void* RFBClient::cast(YClassName name) const
 {
@@ -91,12 +83,7 @@ void RFBClient::attachStreams(YInputStream* input, YOutputStream* output)
     std::lock_guard<YMutexInline> guard(mutex_);
     source_ = YMake<RFBNetworkSource>(input);
     if (output) dest_ = YMake<RFBNetworkDest>(output);
-    cursorDecoder_ = YMake<RFBDecoderCursor>(format32_);
-    appleCursorDecoder_ = YMake<RFBDecoderAppleCursor>(format32_);
-    cursorDecoder_->setup(source_.get(), layer_.get());
-    appleCursorDecoder_->setup(source_.get(), layer_.get());
-    // Decoders made for the old source would read from it.
-    decoders_.clear();
+    decoders_.attach(source_.get(), screen_.layer(), formats_.format32());
 }
 
 void RFBClient::setDelegate(MRFBClientDelegate* delegate)
@@ -107,8 +94,7 @@ void RFBClient::setDelegate(MRFBClientDelegate* delegate)
 
 YSmartPtr<YAESCryptorECB> RFBClient::eventCryptor() const
 {
-    std::lock_guard<std::mutex> guard(cryptorMutex_);
-    return eventCryptor_;
+    return keys_.eventCryptor();
 }
 
 YSmartPtr<YString> RFBClient::serverMessage() const
@@ -183,12 +169,12 @@ bool RFBClient::isServerType(const char* type) const
 
 void RFBClient::lockLayer()
 {
-    if (layerInterface_) layerInterface_->lock();
+    screen_.lockLayer();
 }
 
 void RFBClient::unlockLayer()
 {
-    if (layerInterface_) layerInterface_->unlock();
+    screen_.unlockLayer();
 }
 
 // ProtocolVersion -----------------------------------------------------------------------------
@@ -203,13 +189,13 @@ YResult RFBClient::protocolVersionMessage(YSmartPtr<YString>* version)
     unsigned major = 0, minor = 0;
     if (std::memcmp(text, "RFB ", 4) != 0 || std::sscanf(text, "RFB %3u.%3u\n", &major, &minor) < 1)
         return kYResultRFBClientProtocolVersionStringInvalid;
-    major_ = static_cast<int32_t>(major);
-    minor_ = static_cast<int32_t>(minor);
+    serverInfo_.setVersion(static_cast<int32_t>(major), static_cast<int32_t>(minor));
+    const int32_t majorVersion = serverInfo_.majorVersion(), minorVersion = serverInfo_.minorVersion();
     YLog(kRFBClientTag, this, kYLogLevelDebug,
-         "(INIT) received ProtocolVersion message (%11s); major = %d, minor = %d.", text, major_, minor_);
-    if (major_ < 3 || (major_ == 3 && minor_ < 3)) return kYResultRFBClientProtocolVersionUnsupported;
+         "(INIT) received ProtocolVersion message (%11s); major = %d, minor = %d.", text, majorVersion, minorVersion);
+    if (majorVersion < 3 || (majorVersion == 3 && minorVersion < 3)) return kYResultRFBClientProtocolVersionUnsupported;
     classifyVersion();
-    reasonStrings_ = major_ == 3 && minor_ >= 8 && minor_ != 889;
+    serverInfo_.acceptVersion();
     if (version) *version = YString::stringWithBytes(text, 12, kYStringEncodingASCII);
     return kYResultOK;
 }
@@ -220,13 +206,13 @@ void RFBClient::classifyVersion()
     auto text = [](const char* value) { return YString::stringWithUTF8String(value); };
     static constexpr int32_t kAppleEncodings[] = {1011, 6, 16};
     static constexpr int32_t kStandardEncodings[] = {7, 16, 6, 8, 5, 4, 2, 1};
-    if (major_ == 3 && minor_ == 889) {
+    if (serverInfo_.isApple()) {
         settings_->setServerType(text("apple").get());
         settings_->setHostOS(text("macosx").get());
         settings_->setSupportedEncodings(kAppleEncodings);
         return;
     }
-    if (major_ > 3)
+    if (serverInfo_.majorVersion() > 3)
         settings_->setServerType(text("realvnc").get());
     else if (isServerType("apple"))
         settings_->setServerType(text("serverType.auto").get());
@@ -240,7 +226,7 @@ YResult RFBClient::securityMessage(YMutableArray* types, bool* ultraVNC, bool* v
     std::lock_guard<YMutexInline> guard(mutex_);
     if (types) types->removeAllObjects();
     if (ultraVNC) *ultraVNC = false;
-    if (major_ > 3 || (major_ == 3 && minor_ >= 7))
+    if (serverInfo_.offersSecurityTypes())
         return readSecurityTypes(types, ultraVNC, vinoTLS, veNCrypt);
     return readOldSecurityType(types, ultraVNC);
 }
@@ -354,10 +340,7 @@ YResult RFBClient::performAppleDHAuthentication(const YString* userName, const Y
     }
     YSmartPtr<YAESCryptorECB> event = YAESCryptorECB::cryptorWithKey(key, 128);
     OPENSSL_cleanse(key, sizeof key);
-    {
-        std::lock_guard<std::mutex> cryptorGuard(cryptorMutex_);
-        eventCryptor_ = event;
-    }
+    keys_.setEventCryptor(event);
 
     std::vector<uint8_t> response(128 + uint64_t(length), 0);
     std::vector<uint8_t> user = RFBAuthCrypto::paddedUTF8(userName, 64);
@@ -443,7 +426,7 @@ YResult RFBClient::securityResultMessage(YResult* mapped)
     if (YResult result = readU32(&value); result < 0) return result;
     YLog(kRFBClientTag, this, kYLogLevelDebug, "SecurityResult = %8.8X.", value);
     serverMessage_ = nullptr;
-    if (value == 1 && reasonStrings_) {
+    if (value == 1 && serverInfo_.sendsReasonStrings()) {
         uint32_t length = 0;
         if (YResult result = readU32(&length); result < 0) return result;
         uint64_t kept = 0;
@@ -458,19 +441,6 @@ YResult RFBClient::securityResultMessage(YResult* mapped)
     return kYResultOK;
 }
 
-void RFBClient::applyServerSize(int64_t width, int64_t height)
-{
-    YIntRect whole = YMakeIntRect(0, 0, width, height);
-    if (rendererInterface_) rendererInterface_->setDesktopRect(whole);
-    lockLayer();
-    if (framebuffer_) framebuffer_->setPhysicalSize(width, height);
-    if (HVPLayer* layer = YCastPtr<HVPLayer>(layer_.get())) {
-        layer->setContentRect(whole);
-        layer->setFrameRect(whole);
-    }
-    unlockLayer();
-}
-
 YResult RFBClient::serverInitMessage(bool* sessionSelectNeeded, YSmartPtr<YString>* consoleUser,
                                      bool* consoleInUse)
 {
@@ -479,11 +449,11 @@ YResult RFBClient::serverInitMessage(bool* sessionSelectNeeded, YSmartPtr<YStrin
     if (sessionSelectNeeded) *sessionSelectNeeded = false;
     uint8_t header[24];
     if (YResult result = readBytes(header, sizeof header); result < 0) return result;
-    width_ = RFBReadBE16(header);
-    height_ = RFBReadBE16(header + 2);
-    YLog(kRFBClientTag, this, kYLogLevelDebug, "(INIT) server FB size %d:%d", int(width_), int(height_));
-    if (width_ == 0 || height_ == 0) {
-        YLog(kRFBClientTag, this, kYLogLevelInfo, "bad initial size %d:%d", int(width_), int(height_));
+    const int64_t width = RFBReadBE16(header), height = RFBReadBE16(header + 2);
+    screen_.setServerSize(width, height);
+    YLog(kRFBClientTag, this, kYLogLevelDebug, "(INIT) server FB size %d:%d", int(width), int(height));
+    if (width == 0 || height == 0) {
+        YLog(kRFBClientTag, this, kYLogLevelInfo, "bad initial size %d:%d", int(width), int(height));
         return -2007;
     }
     const uint8_t* f = header + 4;
@@ -507,8 +477,8 @@ YResult RFBClient::serverInitMessage(bool* sessionSelectNeeded, YSmartPtr<YStrin
              "greenShift %2.2X blueShift %2.2X",
              format.redMax, format.greenMax, format.blueMax, format.redShift, format.greenShift,
              format.blueShift);
-    applyServerSize(width_, height_);
-    pixelFormat_ = format;
+    screen_.applyServerSize(width, height);
+    formats_.setCurrent(format);
     uint32_t nameLength = RFBReadBE32(header + 20);
     YLog(kRFBClientTag, this, kYLogLevelDebug, "(INIT) server name length %ld", long(nameLength));
     return readServerName(nameLength, sessionSelectNeeded, consoleUser, consoleInUse);
@@ -554,8 +524,7 @@ YResult RFBClient::readExtendedName(const uint8_t* block, uint64_t length, bool*
                  RFBClientMessageName(n), n);
     }
     if (settings_) {
-        observeOnly_ = flags & 1;
-        std::memcpy(supportedCommands_, commands, sizeof supportedCommands_);
+        serverInfo_.setSessionCapabilities(flags, commands);
         if (supports(20)) settings_->setAppleDisplayTypeSupported(true);
         if (!supports(11) && !supports(12) && !supports(13)) settings_->setAppleServer10_4(true);
     }
@@ -608,18 +577,17 @@ YResult RFBClient::processSessionSelectAckMessage(int32_t* status)
 
 bool RFBClient::isCommandSupported(int32_t command) const
 {
-    if (command < 0 || command > 127) return false;
-    return (supportedCommands_[command / 8] >> (7 - command % 8)) & 1;
+    return serverInfo_.isCommandSupported(command);
 }
 
 bool RFBClient::isOldProtocol() const
 {
-    return major_ == 3 && minor_ < 7;
+    return serverInfo_.isOldProtocol();
 }
 
 bool RFBClient::isObserveOnly() const
 {
-    return observeOnly_;
+    return serverInfo_.isObserveOnly();
 }
 
 void RFBClient::cancel()

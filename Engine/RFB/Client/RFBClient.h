@@ -18,6 +18,12 @@
 
 #include "Engine/RFB/Client/MRFBClientDelegate.h"
 #include "Engine/RFB/Client/MRFBClientSettings.h"
+#include "Engine/RFB/Client/RFBClientAppleState.h"
+#include "Engine/RFB/Client/RFBClientDecoderSet.h"
+#include "Engine/RFB/Client/RFBClientKeys.h"
+#include "Engine/RFB/Client/RFBClientPixelFormats.h"
+#include "Engine/RFB/Client/RFBClientScreen.h"
+#include "Engine/RFB/Client/RFBClientServerInfo.h"
 #include "Engine/RFB/RFBNetworkDest.h"
 #include "Engine/RFB/Stream/RFBNetworkSource.h"
 #include "Engine/RFB/Stream/RFBPixelFormat.h"
@@ -28,8 +34,6 @@
 #include "ZoduDideruz/Crypto/YAESCryptorECB.h"
 
 #include <cstdint>
-#include <map>
-#include <mutex>
 #include <span>
 #include <vector>
 
@@ -113,18 +117,18 @@ public:
     // State ----------------------------------------------------------------------------------
     RFBNetworkSource* source() const { return source_.get(); }
     RFBNetworkDest* dest() const { return dest_.get(); }
-    RFBFramebuffer* framebuffer() const { return framebuffer_.get(); }
+    RFBFramebuffer* framebuffer() const { return screen_.framebuffer(); }
     // The Apple event key; EncryptionInfo replaces it while input may be sent from another
     // thread, so callers hold their own reference.
     YSmartPtr<YAESCryptorECB> eventCryptor() const;
     YSmartPtr<YString> serverMessage() const;
-    RFBPixelFormat pixelFormat() const { return pixelFormat_; }
-    int32_t currentFormatCode() const { return currentFormatCode_; }
-    int32_t majorVersion() const { return major_; }
-    int32_t minorVersion() const { return minor_; }
+    RFBPixelFormat pixelFormat() const { return formats_.current(); }
+    int32_t currentFormatCode() const { return formats_.currentCode(); }
+    int32_t majorVersion() const { return serverInfo_.majorVersion(); }
+    int32_t minorVersion() const { return serverInfo_.minorVersion(); }
     bool isComplete() const { return complete_; }
-    int64_t serverWidth() const { return width_; }
-    int64_t serverHeight() const { return height_; }
+    int64_t serverWidth() const { return screen_.serverWidth(); }
+    int64_t serverHeight() const { return screen_.serverHeight(); }
 
 private:
     // Reads.
@@ -143,7 +147,6 @@ private:
     YResult readFailureReason();
     YResult readSecurityTypes(YMutableArray* types, bool* ultraVNC, bool* vinoTLS, bool* veNCrypt);
     YResult readOldSecurityType(YMutableArray* types, bool* ultraVNC);
-    void applyServerSize(int64_t width, int64_t height);
     YResult readServerName(uint32_t length, bool* sessionSelectNeeded, YSmartPtr<YString>* consoleUser,
                            bool* consoleInUse);
     YResult readExtendedName(const uint8_t* block, uint64_t length, bool* sessionSelectNeeded,
@@ -163,7 +166,6 @@ private:
     YResult ultraClipboard(uint32_t size);
     YSmartPtr<YString> cutTextString(const uint8_t* bytes, uint64_t length) const;
     YSmartPtr<YString> loggedText(const uint8_t* bytes, uint64_t length) const;
-    RFBDecoder* decoderFor(int32_t encoding);
 
     // Apple and rich-clipboard messages (RFBClientAppleMessages.cpp).
     YResult appleDisplayInfo(YIntRect rect, bool* displayInfo);
@@ -197,33 +199,13 @@ private:
     YSmartPtr<MRFBClientSettings> settings_;
     YSmartPtr<RFBNetworkSource> source_;
     YSmartPtr<RFBNetworkDest> dest_;
-    YSmartPtr<RFBFramebuffer> framebuffer_;
-    YSmartPtr<YObject> layer_;
-    YSmartPtr<YObject> renderer_;
-    MHVPFrameBufferLayer* layerInterface_ = nullptr;
-    MHVPRenderer* rendererInterface_ = nullptr;
-    RFBPixelFormat pixelFormat_;
-    int32_t currentFormatCode_ = 5;
+    RFBClientScreen screen_;
+    RFBClientPixelFormats formats_;
     MRFBClientDelegate* delegate_ = nullptr;
     bool complete_ = false;
-    int32_t major_ = 0;
-    int32_t minor_ = 0;
-    int64_t width_ = 0;
-    int64_t height_ = 0;
-    std::map<int32_t, YSmartPtr<RFBDecoder>> decoders_;
-    YSmartPtr<RFBCursorDecoder> cursorDecoder_;
-    YSmartPtr<RFBCursorDecoder> appleCursorDecoder_;
-    YSmartPtr<YAESCryptorECB> eventCryptor_;
-    YSmartPtr<YAESCryptorCBC> streamCryptor_;
+    RFBClientServerInfo serverInfo_;
+    RFBClientDecoderSet decoders_;
+    RFBClientKeys keys_;
     YSmartPtr<YString> serverMessage_;
-    bool reasonStrings_ = false;
-    bool observeOnly_ = false;
-    bool localUserClosed_ = false;
-    bool displayFlagKnown_ = false;
-    bool displayFlag_ = false;
-    // Guards the two cryptors only (a leaf lock, taken under any other).
-    mutable std::mutex cryptorMutex_;
-    uint8_t supportedCommands_[16] = {};
-    YBitmapPixelFormat format16_;
-    YBitmapPixelFormat format32_;
+    RFBClientAppleState appleState_;
 };

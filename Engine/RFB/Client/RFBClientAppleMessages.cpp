@@ -125,9 +125,7 @@ YResult RFBClient::readPrefixedText(uint64_t cap, YSmartPtr<YString>* text, bool
 void RFBClient::reportLockState(uint32_t flags)
 {
     const bool bit = (flags & 1) != 0;
-    if (displayFlagKnown_ && bit == displayFlag_) return;
-    displayFlagKnown_ = true;
-    displayFlag_ = bit;
+    if (!appleState_.takeDisplayFlag(bit)) return;
     if (delegate_) delegate_->rfbClientDidReceiveLockState(this, bit);
 }
 
@@ -146,8 +144,8 @@ YResult RFBClient::appleDisplayInfo(YIntRect rect, bool* displayInfo)
     YSmartPtr<YMutableArray> list = YMutableArray::array();
     YSmartPtr<YMutableDictionary> all = YMutableDictionary::dictionary();
     appleSetId(all.get(), kAllDisplaysId);
-    appleSetInt(all.get(), "width", width_);
-    appleSetInt(all.get(), "height", height_);
+    appleSetInt(all.get(), "width", screen_.serverWidth());
+    appleSetInt(all.get(), "height", screen_.serverHeight());
     list->addObject(all.get());
     uint32_t current = kAllDisplaysId;
     // Record by record, so a large count never sizes an allocation.
@@ -240,7 +238,7 @@ YResult RFBClient::appleDisplayInfo2(YIntRect rect, bool* displayInfo)
         list->addObject(entry.get());
     }
     YLog(kRFBClientAppleTag, this, kYLogLevelDebug, "Current logical %d:%d initial %d:%d scaled %d:%d", int(logicalWidth),
-         int(logicalHeight), int(width_), int(height_), int(physicalWidth), int(physicalHeight));
+         int(logicalHeight), int(screen_.serverWidth()), int(screen_.serverHeight()), int(physicalWidth), int(physicalHeight));
     if (delegate_)
         delegate_->rfbClientDidReceiveDisplayInfo(this, logicalWidth, logicalHeight, list.get(), true, physicalWidth,
                                                   physicalHeight, currentId);
@@ -287,7 +285,7 @@ YResult RFBClient::appleUserPicture(int64_t width, int64_t height, YSmartPtr<YBi
         return kResultUserInfoBeyondLimits;
     }
     if (size == 0) return kYResultOK;
-    const int32_t code = currentFormatCode_;
+    const int32_t code = formats_.currentCode();
     const bool hasFormat = code >= 0 && code <= 3;
     const int64_t rowBytes = width * ((code == 1 || code == 3) ? 2 : 4);
     std::vector<uint8_t> compressed(size);
@@ -349,11 +347,7 @@ YResult RFBClient::appleEncryptionInfo()
     if (!nextEvent || !stream) return kYResultFail;
     // SetEncryption still goes out plain; everything written after it is encrypted.
     if (YResult sent = dest_->sendAppleSetEncryptionAndEncrypt(stream.get()); sent < 0) return sent;
-    {
-        std::lock_guard<std::mutex> guard(cryptorMutex_);
-        eventCryptor_ = nextEvent;
-        streamCryptor_ = stream;
-    }
+    keys_.setKeys(nextEvent, stream);
     return RFBAppleEncryptedInputStream::startDecryption(source_.get(), stream.get());
 }
 
@@ -369,7 +363,7 @@ YResult RFBClient::appleMiscStatus()
     switch (code) {
     case 1:
         YLog(kRFBClientAppleTag, this, kYLogLevelDebug, "MiscStatus: rfbAppleServerMiscStatusLocalUserClosedConnection");
-        localUserClosed_ = true;
+        appleState_.setLocalUserClosed();
         delegate_->rfbClientDidReceiveLocalUserClosedConnection(this);
         break;
     case 2:

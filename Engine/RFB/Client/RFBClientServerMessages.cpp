@@ -5,7 +5,6 @@
 
 #include "Engine/RFB/Decoders/RFBCursorDecoder.h"
 #include "Engine/RFB/Decoders/RFBDecoder.h"
-#include "Engine/RFB/Decoders/RFBDecoderMVS.h"
 #include "Engine/RFB/Stream/RFBByteOrder.h"
 #include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
@@ -98,7 +97,7 @@ YResult RFBClient::processServerMessage(bool* update, bool* displayInfo)
     if (update) *update = false;
     bool ignoredDisplayInfo = false;
     if (!displayInfo) displayInfo = &ignoredDisplayInfo;
-    if (localUserClosed_) return -2006;
+    if (appleState_.localUserClosed()) return -2006;
     uint8_t type = 0;
     if (YResult result = readU8(&type); result < 0) return result;
     switch (type) {
@@ -188,8 +187,8 @@ YResult RFBClient::fbUpdate(bool* displayInfo)
         bool report = !complete_ && delegate_;
         YIntRect changed;
         lockLayer();
-        framebuffer_->addDirtyRect(rect);
-        if (report) changed = framebuffer_->dirtyRect();
+        screen_.framebuffer()->addDirtyRect(rect);
+        if (report) changed = screen_.framebuffer()->dirtyRect();
         unlockLayer();
         if (report) delegate_->rfbClientDidUpdateFramebuffer(this, false, changed);
         pixelSucceeded = true;
@@ -201,7 +200,7 @@ YResult RFBClient::fbUpdate(bool* displayInfo)
 YResult RFBClient::handleRectangle(YIntRect rect, int32_t encoding, bool* pixel, bool* last, bool* displayInfo)
 {
     if (encoding == kEncodingCopyRect || isPixelEncoding(encoding)) {
-        if (!framebuffer_ || !liesInside(rect, framebuffer_->size())) {
+        if (!screen_.framebuffer() || !liesInside(rect, screen_.framebuffer()->size())) {
             YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "fbUpdate: rectangle %d:%d %dx%d outside the framebuffer.",
                  int(rect.x), int(rect.y), int(rect.width), int(rect.height));
             return kYResultFBInvalidMessageFormat;
@@ -220,9 +219,9 @@ YResult RFBClient::handleRectangle(YIntRect rect, int32_t encoding, bool* pixel,
         if (delegate_) delegate_->rfbClientDidMoveCursor(this, rect.x, rect.y);
         return kYResultOK;
     case kEncodingCursor:
-        return cursorShape(cursorDecoder_.get(), rect, true, false);
+        return cursorShape(decoders_.cursor(), rect, true, false);
     case kEncodingAppleCursor:
-        return cursorShape(appleCursorDecoder_.get(), rect, false, true);
+        return cursorShape(decoders_.appleCursor(), rect, false, true);
     case kEncodingAppleDisplayInfo:
         return appleDisplayInfo(rect, displayInfo);
     case kEncodingAppleUserInfo:
@@ -238,29 +237,15 @@ YResult RFBClient::handleRectangle(YIntRect rect, int32_t encoding, bool* pixel,
     }
 }
 
-RFBDecoder* RFBClient::decoderFor(int32_t encoding)
-{
-    auto found = decoders_.find(encoding);
-    if (found != decoders_.end()) return found->second.get();
-    YSmartPtr<RFBDecoder> decoder = RFBDecoder::decoderForEncoding(encoding);
-    // A VNC session shows a block with an unknown cache index as its neighbour rather than
-    // ending the update.
-    if (RFBDecoderMVS* mvs = YCastPtr<RFBDecoderMVS>(decoder.get())) mvs->setStrictCacheIndex(false);
-    if (!decoder || decoder->setup(source_.get(), layer_.get()) < 0) return nullptr;
-    RFBDecoder* made = decoder.get();
-    decoders_.emplace(encoding, decoder);
-    return made;
-}
-
 YResult RFBClient::decodePixels(YIntRect rect, int32_t encoding)
 {
-    RFBDecoder* decoder = decoderFor(encoding);
+    RFBDecoder* decoder = decoders_.decoderFor(encoding, source_.get(), screen_.layer());
     if (!decoder) {
         YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "fbUpdate: error: unsupported encoding 0x%x.",
              static_cast<uint32_t>(encoding));
         return kYResultFail;
     }
-    return decoder->decode(pixelFormat_, rect);
+    return decoder->decode(formats_.current(), rect);
 }
 
 YResult RFBClient::copyRect(YIntRect rect)
@@ -271,16 +256,16 @@ YResult RFBClient::copyRect(YIntRect rect)
     YLog(kRFBClientServerMessagesTag, this, kYLogLevelDebug, "CopyRect %d:%d:%d:%d to %d:%d", int(sourceX), int(sourceY),
          int(rect.width), int(rect.height), int(rect.x), int(rect.y));
     lockLayer();
-    std::lock_guard<YMutexInline> framebufferGuard(framebuffer_->lock());
+    std::lock_guard<YMutexInline> framebufferGuard(screen_.framebuffer()->lock());
     YResult result = kYResultOK;
-    if (!liesInside(YMakeIntRect(sourceX, sourceY, rect.width, rect.height), framebuffer_->size())) {
+    if (!liesInside(YMakeIntRect(sourceX, sourceY, rect.width, rect.height), screen_.framebuffer()->size())) {
         YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "CopyRect source %d:%d outside the framebuffer.", int(sourceX),
              int(sourceY));
         result = kYResultFBInvalidMessageFormat;
     } else if (rect.width > 0 && rect.height > 0) {
-        int64_t pixelBytes = YBitmapBytesPerPixel(framebuffer_->pixelFormat());
-        int64_t stride = framebuffer_->rowBytes();
-        uint8_t* base = framebuffer_->pixelData();
+        int64_t pixelBytes = YBitmapBytesPerPixel(screen_.framebuffer()->pixelFormat());
+        int64_t stride = screen_.framebuffer()->rowBytes();
+        uint8_t* base = screen_.framebuffer()->pixelData();
         size_t rowLength = static_cast<size_t>(rect.width * pixelBytes);
         // Bottom-up when the target lies below the source, so overlapping rows are read before
         // they are overwritten.
@@ -299,7 +284,7 @@ YResult RFBClient::copyRect(YIntRect rect)
 YResult RFBClient::desktopSize(int64_t width, int64_t height)
 {
     YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "DesktopResize message, %d:%d.", int(width), int(height));
-    YIntRect shown = rendererInterface_ ? rendererInterface_->desktopRect() : YIntRect{};
+    YIntRect shown = screen_.shownDesktop();
     if (shown.width == width && shown.height == height) return kYResultOK;
     YLog(kRFBClientServerMessagesTag, this, kYLogLevelDebug, "display size changed, notifying");
     if (delegate_) delegate_->rfbClientDidResizeFramebuffer(this, width, height, width, height);
@@ -309,7 +294,7 @@ YResult RFBClient::desktopSize(int64_t width, int64_t height)
 YResult RFBClient::cursorShape(RFBCursorDecoder* decoder, YIntRect rect, bool scaled, bool always)
 {
     if (!decoder) return kYResultFail;
-    if (YResult result = decoder->decode(pixelFormat_, rect); result < 0) return result;
+    if (YResult result = decoder->decode(formats_.current(), rect); result < 0) return result;
     YSmartPtr<YBitmapGeneric> bitmap = decoder->cursorBitmap();
     YIntPoint hotspot = decoder->hotspot();
     bool shown = bitmap && bitmap->size().width > 0 && bitmap->size().height > 0;
@@ -321,9 +306,9 @@ YResult RFBClient::cursorShape(RFBCursorDecoder* decoder, YIntRect rect, bool sc
 void RFBClient::finishUpdate(bool pixelSucceeded)
 {
     if (!pixelSucceeded) return;
-    YIntRect changed = framebuffer_->dirtyRect();
+    YIntRect changed = screen_.framebuffer()->dirtyRect();
     if (!complete_) {
-        YIntSize size = framebuffer_->size();
+        YIntSize size = screen_.framebuffer()->size();
         bool whole = changed.x == 0 && changed.y == 0 && changed.width >= size.width - 2 &&
                      changed.height >= size.height - 2;
         if (!whole) {
@@ -334,8 +319,8 @@ void RFBClient::finishUpdate(bool pixelSucceeded)
         YLog(kRFBClientServerMessagesTag, this, kYLogLevelDebug, "initial fbUpdates: FB FULL.");
         complete_ = true;
         lockLayer();
-        framebuffer_->setComplete(true);
-        framebuffer_->addDirtyRect(YMakeIntRect(0, 0, size.width, size.height));
+        screen_.framebuffer()->setComplete(true);
+        screen_.framebuffer()->addDirtyRect(YMakeIntRect(0, 0, size.width, size.height));
         unlockLayer();
     }
     YLog(kRFBClientServerMessagesTag, this, kYLogLevelDebug, "fbUpdate: done, dirty %d:%d %dx%d.", int(changed.x),
@@ -398,7 +383,7 @@ YResult RFBClient::sendFramebufferUpdateRequest(bool incremental, YIntRect rect)
 {
     if (!dest_) return kYResultFail;
     if (rect.width == 0 && rect.height == 0) {
-        YIntRect shown = rendererInterface_ ? rendererInterface_->desktopRect() : YIntRect{};
+        YIntRect shown = screen_.shownDesktop();
         rect = YMakeIntRect(0, 0, shown.width, shown.height);
     }
     return dest_->sendFramebufferUpdateRequestMessage(
@@ -408,58 +393,20 @@ YResult RFBClient::sendFramebufferUpdateRequest(bool incremental, YIntRect rect)
 YResult RFBClient::sendSetPixelFormat(int32_t bitsPerPixel)
 {
     RFBPixelFormat format;
-    format.trueColour = 1;
-    format.bigEndian = 0;
     int32_t code = 0;
-    if (bitsPerPixel == 8) {
-        YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "setting 8bpp pixel format.");
-        format.bitsPerPixel = 8;
-        format.depth = 8;
-        format.redMax = 7;
-        format.greenMax = 7;
-        format.blueMax = 3;
-        format.redShift = 0;
-        format.greenShift = 3;
-        format.blueShift = 6;
-        code = 5;
-    } else if (bitsPerPixel == 16) {
-        bool rgb555 = format16_ == kYBitmapFormatRGB555;
-        YLog(kRFBClientServerMessagesTag, this, kYLogLevelDebug, rgb555 ? "setting 555 pixel format." : "setting 565 pixel format.");
-        format.bitsPerPixel = 16;
-        format.depth = 16;
-        format.redMax = 31;
-        format.greenMax = rgb555 ? 31 : 63;
-        format.blueMax = 31;
-        format.redShift = rgb555 ? 10 : 11;
-        format.greenShift = 5;
-        format.blueShift = 0;
-        code = rgb555 ? 1 : 3;
-    } else if (bitsPerPixel == 32) {
-        bool bgra = format32_ == kYBitmapFormatBGRA32;
-        YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo,
-             bgra ? "setting 32bpp BGRA pixel format." : "setting 32bpp RGBA pixel format.");
-        format.bitsPerPixel = 32;
-        format.depth = 24;
-        format.redMax = format.greenMax = format.blueMax = 255;
-        format.redShift = bgra ? 16 : 0;
-        format.greenShift = 8;
-        format.blueShift = bgra ? 0 : 16;
-        code = bgra ? 2 : 0;
-    } else {
-        return kYResultFail;
-    }
+    if (!formats_.wireFormatFor(bitsPerPixel, &format, &code, this)) return kYResultFail;
     if (!dest_) return kYResultFail;
-    currentFormatCode_ = code;
+    formats_.setCurrentCode(code);
     YResult result = dest_->sendSetPixelFormatMessage(format);
-    if (result == 0) pixelFormat_ = format;
+    if (result == 0) formats_.setCurrent(format);
     return result;
 }
 
 YResult RFBClient::setFramebufferBpp(int32_t bitsPerPixel)
 {
-    YBitmapPixelFormat wanted = bitsPerPixel == 16 ? format16_ : format32_;
+    YBitmapPixelFormat wanted = formats_.localFormatFor(bitsPerPixel);
     lockLayer();
-    if (framebuffer_ && framebuffer_->pixelFormat() != wanted) framebuffer_->setInternalFormat(wanted);
+    if (screen_.framebuffer() && screen_.framebuffer()->pixelFormat() != wanted) screen_.framebuffer()->setInternalFormat(wanted);
     unlockLayer();
     return kYResultOK;
 }
@@ -485,9 +432,9 @@ void RFBClient::resetIncrementalState(bool complete)
 {
     complete_ = complete;
     lockLayer();
-    if (framebuffer_) {
-        framebuffer_->setComplete(false);
-        framebuffer_->clearDirtyRect();
+    if (screen_.framebuffer()) {
+        screen_.framebuffer()->setComplete(false);
+        screen_.framebuffer()->clearDirtyRect();
     }
     unlockLayer();
 }

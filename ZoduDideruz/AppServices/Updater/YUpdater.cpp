@@ -51,8 +51,7 @@ YUpdater::YUpdater()
 }
 
 YUpdater::YUpdater(YUpdaterUIController* controller)
-    : queue_(YMake<YDownloadQueue>()), controller_(controller), currentVersion_(YStr("1.0.0")),
-      queryParameters_(YMutableDictionary::dictionary()), publicKey_(YStr(kUpdatePublicKey))
+    : queue_(YMake<YDownloadQueue>()), controller_(controller), publicKey_(YStr(kUpdatePublicKey))
 {
     // Feed, notes and package, and every redirect on the way, over https only.
     queue_->setSecureOnly(true);
@@ -60,7 +59,7 @@ YUpdater::YUpdater(YUpdaterUIController* controller)
 
 YUpdater::~YUpdater()
 {
-    stopTimer();
+    schedule_.stop();
     queue_->cancelAll();
 }
 
@@ -96,15 +95,15 @@ void YUpdater::setAutoCheck(bool on)
         return;
     }
     cancelAllOperations();
-    if (checkTimer_) {
+    if (schedule_.isArmed()) {
         YLog(kYUpdaterTag, this, kYLogLevelDebug, "stopping check timer.");
-        stopTimer();
+        schedule_.stop();
     }
 }
 
 void YUpdater::setCheckInterval(double seconds)
 {
-    checkInterval_ = seconds > 30 ? seconds : 30;
+    schedule_.setCheckInterval(seconds);
 }
 
 void YUpdater::setAppcastURL(const YString* address)
@@ -119,61 +118,50 @@ void YUpdater::setAppcastURL(const YString* address)
 
 void YUpdater::setApplicationInfo(const YString* name, const YString* version, int32_t build)
 {
-    applicationName_ = const_cast<YString*>(name);
-    currentVersion_ = const_cast<YString*>(version);
-    currentBuild_ = build;
-    queryParameters_->setObjectForKey(YString::stringWithFormat("%s:%s:%d", YUTF8OrEmpty(name), YUTF8OrEmpty(version), build),
-                                      YStr("a"));
+    feedQuery_.setApplicationInfo(name, version, build);
 }
 
 void YUpdater::setSystemInfo(const YString* text)
 {
-    queryParameters_->setObjectForKey(text ? const_cast<YString*>(text) : YStr("").get(), YStr("si"));
+    feedQuery_.setSystemInfo(text);
 }
 
 void YUpdater::setDarkAppearance(bool dark)
 {
-    if (dark) queryParameters_->setObjectForKey(YStr("dark"), YStr("f"));
-    else queryParameters_->removeObjectForKey(YStr("f"));
+    feedQuery_.setDarkAppearance(dark);
 }
 
 bool YUpdater::darkAppearance() const
 {
-    return queryParameters_->objectForKey(YStr("f")) != nullptr;
+    return feedQuery_.darkAppearance();
 }
 
 // Timers ------------------------------------------------------------------------------------
 
 void YUpdater::scheduleFirstCheck()
 {
-    YLog(kYUpdaterTag, this, kYLogLevelDebug, "scheduling first check in %d seconds.", static_cast<int>(firstCheckDelay_));
-    checkStarted_ = false;
-    armTimer(firstCheckDelay_, &YUpdater::firstCheckFired);
+    YLog(kYUpdaterTag, this, kYLogLevelDebug, "scheduling first check in %d seconds.",
+         static_cast<int>(schedule_.firstCheckDelay()));
+    schedule_.setCheckStarted(false);
+    armTimer(schedule_.firstCheckDelay(), &YUpdater::firstCheckFired);
 }
 
 void YUpdater::scheduleNextCheck()
 {
-    YLog(kYUpdaterTag, this, kYLogLevelDebug, "scheduling next check in %d seconds.", static_cast<int>(checkInterval_));
-    armTimer(checkInterval_, &YUpdater::checkTimerFired);
+    YLog(kYUpdaterTag, this, kYLogLevelDebug, "scheduling next check in %d seconds.",
+         static_cast<int>(schedule_.checkInterval()));
+    armTimer(schedule_.checkInterval(), &YUpdater::checkTimerFired);
 }
 
 void YUpdater::armTimer(double seconds, void (YUpdater::*fired)(YTimer*))
 {
-    stopTimer();
-    checkTimer_ = YTimer::scheduledTimer(YMakeSelectorMethod(this, fired), false, nullptr, seconds);
-}
-
-void YUpdater::stopTimer()
-{
-    if (!checkTimer_) return;
-    checkTimer_->invalidate();
-    checkTimer_ = nullptr;
+    schedule_.arm(seconds, YMakeSelectorMethod(this, fired));
 }
 
 void YUpdater::firstCheckFired(YTimer*)
 {
     YLog(kYUpdaterTag, this, kYLogLevelDebug, "first check timer fired.");
-    const bool started = checkStarted_;
+    const bool started = schedule_.checkStarted();
     scheduleNextCheck();
     if (!started) checkForUpdates(true);
 }
@@ -190,7 +178,7 @@ void YUpdater::checkTimerFired(YTimer*)
 void YUpdater::checkForUpdates(bool silent)
 {
     YLog(kYUpdaterTag, this, kYLogLevelDebug, "checking for updates, silent: %d.", silent ? 1 : 0);
-    checkStarted_ = true;
+    schedule_.setCheckStarted(true);
     if (state_ != 0) {
         YLog(kYUpdaterTag, this, kYLogLevelDebug, "already checking, state %d, silent %d.", state_, silent_ ? 1 : 0);
         if (!silent_ && controller_) controller_->show();
@@ -206,11 +194,8 @@ void YUpdater::checkForUpdates(bool silent)
     }
     YSmartPtr<YDeviceInfo> device = YDeviceInfo::sharedInfo();
     YSmartPtr<YString> uid = device ? device->deviceUID() : nullptr;
-    queryParameters_->setObjectForKey(uid ? uid.get() : YStr("unknown").get(), YStr("uid"));
-    queryParameters_->setObjectForKey(
-        YString::stringWithFormat("%u", static_cast<unsigned>(std::time(nullptr))), YStr("ts"));
-    YSmartPtr<YString> address = YString::stringWithFormat("%s?%s", YUTF8OrEmpty(appcastURL_),
-                                                           YUTF8OrEmpty(YURL::queryStringFromDictionary(queryParameters_)));
+    YSmartPtr<YString> address =
+        feedQuery_.feedAddress(appcastURL_, uid, static_cast<uint32_t>(std::time(nullptr)));
     state_ = 1;
     YLog(kYUpdaterTag, this, kYLogLevelDebug, "queueing for download: %s.", YUTF8OrEmpty(address));
     queueText(address, feedItem_);
@@ -250,35 +235,38 @@ void YUpdater::evaluateItem(const YDictionary* item)
         reportError(kYUpdaterMissingAttribute);
         return;
     }
-    updateBuild_ = version->intValue();
-    YSmartPtr<YString> newVersion = YString::stringWithFormat("%s (%d)", YUTF8OrEmpty(shortVersion), updateBuild_);
-    YLog(kYUpdaterTag, this, kYLogLevelDebug, "update build number: %d.", updateBuild_);
-    if (updateBuild_ <= currentBuild_) {
+    offer_.setBuild(version->intValue());
+    const int32_t build = offer_.build();
+    YSmartPtr<YString> newVersion = YString::stringWithFormat("%s (%d)", YUTF8OrEmpty(shortVersion), build);
+    YLog(kYUpdaterTag, this, kYLogLevelDebug, "update build number: %d.", build);
+    if (build <= feedQuery_.currentBuild()) {
         if (!silent_ && controller_) controller_->showUpToDate(newVersion);
         state_ = 0;
         return;
     }
     if (!takePackageAttributes(enclosure)) return;
-    if (silent_ && controller_ && controller_->skippedVersion() == updateBuild_) {
+    if (silent_ && controller_ && controller_->skippedVersion() == build) {
         YLog(kYUpdaterTag, this, kYLogLevelDebug, "skipped version.");
         state_ = 0;
         return;
     }
     YLog(kYUpdaterTag, this, kYLogLevelDebug, "new update available!");
-    YSmartPtr<YString> current = YString::stringWithFormat("%s (%d)", YUTF8OrEmpty(currentVersion_), currentBuild_);
+    YSmartPtr<YString> current = YString::stringWithFormat("%s (%d)", YUTF8OrEmpty(feedQuery_.currentVersion()),
+                                                           feedQuery_.currentBuild());
     state_ = 2;
     if (controller_) {
         controller_->showNewUpdate(newVersion, current);
         controller_->show();
     }
-    releaseNotes_ = nullptr;
-    releaseNotesLink_ = stringAttribute(item, "sparkle:releaseNotesLink");
-    if (releaseNotesLink_ && !updaterIsSecure(releaseNotesLink_)) {
+    offer_.setReleaseNotes(nullptr);
+    offer_.setReleaseNotesLink(stringAttribute(item, "sparkle:releaseNotesLink"));
+    YSmartPtr<YString> releaseNotesLink = offer_.releaseNotesLink();
+    if (releaseNotesLink && !updaterIsSecure(releaseNotesLink)) {
         YLog(kYUpdaterTag, this, kYLogLevelWarn, "release notes refused: their address is not https.");
         setChangelog("Release notes download failed.");
-    } else if (releaseNotesLink_) {
-        YLog(kYUpdaterTag, this, kYLogLevelDebug, "update changelog: %s.", YUTF8OrEmpty(releaseNotesLink_));
-        queueText(releaseNotesLink_, notesItem_);
+    } else if (releaseNotesLink) {
+        YLog(kYUpdaterTag, this, kYLogLevelDebug, "update changelog: %s.", YUTF8OrEmpty(releaseNotesLink));
+        queueText(releaseNotesLink, notesItem_);
     } else {
         setChangelog("No release notes available.");
     }
@@ -286,22 +274,19 @@ void YUpdater::evaluateItem(const YDictionary* item)
 
 bool YUpdater::takePackageAttributes(const YDictionary* enclosure)
 {
-    packageAddress_ = stringAttribute(enclosure, "url");
-    YSmartPtr<YString> length = stringAttribute(enclosure, "length");
-    packageLength_ = length ? length->intValue() : 0;
-    packageSignature_ = stringAttribute(enclosure, "sparkle:dsaSignature");
-    if (!packageAddress_ || packageLength_ == 0 || !packageSignature_) {
+    const YUpdaterOffer::Package package = offer_.takePackage(enclosure);
+    if (package == YUpdaterOffer::Package::MissingAttribute) {
         reportError(kYUpdaterMissingAttribute);
         return false;
     }
-    if (!updaterIsSecure(packageAddress_)) {
+    if (package == YUpdaterOffer::Package::InsecureAddress) {
         YLog(kYUpdaterTag, this, kYLogLevelWarn, "update refused: its package address is not https.");
         reportError(kYUpdaterInsecureAddress);
         return false;
     }
-    YLog(kYUpdaterTag, this, kYLogLevelDebug, "update url: %s.", YUTF8OrEmpty(packageAddress_));
-    YLog(kYUpdaterTag, this, kYLogLevelDebug, "update length: %d.", packageLength_);
-    YLog(kYUpdaterTag, this, kYLogLevelDebug, "update signature: %s.", YUTF8OrEmpty(packageSignature_));
+    YLog(kYUpdaterTag, this, kYLogLevelDebug, "update url: %s.", YUTF8OrEmpty(offer_.packageAddress()));
+    YLog(kYUpdaterTag, this, kYLogLevelDebug, "update length: %d.", offer_.packageLength());
+    YLog(kYUpdaterTag, this, kYLogLevelDebug, "update signature: %s.", YUTF8OrEmpty(offer_.packageSignature()));
     return true;
 }
 
@@ -312,14 +297,14 @@ void YUpdater::notesReceived(const YData* body)
         setChangelog("Release notes download failed.");
         return;
     }
-    releaseNotes_ = text;
+    offer_.setReleaseNotes(text);
     if (controller_) controller_->setChangelog(text);
 }
 
 void YUpdater::setChangelog(const char* text)
 {
-    releaseNotes_ = YStr(text);
-    if (controller_) controller_->setChangelog(releaseNotes_);
+    offer_.setReleaseNotes(YStr(text));
+    if (controller_) controller_->setChangelog(offer_.releaseNotes());
 }
 
 // The package -------------------------------------------------------------------------------
@@ -344,7 +329,7 @@ YSmartPtr<YString> YUpdater::packageDestination() const
     YSmartPtr<YSystemDirectories> directories = YSystemDirectories::instance();
     if (!directories || !downloadFolderName_ || downloadFolderName_->length() == 0) return nullptr;
     YSmartPtr<YString> folder = directories->applicationSupportDirectory(downloadFolderName_);
-    return folder ? folder->stringByAppendingPathComponent(packageFileName(packageAddress_)) : nullptr;
+    return folder ? folder->stringByAppendingPathComponent(packageFileName(offer_.packageAddress())) : nullptr;
 }
 
 void YUpdater::downloadUpdate()
@@ -355,7 +340,8 @@ void YUpdater::downloadUpdate()
         mismatch();
         return;
     }
-    YLog(kYUpdaterTag, this, kYLogLevelDebug, "update enclosure retrieved, downloading update: %s.", YUTF8OrEmpty(packageAddress_));
+    YLog(kYUpdaterTag, this, kYLogLevelDebug, "update enclosure retrieved, downloading update: %s.",
+         YUTF8OrEmpty(offer_.packageAddress()));
     packagePath_ = packageDestination();
     if (!packagePath_) {
         reportError(kYUpdaterPackageNotWritten);
@@ -364,7 +350,7 @@ void YUpdater::downloadUpdate()
     state_ = 3;
     lastProgress_ = 0;
     if (controller_) controller_->showDownloading();
-    YSmartPtr<YDownloadQueueItem> item = YDownloadQueueItem::itemInMemory(packageAddress_, nullptr);
+    YSmartPtr<YDownloadQueueItem> item = YDownloadQueueItem::itemInMemory(offer_.packageAddress(), nullptr);
     packageItem_ = item;
     queue_->addItem(item, this);
 }
@@ -381,7 +367,7 @@ void YUpdater::packageReceived(const YData* body)
         controller_->setProgress(size, size);
         controller_->show();
     }
-    const bool valid = verifyUpdateSignature(body, packageSignature_, publicKey_);
+    const bool valid = verifyUpdateSignature(body, offer_.packageSignature(), publicKey_);
     YLog(kYUpdaterTag, this, kYLogLevelDebug, "data valid: %d.", valid ? 1 : 0);
     if (!valid) {
         reportError(kYUpdaterBadSignature);
@@ -413,9 +399,9 @@ void YUpdater::applyUpdate()
 
 void YUpdater::skipVersion()
 {
-    YLog(kYUpdaterTag, this, kYLogLevelDebug, "skipping new version: %d.", updateBuild_);
+    YLog(kYUpdaterTag, this, kYLogLevelDebug, "skipping new version: %d.", offer_.build());
     if (state_ == 2) {
-        if (controller_) controller_->setSkippedVersion(updateBuild_);
+        if (controller_) controller_->setSkippedVersion(offer_.build());
     } else {
         YLog(kYUpdaterTag, this, kYLogLevelDebug, "state mismatch (%d).", state_);
     }

@@ -10,6 +10,9 @@
 // "state mismatch (%d)." and returns to 0. Main thread only.
 
 #include "ZoduDideruz/AppServices/Updater/YDownloadQueue.h"
+#include "ZoduDideruz/AppServices/Updater/YUpdaterFeedQuery.h"
+#include "ZoduDideruz/AppServices/Updater/YUpdaterOffer.h"
+#include "ZoduDideruz/AppServices/Updater/YUpdaterSchedule.h"
 #include "ZoduDideruz/AppServices/Updater/YUpdaterUIController.h"
 
 #include "RizuDuvadudova/YCallback.h"
@@ -46,7 +49,7 @@ public:
     bool autoCheck() const { return autoCheck_; }
     // Never below 30 seconds; the pending timer keeps its time.
     void setCheckInterval(double seconds);
-    double checkInterval() const { return checkInterval_; }
+    double checkInterval() const { return schedule_.checkInterval(); }
     void setAppcastURL(const YString* address);
     YSmartPtr<YString> appcastURL() const { return appcastURL_; }
     // The folder under the user's data folder that packages are stored in.
@@ -78,11 +81,11 @@ public:
     static YSmartPtr<YString> packageFileName(const YString* address);
 
     int32_t state() const { return state_; }
-    YSmartPtr<YString> applicationName() const { return applicationName_; }
-    YSmartPtr<YString> currentVersion() const { return currentVersion_; }
-    YSmartPtr<YString> packageAddress() const { return packageAddress_; }
+    YSmartPtr<YString> applicationName() const { return feedQuery_.applicationName(); }
+    YSmartPtr<YString> currentVersion() const { return feedQuery_.currentVersion(); }
+    YSmartPtr<YString> packageAddress() const { return offer_.packageAddress(); }
     YSmartPtr<YString> packagePath() const { return packagePath_; }
-    YSmartPtr<YString> releaseNotes() const { return releaseNotes_; }
+    YSmartPtr<YString> releaseNotes() const { return offer_.releaseNotes(); }
     // Bytes of the package received so far.
     int64_t packageBytes() const { return packageItem_ ? packageItem_->byteCount() : 0; }
     YSmartPtr<YUpdaterUIController> controller() const { return controller_; }
@@ -95,7 +98,6 @@ private:
     void scheduleFirstCheck();
     void scheduleNextCheck();
     void armTimer(double seconds, void (YUpdater::*fired)(YTimer*));
-    void stopTimer();
     void firstCheckFired(YTimer* timer);
     void checkTimerFired(YTimer* timer);
 
@@ -113,32 +115,21 @@ private:
     void mismatch();
     void setChangelog(const char* text);
 
-    const double firstCheckDelay_ = 30;
-    double checkInterval_ = 86400;
-    YSmartPtr<YTimer> checkTimer_;
+    YUpdaterSchedule schedule_;
     bool autoCheck_ = false;
     bool silent_ = false;
-    bool checkStarted_ = false;
     int32_t state_ = 0;
     YSmartPtr<YDownloadQueue> queue_;
     YSmartPtr<YDownloadQueueItem> feedItem_;
-    int32_t updateBuild_ = 0;
     YSmartPtr<YDownloadQueueItem> notesItem_;
-    YSmartPtr<YString> releaseNotesLink_;
-    YSmartPtr<YString> releaseNotes_;
+    YUpdaterOffer offer_;
     YSmartPtr<YDownloadQueueItem> packageItem_;
-    YSmartPtr<YString> packageAddress_;
-    int32_t packageLength_ = 0;
-    YSmartPtr<YString> packageSignature_;
     YSmartPtr<YString> packagePath_;
     // Monotonic seconds of the last progress report.
     double lastProgress_ = 0;
     YSmartPtr<YUpdaterUIController> controller_;
     YSmartPtr<YString> downloadFolderName_;
     YSmartPtr<YString> appcastURL_;
-    YSmartPtr<YString> applicationName_;
-    int32_t currentBuild_ = 1;
-    YSmartPtr<YString> currentVersion_;
-    YSmartPtr<YMutableDictionary> queryParameters_;
+    YUpdaterFeedQuery feedQuery_;
     YSmartPtr<YString> publicKey_;
 };

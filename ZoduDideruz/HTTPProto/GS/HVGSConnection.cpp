@@ -8,13 +8,11 @@
 #include "ZoduDideruz/JSON/YJSON.h"
 
 #include "RizuDuvadudova/YClassFactory.h"
-#include "RizuDuvadudova/YLocale.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YNotificationCenter.h"
 #include "RizuDuvadudova/YPerform.h"
 #include "RizuDuvadudova/YPropertyList.h"
-#include "RizuDuvadudova/YRandom.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YTime.h"
 
@@ -26,8 +24,6 @@ const YClassName HVGSConnection::kClassName = "HVGSConnection";
 namespace {
 
 constexpr const char* kHVGSConnectionTag = "HVGSConnection";
-constexpr double kFirstReconnectWait = 5.0;
-constexpr double kLongestReconnectWait = 120.0;
 constexpr double kSessionValidity = 30.0;
 constexpr double kTokenRefreshTimeout = 60.0;
 
@@ -52,8 +48,7 @@ void setIfPresent(YMutableDictionary* body, YObject* value, const char* key)
 HVGSConnection::HVGSConnection() : HVGSConnection(YNetworkReachability::create().get(), nullptr) {}
 
 HVGSConnection::HVGSConnection(YNetworkReachability* watcher, YHTTPCookieManager* cookies)
-    : reachability_(watcher), cookies_(cookies ? cookies : YHTTPCookieManager::sharedManager().get()),
-      userAgent_(YMutableString::string())
+    : reachability_(watcher), cookies_(cookies ? cookies : YHTTPCookieManager::sharedManager().get())
 {
     if (reachability_) reachability_->onReachabilityChanged.addSynchronous(this, &HVGSConnection::reachabilityChanged);
 }
@@ -107,13 +102,8 @@ YResult HVGSConnection::setServiceURL(const YURL* url, const YString* productID,
         return kYResultFail;
     }
     serviceURL_ = const_cast<YURL*>(url);
-    productID_ = const_cast<YString*>(productID);
-    userAgentName_ = const_cast<YString*>(userAgentName);
-    productVersion_ = const_cast<YString*>(productVersion);
-    clientKind_ = clientKind;
-    extraEntries_ = const_cast<YDictionary*>(extraEntries);
+    client_.setProduct(productID, userAgentName, productVersion, clientKind, extraEntries);
     YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "primary URL: [%s].", HVGSUTF8Or(url->description(), "NULL"));
-    rebuildUserAgent();
     if (reachability_) {
         reachability_->stop();
         reachability_->watchHost(url->host());
@@ -121,26 +111,9 @@ YResult HVGSConnection::setServiceURL(const YURL* url, const YString* productID,
     return kYResultOK;
 }
 
-void HVGSConnection::rebuildUserAgent()
-{
-    userAgent_ = YMutableString::string();
-    if (!isEmpty(userAgentName_)) {
-        userAgent_->appendString(userAgentName_);
-        if (!isEmpty(productVersion_)) {
-            userAgent_->appendFormat(" ");
-            userAgent_->appendString(productVersion_);
-        }
-    }
-    if (!isEmpty(machineUID_)) {
-        if (userAgent_->length() > 0) userAgent_->appendFormat(" ");
-        userAgent_->appendString(machineUID_);
-    }
-}
-
 YSmartPtr<YString> HVGSConnection::userAgent() const
 {
-    // Rebuilding makes a new text, so the one handed out never changes.
-    return userAgent_;
+    return client_.userAgent();
 }
 
 bool HVGSConnection::mayReconnect() const
@@ -157,8 +130,7 @@ void HVGSConnection::start()
 void HVGSConnection::stop()
 {
     cancelPending();
-    if (reconnectTimer_) reconnectTimer_->invalidate();
-    reconnectTimer_ = nullptr;
+    reconnect_.cancel();
     registerAsked_ = false;
     running_ = false;
     state_ = kHVGSConnectionStateNoConnection;
@@ -208,16 +180,16 @@ const char* HVGSConnection::loginStateName() const { return nameOfLoginState(log
 
 void HVGSConnection::setLogin(const YString* login, const YString* passwordHash)
 {
-    login_ = const_cast<YString*>(login);
+    credentials_.setLogin(login);
     if (isEmpty(passwordHash)) return;
-    passwordHash_ = const_cast<YString*>(passwordHash);
+    credentials_.setPasswordHash(passwordHash);
     if (running_) sendRegister();
 }
 
 void HVGSConnection::setLoginAndPassword(const YString* login, const YString* password)
 {
     if (isEmpty(password)) {
-        login_ = const_cast<YString*>(login);
+        credentials_.setLogin(login);
         return;
     }
     setLogin(login, YMD5::hexDigestOfString(password, false).get());
@@ -225,36 +197,26 @@ void HVGSConnection::setLoginAndPassword(const YString* login, const YString* pa
 
 void HVGSConnection::setAccessTokens(const YString* accessToken, const YString* refreshToken)
 {
-    accessToken_ = const_cast<YString*>(accessToken);
-    refreshToken_ = const_cast<YString*>(refreshToken);
-    expiredAccessToken_ = nullptr;
+    credentials_.setTokens(const_cast<YString*>(accessToken), const_cast<YString*>(refreshToken));
     if (running_) sendRegister();
 }
 
 void HVGSConnection::setACLAndPermissions(const YArray* acl, const YDictionary* permissions)
 {
-    if (acl) acl_ = YArray::arrayWithArray(acl);
-    permissions_ = permissions ? YDictionary::dictionaryWithDictionary(permissions) : nullptr;
+    access_.setACLAndPermissions(acl, permissions);
     if (running_) sendRegister();
 }
 
 void HVGSConnection::setPushToken(YObject* token, uint64_t notificationTypes)
 {
-    pushToken_ = token;
-    notificationTypes_ = notificationTypes;
-    pushTokenPresent_ = true;
+    pushToken_.set(token, notificationTypes);
     sendPushToken();
-}
-
-bool HVGSConnection::hasCredentials() const
-{
-    return !isEmpty(accessToken_) || (!isEmpty(login_) && !isEmpty(passwordHash_));
 }
 
 void HVGSConnection::sendRegister()
 {
     running_ = true;
-    setState(kHVGSConnectionStateConnecting, hasCredentials() ? kHVGSLoginStateLoggingIn : kHVGSLoginStateNoLogin);
+    setState(kHVGSConnectionStateConnecting, credentials_.hasCredentials() ? kHVGSLoginStateLoggingIn : kHVGSLoginStateNoLogin);
     failed_ = false;
     YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "sending client register message");
     YSmartPtr<YMutableDictionary> body = registerBody();
@@ -269,34 +231,23 @@ YSmartPtr<YMutableDictionary> HVGSConnection::registerBody()
     body->setObjectForKey(hostName ? hostName.get() : YStr("<unknown>").get(), YStr("machinename").get());
     YSmartPtr<YString> hardware = info ? info->deviceUID() : nullptr;
     YSmartPtr<YString> software;
-    if (info) software = clientKind_ == 2 ? info->uniqueDeviceUID() : info->softwareDeviceUID();
+    if (info) software = client_.clientKind() == 2 ? info->uniqueDeviceUID() : info->softwareDeviceUID();
     setIfPresent(body, hardware, "deviceuid");
     if (software && !(hardware && hardware->isEqualToString(software))) setIfPresent(body, software, "deviceuidsw");
     YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "devUID %s, sw %s", HVGSUTF8Or(hardware, "(null)"), HVGSUTF8Or(software, "(null)"));
     if (info) setIfPresent(body, info->infoDictionary(), "deviceinfodict");
-    setIfPresent(body, productID_, "product_id");
-    setIfPresent(body, productVersion_, "product_version");
-    addCredentials(body);
-    setIfPresent(body, acl_, "acl");
-    setIfPresent(body, permissions_, "permissions");
-    if (extraEntries_) {
-        YSmartPtr<YArray> keys = extraEntries_->allKeys();
+    setIfPresent(body, client_.productID(), "product_id");
+    setIfPresent(body, client_.productVersion(), "product_version");
+    credentials_.addTo(body);
+    access_.addTo(body);
+    if (YSmartPtr<YDictionary> extra = client_.extraEntries()) {
+        YSmartPtr<YArray> keys = extra->allKeys();
         for (uint64_t i = 0; keys && i < keys->count(); ++i) {
             YObject* key = keys->objectAtIndex(i);
-            body->setObjectForKey(extraEntries_->objectForKey(key), key);
+            body->setObjectForKey(extra->objectForKey(key), key);
         }
     }
     return body;
-}
-
-void HVGSConnection::addCredentials(YMutableDictionary* body) const
-{
-    if (!isEmpty(accessToken_)) {
-        body->setObjectForKey(accessToken_, YStr("access_token").get());
-    } else if (!isEmpty(login_) && !isEmpty(passwordHash_)) {
-        body->setObjectForKey(login_, YStr("login").get());
-        body->setObjectForKey(passwordHash_, YStr("password").get());
-    }
 }
 
 YSmartPtr<HVGSMessage> HVGSConnection::newMessage(const YString* name, const YDictionary* body, bool reportTimeout)
@@ -311,7 +262,7 @@ YSmartPtr<HVGSMessage> HVGSConnection::newMessage(const YString* name, const YDi
         url = YURL::URLWithComponents(serviceURL_->scheme(), serviceURL_->host(), serviceURL_->port(), path, nullptr,
                                       nullptr, nullptr);
     }
-    YSmartPtr<YString> agent = userAgent_->length() > 0 ? userAgent() : nullptr;
+    YSmartPtr<YString> agent = client_.hasUserAgent() ? userAgent() : nullptr;
     return YMake<HVGSMessage>(this, url, name, body, reportTimeout, agent);
 }
 
@@ -325,7 +276,7 @@ YSmartPtr<HVGSMessage> HVGSConnection::sendSessionMessage(const char* name, cons
 
 void HVGSConnection::sessionMessageFinished(HVGSMessage* message, YDictionary* reply)
 {
-    reconnectWait_ = kFirstReconnectWait;
+    reconnect_.reset();
     YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "httpfinish: %s", HVGSUTF8Or(message->name(), ""));
     if (isNamed(message->name(), "register")) {
         registerFinished(reply);
@@ -338,28 +289,26 @@ void HVGSConnection::sessionMessageFinished(HVGSMessage* message, YDictionary* r
 
 void HVGSConnection::registerFinished(YDictionary* reply)
 {
-    machineUID_ = reply->stringForKey(YStr("machineuid"));
-    if (machineUID_) {
-        YLog(kHVGSConnectionTag, this, kYLogLevelInfo, "Computer ID: %s", HVGSUTF8Or(machineUID_, ""));
-        rebuildUserAgent();
-    }
-    machineName_ = reply->stringForKey(YStr("machine_name"));
+    YSmartPtr<YString> machineUID = reply->stringForKey(YStr("machineuid"));
+    if (machineUID) YLog(kHVGSConnectionTag, this, kYLogLevelInfo, "Computer ID: %s", HVGSUTF8Or(machineUID, ""));
+    client_.setMachine(machineUID, reply->stringForKey(YStr("machine_name")));
     sessionID_ = nullptr;
     sessionTime_ = 0;
     loginStatus_ = nullptr;
-    acl_ = nullptr;
+    access_.forgetACL();
     if (!readSessionID()) {
         YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "no session id");
         notifyDisconnect(kHVGSFailureServer);
         return;
     }
     loginStatus_ = reply->numberForKey(YStr("login_status"));
-    validatedACL_ = reply->dictionaryForKey(YStr("validated_acl"));
-    YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "validated acl %s", HVGSUTF8Or(validatedACL_ ? validatedACL_->description() : nullptr, "NULL"));
-    hubInfo_ = reply->dictionaryForKey(YStr("hub_info"));
-    YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "hub info: %s.", HVGSUTF8Or(hubInfo_ ? hubInfo_->description() : nullptr, "NULL"));
-    tokenInfo_ = reply->dictionaryForKey(YStr("token_info"));
-    userInfo_ = reply->dictionaryForKey(YStr("user_info"));
+    YSmartPtr<YDictionary> validatedACL = reply->dictionaryForKey(YStr("validated_acl"));
+    access_.setValidatedACL(validatedACL);
+    YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "validated acl %s", HVGSUTF8Or(validatedACL ? validatedACL->description() : nullptr, "NULL"));
+    YSmartPtr<YDictionary> hubInfo = reply->dictionaryForKey(YStr("hub_info"));
+    access_.setHubInfo(hubInfo);
+    YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "hub info: %s.", HVGSUTF8Or(hubInfo ? hubInfo->description() : nullptr, "NULL"));
+    credentials_.setAccountInfo(reply->dictionaryForKey(YStr("token_info")), reply->dictionaryForKey(YStr("user_info")));
     applyLoginStatus();
     sendPushToken();
 }
@@ -382,23 +331,23 @@ void HVGSConnection::applyLoginStatus()
         setState(kHVGSConnectionStateConnected, kHVGSLoginStateNoLogin);
     } else if (loginStatus_->intValue() == 1) {
         setState(kHVGSConnectionStateConnected, kHVGSLoginStateLoggedIn);
-    } else if (!isEmpty(accessToken_) && !isEmpty(refreshToken_)) {
-        expiredAccessToken_ = std::move(accessToken_);
+    } else if (credentials_.canRefresh()) {
+        credentials_.expireAccessToken();
         YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "access token expired, trying to refresh");
         refreshAccessToken();
     } else {
         setState(kHVGSConnectionStateConnected,
-                 expiredAccessToken_ ? kHVGSLoginStateWrongLogin : kHVGSLoginStateNoLogin);
+                 credentials_.expiredAccessToken() ? kHVGSLoginStateWrongLogin : kHVGSLoginStateNoLogin);
     }
 }
 
 void HVGSConnection::refreshAccessToken()
 {
-    YSmartPtr<YString> address = tokenInfo_ ? tokenInfo_->stringForKey(YStr("token")) : nullptr;
+    YSmartPtr<YString> address = credentials_.tokenAddress();
     YSmartPtr<YMutableDictionary> query = YMutableDictionary::dictionary();
-    setIfPresent(query, productID_, "client_id");
-    setIfPresent(query, expiredAccessToken_, "access_token");
-    setIfPresent(query, refreshToken_, "refresh_token");
+    setIfPresent(query, client_.productID(), "client_id");
+    setIfPresent(query, credentials_.expiredAccessToken(), "access_token");
+    setIfPresent(query, credentials_.refreshToken(), "refresh_token");
     query->setObjectForKey(YStr("refresh_token"), YStr("grant_type").get());
     YSmartPtr<YURL> url;
     if (!isEmpty(address))
@@ -449,9 +398,7 @@ void HVGSConnection::tokenLoaded(YHTTPURLLoader*, YResult code, YHTTPResponse* r
         setState(kHVGSConnectionStateConnected, kHVGSLoginStateWrongLogin);
         return;
     }
-    accessToken_ = reply->stringForKey(YStr("access_token"));
-    refreshToken_ = reply->stringForKey(YStr("refresh_token"));
-    expiredAccessToken_ = nullptr;
+    credentials_.setTokens(reply->stringForKey(YStr("access_token")), reply->stringForKey(YStr("refresh_token")));
     tokenChangeListeners.call();
     sendRegister();
 }
@@ -459,7 +406,7 @@ void HVGSConnection::tokenLoaded(YHTTPURLLoader*, YResult code, YHTTPResponse* r
 YResult HVGSConnection::exchangeAuthorizationCode(const YString* code, const YString* verifier,
                                                   const YString* redirectURI, CodeExchangeCompletion completion)
 {
-    YSmartPtr<YString> address = tokenInfo_ ? tokenInfo_->stringForKey(YStr("token")) : nullptr;
+    YSmartPtr<YString> address = credentials_.tokenAddress();
     YSmartPtr<YURL> url = isEmpty(address) ? nullptr : YURL::URLWithString(address);
     if (!url || isEmpty(code)) {
         YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "no token address for the code exchange");
@@ -469,12 +416,12 @@ YResult HVGSConnection::exchangeAuthorizationCode(const YString* code, const YSt
     form->setObjectForKey(YStr("authorization_code"), YStr("grant_type").get());
     setIfPresent(form, const_cast<YString*>(code), "code");
     setIfPresent(form, const_cast<YString*>(redirectURI), "redirect_uri");
-    setIfPresent(form, productID_, "client_id");
+    setIfPresent(form, client_.productID(), "client_id");
     setIfPresent(form, const_cast<YString*>(verifier), "code_verifier");
     YSmartPtr<YMutableHTTPRequest> request = YMutableHTTPRequest::requestWithURL(url);
     request->setMethod(YStr("POST"));
     request->header()->setValueForKey("Content-Type", YStr("application/x-www-form-urlencoded"));
-    if (userAgent_->length() > 0) request->header()->setValueForKey("User-Agent", userAgent_);
+    if (client_.hasUserAgent()) request->header()->setValueForKey("User-Agent", client_.userAgent());
     YSmartPtr<YString> body = YURL::queryStringFromDictionary(form);
     request->setBody(body->dataUsingEncoding(kYStringEncodingUTF8));
     if (codeLoader_) codeLoader_->cancel();
@@ -514,27 +461,14 @@ void HVGSConnection::codeExchangeLoaded(YHTTPURLLoader* loader, YResult code, YH
 
 void HVGSConnection::sendPushToken()
 {
-    if (!pushTokenPresent_ || pushTokenSent_ || !isConnected()) return;
-    pushTokenSent_ = true;
-    YSmartPtr<YMutableDictionary> body = YMutableDictionary::dictionary();
-    setIfPresent(body, pushToken_, "push_token");
-    body->setObjectForKey(YNumber::numberWithUnsignedLongLong(notificationTypes_), YStr("notification_types").get());
-    YSmartPtr<YString> language = YLocale::preferredLanguage();
-    body->setObjectForKey(isEmpty(language) ? YStr("en").get() : language.get(), YStr("locale").get());
-    pushTokenMessage_ = sendSessionMessage("pushtokenupdate", body);
+    if (!pushToken_.isDue() || !isConnected()) return;
+    pushTokenMessage_ = sendSessionMessage("pushtokenupdate", pushToken_.takeUpdateBody());
 }
 
 void HVGSConnection::logout()
 {
     cancelPending();
-    login_ = nullptr;
-    passwordHash_ = nullptr;
-    accessToken_ = nullptr;
-    expiredAccessToken_ = nullptr;
-    refreshToken_ = nullptr;
-    tokenInfo_ = nullptr;
-    // The account's details go with it: nothing shows the signed-out account's e-mail.
-    userInfo_ = nullptr;
+    credentials_.clear();
     if (!isConnected()) return;
     setState(state_, kHVGSLoginStateLoggingOut);
     logoutMessage_ = sendSessionMessage("logout", nullptr);
@@ -551,29 +485,25 @@ void HVGSConnection::notifyDisconnect(HVGSFailureKind kind)
         state = kHVGSConnectionStateProxyError;
     } else if (kind == kHVGSFailureServer) {
         state = kHVGSConnectionStateServerError;
-        // Spreads the clients' returns after a service failure.
-        reconnectWait_ = std::max(reconnectWait_, static_cast<double>(YRandom::pseudoRandom() % 60 + 30));
+        reconnect_.spreadAfterServerFailure();
     }
     YSmartPtr<HVGSConnection> keep = this;
     setState(state, kHVGSLoginStateNoLogin);
-    hubInfo_ = nullptr;
+    access_.setHubInfo(nullptr);
     if (!running_) return;
     scheduleReconnect();
-    if (kind != kHVGSFailurePlain || clientKind_ == 1 || clientKind_ == 2)
-        reconnectWait_ = std::min(reconnectWait_ * 2, kLongestReconnectWait);
+    if (kind != kHVGSFailurePlain || client_.clientKind() == 1 || client_.clientKind() == 2) reconnect_.grow();
 }
 
 void HVGSConnection::scheduleReconnect()
 {
-    YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "scheduling reconnect in %1.1f sec", reconnectWait_);
-    if (reconnectTimer_) reconnectTimer_->invalidate();
-    reconnectTimer_ = YTimer::scheduledTimer(YMakeSelectorMethod(this, &HVGSConnection::reconnectTimerFired).get(),
-                                             false, nullptr, reconnectWait_);
+    YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "scheduling reconnect in %1.1f sec", reconnect_.wait());
+    reconnect_.schedule(YMakeSelectorMethod(this, &HVGSConnection::reconnectTimerFired).get());
 }
 
 void HVGSConnection::reconnectTimerFired(YTimer*)
 {
-    reconnectTimer_ = nullptr;
+    reconnect_.fired();
     start();
 }
 
@@ -615,13 +545,6 @@ void HVGSConnection::reachabilityChanged(bool reachable)
     if (serviceURL_ && mayReconnect()) sendRegister();
 }
 
-YSmartPtr<YString> HVGSConnection::userEmail() const
-{
-    if (userInfo_) return userInfo_->stringForKey(YStr("email"));
-    return login_;
-}
+YSmartPtr<YString> HVGSConnection::userEmail() const { return credentials_.userEmail(); }
 
-YSmartPtr<YString> HVGSConnection::authURL() const
-{
-    return tokenInfo_ ? tokenInfo_->stringForKey(YStr("auth")) : nullptr;
-}
+YSmartPtr<YString> HVGSConnection::authURL() const { return credentials_.authAddress(); }

@@ -9,6 +9,11 @@
 // tokens and (in its cookie) the session id.
 
 #include "ZoduDideruz/HTTPProto/Connection/YHTTPURLLoader.h"
+#include "ZoduDideruz/HTTPProto/GS/HVGSConnectionAccess.h"
+#include "ZoduDideruz/HTTPProto/GS/HVGSConnectionClient.h"
+#include "ZoduDideruz/HTTPProto/GS/HVGSConnectionCredentials.h"
+#include "ZoduDideruz/HTTPProto/GS/HVGSConnectionPushToken.h"
+#include "ZoduDideruz/HTTPProto/GS/HVGSConnectionReconnectWait.h"
 #include "ZoduDideruz/HTTPProto/GS/HVGSMessage.h"
 #include "ZoduDideruz/NetScanner/YNetworkReachability.h"
 
@@ -98,23 +103,23 @@ public:
     static const char* nameOfLoginState(HVGSLoginState state);
 
     YSmartPtr<YString> userEmail() const;
-    YSmartPtr<YString> passwordHash() const { return passwordHash_; }
-    YSmartPtr<YString> accessToken() const { return accessToken_; }
-    YSmartPtr<YString> refreshToken() const { return refreshToken_; }
+    YSmartPtr<YString> passwordHash() const { return credentials_.passwordHash(); }
+    YSmartPtr<YString> accessToken() const { return credentials_.accessToken(); }
+    YSmartPtr<YString> refreshToken() const { return credentials_.refreshToken(); }
     YSmartPtr<YString> authURL() const;
     YSmartPtr<YString> sessionID() const { return sessionID_; }
-    YSmartPtr<YString> productID() const { return productID_; }
+    YSmartPtr<YString> productID() const { return client_.productID(); }
     // The client identifier the session was made with (its product identifier), as the sign-in
     // and token addresses name it.
-    YSmartPtr<YString> clientID() const { return productID_; }
-    YSmartPtr<YString> machineUID() const { return machineUID_; }
-    YSmartPtr<YString> machineName() const { return machineName_; }
+    YSmartPtr<YString> clientID() const { return client_.productID(); }
+    YSmartPtr<YString> machineUID() const { return client_.machineUID(); }
+    YSmartPtr<YString> machineName() const { return client_.machineName(); }
     YSmartPtr<YURL> serviceURL() const { return serviceURL_; }
-    YSmartPtr<YDictionary> validatedACL() const { return validatedACL_; }
-    YSmartPtr<YDictionary> hubInfo() const { return hubInfo_; }
-    YSmartPtr<YDictionary> userInfo() const { return userInfo_; }
+    YSmartPtr<YDictionary> validatedACL() const { return access_.validatedACL(); }
+    YSmartPtr<YDictionary> hubInfo() const { return access_.hubInfo(); }
+    YSmartPtr<YDictionary> userInfo() const { return credentials_.userInfo(); }
     YSmartPtr<YString> userAgent() const;
-    double reconnectWait() const { return reconnectWait_; }
+    double reconnectWait() const { return reconnect_.wait(); }
     bool isRunning() const { return running_; }
     YSmartPtr<YHTTPCookieManager> cookieManager() const { return cookies_; }
 
@@ -141,10 +146,8 @@ public:
 
 private:
     void setState(HVGSConnectionState state, HVGSLoginState loginState);
-    bool hasCredentials() const;
     void sendRegister();
     YSmartPtr<YMutableDictionary> registerBody();
-    void addCredentials(YMutableDictionary* body) const;
     YSmartPtr<HVGSMessage> sendSessionMessage(const char* name, const YDictionary* body);
     void sessionMessageFinished(HVGSMessage* message, YDictionary* reply);
     void registerFinished(YDictionary* reply);
@@ -160,52 +163,31 @@ private:
     void registerLater();
     void reachabilityChanged(bool reachable);
     bool mayReconnect() const;
-    void rebuildUserAgent();
     static double now();
     // An https address with a host: the only kind the service and the token refresh are reached at.
     static bool isSecureAddress(const YURL* url);
 
     YSmartPtr<YURL> serviceURL_;
+    HVGSConnectionClient client_;
+    HVGSConnectionCredentials credentials_;
+    HVGSConnectionAccess access_;
+    HVGSConnectionPushToken pushToken_;
+    HVGSConnectionReconnectWait reconnect_;
     YSmartPtr<HVGSMessage> registerMessage_;
     YSmartPtr<YHTTPURLLoader> tokenLoader_;
     YSmartPtr<YHTTPURLLoader> codeLoader_;
     CodeExchangeCompletion codeCompletion_;
     YSmartPtr<HVGSMessage> pushTokenMessage_;
     YSmartPtr<HVGSMessage> logoutMessage_;
-    int32_t clientKind_ = 0;
-    YSmartPtr<YString> productID_;
-    YSmartPtr<YString> userAgentName_;
-    YSmartPtr<YString> productVersion_;
-    YSmartPtr<YString> machineUID_;
-    YSmartPtr<YString> machineName_;
-    YSmartPtr<YDictionary> extraEntries_;
-    bool pushTokenPresent_ = false;
-    YSmartPtr<YObject> pushToken_;
-    uint64_t notificationTypes_ = 0;
-    bool pushTokenSent_ = false;
     YSmartPtr<YString> sessionID_;
     double sessionTime_ = 0;
     YSmartPtr<YNumber> loginStatus_;
-    double reconnectWait_ = 5.0;
     bool running_ = false;
     HVGSConnectionState state_ = kHVGSConnectionStateNoConnection;
     bool failed_ = false;
     HVGSLoginState loginState_ = kHVGSLoginStateNoLogin;
-    YSmartPtr<YString> login_;
-    YSmartPtr<YString> passwordHash_;
-    YSmartPtr<YArray> acl_;
-    YSmartPtr<YDictionary> validatedACL_;
-    YSmartPtr<YDictionary> permissions_;
-    YSmartPtr<YDictionary> hubInfo_;
-    YSmartPtr<YDictionary> tokenInfo_;
-    YSmartPtr<YString> accessToken_;
-    YSmartPtr<YString> expiredAccessToken_;
-    YSmartPtr<YString> refreshToken_;
-    YSmartPtr<YDictionary> userInfo_;
     YSmartPtr<YNetworkReachability> reachability_;
     YSmartPtr<YHTTPCookieManager> cookies_;
-    YSmartPtr<YMutableString> userAgent_;
-    YSmartPtr<YTimer> reconnectTimer_;
     // A register asked for by a session-validity check, not yet run.
     bool registerAsked_ = false;
 };
