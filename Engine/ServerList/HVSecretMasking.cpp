@@ -1,5 +1,6 @@
 #include "Engine/ServerList/HVSecretMasking.h"
 
+#include "Engine/ServerList/HVServerListUnits.h"
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YMutableArray.h"
@@ -38,8 +39,7 @@ void describeDictionary(const YDictionary* dictionary, YMutableString* out, int 
         YObject* key = keys->objectAtIndex(i);
         YSmartPtr<YString> keyText = YCast<YString>(key);
         if (!keyText) keyText = key->description();
-        std::u16string units(reinterpret_cast<const char16_t*>(keyText->UTF16String()), keyText->length());
-        entries.emplace_back(std::move(units), YSmartPtr<YObject>(key));
+        entries.emplace_back(std::u16string(hvServerListUnits(keyText)), YSmartPtr<YObject>(key));
     }
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     out->appendCString("{", kYStringEncodingUTF8);

@@ -7,7 +7,6 @@
 #include "Engine/ServerList/HVServerFolderStorage.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "RizuDuvadudova/YArrayIterator.h"
-#include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YLog.h"
@@ -17,7 +16,6 @@
 #include "RizuDuvadudova/YResult.h"
 #include "RizuDuvadudova/YSet.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
-#include "ZoduDideruz/AppServices/HVGlobalPolicy.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 #include "ZoduDideruz/AppServices/YFileStorage.h"
 #include "ZoduDideruz/HTTPProto/CloudKeychain/YKeychainCloud.h"
@@ -112,7 +110,6 @@ HVServerList::HVServerList(const YString* serversFolderPath, const YDictionary* 
                            const YString* deviceSettingsFolderPath, const YArray* recentServers,
                            const YString* appID, const YString* clientType, const YString* appVersion,
                            YKeychain* keychain)
-    : cloudSession_(appID, clientType, appVersion)
 {
     if (screenshotsFolderPath)
         YLog(kHVServerListTag, this, kYLogLevelDebug, "created, shot storage path %s",
@@ -125,15 +122,13 @@ HVServerList::HVServerList(const YString* serversFolderPath, const YDictionary* 
         YLog(kHVServerListTag, this, kYLogLevelDebug, "device storage path %s", deviceSettingsFolderPath->UTF8String());
     if (appID) YLog(kHVServerListTag, this, kYLogLevelDebug, "appID is %s", appID->UTF8String());
     if (appVersion) YLog(kHVServerListTag, this, kYLogLevelDebug, "appVersion is %s", appVersion->UTF8String());
-    keychains_.open(keychain);
-    cloudKeychain()->itemChanged.add(this, &HVServerList::keychainItemChanged);
-    if (this->keychain()) this->keychain()->onWriteFailed.add(this, &HVServerList::keychainWriteFailed);
-    if (this->keychain()) this->keychain()->onLoaded.add(this, &HVServerList::keychainLoaded);
-    history_.open(recentServers, screenshotsFolderPath);
-    sharedHosts_.open(sshKeysFolderPath);
-    storage_.open(serversFolderPath, deviceSettingsFolderPath);
+    openCloudSession(appID, clientType, appVersion);
+    openKeychains(keychain);
+    openHistory(recentServers, screenshotsFolderPath);
+    openSharedHosts(sshKeysFolderPath);
+    openStorage(serversFolderPath, deviceSettingsFolderPath);
     entries_ = YMutableArray::array();
-    scannerSet_.open(hostAddresses);
+    openScanners(hostAddresses);
 }
 
 HVServerList::~HVServerList()
@@ -154,8 +149,7 @@ HVServerList::~HVServerList()
     // Cloud entries keep a plain pointer to their list too.
     for (uint64_t i = 0; i < entries_->count(); ++i)
         if (auto* cloud = YCastPtr<HVCloudSettings>(entries_->objectAtIndex(i))) cloud->detachFromList();
-    // The scanners keep a plain pointer to their list.
-    scannerSet_.detachAll();
+    detachScanners();
     YLog(kHVServerListTag, this, kYLogLevelDebug, "~HVServerList2");
 }
 
@@ -182,44 +176,23 @@ void HVServerList::start()
     }
     createNearbyScanner();
     createCloudScanner();
-    sharedHosts_.removeAll();
+    dropLoadedHosts();
     loadServers(false);
     if (cloudScanner()) cloudScanner()->start();
     startCloudSession();
 }
 
-void HVServerList::createCloudScanner()
-{
-    if (!HVGlobalPolicy::isCloudAllowed()) return;
-    scannerSet_.setCloud(YCast<HVNetScannerInet>(
-        YClassFactory::sharedFactory()->createInstance(true, HVNetScannerInet::kClassName).get()));
-    HVNetScannerInet* scanner = cloudScanner();
-    if (!scanner) return;
-    scanner->setOwner(this);
-    scanner->onGroups.add(this, &HVServerList::cloudGroupsReceived);
-    scanner->onMachines.add(this, &HVServerList::cloudScannerDeliveredMachines);
-}
-
 void HVServerList::loadServers(bool reload)
 {
-    // Hosts read their items as they are made; without the keychain's answer they read again.
-    sharedHosts_.setUnanswered(keychain() && !keychain()->isLoaded());
     loadCategories();
     YSmartPtr<YArray> names = entryFileStore() ? entryFileStore()->contentsOfDirectory(YStr(".")) : nullptr;
     YLog(kHVServerListTag, this, kYLogLevelDebug, "number of files %d", names ? static_cast<int>(names->count()) : 0);
     folderNames_.folderListed(names);
     YSmartPtr<YMutableSet> groups = YMutableSet::setWithObject(YStr(kAllServers));
     // Hosts first, so that moving an entry's inline keys finds the hosts already stored.
-    std::vector<FileKind> kinds;
-    for (YSmartPtr<YString> name : YForEach<YString>(names)) {
-        kinds.push_back(kindOf(name));
-        if (kinds.back() == FileKind::Gateway)
-            loadRDGatewayFile(name, reload);
-        else if (kinds.back() == FileKind::SSHHost)
-            loadSSHServerFile(name, reload);
-    }
-    for (uint64_t i = 0; names && i < names->count(); ++i)
-        if (kinds[i] == FileKind::Entry) groups->unionSet(loadServerFile(names->stringAtIndex(i), false));
+    loadHostFiles(names, reload);
+    for (YSmartPtr<YString> name : YForEach<YString>(names))
+        if (kindOf(name) == FileKind::Entry) groups->unionSet(loadServerFile(name, false));
     pruneRecentServers(reload);
     if (reload) onScannersChanged.call(this);
     refreshGroups(groups, reload);

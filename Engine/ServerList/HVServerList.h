@@ -338,6 +338,15 @@ public:
     YCallback<HVServerList*, bool> onCloudMachinesChanged;
 
 private:
+    // Each concern opens its own part as the list is made.
+    void openCloudSession(const YString* appID, const YString* clientType, const YString* appVersion);
+    void openKeychains(YKeychain* keychain);
+    void openHistory(const YArray* recentServers, const YString* screenshotsFolderPath);
+    void openSharedHosts(const YString* sshKeysFolderPath);
+    void openStorage(const YString* serversFolderPath, const YString* deviceSettingsFolderPath);
+    void openScanners(const YDictionary* hostAddresses);
+    void detachScanners();
+
     // The VNC, RDP and HVP entries by address text, in entries order.
     struct AddressIndex;
     AddressIndex indexEntriesByAddress() const;
@@ -385,6 +394,12 @@ private:
     void indexFolderName(const YString* uid, const YString* name);
     void removeEntryFile(const YString* name);
     YSmartPtr<YData> deviceDataForName(const YString* name) const;
+    // Hosts saved before the start are read again from their files.
+    void dropLoadedHosts();
+    // Loads the SSH host and RD gateway files among the names.
+    void loadHostFiles(const YArray* names, bool notify);
+    // Hosts loaded before the keychain's answer read their items again once it came.
+    void readHostItemsAgain();
     void moveInlineHosts(RFBServerSettings* settings);
     void moveInlineTunnel(RFBServerSettings* settings);
     void moveInlineGateway(RFBServerSettings* settings);

@@ -12,6 +12,7 @@
 #include "Engine/ServerList/HVServerFolderStorage.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ServerList/RFBServerSettingsKeys.h"
+#include "Engine/ServerList/HVServerListUnits.h"
 #include "RizuDuvadudova/YArrayIterator.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YDictionary.h"
@@ -272,8 +273,8 @@ void HVServerList::cloudMachinesReceived(bool listValid, const YArray* machines)
             continue;
         }
         YSmartPtr<HVCloudSettings> entry = HVCloudSettings::createFromServerInfo(machine, this);
-        std::u16string key(reinterpret_cast<const char16_t*>(machineUid->UTF16String()), machineUid->length());
-        if (auto [place, added] = places.try_emplace(key, made->count()); !added)
+        if (auto [place, added] = places.try_emplace(std::u16string(hvServerListUnits(machineUid)), made->count());
+            !added)
             made->replaceObjectAtIndex(place->second, entry);
         else
             made->addObject(entry);

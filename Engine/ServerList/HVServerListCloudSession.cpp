@@ -18,11 +18,13 @@ YSmartPtr<YString> hvServerListSessionRetained(const YString* value)
 
 } // namespace
 
-HVServerListCloudSession::HVServerListCloudSession(const YString* appID, const YString* clientType,
-                                                   const YString* appVersion)
-    : appID_(hvServerListSessionRetained(appID)), clientType_(hvServerListSessionRetained(clientType)),
-      appVersion_(hvServerListSessionRetained(appVersion)), serviceURL_(YStr(kHVDefaultGSURL))
+HVServerListCloudSession::HVServerListCloudSession() : serviceURL_(YStr(kHVDefaultGSURL)) {}
+
+void HVServerListCloudSession::open(const YString* appID, const YString* clientType, const YString* appVersion)
 {
+    appID_ = hvServerListSessionRetained(appID);
+    clientType_ = hvServerListSessionRetained(clientType);
+    appVersion_ = hvServerListSessionRetained(appVersion);
 }
 
 HVServerListCloudSession::~HVServerListCloudSession() = default;

@@ -11,8 +11,10 @@ class YDictionary;
 
 class HVServerListCloudSession {
 public:
-    HVServerListCloudSession(const YString* appID, const YString* clientType, const YString* appVersion);
+    HVServerListCloudSession();
     ~HVServerListCloudSession();
+    // The application's identification the session is configured with.
+    void open(const YString* appID, const YString* clientType, const YString* appVersion);
 
     void setServiceURL(const YString* address);
     YString* serviceURL() const { return serviceURL_; }

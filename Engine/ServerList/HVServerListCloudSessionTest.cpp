@@ -16,7 +16,9 @@ namespace {
 
 HVServerListCloudSession makeSession()
 {
-    return HVServerListCloudSession(str("com.example.app"), str("desktop"), str("1.2"));
+    HVServerListCloudSession session;
+    session.open(str("com.example.app"), str("desktop"), str("1.2"));
+    return session;
 }
 
 TEST(HVServerListCloudSessionTest, AddressesUnderInvalidNameNoService)

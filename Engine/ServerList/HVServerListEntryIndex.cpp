@@ -1,20 +1,16 @@
 #include "Engine/ServerList/HVServerListEntryIndex.h"
 
 #include "Engine/ServerList/RFBServerSettings.h"
+#include "Engine/ServerList/HVServerListUnits.h"
 #include "RizuDuvadudova/YArray.h"
 
 #include <algorithm>
 
 namespace {
 
-std::u16string hvServerListIndexUnits(const YString* value)
-{
-    return std::u16string(reinterpret_cast<const char16_t*>(value->UTF16String()), value->length());
-}
-
 std::u16string hvServerListIndexLowered(const YString* name)
 {
-    return hvServerListIndexUnits(name->lowercaseString());
+    return std::u16string(hvServerListUnits(name->lowercaseString()));
 }
 
 } // namespace
@@ -23,7 +19,7 @@ void HVServerListEntryIndex::add(HVCommonSettings* settings)
 {
     Keys& keys = keys_[settings];
     keys.uid = settings->serverUid();
-    if (keys.uid) byUID_.try_emplace(hvServerListIndexUnits(keys.uid), settings);
+    if (keys.uid) byUID_.try_emplace(std::u16string(hvServerListUnits(keys.uid)), settings);
     const auto* entry = YCastPtr<RFBServerSettings>(settings);
     keys.name = entry && entry->isScreenType() ? entry->name() : nullptr;
     if (!keys.name) return;
@@ -36,7 +32,7 @@ void HVServerListEntryIndex::remove(const HVCommonSettings* settings)
     auto keys = keys_.find(settings);
     if (keys == keys_.end()) return;
     if (keys->second.uid) {
-        auto held = byUID_.find(hvServerListIndexUnits(keys->second.uid));
+        auto held = byUID_.find(std::u16string(hvServerListUnits(keys->second.uid)));
         if (held != byUID_.end() && held->second == settings) byUID_.erase(held);
     }
     auto bucket = byName_.find(keys->second.lower);
@@ -71,7 +67,7 @@ HVCommonSettings* HVServerListEntryIndex::entryWithUID(const YString* uid, const
 {
     if (!uid) return nullptr;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        auto held = byUID_.find(hvServerListIndexUnits(uid));
+        auto held = byUID_.find(std::u16string(hvServerListUnits(uid)));
         if (held == byUID_.end()) return nullptr;
         if (isCurrent(held->second)) return held->second;
         rebuild(entries);

@@ -1,17 +1,13 @@
 #include "Engine/ServerList/HVServerListFolderNames.h"
 
 #include "Engine/ServerList/HVServerList.h"
+#include "Engine/ServerList/HVServerListUnits.h"
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YArrayIterator.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/HTTPProto/CloudStorage/YCloudFileStorage.h"
 
 namespace {
-
-std::u16string hvServerListFolderUnits(const YString* value)
-{
-    return std::u16string(reinterpret_cast<const char16_t*>(value->UTF16String()), value->length());
-}
 
 // The UID a file of the folder holds an entry or host under. Subsetting files are named by
 // their machine and offer ("M VNC 5901"), whose last word is no entry's UID.
@@ -31,7 +27,7 @@ void HVServerListFolderNames::folderListed(const YArray* names)
     folderIndexed_ = names != nullptr;
     for (YSmartPtr<YString> name : YForEach<YString>(names))
         if (YSmartPtr<YString> uid = hvServerListFolderEntryUID(name))
-            folderIndex_.try_emplace(hvServerListFolderUnits(uid), name);
+            folderIndex_.try_emplace(std::u16string(hvServerListUnits(uid)), name);
 }
 
 void HVServerListFolderNames::folderChanged()
@@ -44,7 +40,7 @@ YSmartPtr<YString> HVServerListFolderNames::nameForUID(const YString* uid, YClou
     if (!HVServerList::isUsableUID(uid)) return nullptr;
     if (YSmartPtr<YString> known = known_->stringForKey(uid)) return known;
     const auto& index = folderIndex(store);
-    auto found = index.find(hvServerListFolderUnits(uid));
+    auto found = index.find(std::u16string(hvServerListUnits(uid)));
     return found == index.end() ? nullptr : found->second;
 }
 
@@ -70,5 +66,5 @@ void HVServerListFolderNames::forget(const YString* uid)
 void HVServerListFolderNames::written(const YString* uid, const YString* name)
 {
     if (folderIndexed_ && HVServerList::isUsableUID(uid))
-        folderIndex_.try_emplace(hvServerListFolderUnits(uid), const_cast<YString*>(name));
+        folderIndex_.try_emplace(std::u16string(hvServerListUnits(uid)), const_cast<YString*>(name));
 }

@@ -113,18 +113,6 @@ YSmartPtr<YMutableArray> HVServerList::categoryUIDs() const
     return uids;
 }
 
-int64_t HVServerList::addScanner(HVNetScanner* scanner)
-{
-    if (!scanner) return kNotFound;
-    observeScanner(scanner);
-    if (scanner->kind() != 0) {
-        scannerSet_.setNearby(scanner);
-        return kNotFound;
-    }
-    scanners()->addObject(scanner);
-    return static_cast<int64_t>(scanners()->count() - 1);
-}
-
 void HVServerList::addScanners(const YArray* added)
 {
     bool group = false;

@@ -56,7 +56,49 @@ bool chooseMovedHostUID(const YArray* hosts, HVGatewaySettings* candidate)
     return true;
 }
 
+// The suffixes of the host files, made once for the loads that look at every file of the folder.
+struct HVServerListHostsSuffixes {
+    YSmartPtr<YString> ssh = YStr(".sshserver");
+    YSmartPtr<YString> gateway = YStr(".rdgateway");
+};
+
+const HVServerListHostsSuffixes& hvServerListHostsSuffixes()
+{
+    static const HVServerListHostsSuffixes made;
+    return made;
+}
+
 } // namespace
+
+void HVServerList::openSharedHosts(const YString* sshKeysFolderPath)
+{
+    sharedHosts_.open(sshKeysFolderPath);
+}
+
+void HVServerList::dropLoadedHosts()
+{
+    sharedHosts_.removeAll();
+}
+
+void HVServerList::loadHostFiles(const YArray* names, bool notify)
+{
+    // Hosts read their items as they are made; without the keychain's answer they read again.
+    sharedHosts_.setUnanswered(keychain() && !keychain()->isLoaded());
+    for (YSmartPtr<YString> name : YForEach<YString>(names)) {
+        if (!name) continue;
+        if (name->hasSuffix(hvServerListHostsSuffixes().gateway))
+            loadRDGatewayFile(name, notify);
+        else if (name->hasSuffix(hvServerListHostsSuffixes().ssh))
+            loadSSHServerFile(name, notify);
+    }
+}
+
+void HVServerList::readHostItemsAgain()
+{
+    if (!sharedHosts_.takeUnanswered()) return;
+    YLog(kHVServerListHostsTag, this, kYLogLevelDebug, "reading the hosts' keychain items again");
+    sharedHosts_.loadCredentials();
+}
 
 int64_t HVServerList::indexOfGatewayWithUID(const YArray* hosts, const YString* uid)
 {

@@ -20,6 +20,11 @@ const char* const kHVServerListRecentTag = "ServerList";
 
 } // namespace
 
+void HVServerList::openHistory(const YArray* recentServers, const YString* screenshotsFolderPath)
+{
+    history_.open(recentServers, screenshotsFolderPath);
+}
+
 void HVServerList::addRecentServer(const YString* uid)
 {
     if (!uid || (!storedServerWithUID(uid) && !subsettingWithUID(uid))) return;

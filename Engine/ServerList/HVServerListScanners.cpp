@@ -1,6 +1,7 @@
-// The scanners the list observes: the Nearby scanner made at start, the sidebar's groups and
-// scanners, and what their events do to the entries: each found offer linked to its entry, the
-// entries seen marked with the computer, the host addresses of local names learned.
+// The scanners the list observes: the Nearby and cloud scanners made at start, the sidebar's
+// groups and scanners as they join, and what their events do to the entries: each found offer
+// linked to its entry, the entries seen marked with the computer, the host addresses of local
+// names learned.
 
 #include "Engine/ServerList/HVServerList.h"
 
@@ -10,10 +11,13 @@
 #include "Engine/ServerList/Sidebar/HVNetScannerLocal.h"
 #include "Engine/ServerList/Sidebar/HVNetScannerStored.h"
 #include "Engine/ServerList/RFBServerSettings.h"
+#include "Engine/ServerList/HVServerListUnits.h"
 #include "RizuDuvadudova/YArrayIterator.h"
+#include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YSet.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
+#include "ZoduDideruz/AppServices/HVGlobalPolicy.h"
 
 #include <string_view>
 #include <unordered_map>
@@ -22,12 +26,6 @@
 namespace {
 
 constexpr const char* kHVServerListScannersTag = "HVServerList";
-
-std::u16string_view hvServerListScannersUnits(const YString* text)
-{
-    if (!text) return {};
-    return {reinterpret_cast<const char16_t*>(text->UTF16String()), static_cast<size_t>(text->length())};
-}
 
 void hvServerListScannersTouch(YMutableSet* touched, const HVCommonSettings* entry)
 {
@@ -45,7 +43,7 @@ bool hvServerListScannersOfferFits(const RFBServerSettings* entry, const HVServe
 // that only the local network answers. Any other name is the resolver's to answer.
 bool hvServerListScannersIsLocalName(const YString* host)
 {
-    std::u16string_view name = hvServerListScannersUnits(host);
+    std::u16string_view name = hvServerListUnits(host);
     if (!name.empty() && name.back() == u'.') name.remove_suffix(1);
     if (name.empty() || name.front() == u'.') return false;
     if (name.find(u'.') == std::u16string_view::npos) return true;
@@ -74,10 +72,10 @@ struct HVServerList::AddressIndex {
         const std::vector<uint64_t>* byHost = nullptr;
         YSmartPtr<YString> addressText = server->address() ? server->address()->stringValue() : nullptr;
         if (addressText)
-            if (auto found = entries.find(hvServerListScannersUnits(addressText)); found != entries.end())
+            if (auto found = entries.find(hvServerListUnits(addressText)); found != entries.end())
                 byAddress = &found->second;
         if (YSmartPtr<YString> host = server->host())
-            if (auto found = entries.find(hvServerListScannersUnits(host)); found != entries.end())
+            if (auto found = entries.find(hvServerListUnits(host)); found != entries.end())
                 byHost = &found->second;
         if (!byAddress || !byHost || byAddress == byHost) {
             const std::vector<uint64_t>* one = byAddress ? byAddress : byHost;
@@ -106,7 +104,7 @@ HVServerList::AddressIndex HVServerList::indexEntriesByAddress() const
         if (!entry || !entry->isScreenType()) continue;
         YSmartPtr<YString> address = entry->address();
         if (!address) continue;
-        index.entries[hvServerListScannersUnits(address)].push_back(i);
+        index.entries[hvServerListUnits(address)].push_back(i);
         index.addresses.push_back(address);
     }
     return index;
@@ -114,10 +112,45 @@ HVServerList::AddressIndex HVServerList::indexEntriesByAddress() const
 
 // Start and stop
 
+void HVServerList::openScanners(const YDictionary* hostAddresses)
+{
+    scannerSet_.open(hostAddresses);
+}
+
+// The scanners keep a plain pointer to their list.
+void HVServerList::detachScanners()
+{
+    scannerSet_.detachAll();
+}
+
+int64_t HVServerList::addScanner(HVNetScanner* scanner)
+{
+    if (!scanner) return kNotFound;
+    observeScanner(scanner);
+    if (scanner->kind() != 0) {
+        scannerSet_.setNearby(scanner);
+        return kNotFound;
+    }
+    scanners()->addObject(scanner);
+    return static_cast<int64_t>(scanners()->count() - 1);
+}
+
 void HVServerList::createNearbyScanner()
 {
     if (nearbyScanner()) return;
     addScanner(HVNetScanner::createWithType(YStr(HVNetScanner::kTypeUnified), this));
+}
+
+void HVServerList::createCloudScanner()
+{
+    if (!HVGlobalPolicy::isCloudAllowed()) return;
+    scannerSet_.setCloud(YCast<HVNetScannerInet>(
+        YClassFactory::sharedFactory()->createInstance(true, HVNetScannerInet::kClassName).get()));
+    HVNetScannerInet* scanner = cloudScanner();
+    if (!scanner) return;
+    scanner->setOwner(this);
+    scanner->onGroups.add(this, &HVServerList::cloudGroupsReceived);
+    scanner->onMachines.add(this, &HVServerList::cloudScannerDeliveredMachines);
 }
 
 void HVServerList::startScanners()
@@ -221,13 +254,13 @@ void HVServerList::linkFoundConnections(const YArray* servers)
     for (YSmartPtr<HVCommonSettings> entry : YForEach<HVCommonSettings>(entries_))
         if (entry && isCloudEntry(entry))
             if (YSmartPtr<YString> machine = entry->agentMachineUID())
-                cloudEntries.try_emplace(hvServerListScannersUnits(machine), entry);
+                cloudEntries.try_emplace(hvServerListUnits(machine), entry);
     AddressIndex index = indexEntriesByAddress();
     for (YSmartPtr<HVServerInfo> server : YForEach<HVServerInfo>(servers)) {
         if (!server) continue;
         YSmartPtr<HVCommonSettings> cloudEntry;
         if (YSmartPtr<YString> machine = cloudEntries.empty() ? nullptr : server->cloudMachineUID())
-            if (auto found = cloudEntries.find(hvServerListScannersUnits(machine)); found != cloudEntries.end())
+            if (auto found = cloudEntries.find(hvServerListUnits(machine)); found != cloudEntries.end())
                 cloudEntry = found->second;
         std::vector<uint64_t> candidates = cloudEntry ? std::vector<uint64_t>() : index.candidates(server);
         for (YSmartPtr<HVServerInfoConnection> offer : YForEach<HVServerInfoConnection>(server->connections())) {

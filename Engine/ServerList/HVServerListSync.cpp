@@ -59,6 +59,11 @@ bool hvServerListSyncHostFile(const YString* name, const char* suffix)
 
 // The entry file store
 
+void HVServerList::openStorage(const YString* serversFolderPath, const YString* deviceSettingsFolderPath)
+{
+    storage_.open(serversFolderPath, deviceSettingsFolderPath);
+}
+
 void HVServerList::setCloudSyncEnabled(int32_t method)
 {
     detachEntryStore();
@@ -189,6 +194,11 @@ void HVServerList::cloudStorageStateChanged(YCloudFileStorage* store)
 
 // The cloud session
 
+void HVServerList::openCloudSession(const YString* appID, const YString* clientType, const YString* appVersion)
+{
+    cloudSession_.open(appID, clientType, appVersion);
+}
+
 void HVServerList::setCloudConnection(HVGSConnection* session)
 {
     if (YSmartPtr<HVGSConnection> before = cloudSession_.replaceSession(session))
@@ -266,6 +276,14 @@ void HVServerList::saveCloudSignIn()
 
 // The cloud keychain
 
+void HVServerList::openKeychains(YKeychain* keychain)
+{
+    keychains_.open(keychain);
+    cloudKeychain()->itemChanged.add(this, &HVServerList::keychainItemChanged);
+    if (this->keychain()) this->keychain()->onWriteFailed.add(this, &HVServerList::keychainWriteFailed);
+    if (this->keychain()) this->keychain()->onLoaded.add(this, &HVServerList::keychainLoaded);
+}
+
 YResult HVServerList::setCloudKeychainPassword(const YString* password, bool isChange)
 {
     if (!password) return keychains_.removeCloudKeychainPassword();
@@ -315,10 +333,7 @@ void HVServerList::keychainWriteFailed(YKeychain*, YString* service)
 
 void HVServerList::keychainLoaded(YKeychain*)
 {
-    if (sharedHosts_.takeUnanswered()) {
-        YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "reading the hosts' keychain items again");
-        sharedHosts_.loadCredentials();
-    }
+    readHostItemsAgain();
     if (keychains_.isCloudKeychainPasswordUnanswered() && cloudSyncMethod() != 0) {
         YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "reading the cloud keychain's password again");
         cloudKeychain()->setPassword(storedCloudKeychainPassword().get(), false);

@@ -7,7 +7,6 @@
 #include "Engine/RFB/Session/MHVRemoteConnectionRFB.h"
 #include "Engine/Clipboard/HVPasteboardHelper.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
-#include "Engine/RemoteConnection/HVRemoteConnectionInfo.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
 #include "Engine/RemoteConnection/MHVClipboardOperations.h"
 #include "Engine/RemoteConnection/MHVScreenLocking.h"
@@ -35,9 +34,7 @@ const char* const kHVServerConnectionTag = "ServerConnection";
 HVServerConnection::HVServerConnection(MHVServerConnectionDelegate* delegate,
                                        MHVServerConnectionInitDelegate* initDelegate, HVCommonSettings* settings,
                                        HVServerList* serverList)
-    : delegateObject_(delegate ? delegate->object() : nullptr), delegate_(delegate),
-      initDelegateObject_(initDelegate ? initDelegate->object() : nullptr), initDelegate_(initDelegate),
-      serverList_(serverList), settings_(settings)
+    : delegates_(delegate, initDelegate), entry_(settings, serverList)
 {
     YSmartPtr<YString> name = settings ? settings->name() : nullptr;
     YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "constructor, settings {%p} (%s).", static_cast<void*>(settings),
@@ -70,7 +67,7 @@ void HVServerConnection::establish(bool shouldCurtain, bool fileTransferOnly)
     YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "******** ESTABLISH ********");
     YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "shouldCurtain: %d, FTOnly: %d.", int(shouldCurtain), int(fileTransferOnly));
     // Establishing again (a reconnect) replaces the session that ended.
-    if (remoteConnection_) drop();
+    if (remoteConnection()) drop();
     setState(kHVServerConnectionEstablishing);
     YSmartPtr<HVRemoteConnectionInitArgs> args = makeInitArgs(fileTransferOnly);
     shouldCurtain_ = shouldCurtain;
@@ -79,28 +76,26 @@ void HVServerConnection::establish(bool shouldCurtain, bool fileTransferOnly)
 
 void HVServerConnection::lockScreenForCurtain()
 {
-    MHVScreenLocking* locking = YCastPtr<MHVScreenLocking>(remoteConnection_.get());
+    MHVScreenLocking* locking = YCastPtr<MHVScreenLocking>(remoteConnection());
     if (!locking) return;
     locking->setScreenLocked(true, YLocalizedString("Screen locked by Halvane", "Curtain message").get());
 }
 
 bool HVServerConnection::startSession(HVRemoteConnectionInitArgs* args)
 {
-    remoteConnection_ = HVRemoteConnection::create(args);
-    if (!remoteConnection_) {
+    if (!session_.create(args)) {
         // No protocol takes the entry: the failure takes the error path, with nothing to start.
         YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "no session for this entry.");
         setState(kHVServerConnectionError);
-        if (delegate_) delegate_->connectionError(this, kYResultFail);
+        if (delegates_.connection()) delegates_.connection()->connectionError(this, kYResultFail);
         return false;
     }
-    connectionInfo_ = YMake<HVRemoteConnectionInfo>(remoteConnection_.get());
     // A player is given its recording before it starts; one that cannot take it fails like a
     // session nothing takes.
     if (isPlayback() && !handOverRecording()) {
-        remoteConnection_ = nullptr;
+        session_.forget();
         setState(kHVServerConnectionError);
-        if (delegate_) delegate_->connectionError(this, kYResultFail);
+        if (delegates_.connection()) delegates_.connection()->connectionError(this, kYResultFail);
         return false;
     }
     // A curtained session asks for the locked screen before it starts.
@@ -108,24 +103,19 @@ bool HVServerConnection::startSession(HVRemoteConnectionInitArgs* args)
     shouldCurtain_ = false;
     bindConnection();
     YSmartPtr<YObject> renderer = YClassFactory::sharedFactory()->createInstance(true, MHVPRenderer::kClassName);
-    remoteConnection_->setRenderer(YCastPtr<MHVPRenderer>(renderer.get()));
-    remoteConnection_->start();
+    remoteConnection()->setRenderer(YCastPtr<MHVPRenderer>(renderer.get()));
+    remoteConnection()->start();
     return true;
 }
 
-void HVServerConnection::releaseInterfaces() { interfaces_.release(); }
-
 void HVServerConnection::drop()
 {
-    if (!remoteConnection_) {
+    if (!remoteConnection()) {
         YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "Die before");
         return;
     }
     YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "******** DROP ********");
-    YSmartPtr<HVRemoteConnection> session = remoteConnection_;
-    remoteConnection_ = nullptr;
-    releaseInterfaces();
-    fileTransfer_.release();
+    YSmartPtr<HVRemoteConnection> session = session_.release();
     session->cancel();
     // The one list a cancel keeps; without this the session would hold on to this object.
     std::lock_guard<YMutexInline> lock(session->sessionMutex());
@@ -134,7 +124,7 @@ void HVServerConnection::drop()
 
 YObject* HVServerConnection::fileManagerWindow() const
 {
-    return fileTransfer_.window();
+    return session_.fileTransfer().window();
 }
 
 void HVServerConnection::setDeactivated()
@@ -165,13 +155,13 @@ void HVServerConnection::detachViewer()
 
 void HVServerConnection::viewerClosed(YDictionary* windowState)
 {
-    if (remoteConnection_) remoteConnection_->releaseAllModifiers();
-    if (delegate_) delegate_->viewerWindowClosed(this, windowState);
+    if (remoteConnection()) remoteConnection()->releaseAllModifiers();
+    if (delegates_.connection()) delegates_.connection()->viewerWindowClosed(this, windowState);
 }
 
 void HVServerConnection::notifyFirstWindowLoaded()
 {
-    if (delegate_) delegate_->connectionFirstWindowLoaded(this);
+    if (delegates_.connection()) delegates_.connection()->connectionFirstWindowLoaded(this);
 }
 
 void HVServerConnection::setObserveMode(bool observe)
@@ -187,14 +177,14 @@ void HVServerConnection::setObserveMode(bool observe)
 void HVServerConnection::updateDesktopFlags()
 {
     YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "updating desktop specific flags.");
-    if (state_ == kHVServerConnectionDeactivated || !remoteConnection_) return;
-    isObserveOnly_ = remoteConnection_->isObserveOnly();
+    if (state_ == kHVServerConnectionDeactivated || !remoteConnection()) return;
+    isObserveOnly_ = remoteConnection()->isObserveOnly();
 }
 
 void HVServerConnection::setRendererScale(float scale)
 {
     YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "renderer view: scale changed: %.3f.", double(scale));
-    if (remoteConnection_) remoteConnection_->setServerScale(double(scale));
+    if (remoteConnection()) remoteConnection()->setServerScale(double(scale));
 }
 
 void HVServerConnection::appSettingsChanged(YNotification*)

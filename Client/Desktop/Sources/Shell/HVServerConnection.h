@@ -7,12 +7,12 @@
 // the session fired them.
 
 #include "Client/Desktop/Sources/Shell/HVServerConnectionClipboardEcho.h"
-#include "Client/Desktop/Sources/Shell/HVServerConnectionFileTransfer.h"
+#include "Client/Desktop/Sources/Shell/HVServerConnectionDelegates.h"
+#include "Client/Desktop/Sources/Shell/HVServerConnectionEntry.h"
 #include "Client/Desktop/Sources/Shell/HVServerConnectionInputState.h"
-#include "Client/Desktop/Sources/Shell/HVServerConnectionInterfaces.h"
 #include "Client/Desktop/Sources/Shell/HVServerConnectionKeyboardProfile.h"
 #include "Client/Desktop/Sources/Shell/HVServerConnectionPlayback.h"
-#include "Client/Desktop/Sources/Shell/HVServerConnectionTunnel.h"
+#include "Client/Desktop/Sources/Shell/HVServerConnectionSession.h"
 #include "Client/Desktop/Sources/Shell/MHVServerConnectionDelegate.h"
 #include "Client/Desktop/Sources/Shell/MHVServerConnectionInitDelegate.h"
 #include "Client/Desktop/Sources/Models/Viewer/MHVViewerDelegate.h"
@@ -96,7 +96,7 @@ public:
     // The file manager's window; null until there is a file-transfer controller.
     YObject* fileManagerWindow() const;
     // The file manager of a ready file client, or null (none made, or none registered).
-    YObject* fileTransferController() const { return fileTransfer_.controller(); }
+    YObject* fileTransferController() const { return session_.fileTransfer().controller(); }
 
     // The record a new session is created from: engine flags, SSH host and RD gateway (also kept
     // here), the entry and the server list's settings store.
@@ -254,19 +254,19 @@ public:
     int32_t state() const { return state_; }
     // The code of the last failed authentication (0 before any).
     int32_t authFailure() const { return authFailure_; }
-    HVCommonSettings* settings() const override { return settings_; }
-    HVServerList* serverList() const { return serverList_; }
-    HVRemoteConnection* remoteConnection() const override { return remoteConnection_; }
-    SSHServerSettings* sshServer() const { return tunnel_.sshServer(); }
-    RDGServerSettings* rdGateway() const { return tunnel_.rdGateway(); }
-    MHVRemoteConnectionRFB* rfbConnection() const { return interfaces_.rfbConnection(); }
-    MHVRemoteConnectionRDP* rdpConnection() const { return interfaces_.rdpConnection(); }
-    MHVRemoteConnectionMSRDP* msrdpConnection() const { return interfaces_.msrdpConnection(); }
-    MHVRemoteConnectionHVP* hvpConnection() const { return interfaces_.hvpConnection(); }
-    MHVDesktopSize* desktopSize() const { return interfaces_.desktopSize(); }
-    MHVAppleGestures* appleGestures() const { return interfaces_.appleGestures(); }
-    MHVAppleRFBFeatures* appleRFBFeatures() const { return interfaces_.appleRFBFeatures(); }
-    HVRemoteConnectionInfo* connectionInfo() const override { return connectionInfo_; }
+    HVCommonSettings* settings() const override { return entry_.settings(); }
+    HVServerList* serverList() const { return entry_.serverList(); }
+    HVRemoteConnection* remoteConnection() const override { return session_.connection(); }
+    SSHServerSettings* sshServer() const { return entry_.sshServer(); }
+    RDGServerSettings* rdGateway() const { return entry_.rdGateway(); }
+    MHVRemoteConnectionRFB* rfbConnection() const { return session_.interfaces().rfbConnection(); }
+    MHVRemoteConnectionRDP* rdpConnection() const { return session_.interfaces().rdpConnection(); }
+    MHVRemoteConnectionMSRDP* msrdpConnection() const { return session_.interfaces().msrdpConnection(); }
+    MHVRemoteConnectionHVP* hvpConnection() const { return session_.interfaces().hvpConnection(); }
+    MHVDesktopSize* desktopSize() const { return session_.interfaces().desktopSize(); }
+    MHVAppleGestures* appleGestures() const { return session_.interfaces().appleGestures(); }
+    MHVAppleRFBFeatures* appleRFBFeatures() const { return session_.interfaces().appleRFBFeatures(); }
+    HVRemoteConnectionInfo* connectionInfo() const override { return session_.info(); }
     HVViewerWithActions* viewer() const { return viewer_; }
     YString* keyboardProfile() const override { return keyboardProfile_.profile(); }
     int32_t keyboardMode() const override { return keyboardProfile_.mode(); }
@@ -287,11 +287,10 @@ private:
     bool handOverRecording();
     void bindConnection();
     void bindSSHConnector();
-    void releaseInterfaces();
     void updateDesktopFlags();
     void lockScreenForCurtain();
     void setState(int32_t state) { state_ = state; }
-    bool isLive() const { return remoteConnection_ && state_ == kHVServerConnectionFramebufferFetched; }
+    bool isLive() const { return session_.connection() && state_ == kHVServerConnectionFramebufferFetched; }
     bool isInputBlocked() const { return isObserving_ || isObserveOnly_; }
     // The gestures interface when input may go to it; sets *handled for a blocked session.
     MHVAppleGestures* gesturesFor(bool* handled) const;
@@ -311,18 +310,11 @@ private:
     void recordingPanelCompleted(YObject* path);
     MHVPlaybackControl* playbackControl() const;
 
-    YSmartPtr<YObject> delegateObject_;
-    MHVServerConnectionDelegate* delegate_ = nullptr;
-    YSmartPtr<YObject> initDelegateObject_;
-    MHVServerConnectionInitDelegate* initDelegate_ = nullptr;
+    HVServerConnectionDelegates delegates_;
     int32_t state_ = kHVServerConnectionCreated;
     int32_t authFailure_ = 0;
-    YSmartPtr<HVServerList> serverList_;
-    YSmartPtr<HVCommonSettings> settings_;
-    YSmartPtr<HVRemoteConnection> remoteConnection_;
-    HVServerConnectionInterfaces interfaces_;
-    HVServerConnectionTunnel tunnel_;
-    YSmartPtr<HVRemoteConnectionInfo> connectionInfo_;
+    HVServerConnectionEntry entry_;
+    HVServerConnectionSession session_;
     HVViewerWithActions* viewer_ = nullptr;
     HVServerConnectionInputState input_;
     bool isObserving_ = false;
@@ -334,5 +326,4 @@ private:
     HVServerConnectionPlayback playback_;
     double recordingStartTime_ = 0;
     HVServerConnectionClipboardEcho clipboardEcho_;
-    HVServerConnectionFileTransfer fileTransfer_;
 };

@@ -31,14 +31,14 @@ constexpr int32_t kPasteboardFailure = -1;
 
 void HVServerConnection::localPasteboardModified(YNotification*)
 {
-    MHVClipboardOperations* operations = interfaces_.clipboardOperations();
+    MHVClipboardOperations* operations = session_.interfaces().clipboardOperations();
     YLog(kHVServerConnectionClipboardTag, this, kYLogLevelDebug, "notification: pasteboard modified.");
     if (isInputBlocked()) return;
     if (clipboardEcho_.take()) {
         YLog(kHVServerConnectionClipboardTag, this, kYLogLevelDebug, "skipping.");
         return;
     }
-    YSmartPtr<RFBServerSettings> copy = remoteConnection_ ? remoteConnection_->settingsCopy() : nullptr;
+    YSmartPtr<RFBServerSettings> copy = remoteConnection() ? remoteConnection()->settingsCopy() : nullptr;
     if (!copy || !copy->isClipboardAutoSyncAvailable() || !copy->isClipboardAutoSyncEnabled() || !operations)
         return;
     YSmartPtr<HVClipboard> clipboard = operations->newClipboard();
@@ -72,8 +72,8 @@ int32_t HVServerConnection::readRequestedTypes(const HVClipboard* wanted, HVClip
 
 void HVServerConnection::onClipboardDataRequested(MHVClipboardOperations*, HVClipboard* wanted)
 {
-    MHVClipboardOperations* operations = interfaces_.clipboardOperations();
-    if (!remoteConnection_ || !operations) return;
+    MHVClipboardOperations* operations = session_.interfaces().clipboardOperations();
+    if (!remoteConnection() || !operations) return;
     YLog(kHVServerConnectionClipboardTag, this, kYLogLevelDebug, "CALLBACK: C->S: clipboard data requested.");
     YLog(kHVServerConnectionClipboardTag, this, kYLogLevelDebug, "%s", describe(wanted).c_str());
     YSmartPtr<HVClipboard> clipboard = operations->newClipboard();
@@ -88,7 +88,7 @@ void HVServerConnection::onClipboardDataRequested(MHVClipboardOperations*, HVCli
 
 void HVServerConnection::onClipboardDataSent(MHVClipboardOperations*, int32_t code)
 {
-    if (!remoteConnection_) return;
+    if (!remoteConnection()) return;
     YLog(kHVServerConnectionClipboardTag, this, kYLogLevelDebug, "CALLBACK: C->S: clipboard data sent: [%s].",
          YResultMessage(code));
     if (!viewer_) return;
@@ -100,8 +100,8 @@ void HVServerConnection::onClipboardDataSent(MHVClipboardOperations*, int32_t co
 
 void HVServerConnection::onClipboardPromisesReceived(MHVClipboardOperations*, HVClipboard* promises)
 {
-    MHVClipboardOperations* operations = interfaces_.clipboardOperations();
-    if (!remoteConnection_) return;
+    MHVClipboardOperations* operations = session_.interfaces().clipboardOperations();
+    if (!remoteConnection()) return;
     YLog(kHVServerConnectionClipboardTag, this, kYLogLevelDebug, "CALLBACK: S->C: clipboard promises received:");
     YLog(kHVServerConnectionClipboardTag, this, kYLogLevelDebug, "%s", describe(promises).c_str());
     // Promises of the server's clipboard at connect time, before the picture, are not taken.
@@ -110,14 +110,14 @@ void HVServerConnection::onClipboardPromisesReceived(MHVClipboardOperations*, HV
 
 void HVServerConnection::onClipboardDataReceiving(MHVClipboardOperations*)
 {
-    if (!remoteConnection_) return;
+    if (!remoteConnection()) return;
     YLog(kHVServerConnectionClipboardTag, this, kYLogLevelDebug, "CALLBACK: S->C: clipboard data receiving.");
     if (viewer_) viewer_->showClipboardReceivingNotifier();
 }
 
 void HVServerConnection::onClipboardDataReceived(MHVClipboardOperations*, HVClipboard* clipboard)
 {
-    if (!remoteConnection_) return;
+    if (!remoteConnection()) return;
     YLog(kHVServerConnectionClipboardTag, this, kYLogLevelDebug, "CALLBACK: S->C: clipboard data received.");
     clipboardEcho_.expect();
     YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance();
@@ -134,7 +134,7 @@ void HVServerConnection::onClipboardDataReceived(MHVClipboardOperations*, HVClip
 
 void HVServerConnection::sendClipboard()
 {
-    MHVClipboardOperations* operations = interfaces_.clipboardOperations();
+    MHVClipboardOperations* operations = session_.interfaces().clipboardOperations();
     YLog(kHVServerConnectionClipboardTag, this, kYLogLevelDebug, "sending clipboard.");
     if (!operations) return;
     YSmartPtr<HVClipboard> clipboard = operations->newClipboard();
@@ -150,7 +150,7 @@ void HVServerConnection::sendClipboard()
 
 void HVServerConnection::getClipboard()
 {
-    MHVClipboardOperations* operations = interfaces_.clipboardOperations();
+    MHVClipboardOperations* operations = session_.interfaces().clipboardOperations();
     YLog(kHVServerConnectionClipboardTag, this, kYLogLevelDebug, "getting clipboard.");
     if (!operations) return;
     const YResult result = operations->requestClipboardData(nullptr);
@@ -163,15 +163,15 @@ void HVServerConnection::getClipboard()
 
 void HVServerConnection::setClipboardAutoSync(bool enabled)
 {
-    YSmartPtr<RFBServerSettings> copy = remoteConnection_ ? remoteConnection_->settingsCopy() : nullptr;
+    YSmartPtr<RFBServerSettings> copy = remoteConnection() ? remoteConnection()->settingsCopy() : nullptr;
     if (!copy) return;
     YLog(kHVServerConnectionClipboardTag, this, kYLogLevelDebug, "setting clipboardAutoSyncEnabled to %d.", int(enabled));
     copy->setClipboardAutoSyncEnabled(enabled);
-    remoteConnection_->applyLiveSettings(copy.get());
+    remoteConnection()->applyLiveSettings(copy.get());
 }
 
 void HVServerConnection::toggleClipboardAutoSync()
 {
-    YSmartPtr<RFBServerSettings> copy = remoteConnection_ ? remoteConnection_->settingsCopy() : nullptr;
+    YSmartPtr<RFBServerSettings> copy = remoteConnection() ? remoteConnection()->settingsCopy() : nullptr;
     if (copy) setClipboardAutoSync(!copy->isClipboardAutoSyncEnabled());
 }

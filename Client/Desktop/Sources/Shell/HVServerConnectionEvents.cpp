@@ -6,6 +6,7 @@
 #include "Client/Desktop/Sources/Shell/HVPrintable.h"
 #include "Client/Desktop/Sources/Shell/HVServerConnection.h"
 #include "Client/Desktop/Sources/Models/Viewer/HVViewerWithActions.h"
+#include "Engine/Clipboard/HVClipboard.h"
 #include "Engine/HVP/MHVRemoteConnectionHVP.h"
 #include "Engine/RFB/Session/MHVAppleGestures.h"
 #include "Engine/RFB/Session/MHVAppleRFBFeatures.h"
@@ -46,7 +47,7 @@ std::string typeList(const YArray* types)
 
 void HVServerConnection::bindSSHConnector()
 {
-    HVRemoteConnector* connector = remoteConnection_->connector();
+    HVRemoteConnector* connector = remoteConnection()->connector();
     YSmartPtr<YObject> object = connector ? connector->sshConnector() : nullptr;
     HVConnectorSSH* ssh = YCastPtr<HVConnectorSSH>(object.get());
     if (!ssh) return;
@@ -60,15 +61,15 @@ void HVServerConnection::bindSSHConnector()
 void HVServerConnection::bindConnection()
 {
     bindSSHConnector();
-    HVRemoteConnection* session = remoteConnection_;
-    interfaces_.take(session);
-    MHVRemoteConnectionRFB* rfbConnection = interfaces_.rfbConnection();
-    MHVRemoteConnectionRDP* rdpConnection = interfaces_.rdpConnection();
-    MHVDesktopSize* desktopSize = interfaces_.desktopSize();
-    MHVRemoteConnectionMSRDP* msrdpConnection = interfaces_.msrdpConnection();
-    MHVRemoteConnectionHVP* hvpConnection = interfaces_.hvpConnection();
-    MHVAppleRFBFeatures* appleRFBFeatures = interfaces_.appleRFBFeatures();
-    MHVClipboardOperations* clipboardOperations = interfaces_.clipboardOperations();
+    HVRemoteConnection* session = remoteConnection();
+    session_.interfaces().take(session);
+    MHVRemoteConnectionRFB* rfbConnection = session_.interfaces().rfbConnection();
+    MHVRemoteConnectionRDP* rdpConnection = session_.interfaces().rdpConnection();
+    MHVDesktopSize* desktopSize = session_.interfaces().desktopSize();
+    MHVRemoteConnectionMSRDP* msrdpConnection = session_.interfaces().msrdpConnection();
+    MHVRemoteConnectionHVP* hvpConnection = session_.interfaces().hvpConnection();
+    MHVAppleRFBFeatures* appleRFBFeatures = session_.interfaces().appleRFBFeatures();
+    MHVClipboardOperations* clipboardOperations = session_.interfaces().clipboardOperations();
 
     std::lock_guard<YMutexInline> lock(session->sessionMutex());
     session->onError.add(this, &HVServerConnection::onError);
@@ -123,14 +124,14 @@ void HVServerConnection::onSSHPassphraseRequest(HVConnectorSSH*)
 {
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: request SSH private key passphrase.");
     setState(kHVServerConnectionSSHPassphraseRequested);
-    if (initDelegate_) initDelegate_->requestSSHKeyPassphrase(this);
+    if (delegates_.init()) delegates_.init()->requestSSHKeyPassphrase(this);
 }
 
 void HVServerConnection::onSSHPasswordRequest(HVConnectorSSH*)
 {
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: request SSH password.");
     setState(kHVServerConnectionSSHPasswordRequested);
-    if (initDelegate_) initDelegate_->requestSSHPassword(this);
+    if (delegates_.init()) delegates_.init()->requestSSHPassword(this);
 }
 
 void HVServerConnection::onSSHHostKeyRequest(HVConnectorSSH* connector, YString* host, int32_t port,
@@ -138,127 +139,128 @@ void HVServerConnection::onSSHHostKeyRequest(HVConnectorSSH* connector, YString*
 {
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: request SSH host key acceptance.");
     YSmartPtr<YString> question = HVConnectorSSH::hostKeyQuestion(host, port, keyType, fingerprint);
-    if (initDelegate_)
-        initDelegate_->requestSSHHostKey(this, connector, question.get());
+    if (delegates_.init())
+        delegates_.init()->requestSSHHostKey(this, connector, question.get());
     else if (connector)
         connector->setHostKeyAccepted(false);
 }
 
 void HVServerConnection::onError(HVRemoteConnection*, int32_t code)
 {
-    if (!remoteConnection_) return;
+    if (!remoteConnection()) return;
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelInfo, "CALLBACK: error %s (%d).", YResultMessage(code), code);
     setState(kHVServerConnectionError);
     hasFetchedFramebuffer_ = false;
-    if (delegate_) delegate_->connectionError(this, code);
+    if (delegates_.connection()) delegates_.connection()->connectionError(this, code);
 }
 
 void HVServerConnection::onAuthResult(HVRemoteConnection* session, int32_t code)
 {
-    if (!remoteConnection_) return;
+    if (!remoteConnection()) return;
     if (code != 0) {
         YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: auth failed with code %d.", code);
         setState(kHVServerConnectionAuthFailed);
         authFailure_ = code;
         YSmartPtr<YString> message = session ? session->errorMessage() : nullptr;
-        if (initDelegate_) initDelegate_->showAuthError(this, code, message.get());
+        if (delegates_.init()) delegates_.init()->showAuthError(this, code, message.get());
         return;
     }
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "RFBThreadStateAuthenticated -> kHVServerConnectionAuthenticated.");
     setState(kHVServerConnectionAuthenticated);
-    MHVAppleGestures* gestures = interfaces_.appleGestures();
+    MHVAppleGestures* gestures = session_.interfaces().appleGestures();
     if (gestures && !gestures->appleGesturesSupported()) {
         YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "gestures are unavailable, disabling");
-        interfaces_.forgetAppleGestures();
+        session_.interfaces().forgetAppleGestures();
     }
     updateDesktopFlags();
     setUpKeyboardProfile();
     YSmartPtr<HVServerConnection> hold(this);
-    if (delegate_) delegate_->connectionInitialized(this);
+    if (delegates_.connection()) delegates_.connection()->connectionInitialized(this);
     // The session's thread waits for this after authenticating; the delegate may have dropped it.
-    if (remoteConnection_) remoteConnection_->continueWithInit();
+    if (remoteConnection()) remoteConnection()->continueWithInit();
 }
 
 void HVServerConnection::onFramebufferProgress(HVRemoteConnection*, int32_t percent)
 {
-    if (!remoteConnection_) return;
+    if (!remoteConnection()) return;
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: framebuffer fetching progress %d %%.", percent);
-    if (delegate_) delegate_->connectionFramebufferProgress(this, percent);
+    if (delegates_.connection()) delegates_.connection()->connectionFramebufferProgress(this, percent);
 }
 
 void HVServerConnection::onFramebufferValidated(HVRemoteConnection*)
 {
-    if (!remoteConnection_) return;
+    if (!remoteConnection()) return;
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "RFBThreadStateFramebufferValidated -> kHVServerConnectionFramebufferFetched.");
     setState(kHVServerConnectionFramebufferFetched);
-    if (connectionInfo_) connectionInfo_->markStarted();
+    if (HVRemoteConnectionInfo* info = connectionInfo()) info->markStarted();
     YSmartPtr<HVServerConnection> hold(this);
-    if (delegate_) delegate_->connectionFramebufferFetched(this);
+    if (delegates_.connection()) delegates_.connection()->connectionFramebufferFetched(this);
     hasFetchedFramebuffer_ = true;
-    if (!viewer_ || !remoteConnection_) return;
-    YSmartPtr<YBitmap> cursor = remoteConnection_->cursorImage();
-    viewer_->updateCursor(cursor.get(), remoteConnection_->cursorHotspot(), remoteConnection_->cursorScale(),
-                          remoteConnection_->pointerPosition());
+    if (!viewer_ || !remoteConnection()) return;
+    YSmartPtr<YBitmap> cursor = remoteConnection()->cursorImage();
+    viewer_->updateCursor(cursor.get(), remoteConnection()->cursorHotspot(), remoteConnection()->cursorScale(),
+                          remoteConnection()->pointerPosition());
 }
 
 void HVServerConnection::onSettingsChanged(HVRemoteConnection*)
 {
-    if (!remoteConnection_) return;
+    if (!remoteConnection()) return;
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: settings changed.");
     updateDesktopFlags();
 }
 
 void HVServerConnection::onBell(HVRemoteConnection*)
 {
-    if (!remoteConnection_) return;
+    if (!remoteConnection()) return;
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: bell received.");
     if (YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance()) helper->beep();
 }
 
 void HVServerConnection::onFileClientReady(HVRemoteConnection*)
 {
-    if (!remoteConnection_) return;
+    if (!remoteConnection()) return;
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: file client ready.");
     setState(kHVServerConnectionFileClientReady);
-    if (fileTransfer_.controller()) {
+    if (session_.fileTransfer().controller()) {
         YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "cleaning up old fxController.");
-        fileTransfer_.release();
+        session_.fileTransfer().release();
     }
-    fileTransfer_.make(this, remoteConnection_.get());
-    if (delegate_) delegate_->connectionFileManagerReady(this, fileManagerWindow());
+    session_.fileTransfer().make(this, remoteConnection());
+    if (MHVServerConnectionDelegate* told = delegates_.connection())
+        told->connectionFileManagerReady(this, fileManagerWindow());
 }
 
 void HVServerConnection::onSecurityTypeRequest(HVRemoteConnection*, YArray* types)
 {
-    if (!remoteConnection_) return;
+    if (!remoteConnection()) return;
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: request security type, available:%s", typeList(types).c_str());
     setState(kHVServerConnectionSecurityTypeRequested);
-    if (RFBSettings* entry = YCastPtr<RFBSettings>(settings_.get())) entry->setSupportedSecurityTypes(types);
-    if (initDelegate_) initDelegate_->requestSecurityType(this, types);
+    if (RFBSettings* entry = YCastPtr<RFBSettings>(settings())) entry->setSupportedSecurityTypes(types);
+    if (delegates_.init()) delegates_.init()->requestSecurityType(this, types);
 }
 
 void HVServerConnection::onSessionSelectRequest(HVRemoteConnection*, YString* consoleUser, bool wouldAsk,
                                                 bool wouldLogin)
 {
-    if (!remoteConnection_) return;
+    if (!remoteConnection()) return;
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug,
          "CALLBACK: request Session Select phase, userOnConsole %s, wouldAsk %d, wouldLogin %d.",
          HVPrintable(consoleUser, "NULL"), int(wouldAsk), int(wouldLogin));
     setState(kHVServerConnectionSessionSelectRequested);
-    if (initDelegate_) initDelegate_->requestSessionSelect(this, consoleUser, wouldAsk, wouldLogin);
+    if (delegates_.init()) delegates_.init()->requestSessionSelect(this, consoleUser, wouldAsk, wouldLogin);
 }
 
 void HVServerConnection::onSessionSelectFailed(HVRemoteConnection*)
 {
-    if (!remoteConnection_) return;
+    if (!remoteConnection()) return;
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: Session Select failed");
     setState(kHVServerConnectionSessionSelectFailed);
-    if (initDelegate_) initDelegate_->sessionSelectFailed(this);
+    if (delegates_.init()) delegates_.init()->sessionSelectFailed(this);
 }
 
 void HVServerConnection::onSessionSelectConfirmed(HVRemoteConnection*)
 {
-    if (!remoteConnection_) return;
+    if (!remoteConnection()) return;
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "WaitingSessionSelectConfirm -> kHVServerConnectionAuthenticated.");
     setState(kHVServerConnectionSessionSelectConfirmed);
 }
@@ -268,14 +270,16 @@ YResult HVServerConnection::onRDPAuthRequest(YString* userName, YString* passwor
     // The password never reaches the log.
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: request RDP auth, username %s, password %s, domain %s.",
          HVPrintable(userName, "NULL"), "***", HVPrintable(domain, "NULL"));
-    return initDelegate_ ? initDelegate_->requestRDPAuth(this, userName, password, domain) : kYResultFail;
+    MHVServerConnectionInitDelegate* asked = delegates_.init();
+    return asked ? asked->requestRDPAuth(this, userName, password, domain) : kYResultFail;
 }
 
 YResult HVServerConnection::onRDPGatewayAuthRequest(YString* userName, YString* password, YString* domain)
 {
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: request RDP gateway auth, username %s, password %s, domain %s.",
          HVPrintable(userName, "NULL"), "***", HVPrintable(domain, "NULL"));
-    return initDelegate_ ? initDelegate_->requestRDPGatewayAuth(this, userName, password, domain) : kYResultFail;
+    MHVServerConnectionInitDelegate* asked = delegates_.init();
+    return asked ? asked->requestRDPGatewayAuth(this, userName, password, domain) : kYResultFail;
 }
 
 void HVServerConnection::onRDPCredentialsRequest(HVRemoteConnection*, YString* userName, YString* password,
@@ -286,28 +290,29 @@ void HVServerConnection::onRDPCredentialsRequest(HVRemoteConnection*, YString* u
 
 void HVServerConnection::onRDPCertificateRequest(HVRemoteConnection*, YString* host, YObject* certificate, bool changed)
 {
-    if (initDelegate_) initDelegate_->requestRDPCertificateAcceptance(this, host, certificate, changed);
+    if (MHVServerConnectionInitDelegate* asked = delegates_.init())
+        asked->requestRDPCertificateAcceptance(this, host, certificate, changed);
 }
 
 // Without a dialog to ask in, the session is refused at once: it never waits for an answer that
 // cannot come.
 void HVServerConnection::onVNCServerApprovalRequest(HVRemoteConnection*, YString*, int32_t reason, YData* certificate)
 {
-    MHVRemoteConnectionRFB* rfb = interfaces_.rfbConnection();
-    if (!remoteConnection_ || !rfb) return;
+    MHVRemoteConnectionRFB* rfb = session_.interfaces().rfbConnection();
+    if (!remoteConnection() || !rfb) return;
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: VNC server identity not established (%d).",
          reason);
-    if (!initDelegate_ || initDelegate_->requestVNCServerApproval(this, rfb, certificate) < 0)
+    if (!delegates_.init() || delegates_.init()->requestVNCServerApproval(this, rfb, certificate) < 0)
         rfb->setServerApproval(false, false);
 }
 
 void HVServerConnection::onVNCSecurityLoweringRequest(HVRemoteConnection*, int32_t strongest, int32_t now)
 {
-    MHVRemoteConnectionRFB* rfb = interfaces_.rfbConnection();
-    if (!remoteConnection_ || !rfb) return;
+    MHVRemoteConnectionRFB* rfb = session_.interfaces().rfbConnection();
+    if (!remoteConnection() || !rfb) return;
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelInfo, "CALLBACK: VNC server security lowered (%d to %d).",
          strongest, now);
-    if (!initDelegate_ || initDelegate_->requestVNCSecurityLowering(this, rfb, strongest, now) < 0)
+    if (!delegates_.init() || delegates_.init()->requestVNCSecurityLowering(this, rfb, strongest, now) < 0)
         rfb->setServerApproval(false, false);
 }
 
@@ -319,12 +324,12 @@ void HVServerConnection::onRDPGatewayCredentialsRequest(HVRemoteConnection*, YSt
 
 void HVServerConnection::onDesktopSizeRequest(HVRemoteConnection*)
 {
-    MHVDesktopSize* desktopSize = interfaces_.desktopSize();
-    if (!remoteConnection_ || !desktopSize) return;
+    MHVDesktopSize* desktopSize = session_.interfaces().desktopSize();
+    if (!remoteConnection() || !desktopSize) return;
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: desktopSize: current desktop size request.");
     // The viewer's first content size for the entry, in points, and the scale of the screen the
     // window will open on.
-    const YIntSize size = HVViewerWithActions::initialSize(YCastPtr<RFBServerSettings>(settings_.get()));
+    const YIntSize size = HVViewerWithActions::initialSize(YCastPtr<RFBServerSettings>(settings()));
     YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance();
     const double scale = helper ? helper->mouseScreenScale() : 1.0;
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "returning size: %dx%d, scale: %f.", int(size.width),
@@ -334,8 +339,8 @@ void HVServerConnection::onDesktopSizeRequest(HVRemoteConnection*)
 
 void HVServerConnection::onFullscreenSizeRequest(HVRemoteConnection*, bool isLandscape)
 {
-    MHVDesktopSize* desktopSize = interfaces_.desktopSize();
-    if (!remoteConnection_ || !desktopSize) return;
+    MHVDesktopSize* desktopSize = session_.interfaces().desktopSize();
+    if (!remoteConnection() || !desktopSize) return;
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug,
          "CALLBACK: desktopSize: fullscreen size request (isLandscape: %d).", int(isLandscape));
     YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance();
@@ -347,8 +352,8 @@ void HVServerConnection::onFullscreenSizeRequest(HVRemoteConnection*, bool isLan
 
 void HVServerConnection::onWorkAreaRequest(HVRemoteConnection*)
 {
-    MHVDesktopSize* desktopSize = interfaces_.desktopSize();
-    if (!remoteConnection_ || !desktopSize) return;
+    MHVDesktopSize* desktopSize = session_.interfaces().desktopSize();
+    if (!remoteConnection() || !desktopSize) return;
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: desktopSize: work area size request.");
     YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance();
     const HVIntegerRect area = helper ? helper->mainScreenVisibleFrame() : HVIntegerRect{};
@@ -360,19 +365,19 @@ void HVServerConnection::onWorkAreaRequest(HVRemoteConnection*)
 YResult HVServerConnection::onMSRDPDialogVisibility(bool visible)
 {
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: msrdp did change dialog visibility to %d.", int(visible));
-    return initDelegate_ ? initDelegate_->msrdpDialogVisibilityChanged(this, visible) : kYResultFail;
+    return delegates_.init() ? delegates_.init()->msrdpDialogVisibilityChanged(this, visible) : kYResultFail;
 }
 
 YResult HVServerConnection::onHVPAuthTypeRequest(YObject* offer)
 {
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: request HVP auth type.");
-    return initDelegate_ ? initDelegate_->requestHVPAuth(this, offer) : kYResultFail;
+    return delegates_.init() ? delegates_.init()->requestHVPAuth(this, offer) : kYResultFail;
 }
 
 YResult HVServerConnection::onHVPSessionSelectRequest(YArray* sessions)
 {
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: request HVP session select.");
-    return initDelegate_ ? initDelegate_->requestHVPSessionSelect(this, sessions) : kYResultFail;
+    return delegates_.init() ? delegates_.init()->requestHVPSessionSelect(this, sessions) : kYResultFail;
 }
 
 void HVServerConnection::onMSRDPDialogVisibilityChanged(HVRemoteConnection*, bool visible)
@@ -393,6 +398,6 @@ void HVServerConnection::onHVPSessionsAvailable(HVRemoteConnection*, YArray* ses
 void HVServerConnection::onAppleUserInfo(HVRemoteConnection*, YString* userName, YBitmap* picture)
 {
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: Apple: user info received.");
-    if (connectionInfo_) connectionInfo_->setUserInfo(picture, userName);
+    if (HVRemoteConnectionInfo* info = connectionInfo()) info->setUserInfo(picture, userName);
     if (viewer_) viewer_->updateConnectionInfo();
 }

@@ -38,7 +38,7 @@ uint32_t HVServerConnection::engineFlags(bool fileTransferOnly) const
         YLog(kHVServerConnectionInitArgsTag, this, kYLogLevelDebug, "sleep notification disabled.");
         flags |= kHVInitFlagNoSleepNotification;
     }
-    YSmartPtr<YAppSettings> app = serverList_ ? serverList_->appSettings() : YAppSettings::sharedSettings();
+    YSmartPtr<YAppSettings> app = entry_.appSettings();
     if (!appSetting(app.get(), "assistMode")) flags |= kHVInitFlagControlMode;
     if (appSetting(app.get(), "enableAutoreconnect")) flags |= kHVInitFlagAutoreconnect;
     // The policy is asked only when the user wants the upload.
@@ -51,18 +51,18 @@ YSmartPtr<HVRemoteConnectionInitArgs> HVServerConnection::makeInitArgs(bool file
 {
     YSmartPtr<HVRemoteConnectionInitArgs> args = YMake<HVRemoteConnectionInitArgs>();
     args->flags = engineFlags(fileTransferOnly);
-    tunnel_.resolve(settings_.get(), serverList_.get());
-    args->sshServer = tunnel_.sshServer();
-    args->rdGateway = tunnel_.rdGateway();
-    args->settings = settings_;
-    args->appSettings = serverList_ ? serverList_->appSettings() : YAppSettings::sharedSettings();
-    if (serverList_) args->hostsTable = serverList_->resolvedHostAddresses();
+    entry_.resolveTunnel();
+    args->sshServer = entry_.sshServer();
+    args->rdGateway = entry_.rdGateway();
+    args->settings = entry_.settings();
+    args->appSettings = entry_.appSettings();
+    if (HVServerList* list = entry_.serverList()) args->hostsTable = list->resolvedHostAddresses();
     return args;
 }
 
 YSmartPtr<HVRemoteConnectionInitArgs> HVServerConnection::makePlaybackInitArgs() const
 {
     YSmartPtr<HVRemoteConnectionInitArgs> args = YMake<HVRemoteConnectionInitArgs>();
-    args->settings = settings_;
+    args->settings = entry_.settings();
     return args;
 }

@@ -71,11 +71,11 @@ void HVServerConnection::setFocused(bool focused)
 {
     if (!input_.changeFocus(focused)) return;
     if (!focused) YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "focus lost, isDragging %d.", int(input_.isDragging()));
-    if (remoteConnection_ && !input_.isDragging()) {
+    if (remoteConnection() && !input_.isDragging()) {
         // Releases any button still held on the remote side.
         input_.releaseButtons();
         const YIntPoint pointer = input_.lastPointer();
-        remoteConnection_->sendPointerEvent(0, pointer.x, pointer.y, false);
+        remoteConnection()->sendPointerEvent(0, pointer.x, pointer.y, false);
     }
     input_.setDragging(false);
 }
@@ -84,22 +84,22 @@ void HVServerConnection::viewerActivated()
 {
     if (input_.isFocused()) return;
     YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "viewer activated.");
-    if (delegate_) delegate_->connectionFocused(this);
+    if (delegates_.connection()) delegates_.connection()->connectionFocused(this);
 }
 
 void HVServerConnection::viewerDeactivated()
 {
     if (!input_.isFocused()) return;
     YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "viewer deactivated.");
-    if (remoteConnection_) remoteConnection_->releaseAllModifiers();
-    if (delegate_) delegate_->connectionUnfocused(this);
+    if (remoteConnection()) remoteConnection()->releaseAllModifiers();
+    if (delegates_.connection()) delegates_.connection()->connectionUnfocused(this);
 }
 
 void HVServerConnection::relinquishFocus()
 {
     if (!input_.isFocused() || isInputBlocked()) return;
     YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "renderer view: relinquishing focus.");
-    if (delegate_) delegate_->connectionUnfocused(this);
+    if (delegates_.connection()) delegates_.connection()->connectionUnfocused(this);
 }
 
 void HVServerConnection::sendPointerEvent(uint8_t buttons, int64_t x, int64_t y, bool force)
@@ -107,7 +107,7 @@ void HVServerConnection::sendPointerEvent(uint8_t buttons, int64_t x, int64_t y,
     if (!isLive()) return;
     if (!force && (isInputBlocked() || !input_.isFocused())) return;
     if (!force && input_.isRepeat(buttons, x, y)) return;
-    remoteConnection_->sendPointerEvent(buttons, x, y, false);
+    remoteConnection()->sendPointerEvent(buttons, x, y, false);
     input_.pointerSent(buttons, x, y);
 }
 
@@ -116,7 +116,7 @@ void HVServerConnection::sendScroll(float x, float y, float deltaX, float deltaY
     if (isInputBlocked() || !input_.isFocused()) return;
     YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "renderer view: mouse scrolled: %f %f.", double(deltaX),
          double(deltaY));
-    if (remoteConnection_) remoteConnection_->sendScroll(int64_t(x), int64_t(y), deltaX, deltaY);
+    if (remoteConnection()) remoteConnection()->sendScroll(int64_t(x), int64_t(y), deltaX, deltaY);
     input_.pointerMoved(int64_t(x), int64_t(y));
 }
 
@@ -124,7 +124,7 @@ void HVServerConnection::requestFocus(int64_t x, int64_t y)
 {
     if (!isLive() || isInputBlocked() || input_.isFocused() || isPlayback()) return;
     YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "renderer view: requesting focus @ %d %d.", int(x), int(y));
-    if (delegate_) delegate_->connectionFocused(this);
+    if (delegates_.connection()) delegates_.connection()->connectionFocused(this);
 }
 
 void HVServerConnection::dragStarted()
@@ -143,7 +143,7 @@ void HVServerConnection::sendXKeysym(uint16_t keysym, const YString* text, bool 
         YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "dropping the release of a key never pressed here.");
         return;
     }
-    YResult result = remoteConnection_->sendKeyWithCharacters(keysym, text, down, deadKey);
+    YResult result = remoteConnection()->sendKeyWithCharacters(keysym, text, down, deadKey);
     if (result < 0)
         YLog(kHVServerConnectionInputTag, this, kYLogLevelWarn, "failed to send XKeysym: %s.", YResultMessage(result));
 }
@@ -152,14 +152,14 @@ void HVServerConnection::sendUnicodeString(const YString* text)
 {
     if (!isLive() || isInputBlocked() || !input_.isFocused() || !text) return;
     YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "sending unicode string (len %d).", int(text->length()));
-    remoteConnection_->sendString(text);
+    remoteConnection()->sendString(text);
 }
 
 void HVServerConnection::changeModifierState(const YString* name, bool down)
 {
     // A release passes without the focus, so that no remote computer keeps a key held.
     if (!isLive() || isInputBlocked() || (down && !input_.isFocused())) return;
-    remoteConnection_->changeKeyModifierState(name, down);
+    remoteConnection()->changeKeyModifierState(name, down);
 }
 
 void HVServerConnection::changeCapsLockState(bool down, bool active, bool willSendUp)
@@ -167,13 +167,13 @@ void HVServerConnection::changeCapsLockState(bool down, bool active, bool willSe
     if (!isLive() || isInputBlocked() || (active && !input_.isFocused())) return;
     YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "caps lock state: %d %d %d.", int(down), int(active),
          int(willSendUp));
-    remoteConnection_->changeCapsLockState(down, active, willSendUp);
+    remoteConnection()->changeCapsLockState(down, active, willSendUp);
 }
 
 bool HVServerConnection::handleMappedKey(uint16_t keysym)
 {
     if (!isLive() || isInputBlocked() || !input_.isFocused()) return false;
-    YSmartPtr<YArray> held = remoteConnection_->pressedKeyModifiers();
+    YSmartPtr<YArray> held = remoteConnection()->pressedKeyModifiers();
     YSmartPtr<HVKeyMapper> mapper = HVKeyMapper::sharedMapper();
     YString* profile = keyboardProfile_.profile();
     YSmartPtr<HVShortcutMapping> mapping =
@@ -196,17 +196,17 @@ void HVServerConnection::sendMappedSequence(const HVShortcutMapping* mapping, YA
     YSmartPtr<YMutableArray> targets = YMutableArray::array();
     for (const HVServerConnectionModifierBit& entry : kHVServerConnectionTargetOrder)
         if (mapping->toModifiers & entry.bit) targets->addObject(YStr(entry.name).get());
-    remoteConnection_->setPressedKeyModifiers(targets);
-    remoteConnection_->sendKeyWithCharacters(mapping->toXKeysym, nullptr, true, false);
-    remoteConnection_->sendKeyWithCharacters(mapping->toXKeysym, nullptr, false, false);
-    remoteConnection_->setPressedKeyModifiers(held);
+    remoteConnection()->setPressedKeyModifiers(targets);
+    remoteConnection()->sendKeyWithCharacters(mapping->toXKeysym, nullptr, true, false);
+    remoteConnection()->sendKeyWithCharacters(mapping->toXKeysym, nullptr, false, false);
+    remoteConnection()->setPressedKeyModifiers(held);
 }
 
 bool HVServerConnection::hasMappedModifierPressed() const
 {
-    if (!remoteConnection_) return false;
-    YSmartPtr<YArray> held = remoteConnection_->pressedKeyModifiers();
-    YSmartPtr<YDictionary> map = remoteConnection_->modifierMapping();
+    if (!remoteConnection()) return false;
+    YSmartPtr<YArray> held = remoteConnection()->pressedKeyModifiers();
+    YSmartPtr<YDictionary> map = remoteConnection()->modifierMapping();
     if (!held || held->count() == 0 || !map) return false;
     for (uint64_t i = 0; i < held->count(); ++i)
         if (map->objectForKey(held->objectAtIndex(i))) return true;
@@ -215,8 +215,8 @@ bool HVServerConnection::hasMappedModifierPressed() const
 
 bool HVServerConnection::isModifierSuppressed(const YString* name) const
 {
-    if (!remoteConnection_ || !name) return false;
-    YSmartPtr<YDictionary> map = remoteConnection_->modifierMapping();
+    if (!remoteConnection() || !name) return false;
+    YSmartPtr<YDictionary> map = remoteConnection()->modifierMapping();
     YSmartPtr<YString> target = map ? map->stringForKey(name) : nullptr;
     return target && target->isEqualToString(YStr("modifier_null").get());
 }
@@ -248,7 +248,7 @@ YSmartPtr<YString> HVServerConnection::keyboardProfileForSettings(const HVCommon
 
 void HVServerConnection::setUpKeyboardProfile()
 {
-    YSmartPtr<RFBServerSettings> copy = remoteConnection_ ? remoteConnection_->settingsCopy() : nullptr;
+    YSmartPtr<RFBServerSettings> copy = remoteConnection() ? remoteConnection()->settingsCopy() : nullptr;
     keyboardProfile_.choose(copy.get());
     YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "set up keyboard profile: [%s].",
          HVPrintable(keyboardProfile_.profile(), "(null)"));
@@ -264,11 +264,11 @@ void HVServerConnection::updateKeyboardProfile()
     keyboardProfile_.takeMode(mapper.get());
     YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "updating keyboard profile: [%s], mode: %d.", profile->UTF8String(),
          keyboardProfile_.mode());
-    if (!remoteConnection_) return;
+    if (!remoteConnection()) return;
     YSmartPtr<YMutableDictionary> modifiers = mapper->modifiers(profile);
     YSmartPtr<YString> text = modifiers ? modifiers->description() : nullptr;
     YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "modifier map: %s", HVPrintable(text.get(), "(null)"));
-    remoteConnection_->setModifierMapping(modifiers.get());
+    remoteConnection()->setModifierMapping(modifiers.get());
 }
 
 // --- Gestures.
@@ -277,7 +277,7 @@ MHVAppleGestures* HVServerConnection::gesturesFor(bool* handled) const
 {
     // A blocked session counts the gesture as handled, so the view drops it.
     *handled = isInputBlocked();
-    return *handled ? nullptr : interfaces_.appleGestures();
+    return *handled ? nullptr : appleGestures();
 }
 
 bool HVServerConnection::beginGesture(int16_t kind, uint16_t x, uint16_t y)

@@ -18,14 +18,14 @@ const char* const kHVServerConnectionLiveSettingsTag = "ServerConnection";
 
 YSmartPtr<RFBServerSettings> HVServerConnection::liveSettingsCopy(YClassName required) const
 {
-    YSmartPtr<RFBServerSettings> copy = remoteConnection_ ? remoteConnection_->settingsCopy() : nullptr;
+    YSmartPtr<RFBServerSettings> copy = remoteConnection() ? remoteConnection()->settingsCopy() : nullptr;
     if (!copy || (required && !copy->cast(required))) return nullptr;
     return copy;
 }
 
 void HVServerConnection::applyLiveSettings(RFBServerSettings* copy)
 {
-    if (remoteConnection_) remoteConnection_->applyLiveSettings(copy);
+    if (remoteConnection()) remoteConnection()->applyLiveSettings(copy);
 }
 
 void HVServerConnection::setLiveString(YClassName required, const char* format, const char* key, YString* value)

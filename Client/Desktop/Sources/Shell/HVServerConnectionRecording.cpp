@@ -83,7 +83,7 @@ void HVServerConnection::setCurrentTimeForTesting(double secondsSince1970) { gCu
 
 std::string HVServerConnection::entryNameOr(const char* fallback, const char* comment) const
 {
-    YSmartPtr<RFBServerSettings> copy = remoteConnection_ ? remoteConnection_->settingsCopy() : nullptr;
+    YSmartPtr<RFBServerSettings> copy = remoteConnection() ? remoteConnection()->settingsCopy() : nullptr;
     YSmartPtr<YString> name = copy ? copy->name() : nullptr;
     if (!name || name->length() == 0) name = YLocalizedString(fallback, comment);
     return HVPrintable(name.get(), "");
@@ -155,9 +155,10 @@ void HVServerConnection::startRecording()
 {
     YLog(kHVServerConnectionRecordingTag, this, kYLogLevelDebug, "starting recording.");
     std::string name = entryNameOr("Record", "[Desktop] Recording save panel - default filename");
-    YSmartPtr<RFBServerSettings> copy = remoteConnection_ ? remoteConnection_->settingsCopy() : nullptr;
+    YSmartPtr<RFBServerSettings> copy = remoteConnection() ? remoteConnection()->settingsCopy() : nullptr;
     YSmartPtr<YString> uid = copy ? copy->serverUid() : nullptr;
-    YSmartPtr<HVCloudSettings> cloud = uid && serverList_ ? serverList_->cloudServerForSubsettingUID(uid.get()) : nullptr;
+    HVServerList* list = serverList();
+    YSmartPtr<HVCloudSettings> cloud = uid && list ? list->cloudServerForSubsettingUID(uid.get()) : nullptr;
     YSmartPtr<YString> machine = cloud ? cloud->agentMachineUID() : nullptr;
     if (machine && machine->length() > 0) name += std::string(" (") + machine->UTF8String() + ")";
     YSmartPtr<YSystemDirectories> folders = YSystemDirectories::instance();
@@ -177,7 +178,7 @@ void HVServerConnection::recordToPath(const YString* path)
     YLog(kHVServerConnectionRecordingTag, this, kYLogLevelInfo, "recording: selected path: [%s].", path->UTF8String());
     YSmartPtr<YString> cooked = cookedPath(path, kRecordingExtension);
     YLog(kHVServerConnectionRecordingTag, this, kYLogLevelDebug, "recording: cookedPath: %s.", cooked->UTF8String());
-    MHVRecordingControl* recorder = YCastPtr<MHVRecordingControl>(remoteConnection_.get());
+    MHVRecordingControl* recorder = YCastPtr<MHVRecordingControl>(remoteConnection());
     if (!recorder) return;
     YSmartPtr<YOutputStream> stream = YOutputStream::outputStreamWithFile(cooked.get());
     // A file that cannot be made starts nothing: a recording into no file would be lost unseen.
@@ -192,7 +193,7 @@ void HVServerConnection::recordToPath(const YString* path)
 
 void HVServerConnection::stopRecording()
 {
-    if (MHVRecordingControl* recorder = YCastPtr<MHVRecordingControl>(remoteConnection_.get()))
+    if (MHVRecordingControl* recorder = YCastPtr<MHVRecordingControl>(remoteConnection()))
         recorder->finishRecording();
 }
 
@@ -200,7 +201,7 @@ void HVServerConnection::playRecording(const YString* path)
 {
     YLog(kHVServerConnectionRecordingTag, this, kYLogLevelInfo, "******** PLAY RECORDING ********");
     YLog(kHVServerConnectionRecordingTag, this, kYLogLevelInfo, "playing recording %s.", HVPrintable(path, "NULL"));
-    if (remoteConnection_) drop();
+    if (remoteConnection()) drop();
     playback_.startPlaying(path);
     setState(kHVServerConnectionEstablishing);
     YSmartPtr<HVRemoteConnectionInitArgs> args = makePlaybackInitArgs();
@@ -210,7 +211,7 @@ void HVServerConnection::playRecording(const YString* path)
 bool HVServerConnection::handOverRecording()
 {
     // A session without the control, or one that declines the stream, finds its recording itself.
-    MHVPlaybackControl* player = YCastPtr<MHVPlaybackControl>(remoteConnection_.get());
+    MHVPlaybackControl* player = YCastPtr<MHVPlaybackControl>(remoteConnection());
     if (!player) return true;
     // A file that cannot be opened still reaches the player, without a stream; it decides.
     YString* path = playback_.recordingPath();
@@ -226,12 +227,12 @@ bool HVServerConnection::handOverRecording()
 
 MHVPlaybackControl* HVServerConnection::playbackControl() const
 {
-    return YCastPtr<MHVPlaybackControl>(remoteConnection_.get());
+    return YCastPtr<MHVPlaybackControl>(remoteConnection());
 }
 
 void HVServerConnection::onEndOfRecording(MHVPlaybackControl*)
 {
-    if (!remoteConnection_ || !playback_.isPlayback()) return;
+    if (!remoteConnection() || !playback_.isPlayback()) return;
     YLog(kHVServerConnectionRecordingTag, this, kYLogLevelDebug, "end of recording.");
     playback_.setRecordingEnded(true);
 }
