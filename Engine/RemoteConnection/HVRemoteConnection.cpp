@@ -1,21 +1,15 @@
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 
-#include "Engine/RemoteConnection/HVConnInfoGS.h"
-#include "Engine/Hub/HVHyperConnection.h"
-#include "Engine/Keymaps/HVKeymap.h"
-#include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
 #include "Engine/Connectors/HVRemoteConnector.h"
-#include "Engine/Connectors/MHVCloudTunnelClient.h"
-#include "Engine/ServerList/HVGatewaySettings.h"
-#include "Engine/ServerList/RFBServerSettings.h"
-#include "Engine/ServerList/SSHServerSettings.h"
+#include "Engine/Keymaps/HVKeymap.h"
+#include "Engine/RemoteConnection/HVConnInfoGS.h"
+#include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
+#include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YLog.h"
-#include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YString.h"
-#include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YThread.h"
 
 namespace {
@@ -46,7 +40,7 @@ YSmartPtr<HVRemoteConnection> HVRemoteConnection::create(HVRemoteConnectionInitA
 }
 
 HVRemoteConnection::HVRemoteConnection()
-    : pressedNames_(YMutableArray::array()), heldKeys_(YMutableArray::array()), keymap_(HVKeymap::create())
+    : keys_(this, [this](uint32_t keysym, bool down) { return sendKeyEvent(keysym, down, 0, 0); })
 {
 }
 
@@ -63,28 +57,15 @@ void* HVRemoteConnection::cast(YClassName name) const
 
 YResult HVRemoteConnection::init(HVRemoteConnectionInitArgs* args)
 {
-    if (!args) return kYResultInvalidArguments;
-    YSmartPtr<RFBServerSettings> copy =
-        RFBServerSettings::copyOf(YCastPtr<RFBServerSettings>(static_cast<YObject*>(args->settings.get())));
-    if (!copy) return kYResultInvalidArguments;
-    flags_ = args->flags;
-    settings_ = copy;
-    sshHost_ = args->sshServer;
-    rdGateway_ = args->rdGateway;
-    hostsTable_ = args->hostsTable;
-    connector_ = HVRemoteConnector::create(settings_.get(), sshHost_.get(), hostsTable_.get(), flags_);
-    if (!(flags_ & kHVInitFlagNoConnectionInfoUpload)) connInfo_ = YMake<HVConnInfoGS>();
+    if (YResult result = route_.init(args); result < 0) return result;
+    if (!(route_.flags() & kHVInitFlagNoConnectionInfoUpload)) connInfo_ = YMake<HVConnInfoGS>();
     return kYResultOK;
 }
 
 YResult HVRemoteConnection::renewConnector()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    if (connector_) connector_->cancel();
-    connector_ = nullptr;
-    if (!settings_) return kYResultFail;
-    connector_ = HVRemoteConnector::create(settings_.get(), sshHost_.get(), hostsTable_.get(), flags_);
-    return connector_ ? kYResultOK : kYResultFail;
+    return route_.renewConnector();
 }
 
 void HVRemoteConnection::setRenderer(MHVPRenderer* renderer)
@@ -162,19 +143,19 @@ void HVRemoteConnection::removeAllCallbacks()
 YSmartPtr<YBitmap> HVRemoteConnection::cursorImage() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return cursorImage_;
+    return cursor_.image();
 }
 
 YIntPoint HVRemoteConnection::pointerPosition() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return pointerPosition_;
+    return cursor_.pointerPosition();
 }
 
 YIntPoint HVRemoteConnection::cursorHotspot() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return cursorHotspot_;
+    return cursor_.hotspot();
 }
 
 bool HVRemoteConnection::isFileTransferReady() const
@@ -186,7 +167,7 @@ bool HVRemoteConnection::isFileTransferReady() const
 YSmartPtr<YArray> HVRemoteConnection::pressedKeyModifiers() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return YArray::arrayWithArray(pressedNames_.get());
+    return keys_.pressedNames();
 }
 
 YSmartPtr<YDictionary> HVRemoteConnection::connectionInfo() const
@@ -197,7 +178,7 @@ YSmartPtr<YDictionary> HVRemoteConnection::connectionInfo() const
 uint32_t HVRemoteConnection::flags() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return flags_;
+    return route_.flags();
 }
 
 bool HVRemoteConnection::initFlagBit0() const
@@ -227,60 +208,113 @@ bool HVRemoteConnection::isSleepNotificationEnabled() const
 
 void HVRemoteConnection::setModifierMapping(YDictionary* mapping)
 {
-    modifierMapping_ = mapping;
+    keys_.setModifierMapping(mapping);
 }
 
 YSmartPtr<YDictionary> HVRemoteConnection::modifierMapping() const
 {
-    return modifierMapping_;
+    return keys_.modifierMapping();
 }
 
 double HVRemoteConnection::cursorScale() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return cursorScale_;
+    return cursor_.scale();
 }
 
 YSmartPtr<YString> HVRemoteConnection::transportKindName() const
 {
-    // Only sessions through the cloud hub have a transport kind.
-    YSmartPtr<YObject> client = connector_ ? connector_->cloudTunnelClient() : nullptr;
-    MHVCloudTunnelClient* tunnel = client ? YCastPtr<MHVCloudTunnelClient>(client.get()) : nullptr;
-    YSmartPtr<HVHyperConnection> hub = tunnel ? tunnel->hubConnection() : nullptr;
-    switch (hub ? hub->mode() : HVHyperConnection::kModeUnknown) {
-    case HVHyperConnection::kModeTCP:
-        return YStr("TCP");
-    case HVHyperConnection::kModeYUDP:
-        return YStr("UDP");
-    case HVHyperConnection::kModeTunnel:
-        return YStr("Relay");
-    default:
-        return nullptr;
-    }
+    return route_.transportKindName();
 }
 
 void HVRemoteConnection::learnMacAddress(const YSocketAddress* peer)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    HVRemoteConnector::learnMacAddress(settings_.get(), peer);
+    route_.learnMacAddress(peer);
 }
 
 void HVRemoteConnection::setPointerPosition(YIntPoint point)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    pointerPosition_ = point;
+    cursor_.setPointerPosition(point);
 }
 
 void HVRemoteConnection::setCursor(YBitmap* image, YIntPoint hotspot, double scale)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    cursorImage_ = image;
-    cursorHotspot_ = hotspot;
-    cursorScale_ = scale;
+    cursor_.setCursor(image, hotspot, scale);
 }
 
 void HVRemoteConnection::setSessionThread(YThread* thread)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     thread_ = thread;
+}
+
+YResult HVRemoteConnection::changeKeyModifierState(const YString* name, bool down)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return keys_.changeModifierState(name, down, keyboardKind());
+}
+
+YResult HVRemoteConnection::setPressedKeyModifiers(const YArray* names)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return keys_.setPressedModifiers(names, keyboardKind());
+}
+
+void HVRemoteConnection::releaseAllModifiers()
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    keys_.releaseAll();
+}
+
+bool HVRemoteConnection::isModifierPressed(const YString* name) const
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return keys_.isModifierPressed(name, keyboardKind());
+}
+
+bool HVRemoteConnection::hasAnyModifierPressed() const
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return keys_.hasAnyModifierPressed(keyboardKind());
+}
+
+YResult HVRemoteConnection::sendKeyCombination(const YArray* combination)
+{
+    if (!combination || combination->count() == 0) return kYResultFail;
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return keys_.sendCombination(combination);
+}
+
+YResult HVRemoteConnection::sendShortcut(const YString* name, const YString* layout)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return keys_.sendShortcut(name, layout, keyboardKind());
+}
+
+YResult HVRemoteConnection::changeCapsLockState(bool down, bool active, bool willSendUp)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return keys_.changeCapsLockState(down, active, willSendUp);
+}
+
+YResult HVRemoteConnection::sendDroidKey(int32_t keyCode, int32_t scanCode, const YString* characters,
+                                         bool down)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    YLog(kHVRemoteConnectionTag, this, kYLogLevelDebug, "sendDroidKey keycode %d scancode %d %d", keyCode,
+         scanCode, characters ? 1 : 0);
+    uint16_t keysym = 0;
+    if (keyCode < 0 || keyCode > 0xFFFF || scanCode < 0 || scanCode > 0xFFFF) return kYResultFail;
+    if (HVKeymap::keysymForAndroidKey(static_cast<uint16_t>(keyCode), static_cast<uint16_t>(scanCode),
+                                      &keysym) < 0)
+        return kYResultFail;
+    return sendKeyWithCharacters(keysym, characters, down, false);
+}
+
+bool HVRemoteConnection::isSpecialKeysym(uint32_t keysym)
+{
+    return HVRemoteConnectionKeys::isSpecialKeysym(keysym);
 }

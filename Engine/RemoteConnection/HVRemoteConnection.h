@@ -4,9 +4,10 @@
 // a renderer, starts it, sends input through it, reads its state and statistics, listens to its
 // thirteen event lists and finally cancels and releases it.
 //
-// The base owns what all protocols share: a private copy of the entry's settings, the connector
-// that opens the byte stream, the renderer, the session mutex, the cursor and pointer state, the
-// modifier bookkeeping (which remote keys are held down for which named modifier), shortcuts,
+// The base owns what all protocols share: the route (a private copy of the entry's settings and
+// the connector that opens the byte stream, HVRemoteConnectionRoute), the renderer, the session
+// mutex, the cursor and pointer state (HVRemoteConnectionCursor), the keyboard state (which remote
+// keys are held down for which named modifier, shortcuts, Caps Lock: HVRemoteConnectionKeys),
 // Android keys and the dock bounce.
 //
 // Implementations register with the class factory under "HVRemoteConnection"; create picks the
@@ -17,7 +18,10 @@
 // without an executor run later on the main thread, in order, so they may call back into the
 // session.
 
+#include "Engine/RemoteConnection/HVRemoteConnectionCursor.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionFlags.h"
+#include "Engine/RemoteConnection/HVRemoteConnectionKeys.h"
+#include "Engine/RemoteConnection/HVRemoteConnectionRoute.h"
 #include "Engine/RemoteConnection/MHVRemoteConnectionInfo.h"
 #include "RizuDuvadudova/YCallback.h"
 #include "RizuDuvadudova/YIntPoint.h"
@@ -50,7 +54,7 @@ class HVRemoteConnection : public YObject, public MHVRemoteConnectionInfo {
     Y_DECLARE_CLASS_NAME()
     Y_IMPLEMENTS_INTERFACES()
 public:
-    static constexpr uint32_t kKeysymCapsLock = 0xFFE5;
+    static constexpr uint32_t kKeysymCapsLock = HVRemoteConnectionKeys::kKeysymCapsLock;
 
     // The first registered implementation that accepts the arguments' settings, initialised; null
     // when none does. The second form asks the given factory (tests).
@@ -140,7 +144,7 @@ public:
     bool isModifierPressed(const YString* name) const;
     bool hasAnyModifierPressed() const;
 
-    HVRemoteConnector* connector() const { return connector_; }
+    HVRemoteConnector* connector() const { return route_.connector(); }
     // The cloud service's reporter of this session; null when init was told not to report.
     HVConnInfoGS* connectionReporter() const { return connInfo_; }
     YMutexInline& sessionMutex() const { return mutex_; }
@@ -159,12 +163,12 @@ protected:
     }
 
     // The session's own settings copy, the SSH host and the hosts table (borrowed).
-    RFBServerSettings* settings() const { return settings_; }
-    SSHServerSettings* sshHost() const { return sshHost_; }
+    RFBServerSettings* settings() const { return route_.settings(); }
+    SSHServerSettings* sshHost() const { return route_.sshHost(); }
     // The RD gateway the session goes through, or null (borrowed).
-    HVGatewaySettings* rdGateway() const { return rdGateway_; }
-    YMutableDictionary* hostsTable() const { return hostsTable_; }
-    HVKeymap* keymap() const { return keymap_; }
+    HVGatewaySettings* rdGateway() const { return route_.rdGateway(); }
+    YMutableDictionary* hostsTable() const { return route_.hostsTable(); }
+    HVKeymap* keymap() const { return keys_.keymap(); }
 
     void setPointerPosition(YIntPoint point);
     void setCursor(YBitmap* image, YIntPoint hotspot, double scale);
@@ -178,30 +182,14 @@ protected:
     YThread* sessionThread() const { return thread_; }
 
 private:
-    YResult applyModifierState();
-    YResult collectModifierKeys(YMutableArray* keys) const;
-    YResult sendKeyInCombination(uint32_t keysym, bool down, bool* sent);
-    uint32_t firstKeysymForName(const YString* name) const;
-
     mutable YMutexInline mutex_;
-    YSmartPtr<YMutableDictionary> hostsTable_;
-    YSmartPtr<RFBServerSettings> settings_;
-    YSmartPtr<SSHServerSettings> sshHost_;
-    YSmartPtr<HVGatewaySettings> rdGateway_;
-    YSmartPtr<YMutableArray> pressedNames_;
-    YSmartPtr<YMutableArray> heldKeys_;
-    YSmartPtr<HVKeymap> keymap_;
-    uint32_t flags_ = 0;
-    YIntPoint pointerPosition_{-1, -1};
-    YSmartPtr<YBitmap> cursorImage_;
-    YIntPoint cursorHotspot_{0, 0};
-    double cursorScale_ = 1.0;
+    HVRemoteConnectionKeys keys_;
+    HVRemoteConnectionCursor cursor_;
     int32_t trueColorPixelFormat_ = 2;
     int32_t pixelFormat16_ = 3;
-    YSmartPtr<YDictionary> modifierMapping_;
-    bool capsLockActive_ = false;
     YSmartPtr<YThread> thread_;
-    YSmartPtr<HVRemoteConnector> connector_;
+    // After the session thread, so that the connector goes before it when the session ends.
+    HVRemoteConnectionRoute route_;
     YSmartPtr<YObject> rendererObject_;
     MHVPRenderer* renderer_ = nullptr;
     YSmartPtr<HVConnInfoGS> connInfo_;

@@ -1,16 +1,16 @@
-// The key side of the session base: modifier bookkeeping, key combinations, shortcuts, Caps Lock
-// and Android keys.
+#include "Engine/RemoteConnection/HVRemoteConnectionKeys.h"
 
 #include "Engine/Keymaps/HVKeymap.h"
-#include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YString.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -40,43 +40,70 @@ constexpr const char* kModifierNames[] = {"modifier_alt",        "modifier_alt_r
 
 } // namespace
 
-uint32_t HVRemoteConnection::firstKeysymForName(const YString* name) const
+HVRemoteConnectionKeys::HVRemoteConnectionKeys(const void* logContext, KeySender send)
+    : logContext_(logContext), send_(std::move(send)), keymap_(HVKeymap::create()),
+      pressedNames_(YMutableArray::array()), heldKeys_(YMutableArray::array())
+{
+}
+
+HVRemoteConnectionKeys::~HVRemoteConnectionKeys() = default;
+
+HVKeymap* HVRemoteConnectionKeys::keymap() const
+{
+    return keymap_.get();
+}
+
+void HVRemoteConnectionKeys::setModifierMapping(YDictionary* mapping)
+{
+    modifierMapping_ = mapping;
+}
+
+YSmartPtr<YDictionary> HVRemoteConnectionKeys::modifierMapping() const
+{
+    return modifierMapping_;
+}
+
+YSmartPtr<YArray> HVRemoteConnectionKeys::pressedNames() const
+{
+    return YArray::arrayWithArray(pressedNames_.get());
+}
+
+uint32_t HVRemoteConnectionKeys::firstKeysymForName(const YString* name, int32_t kind) const
 {
     if (!keymap_) return 0;
-    YSmartPtr<YArray> keys = keymap_->keysForName(name, keyboardKind());
+    YSmartPtr<YArray> keys = keymap_->keysForName(name, kind);
     return firstKeysymOf(keys.get());
 }
 
-YResult HVRemoteConnection::changeKeyModifierState(const YString* name, bool down)
+YResult HVRemoteConnectionKeys::changeModifierState(const YString* name, bool down, int32_t kind)
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
-    YLog(kHVRemoteConnectionKeysTag, this, kYLogLevelDebug, "changeKeyModifierState [%s] down %d", YDescriptionText(name).c_str(),
-         down ? 1 : 0);
+    YLog(kHVRemoteConnectionKeysTag, logContext_, kYLogLevelDebug, "changeKeyModifierState [%s] down %d",
+         YDescriptionText(name).c_str(), down ? 1 : 0);
     if (!name) return kYResultInvalidArguments;
     YSmartPtr<YArray> before = YArray::arrayWithArray(pressedNames_.get());
     const bool pressed = pressedNames_->containsObject(name);
     if (down && !pressed) pressedNames_->addObject(const_cast<YString*>(name));
     if (!down && pressed) pressedNames_->removeObject(name);
-    YResult result = applyModifierState();
+    YResult result = applyModifierState(kind);
     // A name the keymap does not know is not kept, so that it cannot fail every later change.
     if (result == kYResultFail) pressedNames_ = YMutableArray::arrayWithArray(before.get());
     return result;
 }
 
-YResult HVRemoteConnection::setPressedKeyModifiers(const YArray* names)
+YResult HVRemoteConnectionKeys::setPressedModifiers(const YArray* names, int32_t kind)
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
-    YLog(kHVRemoteConnectionKeysTag, this, kYLogLevelDebug, "setPressedKeyModifiers: %s.", YDescriptionText(names).c_str());
+    YLog(kHVRemoteConnectionKeysTag, logContext_, kYLogLevelDebug, "setPressedKeyModifiers: %s.",
+         YDescriptionText(names).c_str());
     YSmartPtr<YMutableArray> before = pressedNames_;
     pressedNames_ = names ? YMutableArray::arrayWithArray(names) : YMutableArray::array();
-    YResult result = applyModifierState();
+    YResult result = applyModifierState(kind);
     if (result == kYResultFail) pressedNames_ = before;
     return result;
 }
 
 // The first keysym of every pressed name, each once, in pressed order; -1 (keys unchanged) when
 // the keymap does not know a name.
-YResult HVRemoteConnection::collectModifierKeys(YMutableArray* keys) const
+YResult HVRemoteConnectionKeys::collectModifierKeys(YMutableArray* keys, int32_t kind) const
 {
     for (uint64_t i = 0; i < pressedNames_->count(); ++i) {
         YSmartPtr<YString> name = pressedNames_->stringAtIndex(i);
@@ -84,12 +111,12 @@ YResult HVRemoteConnection::collectModifierKeys(YMutableArray* keys) const
         if (modifierMapping_) {
             YSmartPtr<YString> mapped = modifierMapping_->stringForKey(name.get());
             if (mapped && !mapped->isEqualToString(name.get())) {
-                YLog(kHVRemoteConnectionKeysTag, this, kYLogLevelDebug, "mapped [%s] -> [%s].", name->UTF8String(),
-                     mapped->UTF8String());
+                YLog(kHVRemoteConnectionKeysTag, logContext_, kYLogLevelDebug, "mapped [%s] -> [%s].",
+                     name->UTF8String(), mapped->UTF8String());
                 name = mapped;
             }
         }
-        const uint32_t keysym = firstKeysymForName(name.get());
+        const uint32_t keysym = firstKeysymForName(name.get(), kind);
         if (keysym == 0) return kYResultFail;
         if (!containsKeysym(keys, keysym)) keys->addObject(YNumber::numberWithUnsignedInt(keysym).get());
     }
@@ -99,14 +126,14 @@ YResult HVRemoteConnection::collectModifierKeys(YMutableArray* keys) const
 // Brings the held keys to the pressed names. Each key is recorded as it is sent, so that a failure
 // in the middle leaves the bookkeeping true to what the remote side holds and a retry sends only
 // what is still missing.
-YResult HVRemoteConnection::applyModifierState()
+YResult HVRemoteConnectionKeys::applyModifierState(int32_t kind)
 {
     YSmartPtr<YMutableArray> wanted = YMutableArray::array();
-    if (YResult result = collectModifierKeys(wanted.get()); result < 0) return result;
+    if (YResult result = collectModifierKeys(wanted.get(), kind); result < 0) return result;
     for (uint64_t i = 0; i < wanted->count(); ++i) {
         YSmartPtr<YNumber> key = wanted->numberAtIndex(i);
         if (heldKeys_->containsObject(key.get())) continue;
-        if (YResult result = sendKeyEvent(key->unsignedIntValue(), true, 0, 0); result < 0) return result;
+        if (YResult result = send_(key->unsignedIntValue(), true); result < 0) return result;
         heldKeys_->addObject(key.get());
     }
     for (uint64_t i = 0; i < heldKeys_->count();) {
@@ -115,59 +142,57 @@ YResult HVRemoteConnection::applyModifierState()
             ++i;
             continue;
         }
-        if (YResult result = sendKeyEvent(key->unsignedIntValue(), false, 0, 0); result < 0) return result;
+        if (YResult result = send_(key->unsignedIntValue(), false); result < 0) return result;
         heldKeys_->removeObjectAtIndex(i);
     }
     heldKeys_ = wanted;
     return kYResultOK;
 }
 
-void HVRemoteConnection::releaseAllModifiers()
+void HVRemoteConnectionKeys::releaseAll()
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
-    YLog(kHVRemoteConnectionKeysTag, this, kYLogLevelDebug, "releasing all modifiers.");
+    YLog(kHVRemoteConnectionKeysTag, logContext_, kYLogLevelDebug, "releasing all modifiers.");
     for (uint64_t i = 0; i < heldKeys_->count(); ++i) {
         const uint32_t keysym = heldKeys_->numberAtIndex(i)->unsignedIntValue();
-        YLog(kHVRemoteConnectionKeysTag, this, kYLogLevelDebug, "releasing modifier %d", static_cast<int32_t>(keysym));
-        sendKeyEvent(keysym, false, 0, 0);
+        YLog(kHVRemoteConnectionKeysTag, logContext_, kYLogLevelDebug, "releasing modifier %d",
+             static_cast<int32_t>(keysym));
+        send_(keysym, false);
     }
     pressedNames_->removeAllObjects();
     heldKeys_->removeAllObjects();
 }
 
-bool HVRemoteConnection::isModifierPressed(const YString* name) const
+bool HVRemoteConnectionKeys::isModifierPressed(const YString* name, int32_t kind) const
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
-    const uint32_t keysym = firstKeysymForName(name);
+    const uint32_t keysym = firstKeysymForName(name, kind);
     return keysym != 0 && containsKeysym(heldKeys_.get(), keysym);
 }
 
-bool HVRemoteConnection::hasAnyModifierPressed() const
+bool HVRemoteConnectionKeys::hasAnyModifierPressed(int32_t kind) const
 {
     for (const char* name : kModifierNames)
-        if (isModifierPressed(YString::stringWithUTF8String(name).get())) return true;
+        if (isModifierPressed(YString::stringWithUTF8String(name).get(), kind)) return true;
     return false;
 }
 
 // Sends one key of a combination unless it is a held modifier key.
-YResult HVRemoteConnection::sendKeyInCombination(uint32_t keysym, bool down, bool* sent)
+YResult HVRemoteConnectionKeys::sendKeyInCombination(uint32_t keysym, bool down, bool* sent)
 {
     *sent = false;
     if (containsKeysym(heldKeys_.get(), keysym)) return kYResultOK;
-    YResult result = sendKeyEvent(keysym, down, 0, 0);
+    YResult result = send_(keysym, down);
     *sent = result >= 0;
     return result;
 }
 
-YResult HVRemoteConnection::sendKeyCombination(const YArray* combination)
+YResult HVRemoteConnectionKeys::sendCombination(const YArray* combination)
 {
     if (!combination || combination->count() == 0) return kYResultFail;
-    std::lock_guard<YMutexInline> lock(mutex_);
     YResult result = kYResultOK;
     bool sent = false;
     for (uint64_t i = 0; i < combination->count(); ++i) {
         if (YSmartPtr<YArray> nested = combination->arrayAtIndex(i)) {
-            result = sendKeyCombination(nested.get());
+            result = sendCombination(nested.get());
         } else if (YSmartPtr<YNumber> key = combination->numberAtIndex(i)) {
             if (YResult failed = sendKeyInCombination(key->unsignedIntValue(), true, &sent); failed < 0)
                 return failed;
@@ -184,44 +209,29 @@ YResult HVRemoteConnection::sendKeyCombination(const YArray* combination)
     return result;
 }
 
-YResult HVRemoteConnection::sendShortcut(const YString* name, const YString* layout)
+YResult HVRemoteConnectionKeys::sendShortcut(const YString* name, const YString* layout, int32_t kind)
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
-    YLog(kHVRemoteConnectionKeysTag, this, kYLogLevelDebug, "sendShortcut %s layout %s", YDescriptionText(name).c_str(),
-         YDescriptionText(layout).c_str());
-    YSmartPtr<YArray> keys = keymap_ ? keymap_->keysForCharacter(name, layout, keyboardKind()) : nullptr;
+    YLog(kHVRemoteConnectionKeysTag, logContext_, kYLogLevelDebug, "sendShortcut %s layout %s",
+         YDescriptionText(name).c_str(), YDescriptionText(layout).c_str());
+    YSmartPtr<YArray> keys = keymap_ ? keymap_->keysForCharacter(name, layout, kind) : nullptr;
     if (!keys) return kYResultFail;
-    return sendKeyCombination(YArray::arrayWithObject(keys.get()).get());
+    return sendCombination(YArray::arrayWithObject(keys.get()).get());
 }
 
-YResult HVRemoteConnection::changeCapsLockState(bool down, bool active, bool willSendUp)
+YResult HVRemoteConnectionKeys::changeCapsLockState(bool down, bool active, bool willSendUp)
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
-    YLog(kHVRemoteConnectionKeysTag, this, kYLogLevelDebug, "changeCapsLockState down %d active %d willsendup %d", down ? 1 : 0,
-         active ? 1 : 0, willSendUp ? 1 : 0);
-    if (willSendUp) return sendKeyEvent(kKeysymCapsLock, down, 0, 0);
+    YLog(kHVRemoteConnectionKeysTag, logContext_, kYLogLevelDebug,
+         "changeCapsLockState down %d active %d willsendup %d", down ? 1 : 0, active ? 1 : 0,
+         willSendUp ? 1 : 0);
+    if (willSendUp) return send_(kKeysymCapsLock, down);
     if (active == capsLockActive_) return kYResultOK;
     capsLockActive_ = active;
-    YResult result = sendKeyEvent(kKeysymCapsLock, true, 0, 0);
+    YResult result = send_(kKeysymCapsLock, true);
     if (result < 0) return result;
-    return sendKeyEvent(kKeysymCapsLock, false, 0, 0);
+    return send_(kKeysymCapsLock, false);
 }
 
-YResult HVRemoteConnection::sendDroidKey(int32_t keyCode, int32_t scanCode, const YString* characters,
-                                         bool down)
-{
-    std::lock_guard<YMutexInline> lock(mutex_);
-    YLog(kHVRemoteConnectionKeysTag, this, kYLogLevelDebug, "sendDroidKey keycode %d scancode %d %d", keyCode, scanCode,
-         characters ? 1 : 0);
-    uint16_t keysym = 0;
-    if (keyCode < 0 || keyCode > 0xFFFF || scanCode < 0 || scanCode > 0xFFFF) return kYResultFail;
-    if (HVKeymap::keysymForAndroidKey(static_cast<uint16_t>(keyCode), static_cast<uint16_t>(scanCode),
-                                      &keysym) < 0)
-        return kYResultFail;
-    return sendKeyWithCharacters(keysym, characters, down, false);
-}
-
-bool HVRemoteConnection::isSpecialKeysym(uint32_t keysym)
+bool HVRemoteConnectionKeys::isSpecialKeysym(uint32_t keysym)
 {
     const uint32_t low = keysym & 0xFFFF;
     if (low >= 0xFFBE && low <= 0xFFD5) return true; // F1 to F24
