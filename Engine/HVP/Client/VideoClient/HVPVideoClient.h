@@ -13,6 +13,12 @@
 //
 // In playback (startRecorded) the recorded messages arrive from the recording's reader, which is
 // held back to one frame ahead of the video thread; nothing is sent.
+//
+// Its parts own their state, all guarded by the client's mutex: the thread with its queue, waits
+// and stop (HVPVideoClientThread), the codecs offered and the video decoder chosen
+// (HVPVideoClientCodecs), the renderer, video output and layer shown (HVPVideoClientOutput), the
+// frames' timing (HVPVideoClientStatistics) and the cursor images (HVPVideoClientCursorCache).
+// The client keeps the events, the stream being decoded and what a recording needs.
 
 #include "Engine/HVP/Client/HVPClientModule.h"
 #include "Engine/HVP/Client/VideoClient/HVPVideoClientCodecs.h"
