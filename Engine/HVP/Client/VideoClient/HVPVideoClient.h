@@ -13,34 +13,35 @@
 //
 // In playback (startRecorded) the recorded messages arrive from the recording's reader, which is
 // held back to one frame ahead of the video thread; nothing is sent.
+//
+// Its parts own their state, all guarded by the client's mutex: the thread with its queue, waits
+// and stop (HVPVideoClientThread), the codecs offered and the video decoder chosen
+// (HVPVideoClientCodecs), the renderer, video output and layer shown (HVPVideoClientOutput), the
+// frames' timing (HVPVideoClientStatistics) and the cursor images (HVPVideoClientCursorCache).
+// The client keeps the events, the stream being decoded and what a recording needs.
 
 #include "Engine/HVP/Client/HVPClientModule.h"
+#include "Engine/HVP/Client/VideoClient/HVPVideoClientCodecs.h"
 #include "Engine/HVP/Client/VideoClient/HVPVideoClientCursorCache.h"
-#include "Engine/HVP/Client/VideoClient/HVPVideoClientFrameRate.h"
+#include "Engine/HVP/Client/VideoClient/HVPVideoClientOutput.h"
+#include "Engine/HVP/Client/VideoClient/HVPVideoClientStatistics.h"
 #include "Engine/HVP/Client/VideoClient/HVPVideoClientStreamInfo.h"
+#include "Engine/HVP/Client/VideoClient/HVPVideoClientThread.h"
 #include "Engine/HVP/Client/VideoClient/HVPVideoDisplaySetup.h"
 #include "Engine/HVP/Client/VideoClient/HVPVideoFrameStatistics.h"
-#include "Engine/HVP/Client/VideoClient/HVPVideoOut.h"
-#include "Engine/HVP/Protocol/Video/HVPVideoMessageServerInfo.h"
 
-#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/ServerList/HVPSettings.h"
-#include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
-#include "Engine/ViewerScene/Layers/HVGLVideoLayer.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/ViewerScene/HVPLayer.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
 
 #include "ZoduDideruz/Bitmap/YBitmap.h"
 
 #include "RizuDuvadudova/YCallback.h"
-#include "RizuDuvadudova/YCondition.h"
 #include "RizuDuvadudova/YIntRect.h"
 #include "RizuDuvadudova/YIntSize.h"
-#include "RizuDuvadudova/YMutableArray.h"
-#include "RizuDuvadudova/YThread.h"
 
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 class HVPVideoMessage;
@@ -81,8 +82,9 @@ public:
     // recording's reader waits in it (for the video thread) with that one hold released.
     YResult handleMessage(const uint8_t* bytes, uint64_t length) override;
 
-    YResult sendStartVideo(RFBFramebuffer* framebuffer, uint32_t displayID, int64_t physicalWidth, int64_t physicalHeight,
-                           int64_t quality, YIntRect logicalRect, MHVPRenderer* renderer);
+    YResult sendStartVideo(RFBFramebuffer* framebuffer, uint32_t displayID, int64_t physicalWidth,
+                           int64_t physicalHeight, int64_t quality, YIntRect logicalRect,
+                           MHVPRenderer* renderer);
     YResult setOutput(RFBFramebuffer* framebuffer, MHVPRenderer* renderer);
     void resume();
     void setScreenSize(int64_t width, int64_t height);
@@ -109,70 +111,32 @@ public:
 private:
     YResult sendVideoMessage(MDataCoding* message);
     void recordMessageLocked(MDataCoding* message);
-    void setRendererLocked(MHVPRenderer* renderer);
-    void goAheadLocked();
     YResult sendClientInfoLocked();
-    void queueLocked(HVPVideoMessage* message);
     YResult decodeAndQueueLocked(uint8_t type, MDataDecoder* decoder);
+    void acknowledgeLocked(HVPVideoMessageFrameData* frame, const HVPVideoFrameRecord& record);
 
     // The video thread (HVPVideoClientLoop.cpp).
     void videoLoop();
-    // Fires nothing itself: waits until the session gives a go-ahead after `seen`; false once
-    // stopped or cancelled.
-    bool waitForGoAheadLocked(uint64_t seen);
-    HVPVideoFrameRecord frameRecordOf(HVPVideoMessageFrameData* frame, int64_t arrival) const;
-    bool isLeavingLocked() const;
     YResult handleQueuedLocked(HVPVideoMessage* message, bool* leave);
     YResult handleCursorLocked(HVPVideoMessage* message);
     YResult processFrameLocked(HVPVideoMessageFrameData* frame, bool* leave);
-    YResult decodeFrameLocked(HVPVideoMessageFrameData* frame, YMediaSample* sample, const HVPVideoFrameRecord& record,
-                              int64_t* decodingDelay, bool* leave);
-    void acknowledgeLocked(HVPVideoMessageFrameData* frame, const HVPVideoFrameRecord& record);
+    YResult decodeFrameLocked(HVPVideoMessageFrameData* frame, YMediaSample* sample,
+                              const HVPVideoFrameRecord& record, int64_t* decodingDelay, bool* leave);
     // Whether the stream's tile decoder, if any, holds a whole picture.
     bool isPictureWholeLocked() const;
-    void countFrameLocked();
 
-    // Streams and layers (HVPVideoClientStream.cpp).
+    // Streams (HVPVideoClientStream.cpp).
     YResult newStreamLocked(YMediaType* type);
-    YSmartPtr<YVideoDecoder> chooseVideoDecoderLocked(YMediaType* type);
     YResult useTileDecoderLocked(YMediaType* type, HVPDecoder* reusable);
-    void useVideoLayerLocked();
-    void useFrameBufferLayerLocked();
-    void removeLayersLocked();
-    bool settingLocked(const char* key) const;
 
-    bool stopped_ = false;
-    YSmartPtr<RFBServerSettings> settings_;
     bool playback_ = false;
-    bool disableHardwareDecoding_;
-    bool additionalDisplay_;
     YSmartPtr<YBinaryEncoder> recordingEncoder_;
-    bool serverInfoReceived_ = false;
-    HVPVideoMessageServerInfo serverInfo_;
-    YSmartPtr<RFBFramebuffer> framebuffer_;
-    YSmartPtr<HVPVideoOut> videoOut_;
-    YSmartPtr<HVGLVideoLayer> videoLayer_;
-    YSmartPtr<HVGLFrameBufferLayer> frameBufferLayer_;
-    YIntRect displayRect_;
     YSmartPtr<HVPVideoClientStreamInfo> stream_;
     // The text the error event carries for the failure that ends the thread, if it has one.
     YSmartPtr<YString> failureDetail_;
-    YSmartPtr<YObject> rendererObject_;
-    MHVPRenderer* renderer_ = nullptr;
-    bool h264Present_ = false;
-    YIntSize h264Size_;
-    bool hevcPresent_ = false;
-    YIntSize hevcSize_;
-    YSmartPtr<YMutableArray> queue_;
-    std::deque<HVPVideoFrameRecord> frameRecords_;
-    HVPVideoFrameStatistics statistics_;
-    YSmartPtr<YThread> thread_;
-    // The video thread left its loop (after a failure it is not started again).
-    bool threadEnded_ = false;
-    YConditionInline startCondition_;
-    YConditionInline messageCondition_;
-    YConditionInline consumedCondition_;
-    uint64_t goAheads_ = 0;
-    HVPVideoClientFrameRate frameRate_;
+    HVPVideoClientThread videoThread_;
+    HVPVideoClientCodecs codecs_;
+    HVPVideoClientOutput output_;
+    HVPVideoClientStatistics statistics_;
     HVPVideoClientCursorCache cursors_;
 };

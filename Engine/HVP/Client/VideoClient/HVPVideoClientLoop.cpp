@@ -8,7 +8,6 @@
 #include "Engine/HVP/Protocol/Video/HVPVideoMessageCursorVisibility.h"
 #include "Engine/HVP/Protocol/Video/HVPVideoMessageDisplayInfo.h"
 #include "Engine/HVP/Protocol/Video/HVPVideoMessageError.h"
-#include "Engine/HVP/Protocol/Video/HVPVideoMessageFrameAck.h"
 #include "Engine/HVP/Protocol/Video/HVPVideoMessageFrameData.h"
 #include "Engine/HVP/Protocol/Video/HVPVideoMessageMediaType.h"
 #include "Engine/HVP/Protocol/Video/HVPVideoMessageNewCursorImage.h"
@@ -26,33 +25,17 @@
 
 namespace {
 constexpr const char* kHVPVideoClientLoopTag = "HVPVideoClient";
-// Waits have no time limit: stop broadcasts every condition, and each wait checks its condition
-// again when it wakes.
-constexpr double kHVPVideoClientLoopWait = -1;
 } // namespace
-
-bool HVPVideoClient::isLeavingLocked() const
-{
-    if (stopped_) return true;
-    YSmartPtr<YThread> current = YThread::currentThread();
-    return current && current->isCancelled();
-}
-
-bool HVPVideoClient::waitForGoAheadLocked(uint64_t seen)
-{
-    while (goAheads_ == seen && !isLeavingLocked()) startCondition_.wait(&mutex_, kHVPVideoClientLoopWait);
-    return !isLeavingLocked();
-}
 
 void HVPVideoClient::videoLoop()
 {
     std::unique_lock<YMutexInline> lock(mutex_);
-    while (!isLeavingLocked()) {
-        if (queue_->count() == 0) {
-            messageCondition_.wait(&mutex_, kHVPVideoClientLoopWait);
+    while (!videoThread_.isLeaving()) {
+        YSmartPtr<HVPVideoMessage> message = videoThread_.next();
+        if (!message) {
+            videoThread_.waitForMessage();
             continue;
         }
-        YSmartPtr<HVPVideoMessage> message = YCast<HVPVideoMessage>(queue_->objectAtIndex(0));
         bool leave = false;
         const YResult result = handleQueuedLocked(message.get(), &leave);
         if (leave) break;
@@ -61,22 +44,22 @@ void HVPVideoClient::videoLoop()
             failureDetail_ = nullptr;
             break;
         }
-        if (queue_->count() && queue_->objectAtIndex(0) == message.get()) queue_->removeObjectAtIndex(0);
-        consumedCondition_.broadcast();
+        videoThread_.handled(message.get());
     }
-    threadEnded_ = true;
-    consumedCondition_.broadcast();
+    videoThread_.ended();
 }
 
 YResult HVPVideoClient::handleQueuedLocked(HVPVideoMessage* message, bool* leave)
 {
-    const uint64_t seen = goAheads_;
-    if (HVPVideoMessageFrameData* frame = YCastPtr<HVPVideoMessageFrameData>(message)) return processFrameLocked(frame, leave);
+    const uint64_t seen = videoThread_.goAheadMark();
+    if (HVPVideoMessageFrameData* frame = YCastPtr<HVPVideoMessageFrameData>(message))
+        return processFrameLocked(frame, leave);
     if (HVPVideoMessageMediaType* change = YCastPtr<HVPVideoMessageMediaType>(message)) {
         YSmartPtr<YString> text = change->mediaType() ? change->mediaType()->description() : nullptr;
-        YLog(kHVPVideoClientLoopTag, this, kYLogLevelDebug, "handling format change %s", text ? text->UTF8String() : "");
+        YLog(kHVPVideoClientLoopTag, this, kYLogLevelDebug, "handling format change %s",
+             text ? text->UTF8String() : "");
         mediaTypeCallback.call(this, change->mediaType());
-        if (!waitForGoAheadLocked(seen)) return *leave = true, kYResultCancelled;
+        if (!videoThread_.waitForGoAhead(seen)) return *leave = true, kYResultCancelled;
         const YResult result = newStreamLocked(change->mediaType());
         if (result < 0) {
             YLog(kHVPVideoClientLoopTag, this, kYLogLevelDebug, "reinit pipe failed");
@@ -87,15 +70,16 @@ YResult HVPVideoClient::handleQueuedLocked(HVPVideoMessage* message, bool* leave
     }
     if (HVPVideoMessageDisplayInfo* layout = YCastPtr<HVPVideoMessageDisplayInfo>(message)) {
         YLog(kHVPVideoClientLoopTag, this, kYLogLevelDebug, "di message");
-        YSmartPtr<HVPVideoDisplaySetup> setup = YMake<HVPVideoDisplaySetup>(layout->mainDisplay(), layout->physicalRect(),
-                                                                            layout->logicalRect(), layout->displays(), layout->hasCustom());
+        YSmartPtr<HVPVideoDisplaySetup> setup =
+            YMake<HVPVideoDisplaySetup>(layout->mainDisplay(), layout->physicalRect(), layout->logicalRect(),
+                                        layout->displays(), layout->hasCustom());
         displayInfoCallback.call(this, setup.get());
-        if (!waitForGoAheadLocked(seen)) *leave = true;
+        if (!videoThread_.waitForGoAhead(seen)) *leave = true;
         return kYResultOK;
     }
     if (HVPVideoMessageStartVideo* start = YCastPtr<HVPVideoMessageStartVideo>(message)) {
         startVideoCallback.call(this, start->displayID());
-        if (!waitForGoAheadLocked(seen)) *leave = true;
+        if (!videoThread_.waitForGoAhead(seen)) *leave = true;
         return kYResultOK;
     }
     if (HVPVideoMessageError* error = YCastPtr<HVPVideoMessageError>(message)) {
@@ -119,14 +103,16 @@ YResult HVPVideoClient::handleCursorLocked(HVPVideoMessage* message)
         // A slot outside the cache acts as one never filled.
         const HVPVideoClientCursorCache::Entry entry = cursors_.entry(cached->slot());
         cursorImageCallback.call(this, entry.image, entry.hotX, entry.hotY, entry.scale);
-    } else if (HVPVideoMessageCursorVisibility* visibility = YCastPtr<HVPVideoMessageCursorVisibility>(message)) {
-        YLog(kHVPVideoClientLoopTag, this, kYLogLevelDebug, "didUpdateCursorVisibility %d", visibility->visible() ? 1 : 0);
+    } else if (HVPVideoMessageCursorVisibility* visibility =
+                   YCastPtr<HVPVideoMessageCursorVisibility>(message)) {
+        YLog(kHVPVideoClientLoopTag, this, kYLogLevelDebug, "didUpdateCursorVisibility %d",
+             visibility->visible() ? 1 : 0);
         cursorVisibilityCallback.call(this, visibility->visible());
     } else if (message->messageType() == kHVPVideoBeep) {
         beepCallback.call(this);
     } else if (HVPVideoLockScreenStatus* status = YCastPtr<HVPVideoLockScreenStatus>(message)) {
-        YLog(kHVPVideoClientLoopTag, this, kYLogLevelDebug, "got lock screen status: locked %d avail %d", status->locked() ? 1 : 0,
-             status->available() ? 1 : 0);
+        YLog(kHVPVideoClientLoopTag, this, kYLogLevelDebug, "got lock screen status: locked %d avail %d",
+             status->locked() ? 1 : 0, status->available() ? 1 : 0);
         lockScreenStatusCallback.call(this, status->locked(), status->available());
     } else if (HVPVideoStateChange* state = YCastPtr<HVPVideoStateChange>(message)) {
         stateChangeCallback.call(state->state());
@@ -140,39 +126,34 @@ YResult HVPVideoClient::processFrameLocked(HVPVideoMessageFrameData* frame, bool
 {
     if (!stream_) {
         YLog(kHVPVideoClientLoopTag, this, kYLogLevelDebug, "frame before any media type, dropping it");
-        if (!frameRecords_.empty()) frameRecords_.pop_front();
+        statistics_.dropNext();
         return kYResultOK;
     }
     // The frame's bytes with the stream's type, which the decoders and the layer read.
     YMediaSample* received = frame->sample();
-    YSmartPtr<YMediaSample> sample = YMediaSample::sampleWithBuffer(stream_->mediaType.get(), received->buffer(), received->flags(),
-                                                                    received->attachments().get(), received->time());
-    HVPVideoFrameRecord record;
-    if (!frameRecords_.empty()) {
-        record = frameRecords_.front();
-        frameRecords_.pop_front();
-    }
+    YSmartPtr<YMediaSample> sample =
+        YMediaSample::sampleWithBuffer(stream_->mediaType.get(), received->buffer(), received->flags(),
+                                       received->attachments().get(), received->time());
+    const HVPVideoFrameRecord record = statistics_.takeNext();
     const int64_t taken = int64_t(YMonotonicMicroseconds());
     int64_t decodingDelay = record.decodingDelay;
     const YResult result = decodeFrameLocked(frame, sample.get(), record, &decodingDelay, leave);
     if (*leave) return kYResultCancelled;
     // A frame that failed is no picture: the error ends the thread, and nothing is shown as new.
     if (result < 0) return result;
-    const uint64_t seen = goAheads_;
+    const uint64_t seen = videoThread_.goAheadMark();
     if (stream_ && stream_->newStream && isPictureWholeLocked()) {
         stream_->newStream = false;
         newFrameCallback.call(this);
-        if (!waitForGoAheadLocked(seen)) return *leave = true, kYResultCancelled;
+        if (!videoThread_.waitForGoAhead(seen)) return *leave = true, kYResultCancelled;
     }
-    countFrameLocked();
-    statistics_ = record;
-    statistics_.bufferDelay = taken - record.arrivalTime;
-    statistics_.decodingDelay = decodingDelay;
+    statistics_.shown(record, taken, decodingDelay, int64_t(YMonotonicMicroseconds()));
     return result;
 }
 
-YResult HVPVideoClient::decodeFrameLocked(HVPVideoMessageFrameData* frame, YMediaSample* sample, const HVPVideoFrameRecord& record,
-                                          int64_t* decodingDelay, bool* leave)
+YResult HVPVideoClient::decodeFrameLocked(HVPVideoMessageFrameData* frame, YMediaSample* sample,
+                                          const HVPVideoFrameRecord& record, int64_t* decodingDelay,
+                                          bool* leave)
 {
     YSmartPtr<HVPVideoClientStreamInfo> stream = stream_;
     const int64_t started = int64_t(YMonotonicMicroseconds());
@@ -183,15 +164,16 @@ YResult HVPVideoClient::decodeFrameLocked(HVPVideoMessageFrameData* frame, YMedi
         mutex_.unlock();
         result = decoder->putSample(sample);
         mutex_.lock();
-        if (stopped_) return *leave = true, kYResultCancelled;
+        if (videoThread_.isStopped()) return *leave = true, kYResultCancelled;
         if (result < 0) {
-            YLog(kHVPVideoClientLoopTag, this, kYLogLevelDebug, stream->videoDecoder ? "video dec fail %d" : "hvp dec fail", result);
+            YLog(kHVPVideoClientLoopTag, this, kYLogLevelDebug,
+                 stream->videoDecoder ? "video dec fail %d" : "hvp dec fail", result);
             failureDetail_ = YStr("a video frame could not be decoded");
         }
         if (stream->videoDecoder && result >= 0) {
             MMediaSourcePull* pictures = YCastPtr<MMediaSourcePull>(stream->videoDecoder.get());
             while (YSmartPtr<YMediaSample> picture = pictures ? pictures->pullSample() : nullptr) {
-                const YResult written = videoOut_ ? videoOut_->putSample(picture.get()) : kYResultOK;
+                const YResult written = output_.show(picture.get());
                 if (written < 0) {
                     YLog(kHVPVideoClientLoopTag, this, kYLogLevelDebug, "video out write sample fail");
                     result = written;
@@ -200,17 +182,13 @@ YResult HVPVideoClient::decodeFrameLocked(HVPVideoMessageFrameData* frame, YMedi
         }
         // Complete only while the decoder vouches for every part of the picture: a frame drawn
         // over what a failed one left is not yet a picture of the remote screen.
-        if (stream->tileDecoder && frameBufferLayer_ && framebuffer_) {
-            const bool whole = result >= 0 && stream->tileDecoder->isPictureWhole();
-            frameBufferLayer_->lock();
-            framebuffer_->setComplete(whole);
-            frameBufferLayer_->unlock();
-        }
+        if (stream->tileDecoder)
+            output_.setPictureComplete(result >= 0 && stream->tileDecoder->isPictureWhole());
         if (stream->tileDecoder || result >= 0) acknowledgeLocked(frame, record);
         *decodingDelay = int64_t(YMonotonicMicroseconds()) - started;
         return result;
     }
-    result = videoOut_ ? videoOut_->putSample(sample) : kYResultOK;
+    result = output_.show(sample);
     if (result < 0) YLog(kHVPVideoClientLoopTag, this, kYLogLevelDebug, "video out fail");
     return result;
 }
@@ -218,17 +196,4 @@ YResult HVPVideoClient::decodeFrameLocked(HVPVideoMessageFrameData* frame, YMedi
 bool HVPVideoClient::isPictureWholeLocked() const
 {
     return !stream_ || !stream_->tileDecoder || stream_->tileDecoder->isPictureWhole();
-}
-
-void HVPVideoClient::acknowledgeLocked(HVPVideoMessageFrameData* frame, const HVPVideoFrameRecord& record)
-{
-    if (!frame->wantsAck() || playback_) return;
-    const double arrival = double(record.arrivalTime) / 1e6;
-    HVPVideoMessageFrameAck ack(frame->sample()->time(), arrival, double(YMonotonicMicroseconds()) / 1e6 - arrival);
-    sendVideoMessage(&ack);
-}
-
-void HVPVideoClient::countFrameLocked()
-{
-    frameRate_.count(int64_t(YMonotonicMicroseconds()));
 }
