@@ -7,17 +7,15 @@
 #include "Client/Desktop/Sources/Models/UI/HVTextField.h"
 #include "Client/Desktop/Sources/Models/UI/HVUIBackend.h"
 
-#include <algorithm>
-#include <cmath>
-
 const YClassName HVUIWindow::kClassName = "HVUIWindow";
 
 HVUIWindow::HVUIWindow(YRect frame)
 {
     static int64_t lastNumber = 0;
     windowNumber_ = ++lastNumber;
-    frame_ = HVUIBackend::shared()->screens().constrainFrame(frame);
-    setContentView(YMake<HVView>(YRect{0, 0, frame_.width, frame_.height}).get());
+    geometry_.place(frame, HVUIBackend::shared()->screens());
+    const YRect placed = geometry_.frame();
+    setContentView(YMake<HVView>(YRect{0, 0, placed.width, placed.height}).get());
 }
 
 HVUIWindow::~HVUIWindow()
@@ -25,7 +23,7 @@ HVUIWindow::~HVUIWindow()
     // Its delegate may be gone: only the group's other windows hear of it.
     delegate_ = nullptr;
     leaveTabGroup();
-    if (toolbar_) toolbar_->setWindowObserver(nullptr);
+    toolbar_.windowGone();
     if (contentView_) contentView_->window_ = nullptr;
     HVApplication::shared()->windowGone(this);
 }
@@ -43,11 +41,11 @@ HVWindowPeer* HVUIWindow::peer()
         peer_->setGeometry(contentToolkitRect());
         if (title_) peer_->setTitle(title_.get());
         if (contentView_) peer_->setContent(contentView_->peer());
-        if (!sheetParent_ && showsMainMenu_ && HVApplication::shared()->mainMenu())
+        if (!sheets_.parent() && showsMainMenu_ && HVApplication::shared()->mainMenu())
             peer_->setMainMenu(HVApplication::shared()->mainMenu());
-        if (toolbar_) peer_->setToolbar(toolbar_.get());
+        if (toolbar_.toolbar()) peer_->setToolbar(toolbar_.toolbar());
         if (!keyViewLoop_.empty()) showKeyViewLoop();
-        if (tabGroup_) showTabBar();
+        if (!tabbedWindows().empty()) showTabBar();
     }
     return peer_.get();
 }
@@ -72,21 +70,22 @@ void HVUIWindow::setShowsMainMenu(bool shows)
 {
     if (showsMainMenu_ == shows) return;
     showsMainMenu_ = shows;
-    if (peer_ && !sheetParent_) peer_->setMainMenu(shows ? HVApplication::shared()->mainMenu() : nullptr);
+    if (peer_ && !sheets_.parent()) peer_->setMainMenu(shows ? HVApplication::shared()->mainMenu() : nullptr);
 }
 
 double HVUIWindow::backingScaleFactor() const
 {
-    HVScreenGeometry screens = HVUIBackend::shared()->screens();
-    int index = screens.screenIndexForFrame(frame_);
-    return index < 0 ? screens.mainScreenScale() : screens.screens()[size_t(index)].backingScaleFactor;
+    return geometry_.backingScaleFactor(HVUIBackend::shared()->screens());
 }
 
-YRect HVUIWindow::contentToolkitRect() const { return HVUIBackend::shared()->screens().rectToToolkit(frame_); }
+YRect HVUIWindow::contentToolkitRect() const
+{
+    return geometry_.toolkitRect(HVUIBackend::shared()->screens());
+}
 
 void HVUIWindow::setFrame(YRect frame)
 {
-    frame_ = HVUIBackend::shared()->screens().constrainFrame(frame);
+    geometry_.place(frame, HVUIBackend::shared()->screens());
     if (peer_) peer_->setGeometry(contentToolkitRect());
     layoutContent();
 }
@@ -98,21 +97,14 @@ void HVUIWindow::center()
     HVUIWindow* main = HVApplication::shared()->mainWindow();
     const int index = main && main != this ? screens.screenIndexForFrame(main->frame()) : -1;
     const YRect visible = screens.screenVisibleFrame(index < 0 ? 0 : size_t(index));
-    const double titleBar = peer()->heightAboveContent();
-    // The window manager's borders beside and below the window take a few points too.
-    constexpr double kBorderRoom = 12;
-    const double width = std::min(frame_.width, visible.width - 2 * kBorderRoom);
-    const double height = std::min(frame_.height, visible.height - titleBar - kBorderRoom);
-    const double x = visible.x + (visible.width - width) / 2;
-    // A third of the room left above the window, two thirds below (bottom-left points).
-    const double room = visible.height - titleBar - height;
-    setFrame(YRect{std::floor(x), std::floor(visible.y + room * 2 / 3), width, height});
+    setFrame(geometry_.centeredOn(visible, peer()->heightAboveContent()));
 }
 
 void HVUIWindow::layoutContent()
 {
     if (!contentView_) return;
-    contentView_->setFrame(YRect{0, 0, frame_.width, frame_.height});
+    const YRect frame = geometry_.frame();
+    contentView_->setFrame(YRect{0, 0, frame.width, frame.height});
     contentView_->layoutSubtreeIfNeeded();
 }
 
@@ -165,9 +157,19 @@ void HVUIWindow::makeKeyAndOrderFront()
     layoutContent();
     refreshKeyViewLoop();
     visible_ = true;
+    showOnScreen();
+}
+
+void HVUIWindow::showOnScreen()
+{
     HVApplication::shared()->windowShown(this);
     peer()->show();
     if (firstResponder_) firstResponder_->peer()->focus();
+}
+
+void HVUIWindow::hideFromScreen()
+{
+    if (peer_) peer_->hide();
 }
 
 void HVUIWindow::prepareOffscreen()
@@ -210,7 +212,7 @@ void HVUIWindow::orderOut()
     if (!visible_) return;
     leaveTabGroup();
     visible_ = false;
-    if (peer_) peer_->hide();
+    hideFromScreen();
     HVApplication::shared()->windowHidden(this);
 }
 
@@ -279,7 +281,7 @@ HVButton* buttonWithKey(HVView* view, std::string_view key)
 bool HVUIWindow::performKeyEquivalent(std::string_view key)
 {
     if (HVButton* button = buttonWithKey(contentView_.get(), key)) return button->performClick();
-    if (key != "\x1b" || !closesOnEscape_ || !visible_ || sheet_) return false;
+    if (key != "\x1b" || !closesOnEscape_ || !visible_ || sheets_.attached()) return false;
     performClose();
     return true;
 }
@@ -338,10 +340,8 @@ bool HVUIWindow::sendAction(std::string_view selector, YObject* sender)
 
 void HVUIWindow::beginSheet(HVUIWindow* sheet, std::function<void(int64_t)> completion)
 {
-    if (!sheet || sheet_) return;
-    sheet_ = sheet;
-    sheet->sheetParent_ = this;
-    sheetCompletion_ = std::move(completion);
+    if (!sheets_.attach(sheet, std::move(completion))) return;
+    sheet->sheets_.setParent(this);
     sheet->layoutContent();
     sheet->refreshKeyViewLoop();
     sheet->visible_ = true;
@@ -351,11 +351,11 @@ void HVUIWindow::beginSheet(HVUIWindow* sheet, std::function<void(int64_t)> comp
 
 void HVUIWindow::endSheet(HVUIWindow* sheet, int64_t returnCode)
 {
-    if (!sheet || sheet != sheet_.get()) return;
+    if (!sheet || sheet != sheets_.attached()) return;
     YSmartPtr<HVUIWindow> keep(sheet);
-    std::function<void(int64_t)> completion = std::move(sheetCompletion_);
-    sheet_ = nullptr;
-    sheet->sheetParent_ = nullptr;
+    std::function<void(int64_t)> completion;
+    sheets_.detach(sheet, &completion);
+    sheet->sheets_.setParent(nullptr);
     sheet->orderOut();
     if (completion) completion(returnCode);
 }
@@ -366,12 +366,7 @@ void HVUIWindow::toggleFullScreen()
     if (delegate_) entering ? delegate_->windowWillEnterFullScreen(this) : delegate_->windowWillExitFullScreen(this);
     fullScreen_ = entering;
     const bool hidesToolbar = entering && delegate_ && delegate_->windowHidesToolbarInFullScreen(this);
-    if (hidesToolbar) peer()->setToolbarHiddenInFullScreen(true);
-    peer()->setFullScreen(entering);
-    if (!entering && toolbarRevealed_) peer()->setToolbarRevealedInFullScreen(false);
-    toolbarRevealed_ = false;
-    if (!entering && toolbarHiddenInFullScreen_) peer()->setToolbarHiddenInFullScreen(false);
-    toolbarHiddenInFullScreen_ = hidesToolbar;
+    toolbar_.fullScreenChanged(entering, hidesToolbar, *peer());
     if (delegate_) entering ? delegate_->windowDidEnterFullScreen(this) : delegate_->windowDidExitFullScreen(this);
 }
 
@@ -382,17 +377,14 @@ YSize HVUIWindow::userWillResize(YSize proposed)
 
 void HVUIWindow::userDidResize(YSize size)
 {
-    // The top edge stays where it was, as when a window is dragged by its bottom corner.
-    double top = frame_.y + frame_.height;
-    frame_ = YRect{frame_.x, top - size.height, size.width, size.height};
+    geometry_.resizeKeepingTop(size);
     layoutContent();
     if (delegate_) delegate_->windowDidResize(this);
 }
 
 void HVUIWindow::userDidMove(YPoint origin)
 {
-    frame_.x = origin.x;
-    frame_.y = origin.y;
+    geometry_.moveTo(origin);
     if (delegate_) delegate_->windowDidMove(this);
 }
 
@@ -428,21 +420,25 @@ void HVUIWindow::userMouseMoved(YPoint point)
 
 void HVUIWindow::followPointerInFullScreen(YPoint point)
 {
-    // The toolbar hidden in full screen comes down while the pointer touches the screen's top
-    // edge and goes once the pointer has left it well below the bar (and the menu bar above it).
-    constexpr double kRevealEdge = 2, kHideDistance = 112;
-    if (!fullScreen_ || !toolbarHiddenInFullScreen_ || !toolbar_) return;
-    const double fromTop = frame_.height - point.y;
-    const bool revealed = toolbarRevealed_ ? fromTop <= kHideDistance : fromTop <= kRevealEdge;
-    if (revealed == toolbarRevealed_) return;
-    toolbarRevealed_ = revealed;
-    peer()->setToolbarRevealedInFullScreen(revealed);
+    if (!fullScreen_ || !toolbar_.followPointer(geometry_.frame().height - point.y)) return;
+    peer()->setToolbarRevealedInFullScreen(toolbar_.isRevealed());
 }
 
 void HVUIWindow::setToolbar(HVToolbar* toolbar)
 {
-    if (toolbar_ == toolbar) return;
-    if (toolbar_) toolbar_->setWindowObserver(nullptr);
-    toolbar_ = toolbar;
+    if (!toolbar_.set(toolbar)) return;
     if (peer_) peer_->setToolbar(toolbar);
+}
+
+YRect HVUIWindow::placedFrame()
+{
+    YRect placed;
+    // In full screen the window system holds the screen's frame, not the group's.
+    if (!visible_ || fullScreen_ || !peer_ || !isSelectedTab() || !peer_->placedGeometry(&placed))
+        return geometry_.frame();
+    YPoint origin;
+    // Moved by the user through the window manager: the top-left corner is where it stands now.
+    if (geometry_.originForPlacement(HVUIBackend::shared()->screens().rectFromToolkit(placed), &origin))
+        userDidMove(origin);
+    return geometry_.frame();
 }

@@ -8,6 +8,10 @@
 #include "Client/Desktop/Sources/Models/UI/HVMenu.h"
 #include "Client/Desktop/Sources/Models/UI/HVResponder.h"
 #include "Client/Desktop/Sources/Models/UI/HVToolbar.h"
+#include "Client/Desktop/Sources/Models/UI/HVUIWindowGeometry.h"
+#include "Client/Desktop/Sources/Models/UI/HVUIWindowSheets.h"
+#include "Client/Desktop/Sources/Models/UI/HVUIWindowTabbing.h"
+#include "Client/Desktop/Sources/Models/UI/HVUIWindowToolbar.h"
 #include "Client/Desktop/Sources/Models/UI/HVView.h"
 #include "Client/Desktop/Sources/Models/UI/HVWindowDelegate.h"
 
@@ -17,7 +21,6 @@
 #include <vector>
 
 class HVTextField;
-class HVWindowTabGroup;
 
 class HVUIWindow : public HVResponder {
     Y_DECLARE_CLASS_NAME()
@@ -26,7 +29,7 @@ public:
     ~HVUIWindow() override;
     void* cast(YClassName name) const override;
 
-    YRect frame() const { return frame_; }
+    YRect frame() const { return geometry_.frame(); }
     // The window's number among the program's windows, from 1 (AppKit's windowNumber).
     int64_t windowNumber() const { return windowNumber_; }
     // Moves a frame that meets no screen onto the main screen's visible frame.
@@ -41,7 +44,7 @@ public:
     YString* title() const { return title_.get(); }
     void setTitle(const YString* title);
     HVView* contentView() const { return contentView_.get(); }
-    HVToolbar* toolbar() const { return toolbar_.get(); }
+    HVToolbar* toolbar() const { return toolbar_.toolbar(); }
     void setToolbar(HVToolbar* toolbar);
     void setContentView(HVView* view);
 
@@ -136,8 +139,8 @@ public:
     // Sheets: the sheet shows over this window until endSheet; the completion gets the code.
     void beginSheet(HVUIWindow* sheet, std::function<void(int64_t returnCode)> completion);
     void endSheet(HVUIWindow* sheet, int64_t returnCode);
-    HVUIWindow* attachedSheet() const { return sheet_.get(); }
-    HVUIWindow* sheetParent() const { return sheetParent_; }
+    HVUIWindow* attachedSheet() const { return sheets_.attached(); }
+    HVUIWindow* sheetParent() const { return sheets_.parent(); }
 
     bool isFullScreen() const { return fullScreen_; }
     // Entering full screen asks the delegate whether the toolbar hides meanwhile.
@@ -173,11 +176,11 @@ public:
     // application's list) while another tab is selected; only the selected one is on the screen.
     // Preferred and Automatic allow merging a window; Disallowed keeps it out of merges (windows
     // already merged stay so). AppKit's values.
-    enum class TabbingMode { Automatic = 0, Preferred = 1, Disallowed = 2 };
-    void setTabbingMode(TabbingMode mode) { tabbingMode_ = mode; }
-    TabbingMode tabbingMode() const { return tabbingMode_; }
+    using TabbingMode = HVUIWindowTabbing::Mode;
+    void setTabbingMode(TabbingMode mode) { tabbing_.setMode(mode); }
+    TabbingMode tabbingMode() const { return tabbing_.mode(); }
     void setTabbingIdentifier(const YString* identifier);
-    YString* tabbingIdentifier() const { return tabbingIdentifier_.get(); }
+    YString* tabbingIdentifier() const { return tabbing_.identifier(); }
     // The windows of its tab group in tab order; empty when it is in none.
     std::vector<HVUIWindow*> tabbedWindows() const;
     // Whether it is the window of its group on the screen (a window in no group is).
@@ -210,6 +213,11 @@ private:
     YRect contentToolkitRect() const;
     void layoutContent();
     void followPointerInFullScreen(YPoint point);
+    // On the screen as the window of its place there (shown, or the tab selected): the
+    // application hears of it and the first responder gets the keyboard back.
+    void showOnScreen();
+    // Off the screen, staying open (a tab another one's selection hides).
+    void hideFromScreen();
     HVView* validKeyView(const HVView* view, bool forward) const;
     void walkKeyViewLoop(bool forward);
     void showKeyViewLoop();
@@ -229,34 +237,27 @@ private:
     static void tabsChanged(const std::vector<HVUIWindow*>& windows);
     void showTabBar();
 
-    YRect frame_;
+    HVUIWindowGeometry geometry_;
     YSmartPtr<YString> title_;
     YSmartPtr<HVView> contentView_;
     HVWindowDelegate* delegate_ = nullptr;
     HVResponder* nextResponder_ = nullptr;
     YSmartPtr<HVView> firstResponder_;
     YSmartPtr<HVTextField> editedField_;
-    YSmartPtr<HVUIWindow> sheet_;
-    HVUIWindow* sheetParent_ = nullptr;
-    std::function<void(int64_t)> sheetCompletion_;
+    HVUIWindowSheets sheets_;
     bool visible_ = false;
     bool fullScreen_ = false;
-    bool toolbarHiddenInFullScreen_ = false;
-    // That toolbar shown over the content while the pointer is near the screen's top.
-    bool toolbarRevealed_ = false;
     bool miniaturized_ = false;
     bool borderless_ = false;
     int64_t windowNumber_;
     bool opaque_ = true;
     std::unique_ptr<HVWindowPeer> peer_;
     YSmartPtr<HVCursor> rectCursor_;
-    YSmartPtr<HVToolbar> toolbar_;
+    HVUIWindowToolbar toolbar_;
     std::map<int64_t, YSmartPtr<HVMenu>> menuBarSubmenus_;
     bool showsMainMenu_ = true;
     std::vector<YSmartPtr<HVView>> keyViewLoop_;
     bool autorecalculatesKeyViewLoop_ = false;
     bool closesOnEscape_ = false;
-    YSmartPtr<HVWindowTabGroup> tabGroup_;
-    TabbingMode tabbingMode_ = TabbingMode::Automatic;
-    YSmartPtr<YString> tabbingIdentifier_;
+    HVUIWindowTabbing tabbing_{this};
 };
