@@ -6,9 +6,9 @@
 #include "Engine/RFB/Client/RFBAuthResult.h"
 #include "Engine/RFB/RFBClientMessageName.h"
 #include "Engine/RFB/Stream/RFBByteOrder.h"
+#include "Engine/ViewerScene/Framebuffer/MHVPFrameBufferLayer.h"
 #include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/ViewerScene/HVPLayer.h"
-#include "Engine/ViewerScene/Framebuffer/MHVPFrameBufferLayer.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableArray.h"
@@ -192,8 +192,10 @@ YResult RFBClient::protocolVersionMessage(YSmartPtr<YString>* version)
     serverInfo_.setVersion(static_cast<int32_t>(major), static_cast<int32_t>(minor));
     const int32_t majorVersion = serverInfo_.majorVersion(), minorVersion = serverInfo_.minorVersion();
     YLog(kRFBClientTag, this, kYLogLevelDebug,
-         "(INIT) received ProtocolVersion message (%11s); major = %d, minor = %d.", text, majorVersion, minorVersion);
-    if (majorVersion < 3 || (majorVersion == 3 && minorVersion < 3)) return kYResultRFBClientProtocolVersionUnsupported;
+         "(INIT) received ProtocolVersion message (%11s); major = %d, minor = %d.", text, majorVersion,
+         minorVersion);
+    if (majorVersion < 3 || (majorVersion == 3 && minorVersion < 3))
+        return kYResultRFBClientProtocolVersionUnsupported;
     classifyVersion();
     serverInfo_.acceptVersion();
     if (version) *version = YString::stringWithBytes(text, 12, kYStringEncodingASCII);
@@ -226,8 +228,7 @@ YResult RFBClient::securityMessage(YMutableArray* types, bool* ultraVNC, bool* v
     std::lock_guard<YMutexInline> guard(mutex_);
     if (types) types->removeAllObjects();
     if (ultraVNC) *ultraVNC = false;
-    if (serverInfo_.offersSecurityTypes())
-        return readSecurityTypes(types, ultraVNC, vinoTLS, veNCrypt);
+    if (serverInfo_.offersSecurityTypes()) return readSecurityTypes(types, ultraVNC, vinoTLS, veNCrypt);
     return readOldSecurityType(types, ultraVNC);
 }
 
@@ -433,7 +434,8 @@ YResult RFBClient::securityResultMessage(YResult* mapped)
         if (YResult result = readCapped(length, kMaximumTextLength, &kept); result < 0) return result;
         const char* reason = reinterpret_cast<const char*>(source_->buffer());
         YSmartPtr<YString> logged = loggedText(source_->buffer(), kept);
-        YLog(kRFBClientTag, this, kYLogLevelInfo, "(INIT) authentication error message = \"%@\".", logged.get());
+        YLog(kRFBClientTag, this, kYLogLevelInfo, "(INIT) authentication error message = \"%@\".",
+             logged.get());
         serverMessage_ = YString::stringWithBytes(reason, kept, kYStringEncodingUTF8);
         YLog(kRFBClientTag, this, kYLogLevelDebug, "error message = \"%@\".", logged.get());
     }
@@ -508,8 +510,8 @@ YResult RFBClient::readExtendedName(const uint8_t* block, uint64_t length, bool*
 {
     // Marker, reserved byte, flags (4) and the command set (16) come before the name.
     if (length < 22) {
-        YLog(kRFBClientTag, this, kYLogLevelInfo, "(INIT) extended server name block of %d bytes is too short.",
-             int(length));
+        YLog(kRFBClientTag, this, kYLogLevelInfo,
+             "(INIT) extended server name block of %d bytes is too short.", int(length));
         return -2007;
     }
     uint32_t flags = RFBReadBE32(block + 2);
@@ -528,7 +530,8 @@ YResult RFBClient::readExtendedName(const uint8_t* block, uint64_t length, bool*
         if (supports(20)) settings_->setAppleDisplayTypeSupported(true);
         if (!supports(11) && !supports(12) && !supports(13)) settings_->setAppleServer10_4(true);
     }
-    YLog(kRFBClientTag, this, kYLogLevelDebug, "(INIT) server name \"%s\"", reinterpret_cast<const char*>(block + 22));
+    YLog(kRFBClientTag, this, kYLogLevelDebug, "(INIT) server name \"%s\"",
+         reinterpret_cast<const char*>(block + 22));
     if (!(flags & 4)) return kYResultOK;
     if (sessionSelectNeeded) *sessionSelectNeeded = true;
     return readSessionInfo(consoleUser, consoleInUse);
@@ -539,7 +542,8 @@ void RFBClient::logSessionInfo(const char* prefix, const uint8_t* info)
     char user[65] = {};
     std::memcpy(user, info + 12, 64);
     YLog(kRFBClientTag, this, kYLogLevelDebug, "%s SessionInfo: version %d.", prefix, RFBReadBE16(info + 2));
-    YLog(kRFBClientTag, this, kYLogLevelDebug, "%s SessionInfo: allowedCommands %d.", prefix, int(RFBReadBE32(info + 4)));
+    YLog(kRFBClientTag, this, kYLogLevelDebug, "%s SessionInfo: allowedCommands %d.", prefix,
+         int(RFBReadBE32(info + 4)));
     YLog(kRFBClientTag, this, kYLogLevelDebug, "%s SessionInfo: nameOfUserOnConsole: %s.", prefix, user);
 }
 

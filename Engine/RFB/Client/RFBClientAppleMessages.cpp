@@ -72,8 +72,8 @@ int32_t appleReadS16(const uint8_t* p)
 // Inflates a zlib stream with sync flush into at most `capacity` bytes of the output: zlib's
 // result (Z_OK, Z_STREAM_END, Z_BUF_ERROR when the output filled or the input ended), the count
 // made through `produced`, or Z_MEM_ERROR and the like when the stream cannot be set up.
-int appleInflate(const uint8_t* input, uint64_t length, uint8_t* output, uint64_t capacity, uint64_t* produced,
-                 const char** message)
+int appleInflate(const uint8_t* input, uint64_t length, uint8_t* output, uint64_t capacity,
+                 uint64_t* produced, const char** message)
 {
     z_stream stream{};
     *produced = 0;
@@ -118,7 +118,8 @@ YResult RFBClient::readPrefixedText(uint64_t cap, YSmartPtr<YString>* text, bool
     if (YResult result = readU32(&length); result < 0) return result;
     std::vector<uint8_t> bytes;
     if (YResult result = readAppleField(length, cap, &bytes, fits); result < 0) return result;
-    if (*fits && length > 0) *text = YString::stringWithBytes(bytes.data(), bytes.size(), kYStringEncodingUTF8);
+    if (*fits && length > 0)
+        *text = YString::stringWithBytes(bytes.data(), bytes.size(), kYStringEncodingUTF8);
     return kYResultOK;
 }
 
@@ -133,14 +134,16 @@ void RFBClient::reportLockState(uint32_t flags)
 
 YResult RFBClient::appleDisplayInfo(YIntRect rect, bool* displayInfo)
 {
-    YLog(kRFBClientAppleTag, this, kYLogLevelDebug, "Apple DisplayInfo message %d:%d.", int(rect.width), int(rect.height));
+    YLog(kRFBClientAppleTag, this, kYLogLevelDebug, "Apple DisplayInfo message %d:%d.", int(rect.width),
+         int(rect.height));
     uint8_t header[10];
     if (YResult result = readBytes(header, sizeof header); result < 0) return result;
     const uint16_t width = RFBReadBE16(header), height = RFBReadBE16(header + 2);
     const uint32_t flags = RFBReadBE32(header + 4);
     const uint16_t count = RFBReadBE16(header + 8);
-    YLog(kRFBClientAppleTag, this, kYLogLevelDebug, "Apple DisplayInfo width = %d, height = %d, displayCount = %d, flags %x.",
-         width, height, count, flags);
+    YLog(kRFBClientAppleTag, this, kYLogLevelDebug,
+         "Apple DisplayInfo width = %d, height = %d, displayCount = %d, flags %x.", width, height, count,
+         flags);
     YSmartPtr<YMutableArray> list = YMutableArray::array();
     YSmartPtr<YMutableDictionary> all = YMutableDictionary::dictionary();
     appleSetId(all.get(), kAllDisplaysId);
@@ -155,10 +158,12 @@ YResult RFBClient::appleDisplayInfo(YIntRect rect, bool* displayInfo)
         const uint32_t id = RFBReadBE32(record);
         const uint16_t w = RFBReadBE16(record + 4), h = RFBReadBE16(record + 6);
         const uint8_t* format = record + 12;
-        YLog(kRFBClientAppleTag, this, kYLogLevelDebug, "Apple DisplayInfo display %d: id = %8.8X, width = %d, height = %d, magic %x.",
-             i, id, w, h, RFBReadBE32(record + 8));
-        YLog(kRFBClientAppleTag, this, kYLogLevelDebug, "Apple DisplayInfo display %d pixelformat: %d bpp, truecolour %d, rm %d gm %d bm %d",
-             i, format[0], format[3], RFBReadBE16(format + 4), RFBReadBE16(format + 6), RFBReadBE16(format + 8));
+        YLog(kRFBClientAppleTag, this, kYLogLevelDebug,
+             "Apple DisplayInfo display %d: id = %8.8X, width = %d, height = %d, magic %x.", i, id, w, h,
+             RFBReadBE32(record + 8));
+        YLog(kRFBClientAppleTag, this, kYLogLevelDebug,
+             "Apple DisplayInfo display %d pixelformat: %d bpp, truecolour %d, rm %d gm %d bm %d", i,
+             format[0], format[3], RFBReadBE16(format + 4), RFBReadBE16(format + 6), RFBReadBE16(format + 8));
         YSmartPtr<YMutableDictionary> entry = YMutableDictionary::dictionary();
         appleSetId(entry.get(), id);
         appleSetInt32(entry.get(), "width", w);
@@ -172,24 +177,25 @@ YResult RFBClient::appleDisplayInfo(YIntRect rect, bool* displayInfo)
     }
     reportLockState(flags);
     if (delegate_)
-        delegate_->rfbClientDidReceiveDisplayInfo(this, width, height, list.get(), false, rect.width, rect.height,
-                                                  current);
+        delegate_->rfbClientDidReceiveDisplayInfo(this, width, height, list.get(), false, rect.width,
+                                                  rect.height, current);
     *displayInfo = true;
     return kYResultOK;
 }
 
 YResult RFBClient::appleDisplayInfo2(YIntRect rect, bool* displayInfo)
 {
-    YLog(kRFBClientAppleTag, this, kYLogLevelDebug, "Apple DisplayInfo2 message, %d %d %d %d.", int(rect.x), int(rect.y),
-         int(rect.width), int(rect.height));
+    YLog(kRFBClientAppleTag, this, kYLogLevelDebug, "Apple DisplayInfo2 message, %d %d %d %d.", int(rect.x),
+         int(rect.y), int(rect.width), int(rect.height));
     uint8_t header[22];
     if (YResult result = readBytes(header, sizeof header); result < 0) return result;
     const uint16_t width = RFBReadBE16(header + 4), height = RFBReadBE16(header + 6);
     const uint16_t scaledWidth = RFBReadBE16(header + 8), scaledHeight = RFBReadBE16(header + 10);
     const uint32_t currentId = RFBReadBE32(header + 12), flags = RFBReadBE32(header + 16);
     const uint16_t count = RFBReadBE16(header + 20);
-    YLog(kRFBClientAppleTag, this, kYLogLevelDebug, "Apple DisplayInfo2: width = %d, height = %d, scaledWidth = %d, scaledHeight = %d.",
-         width, height, scaledWidth, scaledHeight);
+    YLog(kRFBClientAppleTag, this, kYLogLevelDebug,
+         "Apple DisplayInfo2: width = %d, height = %d, scaledWidth = %d, scaledHeight = %d.", width, height,
+         scaledWidth, scaledHeight);
     YLog(kRFBClientAppleTag, this, kYLogLevelDebug,
          "Apple DisplayInfo2: size = %d, version = %d, displayId = %8x, flags = %8.8x, displayCount = %d.",
          RFBReadBE16(header), RFBReadBE16(header + 2), currentId, flags, count);
@@ -202,7 +208,8 @@ YResult RFBClient::appleDisplayInfo2(YIntRect rect, bool* displayInfo)
     appleSetInt32(all.get(), "scaledWidth", scaledWidth);
     appleSetInt32(all.get(), "scaledHeight", scaledHeight);
     list->addObject(all.get());
-    int64_t logicalWidth = width, logicalHeight = height, physicalWidth = scaledWidth, physicalHeight = scaledHeight;
+    int64_t logicalWidth = width, logicalHeight = height, physicalWidth = scaledWidth,
+            physicalHeight = scaledHeight;
     for (uint16_t i = 0; i < count; ++i) {
         uint8_t record[56];
         if (YResult result = readBytes(record, sizeof record); result < 0) return result;
@@ -212,11 +219,14 @@ YResult RFBClient::appleDisplayInfo2(YIntRect rect, bool* displayInfo)
         const int32_t bottom = appleReadS16(record + 24), right = appleReadS16(record + 26);
         const int32_t scaledTop = appleReadS16(record + 28), scaledLeft = appleReadS16(record + 30);
         const int32_t scaledBottom = appleReadS16(record + 32), scaledRight = appleReadS16(record + 34);
-        YLog(kRFBClientAppleTag, this, kYLogLevelDebug, "Apple DisplayInfo2: display %d: id %8x, displayScale %lf, scale %lf, flags %8.8x.",
-             i, id, displayScale, scale, RFBReadBE32(record + 36));
-        YLog(kRFBClientAppleTag, this, kYLogLevelDebug, "Apple DisplayInfo2: display %d: rect %d:%d -> %d:%d.", i, left, top, right, bottom);
-        YLog(kRFBClientAppleTag, this, kYLogLevelDebug, "Apple DisplayInfo2: display %d: scaled rect %d:%d -> %d:%d.", i, scaledLeft,
-             scaledTop, scaledRight, scaledBottom);
+        YLog(kRFBClientAppleTag, this, kYLogLevelDebug,
+             "Apple DisplayInfo2: display %d: id %8x, displayScale %lf, scale %lf, flags %8.8x.", i, id,
+             displayScale, scale, RFBReadBE32(record + 36));
+        YLog(kRFBClientAppleTag, this, kYLogLevelDebug,
+             "Apple DisplayInfo2: display %d: rect %d:%d -> %d:%d.", i, left, top, right, bottom);
+        YLog(kRFBClientAppleTag, this, kYLogLevelDebug,
+             "Apple DisplayInfo2: display %d: scaled rect %d:%d -> %d:%d.", i, scaledLeft, scaledTop,
+             scaledRight, scaledBottom);
         if (id == currentId) {
             logicalWidth = right - left;
             logicalHeight = bottom - top;
@@ -237,11 +247,12 @@ YResult RFBClient::appleDisplayInfo2(YIntRect rect, bool* displayInfo)
         entry->setObjectForKey(YNumber::numberWithDouble(scale).get(), appleKey("scale").get());
         list->addObject(entry.get());
     }
-    YLog(kRFBClientAppleTag, this, kYLogLevelDebug, "Current logical %d:%d initial %d:%d scaled %d:%d", int(logicalWidth),
-         int(logicalHeight), int(screen_.serverWidth()), int(screen_.serverHeight()), int(physicalWidth), int(physicalHeight));
+    YLog(kRFBClientAppleTag, this, kYLogLevelDebug, "Current logical %d:%d initial %d:%d scaled %d:%d",
+         int(logicalWidth), int(logicalHeight), int(screen_.serverWidth()), int(screen_.serverHeight()),
+         int(physicalWidth), int(physicalHeight));
     if (delegate_)
-        delegate_->rfbClientDidReceiveDisplayInfo(this, logicalWidth, logicalHeight, list.get(), true, physicalWidth,
-                                                  physicalHeight, currentId);
+        delegate_->rfbClientDidReceiveDisplayInfo(this, logicalWidth, logicalHeight, list.get(), true,
+                                                  physicalWidth, physicalHeight, currentId);
     *displayInfo = true;
     return kYResultOK;
 }
@@ -252,7 +263,8 @@ YResult RFBClient::appleUserInfo(YIntRect rect)
 {
     YLog(kRFBClientAppleTag, this, kYLogLevelDebug, "Apple UserInfo message.");
     if (rect.width > kMaximumUserPictureSide || rect.height > kMaximumUserPictureSide) {
-        YLog(kRFBClientAppleTag, this, kYLogLevelWarn, "image is too big: %d x %d.", int(rect.width), int(rect.height));
+        YLog(kRFBClientAppleTag, this, kYLogLevelWarn, "image is too big: %d x %d.", int(rect.width),
+             int(rect.height));
         return kResultUserInfoBeyondLimits;
     }
     uint16_t nameLength = 0;
@@ -278,8 +290,9 @@ YResult RFBClient::appleUserPicture(int64_t width, int64_t height, YSmartPtr<YBi
     uint8_t header[8];
     if (YResult result = readBytes(header, sizeof header); result < 0) return result;
     const uint32_t size = RFBReadBE32(header), encoding = RFBReadBE32(header + 4);
-    YLog(kRFBClientAppleTag, this, kYLogLevelDebug, "Apple UserInfo image %dx%d, imageSize = %d, encoding = %d.", int(width),
-         int(height), int(size), int(encoding));
+    YLog(kRFBClientAppleTag, this, kYLogLevelDebug,
+         "Apple UserInfo image %dx%d, imageSize = %d, encoding = %d.", int(width), int(height), int(size),
+         int(encoding));
     if (size > kMaximumUserImageSize) {
         YLog(kRFBClientAppleTag, this, kYLogLevelWarn, "image size is too big: %d.", int(size));
         return kResultUserInfoBeyondLimits;
@@ -294,8 +307,9 @@ YResult RFBClient::appleUserPicture(int64_t width, int64_t height, YSmartPtr<YBi
     if (encoding == 0) {
         // Raw pixels make a picture only when they fill its rows exactly.
         if (!hasFormat || static_cast<int64_t>(size) != rowBytes * height) {
-            YLog(kRFBClientAppleTag, this, kYLogLevelInfo, "Apple UserInfo picture of %d bytes does not fit %dx%d, skipped.",
-                 int(size), int(width), int(height));
+            YLog(kRFBClientAppleTag, this, kYLogLevelInfo,
+                 "Apple UserInfo picture of %d bytes does not fit %dx%d, skipped.", int(size), int(width),
+                 int(height));
             return kYResultOK;
         }
         pixels = std::move(compressed);
@@ -310,8 +324,8 @@ YResult RFBClient::appleUserPicture(int64_t width, int64_t height, YSmartPtr<YBi
         return kYResultOK;
     }
     if (!hasFormat) return kYResultOK;
-    *picture = YBitmapGeneric::bitmapWithData(static_cast<YBitmapPixelFormat>(code), width, height, rowBytes, false,
-                                              pixels.data(), true);
+    *picture = YBitmapGeneric::bitmapWithData(static_cast<YBitmapPixelFormat>(code), width, height, rowBytes,
+                                              false, pixels.data(), true);
     return *picture ? kYResultOK : kYResultFail;
 }
 
@@ -362,16 +376,19 @@ YResult RFBClient::appleMiscStatus()
     const uint16_t code = RFBReadBE16(body + 5);
     switch (code) {
     case 1:
-        YLog(kRFBClientAppleTag, this, kYLogLevelDebug, "MiscStatus: rfbAppleServerMiscStatusLocalUserClosedConnection");
+        YLog(kRFBClientAppleTag, this, kYLogLevelDebug,
+             "MiscStatus: rfbAppleServerMiscStatusLocalUserClosedConnection");
         appleState_.setLocalUserClosed();
         delegate_->rfbClientDidReceiveLocalUserClosedConnection(this);
         break;
     case 2:
-        YLog(kRFBClientAppleTag, this, kYLogLevelDebug, "MiscStatus: rfbAppleServerMiscStatusPasteboardChanged");
+        YLog(kRFBClientAppleTag, this, kYLogLevelDebug,
+             "MiscStatus: rfbAppleServerMiscStatusPasteboardChanged");
         delegate_->rfbClientDidReceivePasteboardChanged(this);
         break;
     case 3:
-        YLog(kRFBClientAppleTag, this, kYLogLevelDebug, "MiscStatus: rfbAppleServerMiscStatusPasteboardDataNeeded");
+        YLog(kRFBClientAppleTag, this, kYLogLevelDebug,
+             "MiscStatus: rfbAppleServerMiscStatusPasteboardDataNeeded");
         delegate_->rfbClientDidReceivePasteboardDataNeeded(this);
         break;
     case 4:
@@ -407,8 +424,9 @@ YResult RFBClient::appleFileRequest()
     uint8_t header[11];
     if (YResult result = readBytes(header, sizeof header); result < 0) return result;
     const uint32_t length = RFBReadBE32(header + 7);
-    YLog(kRFBClientAppleTag, this, kYLogLevelInfo, "ServerFileRequest: p0 %d p1 %d p2 %d, sessionID %d, pathLen %d.", header[0],
-         header[1], header[2], int(RFBReadBE32(header + 3)), int(length));
+    YLog(kRFBClientAppleTag, this, kYLogLevelInfo,
+         "ServerFileRequest: p0 %d p1 %d p2 %d, sessionID %d, pathLen %d.", header[0], header[1], header[2],
+         int(RFBReadBE32(header + 3)), int(length));
     if (length == 0) return kYResultOK;
     std::vector<uint8_t> path;
     bool fits = false;
@@ -428,10 +446,13 @@ YResult RFBClient::appleClipboardResponse()
     if (YResult result = readBytes(header, sizeof header); result < 0) return result;
     const uint32_t requestId = RFBReadBE32(header + 3), size = RFBReadBE32(header + 7),
                    compressedSize = RFBReadBE32(header + 11);
-    YLog(kRFBClientAppleTag, this, kYLogLevelDebug, "ServerClipboardResponse: requestId 0x%8.8X, uncompressed size %d, compressed size %d.",
-         requestId, int(size), int(compressedSize));
+    YLog(kRFBClientAppleTag, this, kYLogLevelDebug,
+         "ServerClipboardResponse: requestId 0x%8.8X, uncompressed size %d, compressed size %d.", requestId,
+         int(size), int(compressedSize));
     if (size == 0 || size > kMaximumAppleDataLength || compressedSize > kMaximumAppleDataLength) {
-        if (size != 0) YLog(kRFBClientAppleTag, this, kYLogLevelInfo, "ServerClipboardResponse beyond its limits, dropped.");
+        if (size != 0)
+            YLog(kRFBClientAppleTag, this, kYLogLevelInfo,
+                 "ServerClipboardResponse beyond its limits, dropped.");
         return skipBytes(compressedSize);
     }
     if (delegate_) delegate_->rfbClientWillReceiveClipboardResponse(this);
@@ -440,9 +461,10 @@ YResult RFBClient::appleClipboardResponse()
     YSmartPtr<YMutableData> scrap = YMutableData::dataWithLength(size);
     uint64_t produced = 0;
     const char* message = nullptr;
-    int inflated = scrap ? appleInflate(compressed.data(), compressedSize, static_cast<uint8_t*>(scrap->mutableBytes()),
-                                        size, &produced, &message)
-                         : Z_MEM_ERROR;
+    int inflated = scrap
+                       ? appleInflate(compressed.data(), compressedSize,
+                                      static_cast<uint8_t*>(scrap->mutableBytes()), size, &produced, &message)
+                       : Z_MEM_ERROR;
     // What inflated before an error is kept; only a stream that gave nothing fails.
     if (!scrap || (produced == 0 && inflated != Z_OK && inflated != Z_STREAM_END)) {
         YLog(kRFBClientAppleTag, this, kYLogLevelInfo, "ServerClipboardResponse: zlib error.");
@@ -461,11 +483,12 @@ YResult RFBClient::appleDragEvent()
     const uint32_t sessionId = RFBReadBE32(header + 3), size = RFBReadBE32(header + 7),
                    compressedSize = RFBReadBE32(header + 11);
     YLog(kRFBClientAppleTag, this, kYLogLevelDebug,
-         "Apple ServerDragEvent: pasteboardSessionID 0x%8.8X, uncompressedSize %d, compressedSize %d", sessionId, int(size),
-         int(compressedSize));
+         "Apple ServerDragEvent: pasteboardSessionID 0x%8.8X, uncompressedSize %d, compressedSize %d",
+         sessionId, int(size), int(compressedSize));
     std::vector<uint8_t> compressed;
     bool fits = false;
-    if (YResult result = readAppleField(compressedSize, kMaximumAppleDataLength, &compressed, &fits); result < 0)
+    if (YResult result = readAppleField(compressedSize, kMaximumAppleDataLength, &compressed, &fits);
+        result < 0)
         return result;
     if (size == 0) {
         YLog(kRFBClientAppleTag, this, kYLogLevelDebug, "received scrap data is empty.");
@@ -476,16 +499,20 @@ YResult RFBClient::appleDragEvent()
     if (!scrap) return kYResultFail;
     uint64_t produced = 0;
     const char* message = nullptr;
-    int result = appleInflate(compressed.data(), compressed.size(), static_cast<uint8_t*>(scrap->mutableBytes()), size,
-                              &produced, &message);
+    int result = appleInflate(compressed.data(), compressed.size(),
+                              static_cast<uint8_t*>(scrap->mutableBytes()), size, &produced, &message);
     if (result == Z_MEM_ERROR || result == Z_VERSION_ERROR) {
-        if (message) YLog(kRFBClientAppleTag, this, kYLogLevelInfo, "inflateInit() error \"%s\".", message);
-        else YLog(kRFBClientAppleTag, this, kYLogLevelInfo, "inflateInit() error %d.", result);
+        if (message)
+            YLog(kRFBClientAppleTag, this, kYLogLevelInfo, "inflateInit() error \"%s\".", message);
+        else
+            YLog(kRFBClientAppleTag, this, kYLogLevelInfo, "inflateInit() error %d.", result);
         return kYResultFail;
     }
     if (result != Z_OK && result != Z_STREAM_END) {
-        if (message) YLog(kRFBClientAppleTag, this, kYLogLevelInfo, "error: inflate() \"%s\".", message);
-        else YLog(kRFBClientAppleTag, this, kYLogLevelInfo, "error: inflate() %d.", result);
+        if (message)
+            YLog(kRFBClientAppleTag, this, kYLogLevelInfo, "error: inflate() \"%s\".", message);
+        else
+            YLog(kRFBClientAppleTag, this, kYLogLevelInfo, "error: inflate() %d.", result);
         return kYResultFail;
     }
     if (delegate_) delegate_->rfbClientDidReceiveDragEvent(this, sessionId, scrap.get());
@@ -501,7 +528,8 @@ YResult RFBClient::appleFileCopy()
     const uint32_t sessionId = RFBReadBE32(header + 9);
     // The length counts the field, command and session id it is followed by.
     if (length < 8) {
-        YLog(kRFBClientAppleTag, this, kYLogLevelInfo, "ServerFileCopy of length %d is too short.", int(length));
+        YLog(kRFBClientAppleTag, this, kYLogLevelInfo, "ServerFileCopy of length %d is too short.",
+             int(length));
         return kYResultFail;
     }
     std::vector<uint8_t> payload;
@@ -510,7 +538,8 @@ YResult RFBClient::appleFileCopy()
         return result;
     if (!fits || !delegate_) return kYResultOK;
     YSmartPtr<YData> data = YData::dataWithBytes(payload.data(), payload.size());
-    delegate_->rfbClientDidReceiveFileTransferMessage(this, static_cast<int32_t>(sessionId), command, data.get());
+    delegate_->rfbClientDidReceiveFileTransferMessage(this, static_cast<int32_t>(sessionId), command,
+                                                      data.get());
     return kYResultOK;
 }
 
@@ -543,7 +572,8 @@ YResult RFBClient::readRichNameAndTypes(YSmartPtr<YString>* name, YSmartPtr<YArr
     YSmartPtr<YString> typeList;
     bool nameFits = false, typesFit = false;
     if (YResult result = readPrefixedText(kMaximumTextLength, name, &nameFits); result < 0) return result;
-    if (YResult result = readPrefixedText(kMaximumTextLength, &typeList, &typesFit); result < 0) return result;
+    if (YResult result = readPrefixedText(kMaximumTextLength, &typeList, &typesFit); result < 0)
+        return result;
     *fits = nameFits && typesFit;
     if (!*fits) return kYResultOK;
     if (!typeList) {
@@ -584,7 +614,8 @@ YResult RFBClient::richClipboardData()
     uint32_t length = 0;
     if (YResult result = readU32(&length); result < 0) return result;
     std::vector<uint8_t> bytes;
-    if (YResult result = readAppleField(length, kMaximumAppleDataLength, &bytes, &dataFits); result < 0) return result;
+    if (YResult result = readAppleField(length, kMaximumAppleDataLength, &bytes, &dataFits); result < 0)
+        return result;
     if (!nameFits || !typeFits || !dataFits || !delegate_) return kYResultOK;
     YSmartPtr<YData> data = length > 0 ? YData::dataWithBytes(bytes.data(), bytes.size()) : nullptr;
     delegate_->rfbClientDidReceiveRichClipboardData(this, name.get(), type.get(), data.get());

@@ -142,7 +142,8 @@ YResult RFBClient::processServerMessage(bool* update, bool* displayInfo)
     case 133:
         return richClipboardData();
     default:
-        YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "unknown server message of type %d, failing", type);
+        YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "unknown server message of type %d, failing",
+             type);
         return kYResultFail;
     }
 }
@@ -172,12 +173,14 @@ YResult RFBClient::fbUpdate(bool* displayInfo)
     for (uint16_t i = 0; i < count; ++i) {
         uint8_t bytes[12];
         if (YResult result = readBytes(bytes, sizeof bytes); result < 0) return result;
-        YIntRect rect = YMakeIntRect(RFBReadBE16(bytes), RFBReadBE16(bytes + 2), RFBReadBE16(bytes + 4), RFBReadBE16(bytes + 6));
+        YIntRect rect = YMakeIntRect(RFBReadBE16(bytes), RFBReadBE16(bytes + 2), RFBReadBE16(bytes + 4),
+                                     RFBReadBE16(bytes + 6));
         int32_t encoding = static_cast<int32_t>(RFBReadBE32(bytes + 8));
         bool pixel = false, last = false;
         YResult result = handleRectangle(rect, encoding, &pixel, &last, displayInfo);
         if (result < 0) {
-            if (const char* text = failureText(encoding)) YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "%s", text);
+            if (const char* text = failureText(encoding))
+                YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "%s", text);
             YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "fbUpdate: decoder fail");
             return result;
         }
@@ -197,12 +200,14 @@ YResult RFBClient::fbUpdate(bool* displayInfo)
     return kYResultOK;
 }
 
-YResult RFBClient::handleRectangle(YIntRect rect, int32_t encoding, bool* pixel, bool* last, bool* displayInfo)
+YResult RFBClient::handleRectangle(YIntRect rect, int32_t encoding, bool* pixel, bool* last,
+                                   bool* displayInfo)
 {
     if (encoding == kEncodingCopyRect || isPixelEncoding(encoding)) {
         if (!screen_.framebuffer() || !liesInside(rect, screen_.framebuffer()->size())) {
-            YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "fbUpdate: rectangle %d:%d %dx%d outside the framebuffer.",
-                 int(rect.x), int(rect.y), int(rect.width), int(rect.height));
+            YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo,
+                 "fbUpdate: rectangle %d:%d %dx%d outside the framebuffer.", int(rect.x), int(rect.y),
+                 int(rect.width), int(rect.height));
             return kYResultFBInvalidMessageFormat;
         }
         *pixel = true;
@@ -253,14 +258,14 @@ YResult RFBClient::copyRect(YIntRect rect)
     uint8_t bytes[4];
     if (YResult result = readBytes(bytes, sizeof bytes); result < 0) return result;
     int64_t sourceX = RFBReadBE16(bytes), sourceY = RFBReadBE16(bytes + 2);
-    YLog(kRFBClientServerMessagesTag, this, kYLogLevelDebug, "CopyRect %d:%d:%d:%d to %d:%d", int(sourceX), int(sourceY),
-         int(rect.width), int(rect.height), int(rect.x), int(rect.y));
+    YLog(kRFBClientServerMessagesTag, this, kYLogLevelDebug, "CopyRect %d:%d:%d:%d to %d:%d", int(sourceX),
+         int(sourceY), int(rect.width), int(rect.height), int(rect.x), int(rect.y));
     lockLayer();
     std::lock_guard<YMutexInline> framebufferGuard(screen_.framebuffer()->lock());
     YResult result = kYResultOK;
     if (!liesInside(YMakeIntRect(sourceX, sourceY, rect.width, rect.height), screen_.framebuffer()->size())) {
-        YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "CopyRect source %d:%d outside the framebuffer.", int(sourceX),
-             int(sourceY));
+        YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo,
+             "CopyRect source %d:%d outside the framebuffer.", int(sourceX), int(sourceY));
         result = kYResultFBInvalidMessageFormat;
     } else if (rect.width > 0 && rect.height > 0) {
         int64_t pixelBytes = YBitmapBytesPerPixel(screen_.framebuffer()->pixelFormat());
@@ -283,7 +288,8 @@ YResult RFBClient::copyRect(YIntRect rect)
 
 YResult RFBClient::desktopSize(int64_t width, int64_t height)
 {
-    YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "DesktopResize message, %d:%d.", int(width), int(height));
+    YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "DesktopResize message, %d:%d.", int(width),
+         int(height));
     YIntRect shown = screen_.shownDesktop();
     if (shown.width == width && shown.height == height) return kYResultOK;
     YLog(kRFBClientServerMessagesTag, this, kYLogLevelDebug, "display size changed, notifying");
@@ -312,8 +318,8 @@ void RFBClient::finishUpdate(bool pixelSucceeded)
         bool whole = changed.x == 0 && changed.y == 0 && changed.width >= size.width - 2 &&
                      changed.height >= size.height - 2;
         if (!whole) {
-            YLog(kRFBClientServerMessagesTag, this, kYLogLevelDebug, "initial fbUpdates: partial, %d:%d.", int(changed.width),
-                 int(changed.height));
+            YLog(kRFBClientServerMessagesTag, this, kYLogLevelDebug, "initial fbUpdates: partial, %d:%d.",
+                 int(changed.width), int(changed.height));
             return;
         }
         YLog(kRFBClientServerMessagesTag, this, kYLogLevelDebug, "initial fbUpdates: FB FULL.");
@@ -323,8 +329,8 @@ void RFBClient::finishUpdate(bool pixelSucceeded)
         screen_.framebuffer()->addDirtyRect(YMakeIntRect(0, 0, size.width, size.height));
         unlockLayer();
     }
-    YLog(kRFBClientServerMessagesTag, this, kYLogLevelDebug, "fbUpdate: done, dirty %d:%d %dx%d.", int(changed.x),
-         int(changed.y), int(changed.width), int(changed.height));
+    YLog(kRFBClientServerMessagesTag, this, kYLogLevelDebug, "fbUpdate: done, dirty %d:%d %dx%d.",
+         int(changed.x), int(changed.y), int(changed.width), int(changed.height));
     if (delegate_) delegate_->rfbClientDidUpdateFramebuffer(this, true, changed);
 }
 
@@ -340,7 +346,8 @@ YResult RFBClient::serverCutText()
     if (length < 0) return ultraClipboard(static_cast<uint32_t>(-static_cast<int64_t>(length)));
     if (static_cast<uint32_t>(length) > kMaximumCutTextLength) {
         // Cutting it would hand on a text the server did not send; it is dropped whole.
-        YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "cut text of %d bytes is too long, dropped.", length);
+        YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "cut text of %d bytes is too long, dropped.",
+             length);
         return skipBytes(static_cast<uint64_t>(length));
     }
     uint64_t kept = 0;
@@ -406,7 +413,8 @@ YResult RFBClient::setFramebufferBpp(int32_t bitsPerPixel)
 {
     YBitmapPixelFormat wanted = formats_.localFormatFor(bitsPerPixel);
     lockLayer();
-    if (screen_.framebuffer() && screen_.framebuffer()->pixelFormat() != wanted) screen_.framebuffer()->setInternalFormat(wanted);
+    if (screen_.framebuffer() && screen_.framebuffer()->pixelFormat() != wanted)
+        screen_.framebuffer()->setInternalFormat(wanted);
     unlockLayer();
     return kYResultOK;
 }
