@@ -1,6 +1,7 @@
-// The Apple half of RFBClient's server messages: the display, user and encryption
-// pseudo-encodings inside a FramebufferUpdate, the Apple status, clipboard, drag, file-request
-// and file-copy messages, and the rich-clipboard messages of "vine" servers.
+// The Apple half of RFBClient: the Diffie-Hellman authentication that gives the event key, the
+// display, user and encryption pseudo-encodings inside a FramebufferUpdate (EncryptionInfo
+// replaces the keys), the Apple status, clipboard, drag, file-request and file-copy messages, and
+// the rich-clipboard messages of "vine" servers.
 //
 // Every length the server chooses is capped before anything is allocated: paths at
 // kMaximumPathLength, texts at kMaximumTextLength, clipboard, drag and file-copy data at
@@ -10,6 +11,7 @@
 
 #include "Engine/RFB/Client/RFBClient.h"
 
+#include "Engine/RFB/Client/RFBAuthCrypto.h"
 #include "Engine/RFB/RFBAppleEncryptedInputStream.h"
 #include "Engine/RFB/Stream/RFBByteOrder.h"
 #include "RizuDuvadudova/YLog.h"
@@ -96,6 +98,59 @@ int appleInflate(const uint8_t* input, uint64_t length, uint8_t* output, uint64_
 
 } // namespace
 
+// Keys ----------------------------------------------------------------------------------------
+
+YResult RFBClient::performAppleDHAuthentication(const YString* userName, const YString* password)
+{
+    std::lock_guard<YMutexInline> guard(mutex_);
+    if (!streams_.dest() || !streams_.source()) return kYResultFail;
+    uint16_t generator = 0, length = 0;
+    if (YResult result = streams_.readU16(&generator); result < 0) return result;
+    if (YResult result = streams_.readU16(&length); result < 0) return result;
+    YLog(kRFBClientAppleTag, this, kYLogLevelDebug, "len %d.", length);
+    if (length < RFBAuthCrypto::kMinimumAppleKeyLength || length > RFBAuthCrypto::kMaximumAppleKeyLength) {
+        YLog(kRFBClientAppleTag, this, kYLogLevelInfo, "Diffie-Hellman key length %d refused.", length);
+        return kYResultFail;
+    }
+    if (YResult result = streams_.source()->ensureBufferCapacity(128 + 2 * uint64_t(length)); result < 0)
+        return result;
+    uint8_t* values = streams_.buffer();
+    if (YResult result = streams_.source()->readExactly(values, 2 * uint64_t(length)); result < 0)
+        return result;
+
+    std::vector<uint8_t> clientPublic;
+    uint8_t key[16];
+    if (RFBAuthCrypto::appleKeyAgreement(generator, values, values + length, length, &clientPublic, key) <
+        0) {
+        YLog(kRFBClientAppleTag, this, kYLogLevelInfo, "Diffie-Hellman values of the server refused.");
+        return kYResultFail;
+    }
+    YSmartPtr<YAESCryptorECB> event = YAESCryptorECB::cryptorWithKey(key, 128);
+    OPENSSL_cleanse(key, sizeof key);
+    keys_.setEventCryptor(event);
+
+    std::vector<uint8_t> response(128 + uint64_t(length), 0);
+    std::vector<uint8_t> user = RFBAuthCrypto::paddedUTF8(userName, 64);
+    std::vector<uint8_t> secret = RFBAuthCrypto::paddedUTF8(password, 64);
+    user[63] = 0;
+    secret[63] = 0;
+    std::memcpy(response.data(), user.data(), 64);
+    std::memcpy(response.data() + 64, secret.data(), 64);
+    OPENSSL_cleanse(secret.data(), secret.size());
+    YResult result = event ? event->encrypt(response.data(), 128, nullptr) : kYResultFail;
+    if (result == 0) {
+        std::memcpy(response.data() + 128, clientPublic.data(), length);
+        result = streams_.dest()->write(response.data(), response.size());
+    }
+    OPENSSL_cleanse(response.data(), 128);
+    return result;
+}
+
+YSmartPtr<YAESCryptorECB> RFBClient::eventCryptor() const
+{
+    return keys_.eventCryptor();
+}
+
 // Shared reads -------------------------------------------------------------------------------
 
 YResult RFBClient::readAppleField(uint64_t length, uint64_t cap, std::vector<uint8_t>* bytes, bool* fits)
@@ -105,17 +160,17 @@ YResult RFBClient::readAppleField(uint64_t length, uint64_t cap, std::vector<uin
     if (!*fits) {
         YLog(kRFBClientAppleTag, this, kYLogLevelInfo, "field of %llu bytes is beyond %llu, dropped.",
              static_cast<unsigned long long>(length), static_cast<unsigned long long>(cap));
-        return skipBytes(length);
+        return streams_.skipBytes(length);
     }
     bytes->resize(static_cast<size_t>(length));
-    return readBytes(bytes->data(), length);
+    return streams_.readBytes(bytes->data(), length);
 }
 
 YResult RFBClient::readPrefixedText(uint64_t cap, YSmartPtr<YString>* text, bool* fits)
 {
     *text = nullptr;
     uint32_t length = 0;
-    if (YResult result = readU32(&length); result < 0) return result;
+    if (YResult result = streams_.readU32(&length); result < 0) return result;
     std::vector<uint8_t> bytes;
     if (YResult result = readAppleField(length, cap, &bytes, fits); result < 0) return result;
     if (*fits && length > 0)
@@ -137,7 +192,7 @@ YResult RFBClient::appleDisplayInfo(YIntRect rect, bool* displayInfo)
     YLog(kRFBClientAppleTag, this, kYLogLevelDebug, "Apple DisplayInfo message %d:%d.", int(rect.width),
          int(rect.height));
     uint8_t header[10];
-    if (YResult result = readBytes(header, sizeof header); result < 0) return result;
+    if (YResult result = streams_.readBytes(header, sizeof header); result < 0) return result;
     const uint16_t width = RFBReadBE16(header), height = RFBReadBE16(header + 2);
     const uint32_t flags = RFBReadBE32(header + 4);
     const uint16_t count = RFBReadBE16(header + 8);
@@ -154,7 +209,7 @@ YResult RFBClient::appleDisplayInfo(YIntRect rect, bool* displayInfo)
     // Record by record, so a large count never sizes an allocation.
     for (uint16_t i = 0; i < count; ++i) {
         uint8_t record[28];
-        if (YResult result = readBytes(record, sizeof record); result < 0) return result;
+        if (YResult result = streams_.readBytes(record, sizeof record); result < 0) return result;
         const uint32_t id = RFBReadBE32(record);
         const uint16_t w = RFBReadBE16(record + 4), h = RFBReadBE16(record + 6);
         const uint8_t* format = record + 12;
@@ -188,7 +243,7 @@ YResult RFBClient::appleDisplayInfo2(YIntRect rect, bool* displayInfo)
     YLog(kRFBClientAppleTag, this, kYLogLevelDebug, "Apple DisplayInfo2 message, %d %d %d %d.", int(rect.x),
          int(rect.y), int(rect.width), int(rect.height));
     uint8_t header[22];
-    if (YResult result = readBytes(header, sizeof header); result < 0) return result;
+    if (YResult result = streams_.readBytes(header, sizeof header); result < 0) return result;
     const uint16_t width = RFBReadBE16(header + 4), height = RFBReadBE16(header + 6);
     const uint16_t scaledWidth = RFBReadBE16(header + 8), scaledHeight = RFBReadBE16(header + 10);
     const uint32_t currentId = RFBReadBE32(header + 12), flags = RFBReadBE32(header + 16);
@@ -212,7 +267,7 @@ YResult RFBClient::appleDisplayInfo2(YIntRect rect, bool* displayInfo)
             physicalHeight = scaledHeight;
     for (uint16_t i = 0; i < count; ++i) {
         uint8_t record[56];
-        if (YResult result = readBytes(record, sizeof record); result < 0) return result;
+        if (YResult result = streams_.readBytes(record, sizeof record); result < 0) return result;
         const double displayScale = appleReadDouble(record), scale = appleReadDouble(record + 8);
         const uint32_t id = RFBReadBE32(record + 16);
         const int32_t top = appleReadS16(record + 20), left = appleReadS16(record + 22);
@@ -268,14 +323,14 @@ YResult RFBClient::appleUserInfo(YIntRect rect)
         return kResultUserInfoBeyondLimits;
     }
     uint16_t nameLength = 0;
-    if (YResult result = readU16(&nameLength); result < 0) return result;
+    if (YResult result = streams_.readU16(&nameLength); result < 0) return result;
     YLog(kRFBClientAppleTag, this, kYLogLevelDebug, "Apple UserInfo name length = %d.", nameLength);
     if (nameLength > kMaximumUserNameLength) {
         YLog(kRFBClientAppleTag, this, kYLogLevelWarn, "name is too big: %d.", nameLength);
         return kResultUserInfoBeyondLimits;
     }
     char name[kMaximumUserNameLength + 1] = {};
-    if (YResult result = readBytes(name, nameLength); result < 0) return result;
+    if (YResult result = streams_.readBytes(name, nameLength); result < 0) return result;
     YLog(kRFBClientAppleTag, this, kYLogLevelDebug, "Apple UserInfo name = \"%s\".", name);
     YSmartPtr<YBitmapGeneric> picture;
     if (rect.width > 0 && rect.height > 0)
@@ -288,7 +343,7 @@ YResult RFBClient::appleUserInfo(YIntRect rect)
 YResult RFBClient::appleUserPicture(int64_t width, int64_t height, YSmartPtr<YBitmapGeneric>* picture)
 {
     uint8_t header[8];
-    if (YResult result = readBytes(header, sizeof header); result < 0) return result;
+    if (YResult result = streams_.readBytes(header, sizeof header); result < 0) return result;
     const uint32_t size = RFBReadBE32(header), encoding = RFBReadBE32(header + 4);
     YLog(kRFBClientAppleTag, this, kYLogLevelDebug,
          "Apple UserInfo image %dx%d, imageSize = %d, encoding = %d.", int(width), int(height), int(size),
@@ -302,7 +357,7 @@ YResult RFBClient::appleUserPicture(int64_t width, int64_t height, YSmartPtr<YBi
     const bool hasFormat = code >= 0 && code <= 3;
     const int64_t rowBytes = width * ((code == 1 || code == 3) ? 2 : 4);
     std::vector<uint8_t> compressed(size);
-    if (YResult result = readBytes(compressed.data(), size); result < 0) return result;
+    if (YResult result = streams_.readBytes(compressed.data(), size); result < 0) return result;
     std::vector<uint8_t> pixels;
     if (encoding == 0) {
         // Raw pixels make a picture only when they fill its rows exactly.
@@ -335,12 +390,12 @@ YResult RFBClient::appleEncryptionInfo()
 {
     YLog(kRFBClientAppleTag, this, kYLogLevelDebug, "Apple EncryptionInfo message.");
     uint8_t body[36];
-    if (YResult result = readBytes(body, sizeof body); result < 0) return result;
+    if (YResult result = streams_.readBytes(body, sizeof body); result < 0) return result;
     YLog(kRFBClientAppleTag, this, kYLogLevelInfo, "encryptionMethod %d.", int(RFBReadBE32(body)));
     YSmartPtr<YAESCryptorECB> event = eventCryptor();
     // The blocks come encrypted with the key of the Apple Diffie-Hellman exchange; a connection
     // that did not run it has nothing to open them with and stays as it is.
-    if (!event || !dest_ || !source_) {
+    if (!event || !streams_.dest() || !streams_.source()) {
         YLog(kRFBClientAppleTag, this, kYLogLevelInfo, "EncryptionInfo without an event key, ignored.");
         OPENSSL_cleanse(body, sizeof body);
         return kYResultNotReady;
@@ -360,9 +415,9 @@ YResult RFBClient::appleEncryptionInfo()
     if (result < 0) return result;
     if (!nextEvent || !stream) return kYResultFail;
     // SetEncryption still goes out plain; everything written after it is encrypted.
-    if (YResult sent = dest_->sendAppleSetEncryptionAndEncrypt(stream.get()); sent < 0) return sent;
+    if (YResult sent = streams_.dest()->sendAppleSetEncryptionAndEncrypt(stream.get()); sent < 0) return sent;
     keys_.setKeys(nextEvent, stream);
-    return RFBAppleEncryptedInputStream::startDecryption(source_.get(), stream.get());
+    return RFBAppleEncryptedInputStream::startDecryption(streams_.source(), stream.get());
 }
 
 // Apple server messages ------------------------------------------------------------------------
@@ -371,14 +426,14 @@ YResult RFBClient::appleMiscStatus()
 {
     std::lock_guard<YMutexInline> guard(mutex_);
     uint8_t body[7];
-    if (YResult result = readBytes(body, sizeof body); result < 0) return result;
+    if (YResult result = streams_.readBytes(body, sizeof body); result < 0) return result;
     if (!delegate_) return kYResultOK;
     const uint16_t code = RFBReadBE16(body + 5);
     switch (code) {
     case 1:
         YLog(kRFBClientAppleTag, this, kYLogLevelDebug,
              "MiscStatus: rfbAppleServerMiscStatusLocalUserClosedConnection");
-        appleState_.setLocalUserClosed();
+        streams_.stopMessages();
         delegate_->rfbClientDidReceiveLocalUserClosedConnection(this);
         break;
     case 2:
@@ -422,7 +477,7 @@ YResult RFBClient::appleFileRequest()
 {
     YLog(kRFBClientAppleTag, this, kYLogLevelInfo, "Apple ServerFileRequest message.");
     uint8_t header[11];
-    if (YResult result = readBytes(header, sizeof header); result < 0) return result;
+    if (YResult result = streams_.readBytes(header, sizeof header); result < 0) return result;
     const uint32_t length = RFBReadBE32(header + 7);
     YLog(kRFBClientAppleTag, this, kYLogLevelInfo,
          "ServerFileRequest: p0 %d p1 %d p2 %d, sessionID %d, pathLen %d.", header[0], header[1], header[2],
@@ -443,7 +498,7 @@ YResult RFBClient::appleClipboardResponse()
     std::lock_guard<YMutexInline> guard(mutex_);
     YLog(kRFBClientAppleTag, this, kYLogLevelDebug, "receiving Apple ServerClipboardResponse message.");
     uint8_t header[15];
-    if (YResult result = readBytes(header, sizeof header); result < 0) return result;
+    if (YResult result = streams_.readBytes(header, sizeof header); result < 0) return result;
     const uint32_t requestId = RFBReadBE32(header + 3), size = RFBReadBE32(header + 7),
                    compressedSize = RFBReadBE32(header + 11);
     YLog(kRFBClientAppleTag, this, kYLogLevelDebug,
@@ -453,11 +508,11 @@ YResult RFBClient::appleClipboardResponse()
         if (size != 0)
             YLog(kRFBClientAppleTag, this, kYLogLevelInfo,
                  "ServerClipboardResponse beyond its limits, dropped.");
-        return skipBytes(compressedSize);
+        return streams_.skipBytes(compressedSize);
     }
     if (delegate_) delegate_->rfbClientWillReceiveClipboardResponse(this);
     std::vector<uint8_t> compressed(compressedSize);
-    if (YResult result = readBytes(compressed.data(), compressedSize); result < 0) return result;
+    if (YResult result = streams_.readBytes(compressed.data(), compressedSize); result < 0) return result;
     YSmartPtr<YMutableData> scrap = YMutableData::dataWithLength(size);
     uint64_t produced = 0;
     const char* message = nullptr;
@@ -479,7 +534,7 @@ YResult RFBClient::appleDragEvent()
 {
     YLog(kRFBClientAppleTag, this, kYLogLevelDebug, "Apple ServerDragEvent message.");
     uint8_t header[15];
-    if (YResult result = readBytes(header, sizeof header); result < 0) return result;
+    if (YResult result = streams_.readBytes(header, sizeof header); result < 0) return result;
     const uint32_t sessionId = RFBReadBE32(header + 3), size = RFBReadBE32(header + 7),
                    compressedSize = RFBReadBE32(header + 11);
     YLog(kRFBClientAppleTag, this, kYLogLevelDebug,
@@ -522,7 +577,7 @@ YResult RFBClient::appleDragEvent()
 YResult RFBClient::appleFileCopy()
 {
     uint8_t header[13];
-    if (YResult result = readBytes(header, sizeof header); result < 0) return result;
+    if (YResult result = streams_.readBytes(header, sizeof header); result < 0) return result;
     const uint32_t length = RFBReadBE32(header + 1);
     const uint16_t command = RFBReadBE16(header + 7);
     const uint32_t sessionId = RFBReadBE32(header + 9);
@@ -550,7 +605,7 @@ YResult RFBClient::richClipboardAvailable()
     std::lock_guard<YMutexInline> guard(mutex_);
     YLog(kRFBClientAppleTag, this, kYLogLevelInfo, "receiving RichClipboardAvailable message.");
     uint8_t header[7];
-    if (YResult result = readBytes(header, sizeof header); result < 0) return result;
+    if (YResult result = streams_.readBytes(header, sizeof header); result < 0) return result;
     // Kept in wire order: the session only stores and logs it.
     uint32_t sequence = 0;
     std::memcpy(&sequence, header + 3, sizeof sequence);
@@ -590,7 +645,7 @@ YResult RFBClient::richClipboardRequest()
     std::lock_guard<YMutexInline> guard(mutex_);
     YLog(kRFBClientAppleTag, this, kYLogLevelInfo, "receiving RichClipboardRequest message.");
     uint8_t header[7];
-    if (YResult result = readBytes(header, sizeof header); result < 0) return result;
+    if (YResult result = streams_.readBytes(header, sizeof header); result < 0) return result;
     const uint32_t requestId = RFBReadBE32(header + 3);
     YSmartPtr<YString> name;
     YSmartPtr<YArray> types;
@@ -606,13 +661,13 @@ YResult RFBClient::richClipboardData()
     std::lock_guard<YMutexInline> guard(mutex_);
     YLog(kRFBClientAppleTag, this, kYLogLevelDebug, "receiving RichClipboardData message.");
     uint8_t header[7];
-    if (YResult result = readBytes(header, sizeof header); result < 0) return result;
+    if (YResult result = streams_.readBytes(header, sizeof header); result < 0) return result;
     YSmartPtr<YString> name, type;
     bool nameFits = false, typeFits = false, dataFits = false;
     if (YResult result = readPrefixedText(kMaximumTextLength, &name, &nameFits); result < 0) return result;
     if (YResult result = readPrefixedText(kMaximumTextLength, &type, &typeFits); result < 0) return result;
     uint32_t length = 0;
-    if (YResult result = readU32(&length); result < 0) return result;
+    if (YResult result = streams_.readU32(&length); result < 0) return result;
     std::vector<uint8_t> bytes;
     if (YResult result = readAppleField(length, kMaximumAppleDataLength, &bytes, &dataFits); result < 0)
         return result;
