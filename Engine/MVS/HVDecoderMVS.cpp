@@ -93,15 +93,16 @@ void HVDecoderMVS::setupTileCache()
 {
     YIntSize size = framebuffer_->size();
     if (size.width == recordedWidth_ && size.height == recordedHeight_) return;
-    YLog(kHVDecoderMVSTag, this, kYLogLevelDebug, "setting up tile cache %dx%d.", int(size.width), int(size.height));
+    YLog(kHVDecoderMVSTag, this, kYLogLevelDebug, "setting up tile cache %dx%d.", int(size.width),
+         int(size.height));
     recordedWidth_ = size.width;
     recordedHeight_ = size.height;
     int64_t count = ((size.width + 7) / 8) * ((size.height + 7) / 8);
     tiles_.assign(static_cast<size_t>(count), HVMVSTileRecord{});
     const HVMVSTileRecord* first = tiles_.data();
-    YLog(kHVDecoderMVSTag, this, kYLogLevelInfo, "tile cache: %p - %p (%d x %d = 0x%x).", static_cast<const void*>(first),
-         static_cast<const void*>(first + count), int(sizeof(HVMVSTileRecord)), int(count),
-         unsigned(count * sizeof(HVMVSTileRecord)));
+    YLog(kHVDecoderMVSTag, this, kYLogLevelInfo, "tile cache: %p - %p (%d x %d = 0x%x).",
+         static_cast<const void*>(first), static_cast<const void*>(first + count),
+         int(sizeof(HVMVSTileRecord)), int(count), unsigned(count * sizeof(HVMVSTileRecord)));
 }
 
 YResult HVDecoderMVS::quantizationUpdate(const uint8_t* message, int64_t length)
@@ -118,8 +119,8 @@ YResult HVDecoderMVS::quantizationUpdate(const uint8_t* message, int64_t length)
 YResult HVDecoderMVS::restoreCacheEntry(int64_t index)
 {
     if (!cache_.holds(index)) {
-        YLog(kHVDecoderMVSTag, this, kYLogLevelDebug, "error: bad cacheIndex = %d, cacheEntries = %d.", int(index),
-             int(cache_.entryCount()));
+        YLog(kHVDecoderMVSTag, this, kYLogLevelDebug, "error: bad cacheIndex = %d, cacheEntries = %d.",
+             int(index), int(cache_.entryCount()));
         return strictCacheIndex_ ? kYResultFBInvalidMessageFormat : kYResultOK;
     }
     std::memset(work_->coefficients, 0, sizeof work_->coefficients);

@@ -107,7 +107,8 @@ YResult HVDecoderMVS::fullUpdate(const uint8_t* message, int64_t length, const W
                 break;
             }
             default:
-                if (YResult result = restoreCacheEntry(int64_t(cache_.lastIndex()) + 1); result < 0) return result;
+                if (YResult result = restoreCacheEntry(int64_t(cache_.lastIndex()) + 1); result < 0)
+                    return result;
                 break;
             }
             // A block cut short by the message's end is not painted.
@@ -154,7 +155,8 @@ uint32_t HVDecoderMVS::readColor(HVMVSBitReader* data) const
     const int32_t y = static_cast<int32_t>(BitReadBits(data, 8));
     const int32_t cb = static_cast<int32_t>(BitReadBits(data, 6)) * 4;
     const int32_t cr = static_cast<int32_t>(BitReadBits(data, 6)) * 4;
-    return kernels_.redFirst() ? mvs_ycc_to_xrgb_pixel(&tables_, y, cb, cr) : mvs_ycc_to_xbgr_pixel(&tables_, y, cb, cr);
+    return kernels_.redFirst() ? mvs_ycc_to_xrgb_pixel(&tables_, y, cb, cr)
+                               : mvs_ycc_to_xbgr_pixel(&tables_, y, cb, cr);
 }
 
 YResult HVDecoderMVS::dctBlock(HVMVSBitReader* data, HVMVSTileRecord* record, uint8_t cutA, uint8_t cutB)
@@ -210,7 +212,8 @@ YResult HVDecoderMVS::dctLumaAC(HVMVSBitReader* data, int32_t cut, bool* complet
         const int16_t multiplier = fullUpdateMultiplier(cut, k);
         if (BitReadBits(data, 1)) {
             int16_t magnitude = 0;
-            YResult result = k <= 5 ? mvs_read_low_magnitude(data, &magnitude) : mvs_read_high_magnitude(data, &magnitude);
+            YResult result =
+                k <= 5 ? mvs_read_low_magnitude(data, &magnitude) : mvs_read_high_magnitude(data, &magnitude);
             if (result < 0) return result;
             luma[scan[k++]] = static_cast<int16_t>(magnitude * multiplier);
             continue;

@@ -49,7 +49,8 @@ YResult HVDecoderMVS::PartialUpdate(const uint8_t* message, int64_t length, cons
             case 0:
                 break;
             case 1:
-                if (YResult result = refineBlock(&bits, record, tile, crCount, cbCount); result < 0) return result;
+                if (YResult result = refineBlock(&bits, record, tile, crCount, cbCount); result < 0)
+                    return result;
                 writePixels(x, y, walk.width - bx, walk.height - by);
                 break;
             case 2:
@@ -76,7 +77,8 @@ YResult HVDecoderMVS::PartialUpdate(const uint8_t* message, int64_t length, cons
     for (int32_t i = 0; i < 3; ++i) {
         const void* at = HVMVSBitReaderPosition(&bits);
         uint32_t byte = BitReadBits(&bits, 8);
-        if (byte != kMarker[i]) YLog(kHVDecoderMVSTag, this, kYLogLevelDebug, kWarnings[i], byte, at, int(length));
+        if (byte != kMarker[i])
+            YLog(kHVDecoderMVSTag, this, kYLogLevelDebug, kWarnings[i], byte, at, int(length));
     }
     return kYResultOK;
 }
@@ -109,8 +111,8 @@ YResult HVDecoderMVS::refineBlock(HVMVSBitReader* bits, const HVMVSTileRecord* r
         return result;
     for (int32_t k = 0; k < 15; ++k)
         entry.cr[k] = static_cast<int8_t>(cr[scan[k]]);
-    if (YResult result =
-            refineChroma(bits, record->cbCount, record->cbDC, cbCount, cb, "error: chroma1Count %d, tileIndex %d.", tile);
+    if (YResult result = refineChroma(bits, record->cbCount, record->cbDC, cbCount, cb,
+                                      "error: chroma1Count %d, tileIndex %d.", tile);
         result < 0)
         return result;
     for (int32_t k = 0; k < 20; ++k)
@@ -122,8 +124,8 @@ YResult HVDecoderMVS::refineBlock(HVMVSBitReader* bits, const HVMVSTileRecord* r
     return kYResultOK;
 }
 
-YResult HVDecoderMVS::refineChroma(HVMVSBitReader* bits, uint8_t count, int8_t dc, int32_t acCount, int16_t* block,
-                                   const char* message, int64_t tile)
+YResult HVDecoderMVS::refineChroma(HVMVSBitReader* bits, uint8_t count, int8_t dc, int32_t acCount,
+                                   int16_t* block, const char* message, int64_t tile)
 {
     if (count != 1) {
         YLog(kHVDecoderMVSTag, this, kYLogLevelDebug, message, int(count), int(tile));
