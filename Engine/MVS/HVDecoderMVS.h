@@ -13,15 +13,14 @@
 
 #include "Engine/MVS/HVMVSBitReader.h"
 #include "Engine/MVS/HVMVSCoefficientCache.h"
+#include "Engine/MVS/HVMVSCurrentBlock.h"
 #include "Engine/MVS/HVMVSFullUpdatePredictor.h"
-#include "Engine/MVS/HVMVSPixelKernels.h"
 #include "Engine/MVS/HVMVSTables.h"
 #include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YResult.h"
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 class MHVPFrameBufferLayer;
@@ -84,8 +83,6 @@ private:
     HVMVSTileRecord* recordAt(const Walk& walk, int64_t bx, int64_t by, int64_t* index);
 
     // Full-update blocks.
-    void fillPixels(uint32_t pixel);
-    void maskPixels(HVMVSBitReader* data, uint32_t set, uint32_t clear);
     uint32_t readColor(HVMVSBitReader* data) const;
     YResult dctBlock(HVMVSBitReader* data, HVMVSTileRecord* record, uint8_t cutA, uint8_t cutB);
     YResult dctLumaAC(HVMVSBitReader* data, int32_t cut, bool* complete);
@@ -103,9 +100,8 @@ private:
     std::vector<HVMVSTileRecord> tiles_;
     HVMVSTileRecord outsideTile_{};
     HVMVSCoefficientCache cache_;
-    std::unique_ptr<HVMVSWorkBlock> work_;
     int32_t fullUpdateCounter_ = 0;
-    HVMVSPixelKernels kernels_;
+    HVMVSCurrentBlock block_;
     int64_t recordedWidth_ = -1;
     int64_t recordedHeight_ = -1;
     bool strictCacheIndex_ = true;

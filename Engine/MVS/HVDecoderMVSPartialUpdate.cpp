@@ -7,8 +7,6 @@
 #include "Engine/MVS/HVMVSLogTag.h"
 #include "RizuDuvadudova/YLog.h"
 
-#include <cstring>
-
 namespace {
 
 // A coefficient refined from its recorded byte: moved away from zero by a step of `stepBits`,
@@ -86,9 +84,9 @@ YResult HVDecoderMVS::PartialUpdate(const uint8_t* message, int64_t length, cons
 YResult HVDecoderMVS::refineBlock(HVMVSBitReader* bits, const HVMVSTileRecord* record, int64_t tile,
                                   int32_t crCount, int32_t cbCount)
 {
-    std::memset(work_->coefficients, 0, sizeof work_->coefficients);
+    block_.clearCoefficients();
     HVMVSCacheEntry entry{};
-    int16_t* luma = work_->coefficients[0];
+    int16_t* luma = block_.coefficients(0);
     const uint8_t* scan = tables_.scanOrder;
     luma[0] = record->luma[0];
     entry.luma[0] = record->luma[0];
@@ -103,8 +101,8 @@ YResult HVDecoderMVS::refineBlock(HVMVSBitReader* bits, const HVMVSTileRecord* r
         luma[scan[k]] = value;
         entry.luma[k] = static_cast<int8_t>(value);
     }
-    int16_t* cr = work_->coefficients[2];
-    int16_t* cb = work_->coefficients[1];
+    int16_t* cr = block_.coefficients(2);
+    int16_t* cb = block_.coefficients(1);
     if (YResult result = refineChroma(bits, record->crCount, record->crDC, crCount, cr,
                                       "PartialUpdate: error: chroma2Count %d, tileIndex %d.", tile);
         result < 0)
