@@ -1,7 +1,5 @@
 #include "Engine/MVS/HVMVSCurrentBlock.h"
 
-#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
-
 HVMVSCurrentBlock::HVMVSCurrentBlock()
 {
     work_ = std::make_unique<HVMVSWorkBlock>();
@@ -9,13 +7,6 @@ HVMVSCurrentBlock::HVMVSCurrentBlock()
 }
 
 HVMVSCurrentBlock::~HVMVSCurrentBlock() = default;
-
-void HVMVSCurrentBlock::fill(uint32_t pixel)
-{
-    uint32_t* out = reinterpret_cast<uint32_t*>(work_->pixels);
-    for (int32_t i = 0; i < 64; ++i)
-        out[i] = pixel;
-}
 
 void HVMVSCurrentBlock::mask(HVMVSBitReader* data, uint32_t set, uint32_t clear)
 {
@@ -32,14 +23,4 @@ void HVMVSCurrentBlock::mask(HVMVSBitReader* data, uint32_t set, uint32_t clear)
         for (int32_t i = 0; i < 8; ++i)
             line[i] = (pixels & (0x80u >> i)) ? set : clear;
     }
-}
-
-void HVMVSCurrentBlock::write(RFBFramebuffer* framebuffer, int64_t x, int64_t y, int64_t width,
-                              int64_t height) const
-{
-    YIntRect rect{x, y, width < 8 ? width : 8, height < 8 ? height : 8};
-    if (kernels_.redFirst())
-        framebuffer->copyPixelsRGBA(work_->pixels, 8, rect);
-    else
-        framebuffer->copyPixelsBGRA(work_->pixels, 8, rect);
 }

@@ -7,13 +7,12 @@
 #include "Engine/MVS/HVMVSBitReader.h"
 #include "Engine/MVS/HVMVSPixelKernels.h"
 #include "Engine/MVS/HVMVSTables.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "RizuDuvadudova/YResult.h"
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
-
-class RFBFramebuffer;
 
 class HVMVSCurrentBlock {
 public:
@@ -34,7 +33,8 @@ public:
     // The coefficients, dequantised with the tables, into the pixels.
     void transform(const HVMVSTables& tables) { kernels_.transform(tables, work_.get()); }
 
-    // Every pixel the one colour.
+    // Every pixel the one colour. This and the write are inline: they are made for most blocks
+    // of an update.
     void fill(uint32_t pixel);
     // A two-colour block: a byte of rows that are all `set`, then a byte of pixels for each
     // other row, its first pixel in the top bit.
@@ -48,3 +48,20 @@ private:
     HVMVSPixelKernels kernels_;
     std::unique_ptr<HVMVSWorkBlock> work_;
 };
+
+inline void HVMVSCurrentBlock::fill(uint32_t pixel)
+{
+    uint32_t* out = reinterpret_cast<uint32_t*>(work_->pixels);
+    for (int32_t i = 0; i < 64; ++i)
+        out[i] = pixel;
+}
+
+inline void HVMVSCurrentBlock::write(RFBFramebuffer* framebuffer, int64_t x, int64_t y, int64_t width,
+                                     int64_t height) const
+{
+    YIntRect rect{x, y, width < 8 ? width : 8, height < 8 ? height : 8};
+    if (kernels_.redFirst())
+        framebuffer->copyPixelsRGBA(work_->pixels, 8, rect);
+    else
+        framebuffer->copyPixelsBGRA(work_->pixels, 8, rect);
+}
