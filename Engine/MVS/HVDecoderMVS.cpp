@@ -5,8 +5,6 @@
 #include "RizuDuvadudova/YConsole.h"
 #include "RizuDuvadudova/YLog.h"
 
-#include <cstring>
-
 const YClassName HVDecoderMVS::kClassName = "HVDecoderMVS";
 
 namespace {
@@ -31,8 +29,6 @@ private:
 HVDecoderMVS::HVDecoderMVS()
 {
     if (HVMVSTablesBuild(&tables_) < 0) YLog(kHVDecoderMVSTag, this, kYLogLevelDebug, "fail");
-    work_ = std::make_unique<HVMVSWorkBlock>();
-    std::memset(work_.get(), 0, sizeof(HVMVSWorkBlock));
     YLog(kHVDecoderMVSTag, this, kYLogLevelDebug, "initialized.");
 }
 
@@ -62,7 +58,7 @@ YResult HVDecoderMVS::decode(const uint8_t* message, int64_t length, YObject* la
     if (!framebuffer_) return kYResultInvalidArguments;
     if (!message || length <= 0) return kYResultFBInvalidMessageFormat;
     const uint8_t type = message[0];
-    if (YResult result = kernels_.select(framebuffer_->pixelFormat()); result < 0) return result;
+    if (YResult result = block_.selectFormat(framebuffer_->pixelFormat()); result < 0) return result;
     setupTileCache();
     if (x < 0 || y < 0) {
         YConsolePrint("neg xy %d!", type);
@@ -93,15 +89,16 @@ void HVDecoderMVS::setupTileCache()
 {
     YIntSize size = framebuffer_->size();
     if (size.width == recordedWidth_ && size.height == recordedHeight_) return;
-    YLog(kHVDecoderMVSTag, this, kYLogLevelDebug, "setting up tile cache %dx%d.", int(size.width), int(size.height));
+    YLog(kHVDecoderMVSTag, this, kYLogLevelDebug, "setting up tile cache %dx%d.", int(size.width),
+         int(size.height));
     recordedWidth_ = size.width;
     recordedHeight_ = size.height;
     int64_t count = ((size.width + 7) / 8) * ((size.height + 7) / 8);
     tiles_.assign(static_cast<size_t>(count), HVMVSTileRecord{});
     const HVMVSTileRecord* first = tiles_.data();
-    YLog(kHVDecoderMVSTag, this, kYLogLevelInfo, "tile cache: %p - %p (%d x %d = 0x%x).", static_cast<const void*>(first),
-         static_cast<const void*>(first + count), int(sizeof(HVMVSTileRecord)), int(count),
-         unsigned(count * sizeof(HVMVSTileRecord)));
+    YLog(kHVDecoderMVSTag, this, kYLogLevelInfo, "tile cache: %p - %p (%d x %d = 0x%x).",
+         static_cast<const void*>(first), static_cast<const void*>(first + count),
+         int(sizeof(HVMVSTileRecord)), int(count), unsigned(count * sizeof(HVMVSTileRecord)));
 }
 
 YResult HVDecoderMVS::quantizationUpdate(const uint8_t* message, int64_t length)
@@ -118,19 +115,22 @@ YResult HVDecoderMVS::quantizationUpdate(const uint8_t* message, int64_t length)
 YResult HVDecoderMVS::restoreCacheEntry(int64_t index)
 {
     if (!cache_.holds(index)) {
-        YLog(kHVDecoderMVSTag, this, kYLogLevelDebug, "error: bad cacheIndex = %d, cacheEntries = %d.", int(index),
-             int(cache_.entryCount()));
+        YLog(kHVDecoderMVSTag, this, kYLogLevelDebug, "error: bad cacheIndex = %d, cacheEntries = %d.",
+             int(index), int(cache_.entryCount()));
         return strictCacheIndex_ ? kYResultFBInvalidMessageFormat : kYResultOK;
     }
-    std::memset(work_->coefficients, 0, sizeof work_->coefficients);
+    block_.clearCoefficients();
     const HVMVSCacheEntry& entry = cache_.entry(index);
     const uint8_t* scan = tables_.scanOrder;
+    int16_t* luma = block_.coefficients(0);
+    int16_t* cb = block_.coefficients(1);
+    int16_t* cr = block_.coefficients(2);
     for (int32_t k = 0; k < 64; ++k)
-        work_->coefficients[0][scan[k]] = entry.luma[k];
+        luma[scan[k]] = entry.luma[k];
     for (int32_t k = 0; k < 20; ++k)
-        work_->coefficients[1][scan[k]] = entry.cb[k];
+        cb[scan[k]] = entry.cb[k];
     for (int32_t k = 0; k < 15; ++k)
-        work_->coefficients[2][scan[k]] = entry.cr[k];
+        cr[scan[k]] = entry.cr[k];
     transformBlocks();
     cache_.setLastIndex(static_cast<int32_t>(index));
     return kYResultOK;
@@ -138,16 +138,12 @@ YResult HVDecoderMVS::restoreCacheEntry(int64_t index)
 
 void HVDecoderMVS::transformBlocks()
 {
-    kernels_.transform(tables_, work_.get());
+    block_.transform(tables_);
 }
 
 void HVDecoderMVS::writePixels(int64_t x, int64_t y, int64_t width, int64_t height)
 {
-    YIntRect rect{x, y, width < 8 ? width : 8, height < 8 ? height : 8};
-    if (kernels_.redFirst())
-        framebuffer_->copyPixelsRGBA(work_->pixels, 8, rect);
-    else
-        framebuffer_->copyPixelsBGRA(work_->pixels, 8, rect);
+    block_.write(framebuffer_.get(), x, y, width, height);
 }
 
 HVMVSTileRecord* HVDecoderMVS::recordAt(const Walk& walk, int64_t bx, int64_t by, int64_t* index)

@@ -13,30 +13,29 @@
 
 #include "Engine/MVS/HVMVSBitReader.h"
 #include "Engine/MVS/HVMVSCoefficientCache.h"
+#include "Engine/MVS/HVMVSCurrentBlock.h"
 #include "Engine/MVS/HVMVSFullUpdatePredictor.h"
-#include "Engine/MVS/HVMVSPixelKernels.h"
 #include "Engine/MVS/HVMVSTables.h"
 #include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YResult.h"
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 class MHVPFrameBufferLayer;
 
 // The state a tile keeps between updates (84 bytes).
 struct HVMVSTileRecord {
-    uint8_t cut;             // the cut its last DCT block was coded with
-    int8_t luma[64];         // low bytes of that block's luma coefficients, zigzag order
-    uint8_t cbCount;         // 1 once a DCT block set the chroma DCs
+    uint8_t cut;     // the cut its last DCT block was coded with
+    int8_t luma[64]; // low bytes of that block's luma coefficients, zigzag order
+    uint8_t cbCount; // 1 once a DCT block set the chroma DCs
     int8_t cbDC;
     uint8_t crCount;
     int8_t crDC;
-    int32_t frame;           // the full update that last visited the tile
-    int32_t copySource;      // tile its block was copied from by that update, -1 when not copied
-    int16_t copyX, copyY;    // framebuffer position of the copied block
+    int32_t frame;        // the full update that last visited the tile
+    int32_t copySource;   // tile its block was copied from by that update, -1 when not copied
+    int16_t copyX, copyY; // framebuffer position of the copied block
 };
 static_assert(sizeof(HVMVSTileRecord) == 84);
 
@@ -52,8 +51,8 @@ public:
     // Decodes one message for the rectangle into the framebuffer of the layer (a framebuffer
     // layer, retained until the next call). 0, -1 for a framebuffer format the codec does not
     // write, -1001 for a malformed message, -5 for a layer without a framebuffer.
-    YResult decode(const uint8_t* message, int64_t length, YObject* layer, int64_t x, int64_t y, int64_t width,
-                   int64_t height);
+    YResult decode(const uint8_t* message, int64_t length, YObject* layer, int64_t x, int64_t y,
+                   int64_t width, int64_t height);
     // Whether a cache index beyond what was stored fails the update (true at creation); when
     // off the block keeps the previous block's pixels and the update goes on.
     void setStrictCacheIndex(bool strict) { strictCacheIndex_ = strict; }
@@ -84,8 +83,6 @@ private:
     HVMVSTileRecord* recordAt(const Walk& walk, int64_t bx, int64_t by, int64_t* index);
 
     // Full-update blocks.
-    void fillPixels(uint32_t pixel);
-    void maskPixels(HVMVSBitReader* data, uint32_t set, uint32_t clear);
     uint32_t readColor(HVMVSBitReader* data) const;
     YResult dctBlock(HVMVSBitReader* data, HVMVSTileRecord* record, uint8_t cutA, uint8_t cutB);
     YResult dctLumaAC(HVMVSBitReader* data, int32_t cut, bool* complete);
@@ -103,9 +100,8 @@ private:
     std::vector<HVMVSTileRecord> tiles_;
     HVMVSTileRecord outsideTile_{};
     HVMVSCoefficientCache cache_;
-    std::unique_ptr<HVMVSWorkBlock> work_;
     int32_t fullUpdateCounter_ = 0;
-    HVMVSPixelKernels kernels_;
+    HVMVSCurrentBlock block_;
     int64_t recordedWidth_ = -1;
     int64_t recordedHeight_ = -1;
     bool strictCacheIndex_ = true;

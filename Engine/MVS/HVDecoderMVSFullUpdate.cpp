@@ -35,7 +35,7 @@ int16_t fullUpdateMultiplier(int32_t cut, int32_t k)
 
 YResult HVDecoderMVS::fullUpdate(const uint8_t* message, int64_t length, const Walk& walk)
 {
-    predictor_.reset(fullUpdateBackground(kernels_.redFirst()));
+    predictor_.reset(fullUpdateBackground(block_.redFirst()));
     ++fullUpdateCounter_;
     if (length < 6) return kYResultFBInvalidMessageFormat;
     const uint8_t cutA = message[1], cutB = message[2];
@@ -62,7 +62,7 @@ YResult HVDecoderMVS::fullUpdate(const uint8_t* message, int64_t length, const W
             bool write = true;
             switch (type) {
             case 0:
-                fillPixels(kHVDecoderMVSFullWhite);
+                block_.fill(kHVDecoderMVSFullWhite);
                 break;
             case 1:
                 framebuffer_->copyBlock8x8(int16_t(previousX), int16_t(previousY), int16_t(x), int16_t(y));
@@ -79,7 +79,7 @@ YResult HVDecoderMVS::fullUpdate(const uint8_t* message, int64_t length, const W
                 write = false;
                 break;
             case 3:
-                maskPixels(&data, kHVDecoderMVSFullWhite, kHVDecoderMVSFullBlack);
+                block_.mask(&data, kHVDecoderMVSFullWhite, kHVDecoderMVSFullBlack);
                 break;
             case 4: {
                 const bool twoColors = BitReadBits(&data, 1), reuse = BitReadBits(&data, 1);
@@ -89,10 +89,10 @@ YResult HVDecoderMVS::fullUpdate(const uint8_t* message, int64_t length, const W
                         const uint32_t background = readColor(&data);
                         predictor_.setMaskColors(foreground, background);
                     }
-                    maskPixels(&data, predictor_.foreground(), predictor_.background());
+                    block_.mask(&data, predictor_.foreground(), predictor_.background());
                 } else {
                     if (!reuse) predictor_.setSolid(readColor(&data));
-                    fillPixels(predictor_.solid());
+                    block_.fill(predictor_.solid());
                 }
                 break;
             }
@@ -107,7 +107,8 @@ YResult HVDecoderMVS::fullUpdate(const uint8_t* message, int64_t length, const W
                 break;
             }
             default:
-                if (YResult result = restoreCacheEntry(int64_t(cache_.lastIndex()) + 1); result < 0) return result;
+                if (YResult result = restoreCacheEntry(int64_t(cache_.lastIndex()) + 1); result < 0)
+                    return result;
                 break;
             }
             // A block cut short by the message's end is not painted.
@@ -125,48 +126,25 @@ YResult HVDecoderMVS::fullUpdate(const uint8_t* message, int64_t length, const W
     return kYResultOK;
 }
 
-void HVDecoderMVS::fillPixels(uint32_t pixel)
-{
-    uint32_t* out = reinterpret_cast<uint32_t*>(work_->pixels);
-    for (int32_t i = 0; i < 64; ++i)
-        out[i] = pixel;
-}
-
-void HVDecoderMVS::maskPixels(HVMVSBitReader* data, uint32_t set, uint32_t clear)
-{
-    uint32_t* out = reinterpret_cast<uint32_t*>(work_->pixels);
-    const uint32_t rows = BitReadBits(data, 8);
-    for (int32_t row = 0; row < 8; ++row) {
-        uint32_t* line = out + row * 8;
-        if (rows & (0x80u >> row)) {
-            for (int32_t i = 0; i < 8; ++i)
-                line[i] = set;
-            continue;
-        }
-        const uint32_t pixels = BitReadBits(data, 8);
-        for (int32_t i = 0; i < 8; ++i)
-            line[i] = (pixels & (0x80u >> i)) ? set : clear;
-    }
-}
-
 uint32_t HVDecoderMVS::readColor(HVMVSBitReader* data) const
 {
     const int32_t y = static_cast<int32_t>(BitReadBits(data, 8));
     const int32_t cb = static_cast<int32_t>(BitReadBits(data, 6)) * 4;
     const int32_t cr = static_cast<int32_t>(BitReadBits(data, 6)) * 4;
-    return kernels_.redFirst() ? mvs_ycc_to_xrgb_pixel(&tables_, y, cb, cr) : mvs_ycc_to_xbgr_pixel(&tables_, y, cb, cr);
+    return block_.redFirst() ? mvs_ycc_to_xrgb_pixel(&tables_, y, cb, cr)
+                             : mvs_ycc_to_xbgr_pixel(&tables_, y, cb, cr);
 }
 
 YResult HVDecoderMVS::dctBlock(HVMVSBitReader* data, HVMVSTileRecord* record, uint8_t cutA, uint8_t cutB)
 {
-    int16_t* luma = work_->coefficients[0];
-    std::memset(work_->coefficients, 0, sizeof work_->coefficients);
+    int16_t* luma = block_.coefficients(0);
+    block_.clearCoefficients();
     if (BitReadBits(data, 1)) {
         // A repeat of this update's last DCT block, record and all.
         if (const HVMVSTileRecord* last = predictor_.lastRecord()) {
             std::memcpy(luma, predictor_.lastLuma(), 64 * sizeof *luma);
-            work_->coefficients[1][0] = predictor_.lastCbDC();
-            work_->coefficients[2][0] = predictor_.lastCrDC();
+            block_.coefficients(1)[0] = predictor_.lastCbDC();
+            block_.coefficients(2)[0] = predictor_.lastCrDC();
             if (last != record) *record = *last;
         }
     } else {
@@ -181,8 +159,8 @@ YResult HVDecoderMVS::dctBlock(HVMVSBitReader* data, HVMVSTileRecord* record, ui
         }
         if (YResult result = ExpandDC(data, &difference); result < 0) return result;
         luma[0] = static_cast<int16_t>(predictor_.lastLuma()[0] - difference);
-        work_->coefficients[1][0] = cb;
-        work_->coefficients[2][0] = cr;
+        block_.coefficients(1)[0] = cb;
+        block_.coefficients(2)[0] = cr;
         bool complete = true;
         if (YResult result = dctLumaAC(data, cut, &complete); result < 0) return result;
         if (YResult result = HVMVSBitReaderCheck(data); result < 0) return result;
@@ -196,21 +174,22 @@ YResult HVDecoderMVS::dctBlock(HVMVSBitReader* data, HVMVSTileRecord* record, ui
             record->crDC = static_cast<int8_t>(cr);
         }
     }
-    predictor_.remember(luma, work_->coefficients[1][0], work_->coefficients[2][0], record);
+    predictor_.remember(luma, block_.coefficients(1)[0], block_.coefficients(2)[0], record);
     transformBlocks();
     return kYResultOK;
 }
 
 YResult HVDecoderMVS::dctLumaAC(HVMVSBitReader* data, int32_t cut, bool* complete)
 {
-    int16_t* luma = work_->coefficients[0];
+    int16_t* luma = block_.coefficients(0);
     const uint8_t* scan = tables_.scanOrder;
     int32_t k = 1;
     while (k <= 63) {
         const int16_t multiplier = fullUpdateMultiplier(cut, k);
         if (BitReadBits(data, 1)) {
             int16_t magnitude = 0;
-            YResult result = k <= 5 ? mvs_read_low_magnitude(data, &magnitude) : mvs_read_high_magnitude(data, &magnitude);
+            YResult result =
+                k <= 5 ? mvs_read_low_magnitude(data, &magnitude) : mvs_read_high_magnitude(data, &magnitude);
             if (result < 0) return result;
             luma[scan[k++]] = static_cast<int16_t>(magnitude * multiplier);
             continue;

@@ -7,8 +7,6 @@
 #include "Engine/MVS/HVMVSLogTag.h"
 #include "RizuDuvadudova/YLog.h"
 
-#include <cstring>
-
 namespace {
 
 // A coefficient refined from its recorded byte: moved away from zero by a step of `stepBits`,
@@ -49,7 +47,8 @@ YResult HVDecoderMVS::PartialUpdate(const uint8_t* message, int64_t length, cons
             case 0:
                 break;
             case 1:
-                if (YResult result = refineBlock(&bits, record, tile, crCount, cbCount); result < 0) return result;
+                if (YResult result = refineBlock(&bits, record, tile, crCount, cbCount); result < 0)
+                    return result;
                 writePixels(x, y, walk.width - bx, walk.height - by);
                 break;
             case 2:
@@ -76,7 +75,8 @@ YResult HVDecoderMVS::PartialUpdate(const uint8_t* message, int64_t length, cons
     for (int32_t i = 0; i < 3; ++i) {
         const void* at = HVMVSBitReaderPosition(&bits);
         uint32_t byte = BitReadBits(&bits, 8);
-        if (byte != kMarker[i]) YLog(kHVDecoderMVSTag, this, kYLogLevelDebug, kWarnings[i], byte, at, int(length));
+        if (byte != kMarker[i])
+            YLog(kHVDecoderMVSTag, this, kYLogLevelDebug, kWarnings[i], byte, at, int(length));
     }
     return kYResultOK;
 }
@@ -84,9 +84,9 @@ YResult HVDecoderMVS::PartialUpdate(const uint8_t* message, int64_t length, cons
 YResult HVDecoderMVS::refineBlock(HVMVSBitReader* bits, const HVMVSTileRecord* record, int64_t tile,
                                   int32_t crCount, int32_t cbCount)
 {
-    std::memset(work_->coefficients, 0, sizeof work_->coefficients);
+    block_.clearCoefficients();
     HVMVSCacheEntry entry{};
-    int16_t* luma = work_->coefficients[0];
+    int16_t* luma = block_.coefficients(0);
     const uint8_t* scan = tables_.scanOrder;
     luma[0] = record->luma[0];
     entry.luma[0] = record->luma[0];
@@ -101,16 +101,16 @@ YResult HVDecoderMVS::refineBlock(HVMVSBitReader* bits, const HVMVSTileRecord* r
         luma[scan[k]] = value;
         entry.luma[k] = static_cast<int8_t>(value);
     }
-    int16_t* cr = work_->coefficients[2];
-    int16_t* cb = work_->coefficients[1];
+    int16_t* cr = block_.coefficients(2);
+    int16_t* cb = block_.coefficients(1);
     if (YResult result = refineChroma(bits, record->crCount, record->crDC, crCount, cr,
                                       "PartialUpdate: error: chroma2Count %d, tileIndex %d.", tile);
         result < 0)
         return result;
     for (int32_t k = 0; k < 15; ++k)
         entry.cr[k] = static_cast<int8_t>(cr[scan[k]]);
-    if (YResult result =
-            refineChroma(bits, record->cbCount, record->cbDC, cbCount, cb, "error: chroma1Count %d, tileIndex %d.", tile);
+    if (YResult result = refineChroma(bits, record->cbCount, record->cbDC, cbCount, cb,
+                                      "error: chroma1Count %d, tileIndex %d.", tile);
         result < 0)
         return result;
     for (int32_t k = 0; k < 20; ++k)
@@ -122,8 +122,8 @@ YResult HVDecoderMVS::refineBlock(HVMVSBitReader* bits, const HVMVSTileRecord* r
     return kYResultOK;
 }
 
-YResult HVDecoderMVS::refineChroma(HVMVSBitReader* bits, uint8_t count, int8_t dc, int32_t acCount, int16_t* block,
-                                   const char* message, int64_t tile)
+YResult HVDecoderMVS::refineChroma(HVMVSBitReader* bits, uint8_t count, int8_t dc, int32_t acCount,
+                                   int16_t* block, const char* message, int64_t tile)
 {
     if (count != 1) {
         YLog(kHVDecoderMVSTag, this, kYLogLevelDebug, message, int(count), int(tile));

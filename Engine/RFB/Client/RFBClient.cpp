@@ -6,9 +6,9 @@
 #include "Engine/RFB/Client/RFBAuthResult.h"
 #include "Engine/RFB/RFBClientMessageName.h"
 #include "Engine/RFB/Stream/RFBByteOrder.h"
+#include "Engine/ViewerScene/Framebuffer/MHVPFrameBufferLayer.h"
 #include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/ViewerScene/HVPLayer.h"
-#include "Engine/ViewerScene/Framebuffer/MHVPFrameBufferLayer.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableArray.h"
@@ -66,7 +66,7 @@ bool isUsableSecurityType(uint8_t type)
 
 RFBClient::RFBClient(YBitmapPixelFormat format16, YBitmapPixelFormat format32, YObject* layer,
                      YObject* renderer, MRFBClientSettings* settings)
-    : settings_(settings), screen_(layer, renderer), formats_(format16, format32)
+    : settings_(settings), streams_(this), screen_(layer, renderer), formats_(format16, format32)
 {
 }
 
@@ -78,85 +78,16 @@ void* RFBClient::cast(YClassName name) const
     return YObject::cast(name);
 }
 
-void RFBClient::attachStreams(YInputStream* input, YOutputStream* output)
-{
-    std::lock_guard<YMutexInline> guard(mutex_);
-    source_ = YMake<RFBNetworkSource>(input);
-    if (output) dest_ = YMake<RFBNetworkDest>(output);
-    decoders_.attach(source_.get(), screen_.layer(), formats_.format32());
-}
-
 void RFBClient::setDelegate(MRFBClientDelegate* delegate)
 {
     std::lock_guard<YMutexInline> guard(mutex_);
     delegate_ = delegate;
 }
 
-YSmartPtr<YAESCryptorECB> RFBClient::eventCryptor() const
-{
-    return keys_.eventCryptor();
-}
-
 YSmartPtr<YString> RFBClient::serverMessage() const
 {
     std::lock_guard<YMutexInline> guard(mutex_);
     return serverMessage_;
-}
-
-// Reads ---------------------------------------------------------------------------------------
-
-YResult RFBClient::readBytes(void* destination, uint64_t length)
-{
-    if (!source_) return kYResultFail;
-    return source_->readExactly(destination, length);
-}
-
-YResult RFBClient::readU8(uint8_t* value)
-{
-    return readBytes(value, 1);
-}
-
-YResult RFBClient::readU16(uint16_t* value)
-{
-    uint8_t bytes[2];
-    YResult result = readBytes(bytes, 2);
-    if (result == 0) *value = RFBReadBE16(bytes);
-    return result;
-}
-
-YResult RFBClient::readU32(uint32_t* value)
-{
-    uint8_t bytes[4];
-    YResult result = readBytes(bytes, 4);
-    if (result == 0) *value = RFBReadBE32(bytes);
-    return result;
-}
-
-YResult RFBClient::skipBytes(uint64_t length)
-{
-    uint8_t chunk[4096];
-    while (length > 0) {
-        uint64_t n = length < sizeof chunk ? length : sizeof chunk;
-        if (YResult result = readBytes(chunk, n); result < 0) return result;
-        length -= n;
-    }
-    return kYResultOK;
-}
-
-YResult RFBClient::readCapped(uint64_t length, uint64_t cap, uint64_t* kept)
-{
-    if (!source_) return kYResultFail;
-    uint64_t keep = length < cap ? length : cap;
-    if (YResult result = source_->ensureBufferCapacity(keep + 1); result < 0) return result;
-    if (YResult result = source_->readExactly(source_->buffer(), keep); result < 0) return result;
-    source_->buffer()[keep] = 0;
-    *kept = keep;
-    if (length > keep) {
-        YLog(kRFBClientTag, this, kYLogLevelInfo, "text of %llu bytes cut to %llu.",
-             static_cast<unsigned long long>(length), static_cast<unsigned long long>(keep));
-        return skipBytes(length - keep);
-    }
-    return kYResultOK;
 }
 
 // Settings ------------------------------------------------------------------------------------
@@ -184,7 +115,7 @@ YResult RFBClient::protocolVersionMessage(YSmartPtr<YString>* version)
     std::lock_guard<YMutexInline> guard(mutex_);
     YLog(kRFBClientTag, this, kYLogLevelDebug, "(INIT) receiving ProtocolVersion message.");
     char text[13] = {};
-    if (YResult result = readBytes(text, 12); result < 0) return result;
+    if (YResult result = streams_.readBytes(text, 12); result < 0) return result;
     YLog(kRFBClientTag, this, kYLogLevelDebug, "(INIT) [%s].", text);
     unsigned major = 0, minor = 0;
     if (std::memcmp(text, "RFB ", 4) != 0 || std::sscanf(text, "RFB %3u.%3u\n", &major, &minor) < 1)
@@ -192,8 +123,10 @@ YResult RFBClient::protocolVersionMessage(YSmartPtr<YString>* version)
     serverInfo_.setVersion(static_cast<int32_t>(major), static_cast<int32_t>(minor));
     const int32_t majorVersion = serverInfo_.majorVersion(), minorVersion = serverInfo_.minorVersion();
     YLog(kRFBClientTag, this, kYLogLevelDebug,
-         "(INIT) received ProtocolVersion message (%11s); major = %d, minor = %d.", text, majorVersion, minorVersion);
-    if (majorVersion < 3 || (majorVersion == 3 && minorVersion < 3)) return kYResultRFBClientProtocolVersionUnsupported;
+         "(INIT) received ProtocolVersion message (%11s); major = %d, minor = %d.", text, majorVersion,
+         minorVersion);
+    if (majorVersion < 3 || (majorVersion == 3 && minorVersion < 3))
+        return kYResultRFBClientProtocolVersionUnsupported;
     classifyVersion();
     serverInfo_.acceptVersion();
     if (version) *version = YString::stringWithBytes(text, 12, kYStringEncodingASCII);
@@ -226,19 +159,18 @@ YResult RFBClient::securityMessage(YMutableArray* types, bool* ultraVNC, bool* v
     std::lock_guard<YMutexInline> guard(mutex_);
     if (types) types->removeAllObjects();
     if (ultraVNC) *ultraVNC = false;
-    if (serverInfo_.offersSecurityTypes())
-        return readSecurityTypes(types, ultraVNC, vinoTLS, veNCrypt);
+    if (serverInfo_.offersSecurityTypes()) return readSecurityTypes(types, ultraVNC, vinoTLS, veNCrypt);
     return readOldSecurityType(types, ultraVNC);
 }
 
 YResult RFBClient::readSecurityTypes(YMutableArray* types, bool* ultraVNC, bool* vinoTLS, bool* veNCrypt)
 {
     uint8_t count = 0;
-    if (YResult result = readU8(&count); result < 0) return result;
+    if (YResult result = streams_.readU8(&count); result < 0) return result;
     YLog(kRFBClientTag, this, kYLogLevelDebug, "(INIT) number of security types %d.", count);
     if (count == 0) return readFailureReason();
     uint8_t offered[255];
-    if (YResult result = readBytes(offered, count); result < 0) return result;
+    if (YResult result = streams_.readBytes(offered, count); result < 0) return result;
     for (int32_t i = 0; i < count; ++i) {
         uint8_t type = offered[i];
         YLog(kRFBClientTag, this, kYLogLevelDebug, "(INIT) securityType[%d] = %d.", i, type);
@@ -253,7 +185,7 @@ YResult RFBClient::readSecurityTypes(YMutableArray* types, bool* ultraVNC, bool*
 YResult RFBClient::readOldSecurityType(YMutableArray* types, bool* ultraVNC)
 {
     uint32_t type = 0;
-    if (YResult result = readU32(&type); result < 0) return result;
+    if (YResult result = streams_.readU32(&type); result < 0) return result;
     YLog(kRFBClientTag, this, kYLogLevelInfo, "(INIT) old server version, security type %x.", type);
     switch (type) {
     case 0:
@@ -281,12 +213,12 @@ YSmartPtr<YString> RFBClient::loggedText(const uint8_t* bytes, uint64_t length) 
 YResult RFBClient::readFailureReason()
 {
     uint32_t length = 0;
-    if (YResult result = readU32(&length); result < 0) return result;
+    if (YResult result = streams_.readU32(&length); result < 0) return result;
     uint64_t kept = 0;
-    if (YResult result = readCapped(length, kMaximumTextLength, &kept); result < 0) return result;
-    const char* reason = reinterpret_cast<const char*>(source_->buffer());
+    if (YResult result = streams_.readCapped(length, kMaximumTextLength, &kept); result < 0) return result;
+    const char* reason = reinterpret_cast<const char*>(streams_.buffer());
     YLog(kRFBClientTag, this, kYLogLevelInfo, "(INIT) authentication error message = \"%@\".",
-         loggedText(source_->buffer(), kept).get());
+         loggedText(streams_.buffer(), kept).get());
     YSmartPtr<YString> text = YString::stringWithBytes(reason, kept, kYStringEncodingUTF8);
     if (text && text->compareCString(kManagementOpen, kYStringEncodingUTF8) == 0) {
         serverMessage_ = nullptr;
@@ -302,60 +234,16 @@ YResult RFBClient::performVncAuthentication(const YString* password)
 {
     std::lock_guard<YMutexInline> guard(mutex_);
     YLog(kRFBClientTag, this, kYLogLevelInfo, "performing VNC authentication.");
-    if (!password || !dest_) return kYResultFail;
+    if (!password || !streams_.dest()) return kYResultFail;
     std::vector<uint8_t> key = RFBAuthCrypto::paddedUTF8(password, 8);
     uint8_t challenge[16], response[16];
-    YResult result = readBytes(challenge, sizeof challenge);
+    YResult result = streams_.readBytes(challenge, sizeof challenge);
     if (result == 0) {
         RFBAuthCrypto::vncResponse(key.data(), challenge, response);
-        result = dest_->write(response, sizeof response);
+        result = streams_.dest()->write(response, sizeof response);
     }
     OPENSSL_cleanse(key.data(), key.size());
     OPENSSL_cleanse(response, sizeof response);
-    return result;
-}
-
-YResult RFBClient::performAppleDHAuthentication(const YString* userName, const YString* password)
-{
-    std::lock_guard<YMutexInline> guard(mutex_);
-    if (!dest_ || !source_) return kYResultFail;
-    uint16_t generator = 0, length = 0;
-    if (YResult result = readU16(&generator); result < 0) return result;
-    if (YResult result = readU16(&length); result < 0) return result;
-    YLog(kRFBClientTag, this, kYLogLevelDebug, "len %d.", length);
-    if (length < RFBAuthCrypto::kMinimumAppleKeyLength || length > RFBAuthCrypto::kMaximumAppleKeyLength) {
-        YLog(kRFBClientTag, this, kYLogLevelInfo, "Diffie-Hellman key length %d refused.", length);
-        return kYResultFail;
-    }
-    if (YResult result = source_->ensureBufferCapacity(128 + 2 * uint64_t(length)); result < 0) return result;
-    uint8_t* values = source_->buffer();
-    if (YResult result = source_->readExactly(values, 2 * uint64_t(length)); result < 0) return result;
-
-    std::vector<uint8_t> clientPublic;
-    uint8_t key[16];
-    if (RFBAuthCrypto::appleKeyAgreement(generator, values, values + length, length, &clientPublic, key) <
-        0) {
-        YLog(kRFBClientTag, this, kYLogLevelInfo, "Diffie-Hellman values of the server refused.");
-        return kYResultFail;
-    }
-    YSmartPtr<YAESCryptorECB> event = YAESCryptorECB::cryptorWithKey(key, 128);
-    OPENSSL_cleanse(key, sizeof key);
-    keys_.setEventCryptor(event);
-
-    std::vector<uint8_t> response(128 + uint64_t(length), 0);
-    std::vector<uint8_t> user = RFBAuthCrypto::paddedUTF8(userName, 64);
-    std::vector<uint8_t> secret = RFBAuthCrypto::paddedUTF8(password, 64);
-    user[63] = 0;
-    secret[63] = 0;
-    std::memcpy(response.data(), user.data(), 64);
-    std::memcpy(response.data() + 64, secret.data(), 64);
-    OPENSSL_cleanse(secret.data(), secret.size());
-    YResult result = event ? event->encrypt(response.data(), 128, nullptr) : kYResultFail;
-    if (result == 0) {
-        std::memcpy(response.data() + 128, clientPublic.data(), length);
-        result = dest_->write(response.data(), response.size());
-    }
-    OPENSSL_cleanse(response.data(), 128);
     return result;
 }
 
@@ -372,10 +260,10 @@ YResult RFBClient::performApplePreAuth()
 YResult RFBClient::performMSLogonIIAuthentication(const YString* userName, const YString* password)
 {
     // Not under the reader's mutex, as the session asks for the credentials around it.
-    RFBNetworkDest* dest = dest_.get();
-    if (!dest || !source_) return kYResultFail;
+    RFBNetworkDest* dest = streams_.dest();
+    if (!dest || !streams_.source()) return kYResultFail;
     uint8_t values[24];
-    if (YResult result = readBytes(values, sizeof values); result < 0) return result;
+    if (YResult result = streams_.readBytes(values, sizeof values); result < 0) return result;
     YDiffieHellman exchange(be64(values), be64(values + 8));
     uint64_t clientPublic = exchange.createPublicKey();
     if (clientPublic == 0) return kYResultFail;
@@ -401,7 +289,7 @@ YResult RFBClient::performMSLogonIIAuthentication(const YString* userName, const
 YResult RFBClient::sendPlainCredentials(const YString* userName, const YString* password)
 {
     std::lock_guard<YMutexInline> guard(mutex_);
-    if (!dest_) return kYResultFail;
+    if (!streams_.dest()) return kYResultFail;
     const char* user = userName ? userName->UTF8String() : nullptr;
     const char* secret = password ? password->UTF8String() : nullptr;
     size_t userLength = user ? std::strlen(user) : 0, secretLength = secret ? std::strlen(secret) : 0;
@@ -411,7 +299,7 @@ YResult RFBClient::sendPlainCredentials(const YString* userName, const YString* 
     putBE32(message.data() + 4, static_cast<uint32_t>(secretLength));
     if (userLength) std::memcpy(message.data() + 8, user, userLength);
     if (secretLength) std::memcpy(message.data() + 8 + userLength, secret, secretLength);
-    YResult result = dest_->write(message.data(), message.size());
+    YResult result = streams_.dest()->write(message.data(), message.size());
     OPENSSL_cleanse(message.data(), message.size());
     return result;
 }
@@ -423,17 +311,19 @@ YResult RFBClient::securityResultMessage(YResult* mapped)
     std::lock_guard<YMutexInline> guard(mutex_);
     YLog(kRFBClientTag, this, kYLogLevelDebug, "receiving SecurityResult message.");
     uint32_t value = 0;
-    if (YResult result = readU32(&value); result < 0) return result;
+    if (YResult result = streams_.readU32(&value); result < 0) return result;
     YLog(kRFBClientTag, this, kYLogLevelDebug, "SecurityResult = %8.8X.", value);
     serverMessage_ = nullptr;
     if (value == 1 && serverInfo_.sendsReasonStrings()) {
         uint32_t length = 0;
-        if (YResult result = readU32(&length); result < 0) return result;
+        if (YResult result = streams_.readU32(&length); result < 0) return result;
         uint64_t kept = 0;
-        if (YResult result = readCapped(length, kMaximumTextLength, &kept); result < 0) return result;
-        const char* reason = reinterpret_cast<const char*>(source_->buffer());
-        YSmartPtr<YString> logged = loggedText(source_->buffer(), kept);
-        YLog(kRFBClientTag, this, kYLogLevelInfo, "(INIT) authentication error message = \"%@\".", logged.get());
+        if (YResult result = streams_.readCapped(length, kMaximumTextLength, &kept); result < 0)
+            return result;
+        const char* reason = reinterpret_cast<const char*>(streams_.buffer());
+        YSmartPtr<YString> logged = loggedText(streams_.buffer(), kept);
+        YLog(kRFBClientTag, this, kYLogLevelInfo, "(INIT) authentication error message = \"%@\".",
+             logged.get());
         serverMessage_ = YString::stringWithBytes(reason, kept, kYStringEncodingUTF8);
         YLog(kRFBClientTag, this, kYLogLevelDebug, "error message = \"%@\".", logged.get());
     }
@@ -448,7 +338,7 @@ YResult RFBClient::serverInitMessage(bool* sessionSelectNeeded, YSmartPtr<YStrin
     YLog(kRFBClientTag, this, kYLogLevelDebug, "(INIT) receiving ServerInit message");
     if (sessionSelectNeeded) *sessionSelectNeeded = false;
     uint8_t header[24];
-    if (YResult result = readBytes(header, sizeof header); result < 0) return result;
+    if (YResult result = streams_.readBytes(header, sizeof header); result < 0) return result;
     const int64_t width = RFBReadBE16(header), height = RFBReadBE16(header + 2);
     screen_.setServerSize(width, height);
     YLog(kRFBClientTag, this, kYLogLevelDebug, "(INIT) server FB size %d:%d", int(width), int(height));
@@ -492,9 +382,9 @@ YResult RFBClient::readServerName(uint32_t length, bool* sessionSelectNeeded, YS
         return kYResultOK;
     }
     uint64_t kept = 0;
-    if (YResult result = readCapped(length, kMaximumTextLength, &kept); result < 0) return result;
+    if (YResult result = streams_.readCapped(length, kMaximumTextLength, &kept); result < 0) return result;
     // Copied: reading the session information may move the network buffer.
-    std::vector<uint8_t> block(source_->buffer(), source_->buffer() + kept + 1);
+    std::vector<uint8_t> block(streams_.buffer(), streams_.buffer() + kept + 1);
     if (block[0] != 0) {
         YLog(kRFBClientTag, this, kYLogLevelDebug, "(INIT) server name \"%s\"",
              reinterpret_cast<const char*>(block.data()));
@@ -508,8 +398,8 @@ YResult RFBClient::readExtendedName(const uint8_t* block, uint64_t length, bool*
 {
     // Marker, reserved byte, flags (4) and the command set (16) come before the name.
     if (length < 22) {
-        YLog(kRFBClientTag, this, kYLogLevelInfo, "(INIT) extended server name block of %d bytes is too short.",
-             int(length));
+        YLog(kRFBClientTag, this, kYLogLevelInfo,
+             "(INIT) extended server name block of %d bytes is too short.", int(length));
         return -2007;
     }
     uint32_t flags = RFBReadBE32(block + 2);
@@ -528,7 +418,8 @@ YResult RFBClient::readExtendedName(const uint8_t* block, uint64_t length, bool*
         if (supports(20)) settings_->setAppleDisplayTypeSupported(true);
         if (!supports(11) && !supports(12) && !supports(13)) settings_->setAppleServer10_4(true);
     }
-    YLog(kRFBClientTag, this, kYLogLevelDebug, "(INIT) server name \"%s\"", reinterpret_cast<const char*>(block + 22));
+    YLog(kRFBClientTag, this, kYLogLevelDebug, "(INIT) server name \"%s\"",
+         reinterpret_cast<const char*>(block + 22));
     if (!(flags & 4)) return kYResultOK;
     if (sessionSelectNeeded) *sessionSelectNeeded = true;
     return readSessionInfo(consoleUser, consoleInUse);
@@ -539,14 +430,15 @@ void RFBClient::logSessionInfo(const char* prefix, const uint8_t* info)
     char user[65] = {};
     std::memcpy(user, info + 12, 64);
     YLog(kRFBClientTag, this, kYLogLevelDebug, "%s SessionInfo: version %d.", prefix, RFBReadBE16(info + 2));
-    YLog(kRFBClientTag, this, kYLogLevelDebug, "%s SessionInfo: allowedCommands %d.", prefix, int(RFBReadBE32(info + 4)));
+    YLog(kRFBClientTag, this, kYLogLevelDebug, "%s SessionInfo: allowedCommands %d.", prefix,
+         int(RFBReadBE32(info + 4)));
     YLog(kRFBClientTag, this, kYLogLevelDebug, "%s SessionInfo: nameOfUserOnConsole: %s.", prefix, user);
 }
 
 YResult RFBClient::readSessionInfo(YSmartPtr<YString>* consoleUser, bool* consoleInUse)
 {
     uint8_t info[kSessionInfoLength];
-    if (YResult result = readBytes(info, sizeof info); result < 0) return result;
+    if (YResult result = streams_.readBytes(info, sizeof info); result < 0) return result;
     logSessionInfo("(INIT)", info);
     uint32_t allowed = RFBReadBE32(info + 4);
     if ((allowed & 3) == 0) return -2007;
@@ -561,13 +453,13 @@ YResult RFBClient::processSessionSelectAckMessage(int32_t* status)
 {
     // Not under the reader's mutex: the session may be writing its choice meanwhile.
     uint16_t length = 0;
-    if (YResult result = readU16(&length); result < 0) return result;
+    if (YResult result = streams_.readU16(&length); result < 0) return result;
     YLog(kRFBClientTag, this, kYLogLevelInfo, "(SS) payload len %d.", length);
     if (length != 80) YLog(kRFBClientTag, this, kYLogLevelInfo, "warning! message size mismatch.");
     uint8_t payload[80] = {};
     uint64_t take = length < sizeof payload ? length : sizeof payload;
-    if (YResult result = readBytes(payload, take); result < 0) return result;
-    if (YResult result = skipBytes(length - take); result < 0) return result;
+    if (YResult result = streams_.readBytes(payload, take); result < 0) return result;
+    if (YResult result = streams_.skipBytes(length - take); result < 0) return result;
     YLog(kRFBClientTag, this, kYLogLevelDebug, "(SS) isSilent %d.", RFBReadBE16(payload));
     YLog(kRFBClientTag, this, kYLogLevelDebug, "(SS) status %d.", payload[2]);
     logSessionInfo("(SS)", payload + 4);
@@ -593,6 +485,5 @@ bool RFBClient::isObserveOnly() const
 void RFBClient::cancel()
 {
     // Without the mutex: a blocked read holds it, and this is what wakes that read.
-    if (RFBNetworkSource* source = source_.get()) source->cancel();
-    if (RFBNetworkDest* dest = dest_.get()) dest->cancel();
+    streams_.cancel();
 }

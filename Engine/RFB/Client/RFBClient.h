@@ -24,6 +24,7 @@
 #include "Engine/RFB/Client/RFBClientPixelFormats.h"
 #include "Engine/RFB/Client/RFBClientScreen.h"
 #include "Engine/RFB/Client/RFBClientServerInfo.h"
+#include "Engine/RFB/Client/RFBClientStreams.h"
 #include "Engine/RFB/RFBNetworkDest.h"
 #include "Engine/RFB/Stream/RFBNetworkSource.h"
 #include "Engine/RFB/Stream/RFBPixelFormat.h"
@@ -115,8 +116,8 @@ public:
     void resetIncrementalState(bool complete);
 
     // State ----------------------------------------------------------------------------------
-    RFBNetworkSource* source() const { return source_.get(); }
-    RFBNetworkDest* dest() const { return dest_.get(); }
+    RFBNetworkSource* source() const { return streams_.source(); }
+    RFBNetworkDest* dest() const { return streams_.dest(); }
     RFBFramebuffer* framebuffer() const { return screen_.framebuffer(); }
     // The Apple event key; EncryptionInfo replaces it while input may be sent from another
     // thread, so callers hold their own reference.
@@ -131,17 +132,6 @@ public:
     int64_t serverHeight() const { return screen_.serverHeight(); }
 
 private:
-    // Reads.
-    YResult readBytes(void* destination, uint64_t length);
-    YResult readU8(uint8_t* value);
-    YResult readU16(uint16_t* value);
-    YResult readU32(uint32_t* value);
-    // Reads and drops n bytes a bounded chunk at a time.
-    YResult skipBytes(uint64_t length);
-    // At most `cap` of `length` bytes into the network buffer (zero-terminated), the rest
-    // dropped; the kept count through `kept`.
-    YResult readCapped(uint64_t length, uint64_t cap, uint64_t* kept);
-
     // Handshake steps.
     void classifyVersion();
     YResult readFailureReason();
@@ -197,8 +187,7 @@ private:
 
     mutable YMutexInline mutex_;
     YSmartPtr<MRFBClientSettings> settings_;
-    YSmartPtr<RFBNetworkSource> source_;
-    YSmartPtr<RFBNetworkDest> dest_;
+    RFBClientStreams streams_;
     RFBClientScreen screen_;
     RFBClientPixelFormats formats_;
     MRFBClientDelegate* delegate_ = nullptr;

@@ -14,9 +14,6 @@ TEST(RFBClientAppleState, TheDisplayFlagIsTakenFirstAndThenOnlyWhenItChanges)
     EXPECT_TRUE(state.takeDisplayFlag(true));
     EXPECT_FALSE(state.takeDisplayFlag(true));
     EXPECT_TRUE(state.takeDisplayFlag(false));
-    EXPECT_FALSE(state.localUserClosed());
-    state.setLocalUserClosed();
-    EXPECT_TRUE(state.localUserClosed());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// The server-message half of RFBClient: the dispatch, FramebufferUpdate with its rectangle loop
-// and pseudo-encodings, the standard and UltraVNC messages, and the requests the reader sends.
+// The server-message half of RFBClient: the streams and decoders it reads with, the dispatch,
+// FramebufferUpdate with its rectangle loop and pseudo-encodings, the standard and UltraVNC
+// messages, and the requests the reader sends.
 
 #include "Engine/RFB/Client/RFBClient.h"
 
@@ -92,14 +93,25 @@ uint16_t clampU16(int64_t value)
 
 } // namespace
 
+// Streams -------------------------------------------------------------------------------------
+
+void RFBClient::attachStreams(YInputStream* input, YOutputStream* output)
+{
+    std::lock_guard<YMutexInline> guard(mutex_);
+    streams_.attach(input, output);
+    decoders_.attach(streams_.source(), screen_.layer(), formats_.format32());
+}
+
+// Dispatch ------------------------------------------------------------------------------------
+
 YResult RFBClient::processServerMessage(bool* update, bool* displayInfo)
 {
     if (update) *update = false;
     bool ignoredDisplayInfo = false;
     if (!displayInfo) displayInfo = &ignoredDisplayInfo;
-    if (appleState_.localUserClosed()) return -2006;
+    if (streams_.messagesStopped()) return -2006;
     uint8_t type = 0;
-    if (YResult result = readU8(&type); result < 0) return result;
+    if (YResult result = streams_.readU8(&type); result < 0) return result;
     switch (type) {
     case 0: {
         if (update) *update = true;
@@ -119,7 +131,7 @@ YResult RFBClient::processServerMessage(bool* update, bool* displayInfo)
     case 4: {
         YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "Ultra ResizeFrameBuffer Message");
         uint8_t body[5];
-        if (YResult result = readBytes(body, sizeof body); result < 0) return result;
+        if (YResult result = streams_.readBytes(body, sizeof body); result < 0) return result;
         return desktopSize(RFBReadBE16(body + 1), RFBReadBE16(body + 3));
     }
     case 15:
@@ -142,7 +154,8 @@ YResult RFBClient::processServerMessage(bool* update, bool* displayInfo)
     case 133:
         return richClipboardData();
     default:
-        YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "unknown server message of type %d, failing", type);
+        YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "unknown server message of type %d, failing",
+             type);
         return kYResultFail;
     }
 }
@@ -152,7 +165,7 @@ YResult RFBClient::waitForServerData(double seconds)
     YSmartPtr<RFBNetworkSource> source;
     {
         std::lock_guard<YMutexInline> guard(mutex_);
-        source = source_;
+        source = streams_.retainedSource();
     }
     if (!source) return kYResultFail;
     return source->waitForBytes(seconds);
@@ -163,7 +176,7 @@ YResult RFBClient::waitForServerData(double seconds)
 YResult RFBClient::fbUpdate(bool* displayInfo)
 {
     uint8_t header[3];
-    if (YResult result = readBytes(header, sizeof header); result < 0) return result;
+    if (YResult result = streams_.readBytes(header, sizeof header); result < 0) return result;
     *displayInfo = false;
     uint16_t count = RFBReadBE16(header + 1);
     if (delegate_) delegate_->rfbClientWillReadFramebufferUpdate(this);
@@ -171,13 +184,15 @@ YResult RFBClient::fbUpdate(bool* displayInfo)
     bool pixelSucceeded = false;
     for (uint16_t i = 0; i < count; ++i) {
         uint8_t bytes[12];
-        if (YResult result = readBytes(bytes, sizeof bytes); result < 0) return result;
-        YIntRect rect = YMakeIntRect(RFBReadBE16(bytes), RFBReadBE16(bytes + 2), RFBReadBE16(bytes + 4), RFBReadBE16(bytes + 6));
+        if (YResult result = streams_.readBytes(bytes, sizeof bytes); result < 0) return result;
+        YIntRect rect = YMakeIntRect(RFBReadBE16(bytes), RFBReadBE16(bytes + 2), RFBReadBE16(bytes + 4),
+                                     RFBReadBE16(bytes + 6));
         int32_t encoding = static_cast<int32_t>(RFBReadBE32(bytes + 8));
         bool pixel = false, last = false;
         YResult result = handleRectangle(rect, encoding, &pixel, &last, displayInfo);
         if (result < 0) {
-            if (const char* text = failureText(encoding)) YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "%s", text);
+            if (const char* text = failureText(encoding))
+                YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "%s", text);
             YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "fbUpdate: decoder fail");
             return result;
         }
@@ -197,12 +212,14 @@ YResult RFBClient::fbUpdate(bool* displayInfo)
     return kYResultOK;
 }
 
-YResult RFBClient::handleRectangle(YIntRect rect, int32_t encoding, bool* pixel, bool* last, bool* displayInfo)
+YResult RFBClient::handleRectangle(YIntRect rect, int32_t encoding, bool* pixel, bool* last,
+                                   bool* displayInfo)
 {
     if (encoding == kEncodingCopyRect || isPixelEncoding(encoding)) {
         if (!screen_.framebuffer() || !liesInside(rect, screen_.framebuffer()->size())) {
-            YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "fbUpdate: rectangle %d:%d %dx%d outside the framebuffer.",
-                 int(rect.x), int(rect.y), int(rect.width), int(rect.height));
+            YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo,
+                 "fbUpdate: rectangle %d:%d %dx%d outside the framebuffer.", int(rect.x), int(rect.y),
+                 int(rect.width), int(rect.height));
             return kYResultFBInvalidMessageFormat;
         }
         *pixel = true;
@@ -239,7 +256,7 @@ YResult RFBClient::handleRectangle(YIntRect rect, int32_t encoding, bool* pixel,
 
 YResult RFBClient::decodePixels(YIntRect rect, int32_t encoding)
 {
-    RFBDecoder* decoder = decoders_.decoderFor(encoding, source_.get(), screen_.layer());
+    RFBDecoder* decoder = decoders_.decoderFor(encoding, streams_.source(), screen_.layer());
     if (!decoder) {
         YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "fbUpdate: error: unsupported encoding 0x%x.",
              static_cast<uint32_t>(encoding));
@@ -251,16 +268,16 @@ YResult RFBClient::decodePixels(YIntRect rect, int32_t encoding)
 YResult RFBClient::copyRect(YIntRect rect)
 {
     uint8_t bytes[4];
-    if (YResult result = readBytes(bytes, sizeof bytes); result < 0) return result;
+    if (YResult result = streams_.readBytes(bytes, sizeof bytes); result < 0) return result;
     int64_t sourceX = RFBReadBE16(bytes), sourceY = RFBReadBE16(bytes + 2);
-    YLog(kRFBClientServerMessagesTag, this, kYLogLevelDebug, "CopyRect %d:%d:%d:%d to %d:%d", int(sourceX), int(sourceY),
-         int(rect.width), int(rect.height), int(rect.x), int(rect.y));
+    YLog(kRFBClientServerMessagesTag, this, kYLogLevelDebug, "CopyRect %d:%d:%d:%d to %d:%d", int(sourceX),
+         int(sourceY), int(rect.width), int(rect.height), int(rect.x), int(rect.y));
     lockLayer();
     std::lock_guard<YMutexInline> framebufferGuard(screen_.framebuffer()->lock());
     YResult result = kYResultOK;
     if (!liesInside(YMakeIntRect(sourceX, sourceY, rect.width, rect.height), screen_.framebuffer()->size())) {
-        YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "CopyRect source %d:%d outside the framebuffer.", int(sourceX),
-             int(sourceY));
+        YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo,
+             "CopyRect source %d:%d outside the framebuffer.", int(sourceX), int(sourceY));
         result = kYResultFBInvalidMessageFormat;
     } else if (rect.width > 0 && rect.height > 0) {
         int64_t pixelBytes = YBitmapBytesPerPixel(screen_.framebuffer()->pixelFormat());
@@ -283,7 +300,8 @@ YResult RFBClient::copyRect(YIntRect rect)
 
 YResult RFBClient::desktopSize(int64_t width, int64_t height)
 {
-    YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "DesktopResize message, %d:%d.", int(width), int(height));
+    YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "DesktopResize message, %d:%d.", int(width),
+         int(height));
     YIntRect shown = screen_.shownDesktop();
     if (shown.width == width && shown.height == height) return kYResultOK;
     YLog(kRFBClientServerMessagesTag, this, kYLogLevelDebug, "display size changed, notifying");
@@ -312,8 +330,8 @@ void RFBClient::finishUpdate(bool pixelSucceeded)
         bool whole = changed.x == 0 && changed.y == 0 && changed.width >= size.width - 2 &&
                      changed.height >= size.height - 2;
         if (!whole) {
-            YLog(kRFBClientServerMessagesTag, this, kYLogLevelDebug, "initial fbUpdates: partial, %d:%d.", int(changed.width),
-                 int(changed.height));
+            YLog(kRFBClientServerMessagesTag, this, kYLogLevelDebug, "initial fbUpdates: partial, %d:%d.",
+                 int(changed.width), int(changed.height));
             return;
         }
         YLog(kRFBClientServerMessagesTag, this, kYLogLevelDebug, "initial fbUpdates: FB FULL.");
@@ -323,8 +341,8 @@ void RFBClient::finishUpdate(bool pixelSucceeded)
         screen_.framebuffer()->addDirtyRect(YMakeIntRect(0, 0, size.width, size.height));
         unlockLayer();
     }
-    YLog(kRFBClientServerMessagesTag, this, kYLogLevelDebug, "fbUpdate: done, dirty %d:%d %dx%d.", int(changed.x),
-         int(changed.y), int(changed.width), int(changed.height));
+    YLog(kRFBClientServerMessagesTag, this, kYLogLevelDebug, "fbUpdate: done, dirty %d:%d %dx%d.",
+         int(changed.x), int(changed.y), int(changed.width), int(changed.height));
     if (delegate_) delegate_->rfbClientDidUpdateFramebuffer(this, true, changed);
 }
 
@@ -335,18 +353,20 @@ YResult RFBClient::serverCutText()
     std::lock_guard<YMutexInline> guard(mutex_);
     YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "receiving ServerCutText message.");
     uint8_t header[7];
-    if (YResult result = readBytes(header, sizeof header); result < 0) return result;
+    if (YResult result = streams_.readBytes(header, sizeof header); result < 0) return result;
     int32_t length = static_cast<int32_t>(RFBReadBE32(header + 3));
     if (length < 0) return ultraClipboard(static_cast<uint32_t>(-static_cast<int64_t>(length)));
     if (static_cast<uint32_t>(length) > kMaximumCutTextLength) {
         // Cutting it would hand on a text the server did not send; it is dropped whole.
-        YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "cut text of %d bytes is too long, dropped.", length);
-        return skipBytes(static_cast<uint64_t>(length));
+        YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "cut text of %d bytes is too long, dropped.",
+             length);
+        return streams_.skipBytes(static_cast<uint64_t>(length));
     }
     uint64_t kept = 0;
-    if (YResult result = readCapped(static_cast<uint64_t>(length), kMaximumCutTextLength, &kept); result < 0)
+    if (YResult result = streams_.readCapped(static_cast<uint64_t>(length), kMaximumCutTextLength, &kept);
+        result < 0)
         return result;
-    YSmartPtr<YString> text = cutTextString(source_->buffer(), kept);
+    YSmartPtr<YString> text = cutTextString(streams_.buffer(), kept);
     if (text && delegate_) delegate_->rfbClientDidReceiveCutText(this, text.get());
     return kYResultOK;
 }
@@ -366,27 +386,28 @@ YSmartPtr<YString> RFBClient::cutTextString(const uint8_t* bytes, uint64_t lengt
 
 YResult RFBClient::ultraClipboard(uint32_t size)
 {
-    if (size < 4) return skipBytes(size);
+    if (size < 4) return streams_.skipBytes(size);
     uint32_t flags = 0;
-    if (YResult result = readU32(&flags); result < 0) return result;
+    if (YResult result = streams_.readU32(&flags); result < 0) return result;
     int64_t remaining = static_cast<int64_t>(size) - 4;
     if (flags != 0xFFFFFFFF && delegate_) {
-        YResult taken = delegate_->rfbClientDidReceiveUltraClipboard(this, flags, source_.get(), remaining);
+        YResult taken =
+            delegate_->rfbClientDidReceiveUltraClipboard(this, flags, streams_.source(), remaining);
         if (taken != MRFBClientDelegate::kPayloadNotTaken) return taken < 0 ? taken : kYResultOK;
     }
-    return skipBytes(static_cast<uint64_t>(remaining));
+    return streams_.skipBytes(static_cast<uint64_t>(remaining));
 }
 
 // Requests ------------------------------------------------------------------------------------
 
 YResult RFBClient::sendFramebufferUpdateRequest(bool incremental, YIntRect rect)
 {
-    if (!dest_) return kYResultFail;
+    if (!streams_.dest()) return kYResultFail;
     if (rect.width == 0 && rect.height == 0) {
         YIntRect shown = screen_.shownDesktop();
         rect = YMakeIntRect(0, 0, shown.width, shown.height);
     }
-    return dest_->sendFramebufferUpdateRequestMessage(
+    return streams_.dest()->sendFramebufferUpdateRequestMessage(
         clampU16(rect.x), clampU16(rect.y), clampU16(rect.width), clampU16(rect.height), incremental);
 }
 
@@ -395,9 +416,9 @@ YResult RFBClient::sendSetPixelFormat(int32_t bitsPerPixel)
     RFBPixelFormat format;
     int32_t code = 0;
     if (!formats_.wireFormatFor(bitsPerPixel, &format, &code, this)) return kYResultFail;
-    if (!dest_) return kYResultFail;
+    if (!streams_.dest()) return kYResultFail;
     formats_.setCurrentCode(code);
-    YResult result = dest_->sendSetPixelFormatMessage(format);
+    YResult result = streams_.dest()->sendSetPixelFormatMessage(format);
     if (result == 0) formats_.setCurrent(format);
     return result;
 }
@@ -406,14 +427,15 @@ YResult RFBClient::setFramebufferBpp(int32_t bitsPerPixel)
 {
     YBitmapPixelFormat wanted = formats_.localFormatFor(bitsPerPixel);
     lockLayer();
-    if (screen_.framebuffer() && screen_.framebuffer()->pixelFormat() != wanted) screen_.framebuffer()->setInternalFormat(wanted);
+    if (screen_.framebuffer() && screen_.framebuffer()->pixelFormat() != wanted)
+        screen_.framebuffer()->setInternalFormat(wanted);
     unlockLayer();
     return kYResultOK;
 }
 
 YResult RFBClient::sendSetEncodingsMessage(std::span<const int32_t> encodings, bool apple)
 {
-    if (!dest_) return kYResultFail;
+    if (!streams_.dest()) return kYResultFail;
     std::vector<int32_t> list(encodings.begin(), encodings.end());
     auto addUnlessPresent = [&list](int32_t encoding) {
         for (int32_t present : list)
@@ -425,7 +447,7 @@ YResult RFBClient::sendSetEncodingsMessage(std::span<const int32_t> encodings, b
         addUnlessPresent(1102);
     }
     addUnlessPresent(kEncodingDesktopSize);
-    return dest_->sendSetEncodingsMessage(list);
+    return streams_.dest()->sendSetEncodingsMessage(list);
 }
 
 void RFBClient::resetIncrementalState(bool complete)
