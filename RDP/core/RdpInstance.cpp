@@ -130,8 +130,8 @@ YResult rdp_instance_connect(rdpInstance* instance, YObject* parameters, double 
         return sequence;
     }
     if (settings->pcapRecord && settings->pcapRecordFile) {
-        core->update->surfaceCommandCapture = pcap_open(settings->pcapRecordFile, true);
-        core->update->dumpSurfaceCommands = core->update->surfaceCommandCapture != nullptr;
+        core->update->capture.surfaceCommandCapture = pcap_open(settings->pcapRecordFile, true);
+        core->update->capture.dumpSurfaceCommands = core->update->capture.surfaceCommandCapture != nullptr;
     }
     const int32_t ready = instance->ops->sessionReady();
     update_after_connect(core->update);

@@ -56,11 +56,11 @@ bool update_send_frame_ack_pdu(rdpCore* core, uint32_t frameId)
 void update_install_client_sends(rdpCore* core)
 {
     rdpUpdate* update = core->update;
-    update->sendRefreshRect = [core](void*, uint8_t count, const rdpRefreshArea* areas) {
+    update->sendSlots.sendRefreshRect = [core](void*, uint8_t count, const rdpRefreshArea* areas) {
         return update_send_refresh_rect_pdu(core, count, areas);
     };
-    update->sendSuppressOutput = [core](void*, uint8_t allow, const rdpRefreshArea* area) {
+    update->sendSlots.sendSuppressOutput = [core](void*, uint8_t allow, const rdpRefreshArea* area) {
         return update_send_suppress_output_pdu(core, allow, area);
     };
-    update->sendFrameAcknowledge = [core](void*, uint32_t frameId) { return update_send_frame_ack_pdu(core, frameId); };
+    update->sendSlots.sendFrameAcknowledge = [core](void*, uint32_t frameId) { return update_send_frame_ack_pdu(core, frameId); };
 }

@@ -81,10 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     command.bitmapData = body.data();
     update->onSurfaceBits.fire(context, command);
 
-    update->glyphV2 = (data[4] & 2) != 0;
+    update->orders.glyphV2 = (data[4] & 2) != 0;
     YSmartPtr<wStream> orders = YMake<wStream>();
     orders->initWithBuffer(body.data(), body.size(), false);
-    for (int i = 0; i < 256 && ws_remaining(orders.get()) > 0 && !update->ordersEnded; ++i)
+    for (int i = 0; i < 256 && ws_remaining(orders.get()) > 0 && !update->orders.ordersEnded; ++i)
         if (!update_dispatch_order(update, orders.get())) break;
     gdi = nullptr;
     context->gdi = nullptr;

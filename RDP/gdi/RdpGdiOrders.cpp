@@ -214,8 +214,8 @@ void rdpGdi::drawPolyline(const rdpPolylineOrder* o)
     // A Polyline may raise numPoints without sending new points; only the points held are walked.
     auto* u = static_cast<rdpUpdate*>(sessionContext->update);
     uint32_t held = o->points ? o->numPoints : 0;
-    if (u && o->points == u->polylinePoints.data() && held > u->polylinePoints.size())
-        held = uint32_t(u->polylinePoints.size());
+    if (u && o->points == u->orders.polylinePoints.data() && held > u->orders.polylinePoints.size())
+        held = uint32_t(u->orders.polylinePoints.size());
     for (uint32_t i = 0; i < held; ++i) {
         x += o->points[i].x;
         y += o->points[i].y;

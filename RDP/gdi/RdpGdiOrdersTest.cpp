@@ -105,7 +105,7 @@ TEST_F(RdpGdiOrdersTest, ASendersOrdersDrawItsPicture)
         ASSERT_GT(out.orders, 0u);
         makeGdi(32, 0x21, uint32_t(out.width), uint32_t(out.height));
         update_clear_order_state(update);
-        update->glyphV2 = scenario == "drawing_orders.py glyph-runs";
+        update->orders.glyphV2 = scenario == "drawing_orders.py glyph-runs";
         dispatch(out.stream, out.orders);
         expectPicture(out);
     }

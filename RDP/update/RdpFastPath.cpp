@@ -51,8 +51,8 @@ int32_t ordersUpdate(rdpUpdate* update, wStream* s)
     if (!ws_has(s, 2)) return -1;
     const uint16_t count = ws_get_u16(s);
     if (!update->dispatchOrder) return 0;
-    update->ordersEnded = false;
-    for (uint16_t i = 0; i < count && !update->ordersEnded; ++i)
+    update->orders.ordersEnded = false;
+    for (uint16_t i = 0; i < count && !update->orders.ordersEnded; ++i)
         if (!update->dispatchOrder(s)) return -1;
     return 0;
 }
@@ -61,8 +61,8 @@ int32_t bitmapUpdate(rdpUpdate* update, wStream* s)
 {
     if (!ws_has(s, 2)) return -1;
     if (ws_get_u16(s) != 1) return 0;
-    if (!update_parse_bitmap_update(s, &update->bitmapUpdate)) return -1;
-    update->onBitmapUpdate.fire(update->bitmapUpdate);
+    if (!update_parse_bitmap_update(s, &update->last.bitmapUpdate)) return -1;
+    update->onBitmapUpdate.fire(update->last.bitmapUpdate);
     return 0;
 }
 
@@ -70,8 +70,8 @@ int32_t paletteUpdate(rdpUpdate* update, wStream* s)
 {
     if (!ws_has(s, 2)) return -1;
     if (ws_get_u16(s) != 2) return 0;
-    if (!update_parse_palette(s, &update->palette)) return -1;
-    update->onPalette.fire(update->palette);
+    if (!update_parse_palette(s, &update->last.palette)) return -1;
+    update->onPalette.fire(update->last.palette);
     return 0;
 }
 

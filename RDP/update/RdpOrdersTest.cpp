@@ -35,7 +35,7 @@ protected:
         used = ws_position(s.get());
         return ok;
     }
-    rdpPrimaryRecords& p() { return update->primaryRecords; }
+    rdpPrimaryRecords& p() { return update->orders.primaryRecords; }
     size_t used = 0;
 };
 

@@ -657,7 +657,7 @@ namespace {
 // Decodes the record of the current type and fires its list; types without a record read nothing.
 bool updateReadPrimaryRecord(rdpUpdate* u, wStream* s)
 {
-    rdpPrimaryRecords& p = u->primaryRecords;
+    rdpPrimaryRecords& p = u->orders.primaryRecords;
     const rdpOrderInfo* info = &p.orderInfo;
     rdpUpdatePrimary& l = u->primary;
     void* c = u->context;
@@ -690,16 +690,17 @@ bool updateReadPrimaryRecord(rdpUpdate* u, wStream* s)
                     &p.multiOpaqueRect);
     case 19: return fire(update_read_fast_index_order(s, info, &p.fastIndex), l.onFastIndex, &p.fastIndex);
     case 20:
-        return fire(update_read_polygon_sc_order(s, info, &p.polygonSC, u->polygonSCPoints), l.onPolygonSC,
-                    &p.polygonSC);
+        return fire(update_read_polygon_sc_order(s, info, &p.polygonSC, u->orders.polygonSCPoints),
+                    l.onPolygonSC, &p.polygonSC);
     case 21:
-        return fire(update_read_polygon_cb_order(s, info, &p.polygonCB, u->polygonCBPoints), l.onPolygonCB,
-                    &p.polygonCB);
+        return fire(update_read_polygon_cb_order(s, info, &p.polygonCB, u->orders.polygonCBPoints),
+                    l.onPolygonCB, &p.polygonCB);
     case 22:
-        return fire(update_read_polyline_order(s, info, &p.polyline, u->polylinePoints), l.onPolyline, &p.polyline);
+        return fire(update_read_polyline_order(s, info, &p.polyline, u->orders.polylinePoints), l.onPolyline,
+                    &p.polyline);
     case 24:
-        return fire(update_read_fast_glyph_order(s, info, &p.fastGlyph, u->fastGlyphBits), l.onFastGlyph,
-                    &p.fastGlyph);
+        return fire(update_read_fast_glyph_order(s, info, &p.fastGlyph, u->orders.fastGlyphBits),
+                    l.onFastGlyph, &p.fastGlyph);
     case 25: return fire(update_read_ellipse_sc_order(s, info, &p.ellipseSC), l.onEllipseSC, &p.ellipseSC);
     case 26: return fire(update_read_ellipse_cb_order(s, info, &p.ellipseCB), l.onEllipseCB, &p.ellipseCB);
     case 27: return fire(update_read_glyph_index_order(s, info, &p.glyphIndex), l.onGlyphIndex, &p.glyphIndex);
@@ -711,7 +712,7 @@ bool updateReadPrimaryRecord(rdpUpdate* u, wStream* s)
 
 bool update_dispatch_primary(rdpUpdate* update, wStream* s, uint8_t controlFlags)
 {
-    rdpOrderInfo* info = &update->primaryRecords.orderInfo;
+    rdpOrderInfo* info = &update->orders.primaryRecords.orderInfo;
     if (controlFlags & 0x08) {
         if (!ws_has(s, 1)) return false;
         info->orderType = ws_get_u8(s);

@@ -282,7 +282,7 @@ namespace {
 
 bool secondaryRead(rdpUpdate* u, wStream* s, uint8_t type, uint16_t extraFlags, uint64_t orderEnd)
 {
-    rdpSecondaryRecords& r = u->secondaryRecords;
+    rdpSecondaryRecords& r = u->orders.secondaryRecords;
     rdpUpdateSecondary& l = u->secondary;
     void* c = u->context;
     switch (type) {
@@ -296,11 +296,13 @@ bool secondaryRead(rdpUpdate* u, wStream* s, uint8_t type, uint16_t extraFlags, 
         l.onCacheColorTable.fire(c, &r.cacheColorTable);
         return true;
     case 3:
-        if (u->glyphV2) {
-            if (!update_decode_cache_glyph_rev2(s, &r.cacheGlyphV2, extraFlags, u->cacheGlyphBits)) return false;
+        if (u->orders.glyphV2) {
+            if (!update_decode_cache_glyph_rev2(s, &r.cacheGlyphV2, extraFlags, u->orders.cacheGlyphBits))
+                return false;
             l.onCacheGlyphV2.fire(c, &r.cacheGlyphV2);
         } else {
-            if (!update_decode_cache_glyph(s, &r.cacheGlyph, extraFlags, u->cacheGlyphBits)) return false;
+            if (!update_decode_cache_glyph(s, &r.cacheGlyph, extraFlags, u->orders.cacheGlyphBits))
+                return false;
             l.onCacheGlyph.fire(c, &r.cacheGlyph);
         }
         return true;
@@ -314,7 +316,8 @@ bool secondaryRead(rdpUpdate* u, wStream* s, uint8_t type, uint16_t extraFlags, 
         l.onCacheBrush.fire(c, &r.cacheBrush);
         return true;
     case 8:
-        if (!update_decode_cache_bitmap_rev3(s, &r.cacheBitmapV3, extraFlags, u->cacheBitmapV3Data)) return false;
+        if (!update_decode_cache_bitmap_rev3(s, &r.cacheBitmapV3, extraFlags, u->orders.cacheBitmapV3Data))
+            return false;
         l.onCacheBitmapV3.fire(c, &r.cacheBitmapV3);
         return true;
     default: return true;
@@ -374,17 +377,18 @@ bool altsecStreamFirst(wStream* s, rdpStreamBitmapFirstOrder* o)
 
 bool altsecRead(rdpUpdate* u, wStream* s, uint32_t type)
 {
-    rdpSecondaryRecords& r = u->secondaryRecords;
+    rdpSecondaryRecords& r = u->orders.secondaryRecords;
     rdpUpdateAltSec& l = u->altsec;
     void* c = u->context;
     switch (type) {
     case 0:
         if (!ws_has(s, 2)) return false;
-        u->switchSurfaceBitmapId = ws_get_u16(s);
-        u->onSwitchSurface.fire(c, u->switchSurfaceBitmapId);
+        u->orders.switchSurfaceBitmapId = ws_get_u16(s);
+        u->onSwitchSurface.fire(c, u->orders.switchSurfaceBitmapId);
         return true;
     case 1:
-        if (!update_decode_create_offscreen(s, &r.createOffscreen, u->offscreenDeleteIds)) return false;
+        if (!update_decode_create_offscreen(s, &r.createOffscreen, u->orders.offscreenDeleteIds))
+            return false;
         l.onCreateOffscreenBitmap.fire(c, &r.createOffscreen);
         return true;
     case 2:
@@ -432,7 +436,7 @@ bool altsecRead(rdpUpdate* u, wStream* s, uint32_t type)
     case 11: return u->windowOrders ? u->windowOrders(s) : false;
     case 12:
         // Desktop composition carries no length: nothing after it can be framed as an order.
-        u->ordersEnded = true;
+        u->orders.ordersEnded = true;
         ws_advance(s, ws_remaining(s));
         return true;
     case 13:

@@ -44,7 +44,7 @@ protected:
         used = ws_position(s.get());
         return ok;
     }
-    rdpSecondaryRecords& r() { return update->secondaryRecords; }
+    rdpSecondaryRecords& r() { return update->orders.secondaryRecords; }
     size_t used = 0;
 };
 
@@ -179,7 +179,7 @@ TEST_F(RdpSecondaryOrdersTest, ColourTablesGlyphsAndV3)
     EXPECT_EQ(g.glyphData[1].cb, 4u);
     EXPECT_EQ(g.glyphData[1].aj[0], 9);
     // Second revision: cache 3, two glyphs in the extra flags; positions and sizes in 1 or 2 bytes.
-    update->glyphV2 = true;
+    update->orders.glyphV2 = true;
     UpdateBytes v2 = {7, 0x41, 0x80, 0x05, 8, 1, 0xAA, 0, 0, 0, 8, 0x02, 0x00, 1, 0x80, 0x03, 0xBB, 0, 0, 0};
     ASSERT_TRUE(dispatch(secondaryOrder(3, 0x0203, v2)));
     const rdpCacheGlyphV2Order& g2 = r().cacheGlyphV2;
@@ -383,7 +383,7 @@ SecondarySenderFields secondarySenderCacheFields(const rdpSecondaryRecords& r, c
 
 SecondarySenderFields secondarySenderAltSecFields(const rdpUpdate* u, const std::string& kind)
 {
-    const rdpSecondaryRecords& r = u->secondaryRecords;
+    const rdpSecondaryRecords& r = u->orders.secondaryRecords;
     if (kind == "offscreen") {
         const rdpCreateOffscreenBitmapOrder& o = r.createOffscreen;
         std::string ids;
@@ -392,7 +392,7 @@ SecondarySenderFields secondarySenderAltSecFields(const rdpUpdate* u, const std:
         return {SECONDARY_SENDER_FIELD(o, id), SECONDARY_SENDER_FIELD(o, cx), SECONDARY_SENDER_FIELD(o, cy),
                 {"cIndices", std::to_string(o.deleteList.cIndices)}, {"deleteList", ids}};
     }
-    if (kind == "switch") return {{"bitmapId", std::to_string(u->switchSurfaceBitmapId)}};
+    if (kind == "switch") return {{"bitmapId", std::to_string(u->orders.switchSurfaceBitmapId)}};
     if (kind == "streamFirst") {
         const rdpStreamBitmapFirstOrder& o = r.streamBitmapFirst;
         return {SECONDARY_SENDER_FIELD(o, bitmapFlags),  SECONDARY_SENDER_FIELD(o, bitmapBpp),  SECONDARY_SENDER_FIELD(o, bitmapType),
@@ -414,9 +414,10 @@ SecondarySenderFields secondarySenderAltSecFields(const rdpUpdate* u, const std:
 // What the receiver holds after an order of the kind, by the sender's field names.
 SecondarySenderFields secondarySenderRecordFields(const rdpUpdate* u, const std::string& kind)
 {
-    if (kind.rfind("cacheBitmap", 0) == 0) return secondarySenderBitmapFields(u->secondaryRecords, kind);
+    if (kind.rfind("cacheBitmap", 0) == 0)
+        return secondarySenderBitmapFields(u->orders.secondaryRecords, kind);
     if (kind == "colorTable" || kind.rfind("glyph", 0) == 0 || kind == "brush")
-        return secondarySenderCacheFields(u->secondaryRecords, kind);
+        return secondarySenderCacheFields(u->orders.secondaryRecords, kind);
     if (kind == "none") return {};
     return secondarySenderAltSecFields(u, kind);
 }
@@ -445,7 +446,7 @@ protected:
     // The order alone in a buffer of its own size, so that a read past it is caught.
     bool dispatch(const SecondarySenderOrder& o, size_t length)
     {
-        update->glyphV2 = o.kind == "glyphV2";
+        update->orders.glyphV2 = o.kind == "glyphV2";
         held.assign(o.bytes.begin(), o.bytes.begin() + long(length));
         YSmartPtr<wStream> s = YMake<wStream>();
         s->initWithBuffer(held.data(), held.size(), false);

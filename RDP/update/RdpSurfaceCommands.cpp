@@ -22,7 +22,7 @@ constexpr uint32_t kFrameEnd = 1;
 int64_t surfaceBits(rdpUpdate* update, uint16_t type, wStream* s)
 {
     if (!ws_has(s, 20)) return -1;
-    rdpSurfaceBits& bits = update->surfaceBits;
+    rdpSurfaceBits& bits = update->last.surfaceBits;
     bits.cmdType = type;
     bits.destLeft = ws_get_u16(s);
     bits.destTop = ws_get_u16(s);
@@ -50,11 +50,12 @@ bool frameAcknowledgeAgreed(const rdpUpdate* update)
 int64_t frameMarker(rdpUpdate* update, wStream* s)
 {
     if (!ws_has(s, 6)) return -1;
-    update->frameMarker.frameAction = ws_get_u16(s);
-    update->frameMarker.frameId = ws_get_u32(s);
-    if (update->frameMarkerHandler) update->frameMarkerHandler(update->context, update->frameMarker);
-    if (update->frameMarker.frameAction == kFrameEnd && frameAcknowledgeAgreed(update) && update->sendFrameAcknowledge)
-        update->sendFrameAcknowledge(update->context, update->frameMarker.frameId);
+    update->last.frameMarker.frameAction = ws_get_u16(s);
+    update->last.frameMarker.frameId = ws_get_u32(s);
+    if (update->frameMarkerHandler) update->frameMarkerHandler(update->context, update->last.frameMarker);
+    if (update->last.frameMarker.frameAction == kFrameEnd && frameAcknowledgeAgreed(update) &&
+        update->sendSlots.sendFrameAcknowledge)
+        update->sendSlots.sendFrameAcknowledge(update->context, update->last.frameMarker.frameId);
     return 8;
 }
 
@@ -76,10 +77,7 @@ int32_t update_recv_surfcmds(rdpUpdate* update, uint32_t size, wStream* s)
             return -1;
         }
         if (used < 0 || used > size) return -1;
-        if (update->dumpSurfaceCommands && update->surfaceCommandCapture) {
-            pcap_add_record(update->surfaceCommandCapture, const_cast<uint8_t*>(start), uint32_t(used));
-            pcap_flush(update->surfaceCommandCapture);
-        }
+        update_capture_record(&update->capture, start, uint32_t(used));
         size -= uint32_t(used);
     }
     return 0;
@@ -89,11 +87,11 @@ bool update_replay_capture(rdpUpdate* update, const char* path)
 {
     rdp_pcap* capture = pcap_open(path, false);
     if (!capture) return false;
-    update->replaySurfaceCommands = true;
+    update->capture.replaySurfaceCommands = true;
     YSmartPtr<wStream> s = YMake<wStream>();
     bool readable = s->initWithCapacity(1024);
     pcap_record record{};
-    while (readable && update->replaySurfaceCommands && pcap_has_next_record(capture)) {
+    while (readable && update->capture.replaySurfaceCommands && pcap_has_next_record(capture)) {
         if (!pcap_get_next_record_header(capture, &record) || !s->reserveTotal(record.length)) break;
         ws_to_start(s.get());
         ws_set_length(s.get(), record.length);
@@ -103,7 +101,7 @@ bool update_replay_capture(rdpUpdate* update, const char* path)
         update_recv_surfcmds(update, record.length, s.get());
         update->onPaintEnd.fire();
     }
-    update->replaySurfaceCommands = false;
+    update->capture.replaySurfaceCommands = false;
     pcap_close(capture);
     return true;
 }

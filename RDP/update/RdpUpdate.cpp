@@ -5,8 +5,6 @@
 
 #include "RDP/update/RdpWindowOrders.h"
 
-#include "RDP/encoding/Pcap.h"
-
 namespace {
 
 constexpr uint16_t kUpdateTypeOrders = 0;
@@ -51,8 +49,8 @@ bool updateDispatchOrders(rdpUpdate* update, wStream* s)
     const uint16_t count = ws_get_u16(s);
     ws_advance(s, 2);
     if (!update->dispatchOrder) return true;
-    update->ordersEnded = false;
-    for (uint16_t i = 0; i < count && !update->ordersEnded; ++i)
+    update->orders.ordersEnded = false;
+    for (uint16_t i = 0; i < count && !update->orders.ordersEnded; ++i)
         if (!update->dispatchOrder(s)) return false;
     return true;
 }
@@ -65,9 +63,9 @@ rdpUpdate* update_object_create(void* context, rdpClientSettings* settings)
     update->context = context;
     update->settings = settings;
     update->pointer.context = context;
-    update->bitmapUpdate.capacity = kInitialRectangleCapacity;
-    update->bitmapUpdate.rectangles.resize(kInitialRectangleCapacity);
-    update->primaryRecords.orderInfo.orderType = 1;
+    update->last.bitmapUpdate.capacity = kInitialRectangleCapacity;
+    update->last.bitmapUpdate.rectangles.resize(kInitialRectangleCapacity);
+    update->orders.primaryRecords.orderInfo.orderType = 1;
     update->dispatchOrder = [update](wStream* s) { return update_dispatch_order(update, s); };
     update->windowOrders = [update](wStream* s) { return window_recv_order(update, s); };
     update->window = new rdpUpdateWindow;
@@ -78,7 +76,6 @@ rdpUpdate* update_object_create(void* context, rdpClientSettings* settings)
 void update_object_destroy(rdpUpdate* update)
 {
     if (!update) return;
-    if (update->surfaceCommandCapture) pcap_close(update->surfaceCommandCapture);
     delete update->window;
     delete update;
 }
@@ -125,12 +122,12 @@ bool update_process_update_pdu(rdpUpdate* update, wStream* s)
         if (!updateDispatchOrders(update, s)) return false;
         break;
     case kUpdateTypeBitmap:
-        if (!update_parse_bitmap_update(s, &update->bitmapUpdate)) return false;
-        update->onBitmapUpdate.fire(update->bitmapUpdate);
+        if (!update_parse_bitmap_update(s, &update->last.bitmapUpdate)) return false;
+        update->onBitmapUpdate.fire(update->last.bitmapUpdate);
         break;
     case kUpdateTypePalette:
-        if (!update_parse_palette(s, &update->palette)) return false;
-        update->onPalette.fire(update->palette);
+        if (!update_parse_palette(s, &update->last.palette)) return false;
+        update->onPalette.fire(update->last.palette);
         break;
     case kUpdateTypeSynchronize:
         if (ws_has(s, 2)) ws_advance(s, 2);
@@ -145,24 +142,24 @@ bool update_process_update_pdu(rdpUpdate* update, wStream* s)
 bool update_process_play_sound_pdu(rdpUpdate* update, wStream* s)
 {
     if (!ws_has(s, 8)) return false;
-    update->playSound.duration = ws_get_u32(s);
-    update->playSound.frequency = ws_get_u32(s);
-    update->onPlaySound.fire(update->playSound);
+    update->last.playSound.duration = ws_get_u32(s);
+    update->last.playSound.frequency = ws_get_u32(s);
+    update->onPlaySound.fire(update->last.playSound);
     return true;
 }
 
 void update_clear_order_state(rdpUpdate* update)
 {
-    update->primaryRecords = rdpPrimaryRecords{};
-    update->primaryRecords.orderInfo.orderType = 1;
-    if (update->beforeFirstActivation) return;
-    update->switchSurfaceBitmapId = kScreenSurface;
+    update->orders.primaryRecords = rdpPrimaryRecords{};
+    update->orders.primaryRecords.orderInfo.orderType = 1;
+    if (update->orders.beforeFirstActivation) return;
+    update->orders.switchSurfaceBitmapId = kScreenSurface;
     update->onSwitchSurface.fire(update->context, kScreenSurface);
 }
 
 void update_after_connect(rdpUpdate* update)
 {
-    update->switchSurfaceBitmapId = kScreenSurface;
+    update->orders.switchSurfaceBitmapId = kScreenSurface;
     update->onSwitchSurface.fire(update->context, kScreenSurface);
-    update->beforeFirstActivation = false;
+    update->orders.beforeFirstActivation = false;
 }

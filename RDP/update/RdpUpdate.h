@@ -5,55 +5,20 @@
 // handlers registered for it; its send slots carry the client's Refresh Rect, Suppress Output and
 // Frame Acknowledge PDUs (filled in by the core).
 
+#include "RDP/portability/wStream.h"
 #include "RDP/update/RdpDelegateList.h"
 #include "RDP/update/RdpOrders.h"
-#include "RDP/portability/wStream.h"
+#include "RDP/update/RdpUpdateLastRecords.h"
+#include "RDP/update/RdpUpdateOrderState.h"
+#include "RDP/update/RdpUpdateSendSlots.h"
+#include "RDP/update/RdpUpdateSurfaceCapture.h"
 
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 struct rdpClientSettings;
-struct rdp_pcap;
 struct rdpUpdateWindow;
-
-struct rdpBitmapData {
-    uint32_t destLeft, destTop, destRight, destBottom;
-    uint32_t width, height, bitsPerPixel, flags, bitmapLength;
-    uint32_t cbCompFirstRowSize, cbCompMainBodySize, cbScanWidth, cbUncompressedSize;
-    const uint8_t* bitmapDataStream;
-    bool compressed;
-};
-
-struct rdpBitmapUpdate {
-    uint32_t capacity = 0;
-    uint32_t numberRectangles = 0;
-    std::vector<rdpBitmapData> rectangles;
-};
-
-struct rdpPaletteEntry {
-    uint8_t blue, green, red;
-};
-
-struct rdpPalette {
-    uint32_t numberColors = 0;
-    rdpPaletteEntry entries[256] = {};
-};
-
-struct rdpPlaySound {
-    uint32_t duration = 0;
-    uint32_t frequency = 0;
-};
-
-struct rdpSurfaceBits {
-    uint32_t cmdType, destLeft, destTop, destRight, destBottom, bpp, codecID, width, height, bitmapDataLength;
-    const uint8_t* bitmapData;
-};
-
-struct rdpFrameMarker {
-    uint32_t frameAction = 0;
-    uint32_t frameId = 0;
-};
 
 struct rdpPointerColor {
     uint32_t cacheIndex, xPos, yPos, width, height, lengthAndMask, lengthXorMask;
@@ -77,10 +42,6 @@ struct rdpUpdatePointer {
     uint32_t cacheIndex = 0;
 };
 
-struct rdpRefreshArea {
-    uint16_t left, top, right, bottom;
-};
-
 struct rdpUpdate {
     void* context = nullptr;
     rdpClientSettings* settings = nullptr;
@@ -95,43 +56,23 @@ struct rdpUpdate {
     rdpUpdatePointer pointer;
     // The orders reader of the drawing layer; without one an orders update is skipped.
     std::function<bool(wStream*)> dispatchOrder;
-    std::function<bool(void*, uint8_t, const rdpRefreshArea*)> sendRefreshRect;
-    std::function<bool(void*, uint8_t, const rdpRefreshArea*)> sendSuppressOutput;
     RdpDelegateList<void*, const rdpSurfaceBits&> onSurfaceBits;
     std::function<void(void*, const rdpFrameMarker&)> frameMarkerHandler;
-    std::function<bool(void*, uint32_t)> sendFrameAcknowledge;
     // The drawing surface orders go to; 0xFFFF is the screen.
     RdpDelegateList<void*, uint32_t> onSwitchSurface;
-    uint32_t switchSurfaceBitmapId = 0;
     rdpUpdatePrimary primary;
     // Bounds of the primary order being drawn; no bounds (null) once it is done.
     RdpDelegateList<void*, const rdpOrderBounds*> onSetBounds;
-    rdpPrimaryRecords primaryRecords{};
-    // Storage of the records' point lists and of FastGlyph's glyph bits.
-    std::vector<rdpDeltaPoint> polylinePoints, polygonSCPoints, polygonCBPoints;
-    std::vector<uint8_t> fastGlyphBits;
-    rdpSecondaryRecords secondaryRecords{};
-    std::vector<uint8_t> cacheGlyphBits, cacheBitmapV3Data;
-    std::vector<uint16_t> offscreenDeleteIds;
-    // Glyph orders of the second revision (set by the capability exchange).
-    bool glyphV2 = false;
     // The RemoteApp window orders' reader (alternate secondary type 11); without one they fail.
     std::function<bool(wStream*)> windowOrders;
     // The windowing orders' records and handler slots (RdpWindowOrders.h), owned.
     rdpUpdateWindow* window = nullptr;
-    // Set by an order whose length cannot be known: the rest of the update is not read as orders.
-    bool ordersEnded = false;
     rdpUpdateSecondary secondary;
     rdpUpdateAltSec altsec;
-    bool dumpSurfaceCommands = false;
-    bool replaySurfaceCommands = false;
-    rdp_pcap* surfaceCommandCapture = nullptr;
-    bool beforeFirstActivation = true;
-    rdpBitmapUpdate bitmapUpdate;
-    rdpPalette palette;
-    rdpPlaySound playSound;
-    rdpSurfaceBits surfaceBits{};
-    rdpFrameMarker frameMarker;
+    rdpUpdateSendSlots sendSlots;
+    rdpUpdateOrderState orders;
+    rdpUpdateSurfaceCapture capture;
+    rdpUpdateLastRecords last;
 };
 
 rdpUpdate* update_object_create(void* context, rdpClientSettings* settings);

@@ -58,8 +58,8 @@ TEST_F(RdpUpdateObjectTest, ManyRectanglesGrowTheArrayBeforeReading)
     addU16(b, 1);
     addU16(b, 40000);
     EXPECT_FALSE(updatePdu(b)) << "no rectangles follow";
-    EXPECT_EQ(update->bitmapUpdate.capacity, 80000u);
-    EXPECT_EQ(update->bitmapUpdate.rectangles.size(), 80000u);
+    EXPECT_EQ(update->last.bitmapUpdate.capacity, 80000u);
+    EXPECT_EQ(update->last.bitmapUpdate.rectangles.size(), 80000u);
     EXPECT_EQ(events, std::vector<std::string>{"begin"}) << "a failed update ends without paint end";
 }
 
@@ -85,13 +85,13 @@ TEST_F(RdpUpdateObjectTest, PaletteOfThreeHundredColoursReadsTwoHundredFiftySix)
     update->onPalette.add([&](const rdpPalette&) { ++fired; });
     ASSERT_TRUE(updatePdu(b));
     EXPECT_EQ(fired, 1);
-    EXPECT_EQ(update->palette.numberColors, 256u);
-    EXPECT_EQ(update->palette.entries[255].red, 255);
-    EXPECT_EQ(update->palette.entries[255].blue, 0x33);
+    EXPECT_EQ(update->last.palette.numberColors, 256u);
+    EXPECT_EQ(update->last.palette.entries[255].red, 255);
+    EXPECT_EQ(update->last.palette.entries[255].blue, 0x33);
 
     UpdateBytes shortPalette = {2, 0, 0, 0, 2, 0, 0, 0, 1, 2, 3};
     EXPECT_FALSE(updatePdu(shortPalette)) << "two colours announced, one there";
-    EXPECT_EQ(update->palette.numberColors, 256u) << "the stored palette stays";
+    EXPECT_EQ(update->last.palette.numberColors, 256u) << "the stored palette stays";
 }
 
 TEST_F(RdpUpdateObjectTest, OrdersGoToTheOrderReaderAndTheFirstRejectionFailsThePdu)
@@ -197,13 +197,13 @@ TEST_F(RdpUpdateObjectTest, RecordedSurfaceCommandsReadByCapinfosAndReplayed)
 {
     HALVANE_REQUIRE_TOOL("capinfos");
     const std::string path = halvane::test::testHome() + "/surface.pcap";
-    update->surfaceCommandCapture = pcap_open(path.c_str(), true);
-    ASSERT_TRUE(update->surfaceCommandCapture);
-    update->dumpSurfaceCommands = true;
+    update->capture.surfaceCommandCapture = pcap_open(path.c_str(), true);
+    ASSERT_TRUE(update->capture.surfaceCommandCapture);
+    update->capture.dumpSurfaceCommands = true;
     ASSERT_EQ(surfaceCommands(surfaceBitsBytes({'p', 'q'}) + frameMarkerBytes(0, 5) + surfaceBitsBytes({'r'})), 0);
-    pcap_close(update->surfaceCommandCapture);
-    update->surfaceCommandCapture = nullptr;
-    update->dumpSurfaceCommands = false;
+    pcap_close(update->capture.surfaceCommandCapture);
+    update->capture.surfaceCommandCapture = nullptr;
+    update->capture.dumpSurfaceCommands = false;
     const std::vector<std::string> live = events;
 
     std::ifstream file(path, std::ios::binary);

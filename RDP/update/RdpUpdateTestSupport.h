@@ -100,7 +100,7 @@ protected:
         update->pointer.positionHandler = [this](void*, const rdpUpdatePointer& p) {
             events.push_back("position " + std::to_string(p.xPos) + "," + std::to_string(p.yPos));
         };
-        update->sendFrameAcknowledge = [this](void*, uint32_t id) {
+        update->sendSlots.sendFrameAcknowledge = [this](void*, uint32_t id) {
             events.push_back("ack " + std::to_string(id));
             return true;
         };

@@ -2,20 +2,16 @@
 // The NTLM package's context and the steps of NTLMv2 with extended session security: the three
 // messages, the responses and keys, and message signing and sealing.
 
+#include "RDP/portability/sspi/NtlmContextChallenge.h"
+#include "RDP/portability/sspi/NtlmContextCredentials.h"
+#include "RDP/portability/sspi/NtlmContextKeys.h"
+#include "RDP/portability/sspi/NtlmContextMessages.h"
+#include "RDP/portability/sspi/NtlmContextState.h"
+#include "RDP/portability/sspi/NtlmContextTargetInfo.h"
+#include "RDP/portability/sspi/NtlmSecrets.h"
 #include "RDP/portability/sspi/Sspi.h"
 
 #include "RDP/encoding/Crypto.h"
-
-#include <string>
-#include <vector>
-
-enum NtlmState : UINT {
-    NTLM_STATE_INITIAL = 0,
-    NTLM_STATE_NEGOTIATE = 1,
-    NTLM_STATE_CHALLENGE = 2,
-    NTLM_STATE_AUTHENTICATE = 3,
-    NTLM_STATE_FINAL = 4,
-};
 
 // A little-endian 16-bit field of a message.
 inline USHORT ntlmU16At(const BYTE* p)
@@ -54,55 +50,18 @@ enum NtlmAvId : USHORT {
     MsvChannelBindings = 10,
 };
 
-using Bytes = std::vector<BYTE>;
-
 struct NtlmContext {
-    NtlmContext();
-    ~NtlmContext(); // wipes the keys, the identity and the messages
+    NtlmContext() = default;
+    ~NtlmContext(); // the parts wipe their keys, identity and messages
     NtlmContext(const NtlmContext&) = delete;
     NtlmContext& operator=(const NtlmContext&) = delete;
 
-    bool server = false;
-    bool NTLMv2 = true;
-    bool UseMIC = false;
-    bool SendVersionInfo = true;
-    bool SendSingleHostData = false;
-    bool SendWorkstationName = true;
-    bool SuppressExtendedProtection = false;
-    bool confidentiality = false;
-    UINT LmCompatibilityLevel = 3;
-    UINT state = NTLM_STATE_INITIAL;
-    BYTE MachineID[32];
-    UINT NegotiateFlags = 0;
-    SEC_WINNT_AUTH_IDENTITY identity{};
-    std::u16string Workstation;
-    std::u16string ServicePrincipalName;
-    std::u16string TargetName;
-    Bytes Bindings; // a copy of the caller's channel-bindings structure
-    BYTE ChannelBindingsHash[16]{};
-    Bytes NegotiateMessage, ChallengeMessage, AuthenticateMessage;
-    Bytes ChallengeTargetInfo, AuthenticateTargetInfo;
-    Bytes NtChallengeResponse, LmChallengeResponse;
-    ULONGLONG Timestamp = 0;
-    ULONGLONG ChallengeTimestamp = 0;
-    BYTE ServerChallenge[8]{};
-    BYTE ClientChallenge[8]{};
-    BYTE SessionBaseKey[16]{};
-    BYTE KeyExchangeKey[16]{};
-    BYTE RandomSessionKey[16]{};
-    BYTE ExportedSessionKey[16]{};
-    BYTE EncryptedRandomSessionKey[16]{};
-    BYTE ClientSigningKey[16]{};
-    BYTE ClientSealingKey[16]{};
-    BYTE ServerSigningKey[16]{};
-    BYTE ServerSealingKey[16]{};
-    const BYTE* SendSigningKey = nullptr;
-    const BYTE* RecvSigningKey = nullptr;
-    CryptoRc4 SendRc4Seal = nullptr;
-    CryptoRc4 RecvRc4Seal = nullptr;
-    UINT SendSeqNum = 0;
-    UINT RecvSeqNum = 0;
-    BYTE MessageIntegrityCheck[16]{};
+    NtlmContextState protocol;
+    NtlmContextCredentials credentials;
+    NtlmContextTargetInfo targetInfo;
+    NtlmContextMessages messages;
+    NtlmContextChallenge challenge;
+    NtlmContextKeys keys;
     crypto_hmac_holder hmac; // one MAC context, re-keyed for each digest
 };
 

@@ -44,7 +44,7 @@ int hexDigit(WCHAR c)
 // NTOWFv2 from an NT hash given as 32 hexadecimal digits: HMAC-MD5(hash, UPPER(user) + domain).
 bool ntowfv2FromHash(const NtlmContext* context, BYTE out[16])
 {
-    const SEC_WINNT_AUTH_IDENTITY& id = context->identity;
+    const SEC_WINNT_AUTH_IDENTITY& id = context->credentials.identity;
     if (!id.Password) return false;
     BYTE hash[16];
     for (int i = 0; i < 16; ++i) {
@@ -76,7 +76,7 @@ bool ntowfv2FromHash(const NtlmContext* context, BYTE out[16])
 
 bool ntlm_ntowfv2(const NtlmContext* context, BYTE hash[16])
 {
-    const SEC_WINNT_AUTH_IDENTITY& id = context->identity;
+    const SEC_WINNT_AUTH_IDENTITY& id = context->credentials.identity;
     if (id.PasswordLength == SSPI_PASSWORD_IS_NT_HASH) return ntowfv2FromHash(context, hash);
     return NTOWFv2W(id.Password, id.PasswordLength * 2, id.User, id.UserLength * 2, id.Domain,
                     id.DomainLength * 2, hash) != nullptr;
@@ -84,22 +84,23 @@ bool ntlm_ntowfv2(const NtlmContext* context, BYTE hash[16])
 
 bool ntlm_compute_lm_v2_response(NtlmContext* context)
 {
-    context->LmChallengeResponse.assign(24, 0);
-    if (context->LmCompatibilityLevel < 2) return true;
+    context->challenge.LmChallengeResponse.assign(24, 0);
+    if (context->protocol.LmCompatibilityLevel < 2) return true;
     BYTE hash[16];
     if (!ntlm_ntowfv2(context, hash)) return false;
     BYTE challenges[16];
-    std::memcpy(challenges, context->ServerChallenge, 8);
-    std::memcpy(challenges + 8, context->ClientChallenge, 8);
-    hmacMd5(&context->hmac, hash, challenges, 16, nullptr, 0, context->LmChallengeResponse.data());
-    std::memcpy(context->LmChallengeResponse.data() + 16, context->ClientChallenge, 8);
+    std::memcpy(challenges, context->challenge.ServerChallenge, 8);
+    std::memcpy(challenges + 8, context->challenge.ClientChallenge, 8);
+    hmacMd5(&context->hmac, hash, challenges, 16, nullptr, 0, context->challenge.LmChallengeResponse.data());
+    std::memcpy(context->challenge.LmChallengeResponse.data() + 16, context->challenge.ClientChallenge, 8);
     OPENSSL_cleanse(hash, sizeof hash);
     return true;
 }
 
 bool ntlm_compute_ntlm_v2_response(NtlmContext* context)
 {
-    const Bytes& targetInfo = context->NTLMv2 ? context->AuthenticateTargetInfo : context->ChallengeTargetInfo;
+    const Bytes& targetInfo = context->protocol.NTLMv2 ? context->targetInfo.AuthenticateTargetInfo
+                                                       : context->targetInfo.ChallengeTargetInfo;
     BYTE hash[16];
     if (!ntlm_ntowfv2(context, hash)) return false;
     // The blob: versions, 6 zero bytes, time, client challenge, 4 zero bytes, the target info and
@@ -108,25 +109,26 @@ bool ntlm_compute_ntlm_v2_response(NtlmContext* context)
     temp[0] = 1;
     temp[1] = 1;
     for (int i = 0; i < 8; ++i)
-        temp[8 + i] = BYTE(context->Timestamp >> (8 * i));
-    std::memcpy(temp.data() + 16, context->ClientChallenge, 8);
+        temp[8 + i] = BYTE(context->challenge.Timestamp >> (8 * i));
+    std::memcpy(temp.data() + 16, context->challenge.ClientChallenge, 8);
     temp.insert(temp.end(), targetInfo.begin(), targetInfo.end());
     temp.insert(temp.end(), 4, 0);
 
     BYTE proof[16];
-    hmacMd5(&context->hmac, hash, context->ServerChallenge, 8, temp.data(), temp.size(), proof);
-    context->NtChallengeResponse.assign(proof, proof + 16);
-    context->NtChallengeResponse.insert(context->NtChallengeResponse.end(), temp.begin(), temp.end());
-    hmacMd5(&context->hmac, hash, proof, 16, nullptr, 0, context->SessionBaseKey);
-    std::memcpy(context->KeyExchangeKey, context->SessionBaseKey, 16);
+    hmacMd5(&context->hmac, hash, context->challenge.ServerChallenge, 8, temp.data(), temp.size(), proof);
+    context->challenge.NtChallengeResponse.assign(proof, proof + 16);
+    context->challenge.NtChallengeResponse.insert(context->challenge.NtChallengeResponse.end(), temp.begin(),
+                                                  temp.end());
+    hmacMd5(&context->hmac, hash, proof, 16, nullptr, 0, context->keys.SessionBaseKey);
+    std::memcpy(context->keys.KeyExchangeKey, context->keys.SessionBaseKey, 16);
     OPENSSL_cleanse(hash, sizeof hash);
     return true;
 }
 
 void ntlm_compute_channel_bindings_hash(NtlmContext* context)
 {
-    std::memset(context->ChannelBindingsHash, 0, 16);
-    const Bytes& b = context->Bindings;
+    std::memset(context->targetInfo.ChannelBindingsHash, 0, 16);
+    const Bytes& b = context->targetInfo.Bindings;
     if (b.size() < sizeof(SEC_CHANNEL_BINDINGS)) return;
     SEC_CHANNEL_BINDINGS fixed;
     std::memcpy(&fixed, b.data(), sizeof fixed);
@@ -143,7 +145,7 @@ void ntlm_compute_channel_bindings_hash(NtlmContext* context)
     CryptoMd5 md5 = crypto_md5_init();
     crypto_md5_update(md5, words, sizeof words);
     crypto_md5_update(md5, b.data() + fixed.dwApplicationDataOffset, fixed.cbApplicationDataLength);
-    crypto_md5_final(md5, context->ChannelBindingsHash);
+    crypto_md5_final(md5, context->targetInfo.ChannelBindingsHash);
 }
 
 bool ntlm_client_target_info(NtlmContext* context)
@@ -153,63 +155,66 @@ bool ntlm_client_target_info(NtlmContext* context)
                                     MsvAvDnsComputerName, MsvAvDnsTreeName,  MsvAvTimestamp};
     for (USHORT id : copied) {
         USHORT length = 0;
-        if (const BYTE* value = ntlm_av_find(context->ChallengeTargetInfo, id, &length))
+        if (const BYTE* value = ntlm_av_find(context->targetInfo.ChallengeTargetInfo, id, &length))
             ntlm_av_append(list, id, value, length);
     }
-    if (context->UseMIC) {
+    if (context->protocol.UseMIC) {
         const BYTE flags[4] = {2, 0, 0, 0};
         ntlm_av_append(list, MsvAvFlags, flags, 4);
     }
-    if (context->SendSingleHostData) {
+    if (context->protocol.SendSingleHostData) {
         BYTE single[48] = {48, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0x20, 0, 0};
-        std::memcpy(single + 16, context->MachineID, 32);
+        std::memcpy(single + 16, context->targetInfo.MachineID, 32);
         ntlm_av_append(list, MsvAvSingleHost, single, 48);
     }
-    if (!context->SuppressExtendedProtection) {
+    if (!context->protocol.SuppressExtendedProtection) {
         ntlm_compute_channel_bindings_hash(context);
-        ntlm_av_append(list, MsvChannelBindings, context->ChannelBindingsHash, 16);
-        const std::u16string& spn = context->ServicePrincipalName;
+        ntlm_av_append(list, MsvChannelBindings, context->targetInfo.ChannelBindingsHash, 16);
+        const std::u16string& spn = context->credentials.ServicePrincipalName;
         if (!spn.empty() && spn.size() * 2 <= 0xFFFF)
             ntlm_av_append(list, MsvAvTargetName, spn.data(), USHORT(spn.size() * 2));
     }
-    context->AuthenticateTargetInfo = std::move(list);
+    context->targetInfo.AuthenticateTargetInfo = std::move(list);
     return true;
 }
 
 void ntlm_encrypt_random_session_key(NtlmContext* context)
 {
-    CryptoRc4 rc4 = crypto_rc4_init(context->KeyExchangeKey, 16);
-    crypto_rc4(rc4, 16, context->RandomSessionKey, context->EncryptedRandomSessionKey);
+    CryptoRc4 rc4 = crypto_rc4_init(context->keys.KeyExchangeKey, 16);
+    crypto_rc4(rc4, 16, context->keys.RandomSessionKey, context->keys.EncryptedRandomSessionKey);
     crypto_rc4_free(rc4);
 }
 
 void ntlm_decrypt_random_session_key(NtlmContext* context)
 {
-    CryptoRc4 rc4 = crypto_rc4_init(context->KeyExchangeKey, 16);
-    crypto_rc4(rc4, 16, context->EncryptedRandomSessionKey, context->RandomSessionKey);
+    CryptoRc4 rc4 = crypto_rc4_init(context->keys.KeyExchangeKey, 16);
+    crypto_rc4(rc4, 16, context->keys.EncryptedRandomSessionKey, context->keys.RandomSessionKey);
     crypto_rc4_free(rc4);
 }
 
 void ntlm_generate_keys(NtlmContext* context)
 {
-    const BYTE* key = context->ExportedSessionKey;
-    deriveKey(key, kClientSigning, sizeof kClientSigning, context->ClientSigningKey);
-    deriveKey(key, kServerSigning, sizeof kServerSigning, context->ServerSigningKey);
-    deriveKey(key, kClientSealing, sizeof kClientSealing, context->ClientSealingKey);
-    deriveKey(key, kServerSealing, sizeof kServerSealing, context->ServerSealingKey);
-    const bool client = !context->server;
-    context->SendSigningKey = client ? context->ClientSigningKey : context->ServerSigningKey;
-    context->RecvSigningKey = client ? context->ServerSigningKey : context->ClientSigningKey;
-    crypto_rc4_free(context->SendRc4Seal);
-    crypto_rc4_free(context->RecvRc4Seal);
-    context->SendRc4Seal = crypto_rc4_init(client ? context->ClientSealingKey : context->ServerSealingKey, 16);
-    context->RecvRc4Seal = crypto_rc4_init(client ? context->ServerSealingKey : context->ClientSealingKey, 16);
+    const BYTE* key = context->keys.ExportedSessionKey;
+    deriveKey(key, kClientSigning, sizeof kClientSigning, context->keys.ClientSigningKey);
+    deriveKey(key, kServerSigning, sizeof kServerSigning, context->keys.ServerSigningKey);
+    deriveKey(key, kClientSealing, sizeof kClientSealing, context->keys.ClientSealingKey);
+    deriveKey(key, kServerSealing, sizeof kServerSealing, context->keys.ServerSealingKey);
+    const bool client = !context->protocol.server;
+    context->keys.SendSigningKey = client ? context->keys.ClientSigningKey : context->keys.ServerSigningKey;
+    context->keys.RecvSigningKey = client ? context->keys.ServerSigningKey : context->keys.ClientSigningKey;
+    crypto_rc4_free(context->keys.SendRc4Seal);
+    crypto_rc4_free(context->keys.RecvRc4Seal);
+    context->keys.SendRc4Seal =
+        crypto_rc4_init(client ? context->keys.ClientSealingKey : context->keys.ServerSealingKey, 16);
+    context->keys.RecvRc4Seal =
+        crypto_rc4_init(client ? context->keys.ServerSealingKey : context->keys.ClientSealingKey, 16);
 }
 
 void ntlm_compute_message_integrity_check(NtlmContext* context, BYTE mic[16])
 {
-    crypto_hmac_ctx_init_md5(&context->hmac, context->ExportedSessionKey, 16);
-    for (const Bytes* message : {&context->NegotiateMessage, &context->ChallengeMessage, &context->AuthenticateMessage})
+    crypto_hmac_ctx_init_md5(&context->hmac, context->keys.ExportedSessionKey, 16);
+    for (const Bytes* message : {&context->messages.NegotiateMessage, &context->messages.ChallengeMessage,
+                                 &context->messages.AuthenticateMessage})
         crypto_hmac_ctx_update(&context->hmac, message->data(), UINT(message->size()));
     crypto_hmac_ctx_final(&context->hmac, mic);
 }

@@ -3,23 +3,11 @@
 
 #include "RDP/portability/WinRegistry.h"
 
-#include <openssl/crypto.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 namespace {
-
-template <class T> void wipe(T& value)
-{
-    OPENSSL_cleanse(&value, sizeof value);
-}
-
-void wipe(Bytes& bytes)
-{
-    if (!bytes.empty()) OPENSSL_cleanse(bytes.data(), bytes.size());
-}
 
 void readSwitch(HKEY key, const char* name, bool* flag)
 {
@@ -47,48 +35,27 @@ void readRegistry(NtlmContext* context)
 {
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, REGISTRY_KEY_NTLM, 0, KEY_READ, &key) == 0) {
-        readSwitch(key, "NTLMv2", &context->NTLMv2);
-        readSwitch(key, "UseMIC", &context->UseMIC);
-        readSwitch(key, "SendVersionInfo", &context->SendVersionInfo);
-        readSwitch(key, "SendSingleHostData", &context->SendSingleHostData);
-        readSwitch(key, "SendWorkstationName", &context->SendWorkstationName);
-        readWorkstation(key, &context->Workstation);
+        readSwitch(key, "NTLMv2", &context->protocol.NTLMv2);
+        readSwitch(key, "UseMIC", &context->protocol.UseMIC);
+        readSwitch(key, "SendVersionInfo", &context->protocol.SendVersionInfo);
+        readSwitch(key, "SendSingleHostData", &context->protocol.SendSingleHostData);
+        readSwitch(key, "SendWorkstationName", &context->protocol.SendWorkstationName);
+        readWorkstation(key, &context->credentials.Workstation);
         RegCloseKey(key);
     }
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, REGISTRY_KEY_LSA, 0, KEY_READ, &key) == 0) {
         bool suppress = false;
         readSwitch(key, "SuppressExtendedProtection", &suppress);
-        if (suppress) context->SuppressExtendedProtection = true;
+        if (suppress) context->protocol.SuppressExtendedProtection = true;
         RegCloseKey(key);
     }
 }
 
 } // namespace
 
-NtlmContext::NtlmContext()
-{
-    std::memset(MachineID, 0xAA, sizeof MachineID);
-}
-
 NtlmContext::~NtlmContext()
 {
-    sspi_FreeAuthIdentity(&identity);
-    crypto_rc4_free(SendRc4Seal);
-    crypto_rc4_free(RecvRc4Seal);
     crypto_hmac_ctx_free(&hmac);
-    for (Bytes* bytes : {&NegotiateMessage, &ChallengeMessage, &AuthenticateMessage, &NtChallengeResponse,
-                         &LmChallengeResponse})
-        wipe(*bytes);
-    wipe(SessionBaseKey);
-    wipe(KeyExchangeKey);
-    wipe(RandomSessionKey);
-    wipe(ExportedSessionKey);
-    wipe(EncryptedRandomSessionKey);
-    wipe(ClientSigningKey);
-    wipe(ClientSealingKey);
-    wipe(ServerSigningKey);
-    wipe(ServerSealingKey);
-    wipe(MessageIntegrityCheck);
 }
 
 NtlmContext* ntlm_context_create()
@@ -100,9 +67,9 @@ NtlmContext* ntlm_context_create()
         return nullptr;
     }
     readRegistry(context);
-    context->LmCompatibilityLevel = 3;
-    context->state = NTLM_STATE_INITIAL;
-    if (context->NTLMv2) context->UseMIC = true;
+    context->protocol.LmCompatibilityLevel = 3;
+    context->protocol.state = NTLM_STATE_INITIAL;
+    if (context->protocol.NTLMv2) context->protocol.UseMIC = true;
     return context;
 }
 

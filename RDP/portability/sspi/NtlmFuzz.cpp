@@ -13,10 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SecBuffer buffer{ULONG(token.size()), SECBUFFER_TOKEN, token.data()};
     NtlmContext* context = ntlm_context_create();
     if (!context) return 0;
-    sspi_SetAuthIdentity(&context->identity, "alice", "HALVANE", "Secret-1");
+    sspi_SetAuthIdentity(&context->credentials.identity, "alice", "HALVANE", "Secret-1");
     switch (data[0] % 3) {
     case 0:
-        context->state = NTLM_STATE_CHALLENGE;
+        context->protocol.state = NTLM_STATE_CHALLENGE;
         if (ntlm_read_challenge(context, &buffer) == SEC_I_CONTINUE_NEEDED) {
             std::vector<uint8_t> out(4096);
             SecBuffer room{ULONG(out.size()), SECBUFFER_TOKEN, out.data()};
@@ -24,12 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         break;
     case 1:
-        context->server = true;
+        context->protocol.server = true;
         ntlm_read_negotiate(context, &buffer);
         break;
     default:
-        context->server = true;
-        context->state = NTLM_STATE_AUTHENTICATE;
+        context->protocol.server = true;
+        context->protocol.state = NTLM_STATE_AUTHENTICATE;
         ntlm_read_authenticate(context, &buffer);
         break;
     }

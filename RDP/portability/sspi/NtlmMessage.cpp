@@ -136,13 +136,14 @@ void appendUtf16(Bytes& list, USHORT id, const std::u16string& text)
 SECURITY_STATUS ntlm_write_negotiate(NtlmContext* context, SecBuffer* token)
 {
     UINT flags = 0;
-    if (context->NTLMv2) flags |= NTLMSSP_NEGOTIATE_56 | NTLMSSP_NEGOTIATE_VERSION | NTLMSSP_NEGOTIATE_LM_KEY |
-                                  NTLMSSP_NEGOTIATE_OEM;
+    if (context->protocol.NTLMv2)
+        flags |= NTLMSSP_NEGOTIATE_56 | NTLMSSP_NEGOTIATE_VERSION | NTLMSSP_NEGOTIATE_LM_KEY |
+                 NTLMSSP_NEGOTIATE_OEM;
     flags |= NTLMSSP_NEGOTIATE_KEY_EXCH | NTLMSSP_NEGOTIATE_128 | NTLMSSP_NEGOTIATE_EXTENDED_SESSION_SECURITY |
              NTLMSSP_NEGOTIATE_ALWAYS_SIGN | NTLMSSP_NEGOTIATE_NTLM | NTLMSSP_NEGOTIATE_SIGN |
              NTLMSSP_REQUEST_TARGET | NTLMSSP_NEGOTIATE_UNICODE;
-    if (context->confidentiality) flags |= NTLMSSP_NEGOTIATE_SEAL;
-    if (context->SendVersionInfo) flags |= NTLMSSP_NEGOTIATE_VERSION;
+    if (context->protocol.confidentiality) flags |= NTLMSSP_NEGOTIATE_SEAL;
+    if (context->protocol.SendVersionInfo) flags |= NTLMSSP_NEGOTIATE_VERSION;
 
     Bytes message;
     putBytes(message, kSignature, 8);
@@ -153,9 +154,9 @@ SECURITY_STATUS ntlm_write_negotiate(NtlmContext* context, SecBuffer* token)
 
     const SECURITY_STATUS status = emit(message, token);
     if (status != SEC_E_OK) return status;
-    context->NegotiateFlags = flags;
-    context->NegotiateMessage = message;
-    context->state = NTLM_STATE_CHALLENGE;
+    context->protocol.NegotiateFlags = flags;
+    context->messages.NegotiateMessage = message;
+    context->protocol.state = NTLM_STATE_CHALLENGE;
     return SEC_I_CONTINUE_NEEDED;
 }
 
@@ -177,48 +178,49 @@ SECURITY_STATUS ntlm_read_challenge(NtlmContext* context, const SecBuffer* token
     USHORT stampLength = 0;
     const BYTE* stamp = ntlm_av_find(info, MsvAvTimestamp, &stampLength);
     if (stamp && stampLength != 8) return SEC_E_INVALID_TOKEN;
-    if (!sspi_random(context->ClientChallenge, 8)) return SEC_E_INTERNAL_ERROR;
+    if (!sspi_random(context->challenge.ClientChallenge, 8)) return SEC_E_INTERNAL_ERROR;
 
-    context->NegotiateFlags = flags;
-    std::memcpy(context->ServerChallenge, p + 24, 8);
-    context->ChallengeTargetInfo = info;
-    context->ChallengeTimestamp = 0;
+    context->protocol.NegotiateFlags = flags;
+    std::memcpy(context->challenge.ServerChallenge, p + 24, 8);
+    context->targetInfo.ChallengeTargetInfo = info;
+    context->challenge.ChallengeTimestamp = 0;
     if (stamp) {
-        if (context->NTLMv2) context->UseMIC = true;
-        context->ChallengeTimestamp = get64(stamp);
+        if (context->protocol.NTLMv2) context->protocol.UseMIC = true;
+        context->challenge.ChallengeTimestamp = get64(stamp);
     }
     // The MIC covers the message as it was received.
-    context->ChallengeMessage.assign(p, p + size);
-    if (context->NTLMv2) ntlm_client_target_info(context);
-    context->Timestamp = context->ChallengeTimestamp ? context->ChallengeTimestamp : now();
+    context->messages.ChallengeMessage.assign(p, p + size);
+    if (context->protocol.NTLMv2) ntlm_client_target_info(context);
+    context->challenge.Timestamp =
+        context->challenge.ChallengeTimestamp ? context->challenge.ChallengeTimestamp : now();
 
     if (!ntlm_compute_lm_v2_response(context) || !ntlm_compute_ntlm_v2_response(context))
         return SEC_E_INTERNAL_ERROR;
-    if (!sspi_random(context->RandomSessionKey, 16)) return SEC_E_INTERNAL_ERROR;
+    if (!sspi_random(context->keys.RandomSessionKey, 16)) return SEC_E_INTERNAL_ERROR;
     // Without key exchange both sides sign and seal under the key-exchange key itself.
     if (flags & NTLMSSP_NEGOTIATE_KEY_EXCH) {
-        std::memcpy(context->ExportedSessionKey, context->RandomSessionKey, 16);
+        std::memcpy(context->keys.ExportedSessionKey, context->keys.RandomSessionKey, 16);
         ntlm_encrypt_random_session_key(context);
     } else {
-        std::memcpy(context->ExportedSessionKey, context->KeyExchangeKey, 16);
+        std::memcpy(context->keys.ExportedSessionKey, context->keys.KeyExchangeKey, 16);
     }
     ntlm_generate_keys(context);
-    context->state = NTLM_STATE_AUTHENTICATE;
+    context->protocol.state = NTLM_STATE_AUTHENTICATE;
     return SEC_I_CONTINUE_NEEDED;
 }
 
 SECURITY_STATUS ntlm_write_authenticate(NtlmContext* context, SecBuffer* token)
 {
-    const SEC_WINNT_AUTH_IDENTITY& id = context->identity;
-    const bool keyExchange = context->NegotiateFlags & NTLMSSP_NEGOTIATE_KEY_EXCH;
+    const SEC_WINNT_AUTH_IDENTITY& id = context->credentials.identity;
+    const bool keyExchange = context->protocol.NegotiateFlags & NTLMSSP_NEGOTIATE_KEY_EXCH;
     UINT flags = 0;
-    if (context->NTLMv2) {
+    if (context->protocol.NTLMv2) {
         flags |= NTLMSSP_NEGOTIATE_56;
-        if (context->SendVersionInfo) flags |= NTLMSSP_NEGOTIATE_VERSION;
+        if (context->protocol.SendVersionInfo) flags |= NTLMSSP_NEGOTIATE_VERSION;
     }
-    if (context->UseMIC) flags |= NTLMSSP_NEGOTIATE_TARGET_INFO;
-    if (context->SendWorkstationName) flags |= NTLMSSP_NEGOTIATE_WORKSTATION_SUPPLIED;
-    if (context->confidentiality) flags |= NTLMSSP_NEGOTIATE_SEAL;
+    if (context->protocol.UseMIC) flags |= NTLMSSP_NEGOTIATE_TARGET_INFO;
+    if (context->protocol.SendWorkstationName) flags |= NTLMSSP_NEGOTIATE_WORKSTATION_SUPPLIED;
+    if (context->protocol.confidentiality) flags |= NTLMSSP_NEGOTIATE_SEAL;
     if (keyExchange) flags |= NTLMSSP_NEGOTIATE_KEY_EXCH;
     flags |= NTLMSSP_NEGOTIATE_128 | NTLMSSP_NEGOTIATE_EXTENDED_SESSION_SECURITY | NTLMSSP_NEGOTIATE_ALWAYS_SIGN |
              NTLMSSP_NEGOTIATE_NTLM | NTLMSSP_NEGOTIATE_SIGN | NTLMSSP_REQUEST_TARGET | NTLMSSP_NEGOTIATE_UNICODE;
@@ -230,18 +232,21 @@ SECURITY_STATUS ntlm_write_authenticate(NtlmContext* context, SecBuffer* token)
     };
     const Part domain{id.Domain, (flags & NTLMSSP_NEGOTIATE_DOMAIN_SUPPLIED) ? id.DomainLength * 2u : 0u};
     const Part user{id.User, id.UserLength * 2u};
-    const Part workstation{context->Workstation.data(),
-                           (flags & NTLMSSP_NEGOTIATE_WORKSTATION_SUPPLIED) ? context->Workstation.size() * 2 : 0};
-    const Part lm{context->LmChallengeResponse.data(), context->LmChallengeResponse.size()};
-    const Part nt{context->NtChallengeResponse.data(), context->NtChallengeResponse.size()};
-    const Part key{context->EncryptedRandomSessionKey, keyExchange ? 16u : 0u};
+    const Part workstation{
+        context->credentials.Workstation.data(),
+        (flags & NTLMSSP_NEGOTIATE_WORKSTATION_SUPPLIED) ? context->credentials.Workstation.size() * 2 : 0};
+    const Part lm{context->challenge.LmChallengeResponse.data(),
+                  context->challenge.LmChallengeResponse.size()};
+    const Part nt{context->challenge.NtChallengeResponse.data(),
+                  context->challenge.NtChallengeResponse.size()};
+    const Part key{context->keys.EncryptedRandomSessionKey, keyExchange ? 16u : 0u};
     for (const Part& part : {domain, user, workstation, lm, nt, key})
         if (part.length > 0xFFFF) return SEC_E_INVALID_TOKEN;
 
     UINT offset = 64;
     if (flags & NTLMSSP_NEGOTIATE_VERSION) offset += 8;
     const size_t micOffset = offset;
-    if (context->UseMIC) offset += 16;
+    if (context->protocol.UseMIC) offset += 16;
     UINT offsets[6];
     const Part* order[6] = {&domain, &user, &workstation, &lm, &nt, &key};
     for (int i = 0; i < 6; ++i) {
@@ -260,19 +265,19 @@ SECURITY_STATUS ntlm_write_authenticate(NtlmContext* context, SecBuffer* token)
     putField(message, key.length, offsets[5]);
     put32(message, flags);
     if (flags & NTLMSSP_NEGOTIATE_VERSION) putVersion(message);
-    if (context->UseMIC) message.insert(message.end(), 16, 0);
+    if (context->protocol.UseMIC) message.insert(message.end(), 16, 0);
     for (const Part* part : order)
         putBytes(message, part->data, part->length);
     if (message.size() > token->cbBuffer) return SEC_E_INSUFFICIENT_MEMORY;
 
-    context->NegotiateFlags = flags;
-    context->AuthenticateMessage = message;
-    if (context->UseMIC) {
-        ntlm_compute_message_integrity_check(context, context->MessageIntegrityCheck);
-        std::memcpy(message.data() + micOffset, context->MessageIntegrityCheck, 16);
+    context->protocol.NegotiateFlags = flags;
+    context->messages.AuthenticateMessage = message;
+    if (context->protocol.UseMIC) {
+        ntlm_compute_message_integrity_check(context, context->messages.MessageIntegrityCheck);
+        std::memcpy(message.data() + micOffset, context->messages.MessageIntegrityCheck, 16);
     }
     emit(message, token);
-    context->state = NTLM_STATE_FINAL;
+    context->protocol.state = NTLM_STATE_FINAL;
     return SEC_I_COMPLETE_NEEDED;
 }
 
@@ -290,16 +295,16 @@ SECURITY_STATUS ntlm_read_negotiate(NtlmContext* context, const SecBuffer* token
     Field domain, workstation;
     if (!readField(p, size, 16, &domain) || !readField(p, size, 24, &workstation)) return SEC_E_INVALID_TOKEN;
     if ((flags & NTLMSSP_NEGOTIATE_VERSION) && size < 40) return SEC_E_INVALID_TOKEN;
-    context->NegotiateFlags = flags;
-    context->NegotiateMessage.assign(p, p + size);
-    context->state = NTLM_STATE_CHALLENGE;
+    context->protocol.NegotiateFlags = flags;
+    context->messages.NegotiateMessage.assign(p, p + size);
+    context->protocol.state = NTLM_STATE_CHALLENGE;
     return SEC_I_CONTINUE_NEEDED;
 }
 
 SECURITY_STATUS ntlm_write_challenge(NtlmContext* context, SecBuffer* token)
 {
-    if (!sspi_random(context->ServerChallenge, 8)) return SEC_E_INTERNAL_ERROR;
-    context->Timestamp = now();
+    if (!sspi_random(context->challenge.ServerChallenge, 8)) return SEC_E_INTERNAL_ERROR;
+    context->challenge.Timestamp = now();
     const std::u16string netbios = computerName(ComputerNameNetBIOS, true);
     Bytes info(4, 0);
     appendUtf16(info, MsvAvNbDomainName, netbios);
@@ -308,34 +313,35 @@ SECURITY_STATUS ntlm_write_challenge(NtlmContext* context, SecBuffer* token)
     appendUtf16(info, MsvAvDnsComputerName, computerName(ComputerNameDnsHostname, false));
     BYTE stamp[8];
     for (int i = 0; i < 8; ++i)
-        stamp[i] = BYTE(context->Timestamp >> (8 * i));
+        stamp[i] = BYTE(context->challenge.Timestamp >> (8 * i));
     ntlm_av_append(info, MsvAvTimestamp, stamp, 8);
-    context->ChallengeTargetInfo = info;
+    context->targetInfo.ChallengeTargetInfo = info;
 
     // The answer settles what the client offered both of: Unicode over OEM text, extended session
     // security over the LM key.
-    UINT flags = context->NegotiateFlags | NTLMSSP_NEGOTIATE_TARGET_INFO;
+    UINT flags = context->protocol.NegotiateFlags | NTLMSSP_NEGOTIATE_TARGET_INFO;
     if (flags & NTLMSSP_NEGOTIATE_UNICODE) flags &= ~NTLMSSP_NEGOTIATE_OEM;
     if (flags & NTLMSSP_NEGOTIATE_EXTENDED_SESSION_SECURITY) flags &= ~NTLMSSP_NEGOTIATE_LM_KEY;
-    const size_t nameLength = (flags & NTLMSSP_REQUEST_TARGET) ? context->TargetName.size() * 2 : 0;
+    const size_t nameLength =
+        (flags & NTLMSSP_REQUEST_TARGET) ? context->targetInfo.TargetName.size() * 2 : 0;
     const UINT payload = (flags & NTLMSSP_NEGOTIATE_VERSION) ? 56 : 48;
     Bytes message;
     putBytes(message, kSignature, 8);
     put32(message, 2);
     putField(message, nameLength, payload);
     put32(message, flags);
-    putBytes(message, context->ServerChallenge, 8);
+    putBytes(message, context->challenge.ServerChallenge, 8);
     message.insert(message.end(), 8, 0);
     putField(message, info.size(), payload + UINT(nameLength));
     if (flags & NTLMSSP_NEGOTIATE_VERSION) putVersion(message);
-    putBytes(message, context->TargetName.data(), nameLength);
+    putBytes(message, context->targetInfo.TargetName.data(), nameLength);
     putBytes(message, info.data(), info.size());
 
     const SECURITY_STATUS status = emit(message, token);
     if (status != SEC_E_OK) return status;
-    context->NegotiateFlags = flags;
-    context->ChallengeMessage = message;
-    context->state = NTLM_STATE_AUTHENTICATE;
+    context->protocol.NegotiateFlags = flags;
+    context->messages.ChallengeMessage = message;
+    context->protocol.state = NTLM_STATE_AUTHENTICATE;
     return SEC_I_CONTINUE_NEEDED;
 }
 
@@ -349,11 +355,11 @@ SECURITY_STATUS readNtResponse(NtlmContext* context, const Field& nt, bool* micP
     const BYTE* blob = nt.data + 16;
     const size_t blobLength = nt.length - 16u;
     if (!ntlm_av_list_valid(blob + 28, blobLength - 28)) return SEC_E_INVALID_TOKEN;
-    context->NtChallengeResponse.assign(nt.data, nt.data + nt.length);
-    context->Timestamp = get64(blob + 8);
-    std::memcpy(context->ClientChallenge, blob + 16, 8);
+    context->challenge.NtChallengeResponse.assign(nt.data, nt.data + nt.length);
+    context->challenge.Timestamp = get64(blob + 8);
+    std::memcpy(context->challenge.ClientChallenge, blob + 16, 8);
     Bytes pairs(blob + 28, blob + blobLength);
-    context->AuthenticateTargetInfo = pairs;
+    context->targetInfo.AuthenticateTargetInfo = pairs;
     USHORT flagsLength = 0;
     const BYTE* flags = ntlm_av_find(pairs, MsvAvFlags, &flagsLength);
     *micPresent = flags && flagsLength == 4 && (get32(flags) & 0x2);
@@ -391,11 +397,11 @@ SECURITY_STATUS ntlm_read_authenticate(NtlmContext* context, const SecBuffer* to
     if (status != SEC_E_OK) return status;
     if (micPresent && size < micOffset + 16) return SEC_E_INVALID_TOKEN;
     if ((flags & NTLMSSP_NEGOTIATE_KEY_EXCH) && key.length != 16) return SEC_E_INVALID_TOKEN;
-    context->NegotiateFlags = flags;
-    context->LmChallengeResponse.assign(lm.data, lm.data + lm.length);
+    context->protocol.NegotiateFlags = flags;
+    context->challenge.LmChallengeResponse.assign(lm.data, lm.data + lm.length);
 
     // The user and domain come from the message, the password from the server's credentials.
-    SEC_WINNT_AUTH_IDENTITY& id = context->identity;
+    SEC_WINNT_AUTH_IDENTITY& id = context->credentials.identity;
     WCHAR* password = id.Password;
     const ULONG passwordLength = id.PasswordLength;
     id.Password = nullptr;
@@ -411,7 +417,7 @@ SECURITY_STATUS ntlm_read_authenticate(NtlmContext* context, const SecBuffer* to
     BYTE hash[16], proof[16];
     if (!ntlm_ntowfv2(context, hash)) return SEC_E_INTERNAL_ERROR;
     crypto_hmac_ctx_init_md5(&context->hmac, hash, 16);
-    crypto_hmac_ctx_update(&context->hmac, context->ServerChallenge, 8);
+    crypto_hmac_ctx_update(&context->hmac, context->challenge.ServerChallenge, 8);
     crypto_hmac_ctx_update(&context->hmac, nt.data + 16, nt.length - 16u);
     crypto_hmac_ctx_final(&context->hmac, proof);
     if (CRYPTO_memcmp(proof, nt.data, 16) != 0) {
@@ -420,31 +426,31 @@ SECURITY_STATUS ntlm_read_authenticate(NtlmContext* context, const SecBuffer* to
     }
     crypto_hmac_ctx_init_md5(&context->hmac, hash, 16);
     crypto_hmac_ctx_update(&context->hmac, proof, 16);
-    crypto_hmac_ctx_final(&context->hmac, context->SessionBaseKey);
+    crypto_hmac_ctx_final(&context->hmac, context->keys.SessionBaseKey);
     OPENSSL_cleanse(hash, sizeof hash);
-    std::memcpy(context->KeyExchangeKey, context->SessionBaseKey, 16);
+    std::memcpy(context->keys.KeyExchangeKey, context->keys.SessionBaseKey, 16);
     if (flags & NTLMSSP_NEGOTIATE_KEY_EXCH) {
-        std::memcpy(context->EncryptedRandomSessionKey, key.data, 16);
+        std::memcpy(context->keys.EncryptedRandomSessionKey, key.data, 16);
         ntlm_decrypt_random_session_key(context);
-        std::memcpy(context->ExportedSessionKey, context->RandomSessionKey, 16);
+        std::memcpy(context->keys.ExportedSessionKey, context->keys.RandomSessionKey, 16);
     } else {
-        std::memcpy(context->ExportedSessionKey, context->KeyExchangeKey, 16);
+        std::memcpy(context->keys.ExportedSessionKey, context->keys.KeyExchangeKey, 16);
     }
 
-    context->AuthenticateMessage.assign(p, p + size);
+    context->messages.AuthenticateMessage.assign(p, p + size);
     if (micPresent) {
-        std::memset(context->AuthenticateMessage.data() + micOffset, 0, 16);
-        ntlm_compute_message_integrity_check(context, context->MessageIntegrityCheck);
-        if (CRYPTO_memcmp(context->MessageIntegrityCheck, p + micOffset, 16) != 0) {
+        std::memset(context->messages.AuthenticateMessage.data() + micOffset, 0, 16);
+        ntlm_compute_message_integrity_check(context, context->messages.MessageIntegrityCheck);
+        if (CRYPTO_memcmp(context->messages.MessageIntegrityCheck, p + micOffset, 16) != 0) {
             wpl_log("hrdp.sspi", kYLogLevelDebug, "Message Integrity Check (MIC) verification failed!\n");
             wpl_log("hrdp.sspi", kYLogLevelDebug, "Expected MIC:\n");
-            wpl_HexDump(context->MessageIntegrityCheck, 16);
+            wpl_HexDump(context->messages.MessageIntegrityCheck, 16);
             wpl_log("hrdp.sspi", kYLogLevelDebug, "Actual MIC:\n");
             wpl_HexDump(p + micOffset, 16);
             return SEC_E_MESSAGE_ALTERED;
         }
     }
     ntlm_generate_keys(context);
-    context->state = NTLM_STATE_FINAL;
+    context->protocol.state = NTLM_STATE_FINAL;
     return SEC_I_COMPLETE_NEEDED;
 }

@@ -39,10 +39,10 @@ NtlmContext* createContext(PCredHandle credential, PCtxtHandle newContext, bool 
 {
     NtlmContext* context = ntlm_context_create();
     if (!context) return nullptr;
-    context->server = server;
-    context->confidentiality = requirements & ISC_REQ_CONFIDENTIALITY;
+    context->protocol.server = server;
+    context->protocol.confidentiality = requirements & ISC_REQ_CONFIDENTIALITY;
     const SEC_WINNT_AUTH_IDENTITY* identity = credentialsOf(credential);
-    if (identity && !sspi_CopyAuthIdentity(&context->identity, identity)) {
+    if (identity && !sspi_CopyAuthIdentity(&context->credentials.identity, identity)) {
         ntlm_context_free(context);
         return nullptr;
     }
@@ -68,14 +68,14 @@ SECURITY_STATUS initialize(PCredHandle credential, PCtxtHandle handle, const WCH
         if (!newContext) return SEC_E_INVALID_HANDLE;
         context = createContext(credential, newContext, false, requirements);
         if (!context) return SEC_E_INSUFFICIENT_MEMORY;
-        if (context->Workstation.empty()) context->Workstation = netbiosName();
-        context->ServicePrincipalName = targetName ? targetName : u"";
+        if (context->credentials.Workstation.empty()) context->credentials.Workstation = netbiosName();
+        context->credentials.ServicePrincipalName = targetName ? targetName : u"";
     }
     SecBuffer* out = nullptr;
-    if (input && context->state != NTLM_STATE_AUTHENTICATE) {
+    if (input && context->protocol.state != NTLM_STATE_AUTHENTICATE) {
         SecBuffer* token = sec_buffer_desc_find(input, SECBUFFER_TOKEN);
         if (!token || !token->pvBuffer || token->cbBuffer == 0) return SEC_E_INVALID_TOKEN;
-        if (context->state != NTLM_STATE_CHALLENGE) return SEC_E_OUT_OF_SEQUENCE;
+        if (context->protocol.state != NTLM_STATE_CHALLENGE) return SEC_E_OUT_OF_SEQUENCE;
         if (SecBuffer* bindings = sec_buffer_desc_find(input, SECBUFFER_CHANNEL_BINDINGS)) {
             // The application data must lie inside the caller's structure.
             SEC_CHANNEL_BINDINGS fixed{};
@@ -85,20 +85,20 @@ SECURITY_STATUS initialize(PCredHandle credential, PCtxtHandle handle, const WCH
                 fixed.cbApplicationDataLength > bindings->cbBuffer - fixed.dwApplicationDataOffset)
                 return SEC_E_INVALID_TOKEN;
             const BYTE* bytes = static_cast<const BYTE*>(bindings->pvBuffer);
-            context->Bindings.assign(bytes, bytes + bindings->cbBuffer);
+            context->targetInfo.Bindings.assign(bytes, bytes + bindings->cbBuffer);
         }
         // Where the AUTHENTICATE goes is checked first, so a call without room reads nothing.
         const SECURITY_STATUS room = outputToken(output, &out);
         if (room != SEC_E_OK) return room;
         const SECURITY_STATUS read = ntlm_read_challenge(context, token);
         if (read != SEC_I_CONTINUE_NEEDED) return read;
-        if (context->state != NTLM_STATE_AUTHENTICATE) return SEC_E_OUT_OF_SEQUENCE;
+        if (context->protocol.state != NTLM_STATE_AUTHENTICATE) return SEC_E_OUT_OF_SEQUENCE;
         return ntlm_write_authenticate(context, out);
     }
     const SECURITY_STATUS room = outputToken(output, &out);
     if (room != SEC_E_OK) return room;
-    if (context->state == NTLM_STATE_INITIAL) context->state = NTLM_STATE_NEGOTIATE;
-    if (context->state != NTLM_STATE_NEGOTIATE) return SEC_E_OUT_OF_SEQUENCE;
+    if (context->protocol.state == NTLM_STATE_INITIAL) context->protocol.state = NTLM_STATE_NEGOTIATE;
+    if (context->protocol.state != NTLM_STATE_NEGOTIATE) return SEC_E_OUT_OF_SEQUENCE;
     return ntlm_write_negotiate(context, out);
 }
 
@@ -160,11 +160,11 @@ SECURITY_STATUS accept(PCredHandle credential, PCtxtHandle handle, PSecBufferDes
         DWORD size = sizeof name;
         if (GetComputerNameExA(ComputerNameDnsHostname, name, &size)) CharUpperA(name);
         for (const char* p = name; *p; ++p)
-            context->TargetName.push_back(char16_t(BYTE(*p)));
+            context->targetInfo.TargetName.push_back(char16_t(BYTE(*p)));
     }
     SecBuffer* token = sec_buffer_desc_find(input, SECBUFFER_TOKEN);
     if (!token || !token->pvBuffer || token->cbBuffer == 0) return SEC_E_INVALID_TOKEN;
-    if (context->state == NTLM_STATE_INITIAL) {
+    if (context->protocol.state == NTLM_STATE_INITIAL) {
         const SECURITY_STATUS read = ntlm_read_negotiate(context, token);
         if (read != SEC_I_CONTINUE_NEEDED) return read;
         SecBuffer* out = nullptr;
@@ -172,7 +172,7 @@ SECURITY_STATUS accept(PCredHandle credential, PCtxtHandle handle, PSecBufferDes
         if (room != SEC_E_OK) return room;
         return ntlm_write_challenge(context, out);
     }
-    if (context->state != NTLM_STATE_AUTHENTICATE) return SEC_E_OUT_OF_SEQUENCE;
+    if (context->protocol.state != NTLM_STATE_AUTHENTICATE) return SEC_E_OUT_OF_SEQUENCE;
     const SECURITY_STATUS status = ntlm_read_authenticate(context, token);
     if (output)
         for (ULONG i = 0; i < output->cBuffers && output->pBuffers; ++i)

@@ -15,7 +15,8 @@ NtlmContext* keyedContext(PCtxtHandle handle, SECURITY_STATUS* status)
     auto* context = static_cast<NtlmContext*>(sec_handle_get_context(handle));
     *status = SEC_E_OK;
     if (!context) *status = SEC_E_INVALID_HANDLE;
-    else if (!context->SendRc4Seal || !context->RecvRc4Seal) *status = SEC_E_OUT_OF_SEQUENCE;
+    else if (!context->keys.SendRc4Seal || !context->keys.RecvRc4Seal)
+        *status = SEC_E_OUT_OF_SEQUENCE;
     return *status == SEC_E_OK ? context : nullptr;
 }
 
@@ -75,11 +76,11 @@ SECURITY_STATUS protect(PCtxtHandle handle, PSecBufferDesc message, ULONG sequen
     BYTE seq[4], digest[16];
     sequenceBytes(sequence, seq);
     // The digest is of the plaintext; the checksum follows the data along the sealing stream.
-    digestOf(context, context->SendSigningKey, seq, bytes, data->cbBuffer, digest);
-    if (seal && data->cbBuffer) crypto_rc4(context->SendRc4Seal, data->cbBuffer, bytes, bytes);
-    signatureOf(context->SendRc4Seal, digest, seq, static_cast<BYTE*>(token->pvBuffer));
+    digestOf(context, context->keys.SendSigningKey, seq, bytes, data->cbBuffer, digest);
+    if (seal && data->cbBuffer) crypto_rc4(context->keys.SendRc4Seal, data->cbBuffer, bytes, bytes);
+    signatureOf(context->keys.SendRc4Seal, digest, seq, static_cast<BYTE*>(token->pvBuffer));
     token->cbBuffer = 16;
-    context->SendSeqNum++;
+    context->keys.SendSeqNum++;
     return SEC_E_OK;
 }
 
@@ -91,19 +92,19 @@ SECURITY_STATUS check(PCtxtHandle handle, PSecBufferDesc message, ULONG sequence
     SecBuffer *data, *token;
     if (!messageBuffers(message, &data, &token)) return SEC_E_INVALID_TOKEN;
     BYTE* bytes = static_cast<BYTE*>(data->pvBuffer);
-    if (sealed && data->cbBuffer) crypto_rc4(context->RecvRc4Seal, data->cbBuffer, bytes, bytes);
+    if (sealed && data->cbBuffer) crypto_rc4(context->keys.RecvRc4Seal, data->cbBuffer, bytes, bytes);
     BYTE seq[4], digest[16], expected[16];
     sequenceBytes(sequence, seq);
-    digestOf(context, context->RecvSigningKey, seq, bytes, data->cbBuffer, digest);
-    signatureOf(context->RecvRc4Seal, digest, seq, expected);
-    context->RecvSeqNum++;
+    digestOf(context, context->keys.RecvSigningKey, seq, bytes, data->cbBuffer, digest);
+    signatureOf(context->keys.RecvRc4Seal, digest, seq, expected);
+    context->keys.RecvSeqNum++;
     return compare(expected, static_cast<const BYTE*>(token->pvBuffer));
 }
 
 bool sealing(PCtxtHandle handle)
 {
     auto* context = static_cast<NtlmContext*>(sec_handle_get_context(handle));
-    return context && context->confidentiality;
+    return context && context->protocol.confidentiality;
 }
 
 } // namespace

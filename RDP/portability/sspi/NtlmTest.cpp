@@ -153,27 +153,28 @@ TEST(Ntlm, PublishedNtlmV2Example)
 {
     NtlmContext* context = ntlm_context_create();
     ASSERT_NE(context, nullptr);
-    ASSERT_EQ(sspi_SetAuthIdentity(&context->identity, "User", "Domain", "Password"), 8);
-    std::memcpy(context->ServerChallenge, fromHex("0123456789abcdef").data(), 8);
-    std::memset(context->ClientChallenge, 0xAA, 8);
-    context->Timestamp = 0;
-    context->AuthenticateTargetInfo = fromHex(kExamplePairs);
-    context->confidentiality = true;
+    ASSERT_EQ(sspi_SetAuthIdentity(&context->credentials.identity, "User", "Domain", "Password"), 8);
+    std::memcpy(context->challenge.ServerChallenge, fromHex("0123456789abcdef").data(), 8);
+    std::memset(context->challenge.ClientChallenge, 0xAA, 8);
+    context->challenge.Timestamp = 0;
+    context->targetInfo.AuthenticateTargetInfo = fromHex(kExamplePairs);
+    context->protocol.confidentiality = true;
 
     ASSERT_TRUE(ntlm_compute_lm_v2_response(context));
-    EXPECT_EQ(hex(context->LmChallengeResponse.data(), 24), "86c35097ac9cec102554764a57cccc19aaaaaaaaaaaaaaaa");
+    EXPECT_EQ(hex(context->challenge.LmChallengeResponse.data(), 24),
+              "86c35097ac9cec102554764a57cccc19aaaaaaaaaaaaaaaa");
     ASSERT_TRUE(ntlm_compute_ntlm_v2_response(context));
-    EXPECT_EQ(hex(context->NtChallengeResponse.data(), 16), "68cd0ab851e51c96aabc927bebef6a1c");
-    EXPECT_EQ(hex(context->SessionBaseKey, 16), "8de40ccadbc14a82f15cb0ad0de95ca3");
+    EXPECT_EQ(hex(context->challenge.NtChallengeResponse.data(), 16), "68cd0ab851e51c96aabc927bebef6a1c");
+    EXPECT_EQ(hex(context->keys.SessionBaseKey, 16), "8de40ccadbc14a82f15cb0ad0de95ca3");
 
-    std::memset(context->RandomSessionKey, 0x55, 16);
-    std::memcpy(context->ExportedSessionKey, context->RandomSessionKey, 16);
+    std::memset(context->keys.RandomSessionKey, 0x55, 16);
+    std::memcpy(context->keys.ExportedSessionKey, context->keys.RandomSessionKey, 16);
     ntlm_encrypt_random_session_key(context);
-    EXPECT_EQ(hex(context->EncryptedRandomSessionKey, 16), "c5dad2544fc9799094ce1ce90bc9d03e");
+    EXPECT_EQ(hex(context->keys.EncryptedRandomSessionKey, 16), "c5dad2544fc9799094ce1ce90bc9d03e");
 
     ntlm_generate_keys(context);
-    EXPECT_EQ(hex(context->ClientSigningKey, 16), "4788dc861b4782f35d43fd98fe1a2d39");
-    EXPECT_EQ(hex(context->ClientSealingKey, 16), "59f600973cc4960a25480a7c196e4c58");
+    EXPECT_EQ(hex(context->keys.ClientSigningKey, 16), "4788dc861b4782f35d43fd98fe1a2d39");
+    EXPECT_EQ(hex(context->keys.ClientSealingKey, 16), "59f600973cc4960a25480a7c196e4c58");
     // The server's keys, which the example leaves out, from hashlib over the same session key.
     const std::string serverKeys = halvane::test::trimmed(halvane::test::runPython(
         "import hashlib\n"
@@ -182,7 +183,7 @@ TEST(Ntlm, PublishedNtlmV2Example)
         "          b\"session key to server-to-client sealing key magic constant\\0\"):\n"
         "    print(hashlib.md5(k + m).hexdigest(), end=\"\")\n",
         {}));
-    EXPECT_EQ(hex(context->ServerSigningKey, 16) + hex(context->ServerSealingKey, 16), serverKeys);
+    EXPECT_EQ(hex(context->keys.ServerSigningKey, 16) + hex(context->keys.ServerSealingKey, 16), serverKeys);
 
     SecHandle handle;
     sec_handle_set_context(&handle, context);
@@ -260,9 +261,9 @@ TEST(Ntlm, ChallengeCases)
         auto* context = static_cast<NtlmContext*>(sec_handle_get_context(client.context()));
         const ULONGLONG low = ULONGLONG(before.dwHighDateTime) << 32 | before.dwLowDateTime;
         const ULONGLONG high = ULONGLONG(after.dwHighDateTime) << 32 | after.dwLowDateTime;
-        EXPECT_GE(context->Timestamp, low);
-        EXPECT_LE(context->Timestamp, high);
-        EXPECT_TRUE(context->UseMIC); // NTLMv2 always sends one
+        EXPECT_GE(context->challenge.Timestamp, low);
+        EXPECT_LE(context->challenge.Timestamp, high);
+        EXPECT_TRUE(context->protocol.UseMIC); // NTLMv2 always sends one
     }
     {
         // With it, the server's time; and an empty domain gives no domain flag and a DomainName
@@ -275,8 +276,8 @@ TEST(Ntlm, ChallengeCases)
             challengeMessage(kExampleFlags, serverChallenge, withPair(pairs, MsvAvTimestamp, stamp));
         ASSERT_EQ(client.step(&challenge, &authenticate), SEC_I_COMPLETE_NEEDED);
         auto* context = static_cast<NtlmContext*>(sec_handle_get_context(client.context()));
-        EXPECT_EQ(context->Timestamp, 0x0166554433221100ull);
-        const ByteVector& nt = context->NtChallengeResponse;
+        EXPECT_EQ(context->challenge.Timestamp, 0x0166554433221100ull);
+        const ByteVector& nt = context->challenge.NtChallengeResponse;
         EXPECT_EQ(hex(nt.data() + 24, 8), "0011223344556601");
         const UINT flags = u32At(authenticate, 60);
         EXPECT_EQ(flags & NTLMSSP_NEGOTIATE_DOMAIN_SUPPLIED, 0u);
@@ -295,7 +296,7 @@ TEST(Ntlm, ChallengeCases)
         EXPECT_EQ(u16At(authenticate, 52), 0); // EncryptedRandomSessionKey Len
         EXPECT_EQ(u32At(authenticate, 60) & NTLMSSP_NEGOTIATE_KEY_EXCH, 0u);
         auto* context = static_cast<NtlmContext*>(sec_handle_get_context(client.context()));
-        EXPECT_EQ(hex(context->ExportedSessionKey, 16), hex(context->KeyExchangeKey, 16));
+        EXPECT_EQ(hex(context->keys.ExportedSessionKey, 16), hex(context->keys.KeyExchangeKey, 16));
     }
 }
 
@@ -307,7 +308,8 @@ TEST(Ntlm, OurClientAndServerAgreeWithoutKeyExchange)
     ByteVector negotiate, challenge, authenticate, none;
     ASSERT_EQ(client.step(nullptr, &negotiate), SEC_I_CONTINUE_NEEDED);
     negotiate[15] &= ~0x40;
-    static_cast<NtlmContext*>(sec_handle_get_context(client.context()))->NegotiateMessage = negotiate; // as sent
+    static_cast<NtlmContext*>(sec_handle_get_context(client.context()))->messages.NegotiateMessage =
+        negotiate; // as sent
     ASSERT_EQ(server.step(&negotiate, &challenge), SEC_I_CONTINUE_NEEDED);
     ASSERT_EQ(client.step(&challenge, &authenticate), SEC_I_COMPLETE_NEEDED);
     ASSERT_EQ(server.step(&authenticate, &none), SEC_I_COMPLETE_NEEDED);
@@ -462,15 +464,15 @@ TEST(Ntlm, NtHashMarkerGivesThePasswordsKey)
                                    SEC_WINNT_AUTH_IDENTITY_UNICODE};
     NtlmContext* withHash = ntlm_context_create();
     NtlmContext* withPassword = ntlm_context_create();
-    ASSERT_TRUE(sspi_CopyAuthIdentity(&withHash->identity, &marked));
-    sspi_SetAuthIdentity(&withPassword->identity, "alice", "HALVANE", "Secret-1");
+    ASSERT_TRUE(sspi_CopyAuthIdentity(&withHash->credentials.identity, &marked));
+    sspi_SetAuthIdentity(&withPassword->credentials.identity, "alice", "HALVANE", "Secret-1");
     BYTE fromHash[16], fromPassword[16];
     ASSERT_TRUE(ntlm_ntowfv2(withHash, fromHash));
     ASSERT_TRUE(ntlm_ntowfv2(withPassword, fromPassword));
     EXPECT_EQ(hex(fromHash, 16), hex(fromPassword, 16));
     digits[3] = u'x';
-    sspi_FreeAuthIdentity(&withHash->identity);
-    ASSERT_TRUE(sspi_CopyAuthIdentity(&withHash->identity, &marked));
+    sspi_FreeAuthIdentity(&withHash->credentials.identity);
+    ASSERT_TRUE(sspi_CopyAuthIdentity(&withHash->credentials.identity, &marked));
     EXPECT_FALSE(ntlm_ntowfv2(withHash, fromHash)); // not a hash
     ntlm_context_free(withHash);
     ntlm_context_free(withPassword);

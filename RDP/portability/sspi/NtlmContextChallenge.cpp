@@ -1,0 +1,7 @@
+#include "RDP/portability/sspi/NtlmContextChallenge.h"
+
+NtlmContextChallenge::~NtlmContextChallenge()
+{
+    ntlm_wipe(NtChallengeResponse);
+    ntlm_wipe(LmChallengeResponse);
+}

@@ -1,0 +1,6 @@
+#include "RDP/portability/sspi/NtlmContextCredentials.h"
+
+NtlmContextCredentials::~NtlmContextCredentials()
+{
+    sspi_FreeAuthIdentity(&identity);
+}
