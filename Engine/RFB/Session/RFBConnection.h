@@ -26,15 +26,13 @@
 #include "Engine/RFB/Session/RFBConnectionExtendedClipboard.h"
 #include "Engine/RFB/Session/RFBConnectionInputState.h"
 #include "Engine/RFB/Session/RFBConnectionLiveSettingsState.h"
-#include "Engine/RFB/Session/RFBConnectionPicture.h"
 #include "Engine/RFB/Session/RFBConnectionReconnects.h"
 #include "Engine/RFB/Session/RFBConnectionRichClipboard.h"
 #include "Engine/RFB/Session/RFBConnectionScreenLock.h"
 #include "Engine/RFB/Session/RFBConnectionSecurityState.h"
 #include "Engine/RFB/Session/RFBConnectionServerApproval.h"
-#include "Engine/RFB/Session/RFBConnectionServerScale.h"
 #include "Engine/RFB/Session/RFBConnectionStreams.h"
-#include "Engine/RFB/Session/RFBConnectionUpdateRequests.h"
+#include "Engine/RFB/Session/RFBConnectionUpdates.h"
 #include "Engine/RFB/Session/RFBConnectionUserWaits.h"
 #include "Engine/RFB/Session/RFBConnectionVeNCrypt.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
@@ -239,11 +237,10 @@ private:
     YSmartPtr<RFBDecoderAppleCursor> appleCursors_;
     HVSessionLifecycle lifecycle_{RFBConnectionReconnects::lifecycleRule()};
     RFBConnectionUserWaits waits_;
-    RFBConnectionPicture picture_;
     RFBConnectionStreams streams_;
     YSmartPtr<YObject> clientSettings_;
     bool skipHandshake_ = false;
-    RFBConnectionUpdateRequests requests_;
+    RFBConnectionUpdates updates_;
     bool canRequestAhead() const;
     RFBConnectionReconnects reconnects_;
 
@@ -442,6 +439,5 @@ private:
     template <class... Args, class... Values>
     void fireApple(YCallback<HVRemoteConnection*, Args...>& list, Values... values);
 
-    RFBConnectionServerScale scale_;
     RFBConnectionAppleState apple_;
 };

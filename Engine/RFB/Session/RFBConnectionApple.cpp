@@ -43,15 +43,9 @@ void RFBConnection::fireApple(YCallback<HVRemoteConnection*, Args...>& list, Val
 void RFBConnection::resetAppleState()
 {
     apple_.resetForConnect();
-    scale_.setActive(false);
-    requests_.setContinuous(false);
-    // A lock or a scale the user asked for before the first connect is kept for it; a new
-    // connection after a drop gets the lock and the scale the old one had.
-    if (!lifecycle_.isReconnecting()) return;
-    apple_.screenLock().keepForReconnect();
-    scale_.forgetPending();
-    if (RFBSettings* entry = rfbSettings(); supportsServerScaling() && entry->isAppleServerScalingEnabled())
-        scale_.schedule();
+    // A lock the user asked for before the first connect is kept for it; a new connection after
+    // a drop gets the lock the old one had.
+    if (lifecycle_.isReconnecting()) apple_.screenLock().keepForReconnect();
 }
 
 // Session selection -------------------------------------------------------------------------------

@@ -87,12 +87,13 @@ void RFBConnection::rfbClientDidReceiveDisplayInfo(RFBClient*, int64_t logicalWi
             YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "display list changed");
             apple_.setDisplays(list, displayId);
         }
-        if (listChanged && !scaled && stateLocked() > kStateCreated && picture_.isFirstFrameDone()) {
+        if (listChanged && !scaled && stateLocked() > kStateCreated &&
+            updates_.picture().isFirstFrameDone()) {
             YIntRect shown = renderer() ? renderer()->desktopRect() : YIntRect{};
             fire(onSizeChanged, shown.width, shown.height);
         }
     }
-    scale_.setActive(false);
+    updates_.scale().setActive(false);
 }
 
 // 1 when a scale was applied (and onSizeChanged fired where due), 0 when not, or the resize's
@@ -100,16 +101,17 @@ void RFBConnection::rfbClientDidReceiveDisplayInfo(RFBClient*, int64_t logicalWi
 YResult RFBConnection::applyGeometry(int64_t logicalWidth, int64_t logicalHeight, int64_t physicalWidth,
                                      int64_t physicalHeight)
 {
-    requests_.setContinuous(false);
+    RFBConnectionPicture& picture = updates_.picture();
+    updates_.requests().setContinuous(false);
     applyTallFramebufferRule();
-    if (!picture_.exists()) return kYResultOK;
-    YIntSize size = picture_.size();
+    if (!picture.exists()) return kYResultOK;
+    YIntSize size = picture.size();
     const bool physicalChanged = size.width != physicalWidth || size.height != physicalHeight;
     if (physicalChanged) {
         YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "physical changed %d:%d (was %d:%d)", int(physicalWidth),
              int(physicalHeight), int(size.width), int(size.height));
         if (YResult r = resizeFramebuffer(physicalWidth, physicalHeight); r < 0) return r;
-        requests_.needFullUpdate();
+        updates_.requests().needFullUpdate();
     }
     MHVPRenderer* shownOn = renderer();
     YIntRect shown = shownOn ? shownOn->desktopRect() : YIntRect{};
@@ -118,12 +120,12 @@ YResult RFBConnection::applyGeometry(int64_t logicalWidth, int64_t logicalHeight
         YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "logical changed %d:%d", int(logicalWidth), int(logicalHeight));
         const YIntRect rect = YMakeIntRect(0, 0, logicalWidth, logicalHeight);
         if (shownOn) shownOn->setDesktopRect(rect);
-        picture_.setFrameRect(rect);
+        picture.setFrameRect(rect);
         scaled = applyScale(physicalWidth, logicalWidth);
     } else if (physicalChanged) {
         scaled = applyScale(physicalWidth, logicalWidth);
     }
-    if (scaled && stateLocked() > kStateCreated && picture_.isFirstFrameDone()) {
+    if (scaled && stateLocked() > kStateCreated && picture.isFirstFrameDone()) {
         YIntRect now = shownOn ? shownOn->desktopRect() : YIntRect{};
         fire(onSizeChanged, now.width, now.height);
     }
@@ -132,7 +134,7 @@ YResult RFBConnection::applyGeometry(int64_t logicalWidth, int64_t logicalHeight
 
 YResult RFBConnection::resizeFramebuffer(int64_t width, int64_t height)
 {
-    YResult result = picture_.resize(width, height);
+    YResult result = updates_.picture().resize(width, height);
     if (result < 0) YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "failed to set physical size");
     return result;
 }
@@ -142,7 +144,7 @@ bool RFBConnection::applyScale(int64_t physicalWidth, int64_t logicalWidth)
     if (logicalWidth <= 0) return false;
     const double scale = static_cast<double>(physicalWidth) / static_cast<double>(logicalWidth);
     YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "Applying scale %f", scale);
-    picture_.setScale(scale);
+    updates_.picture().setScale(scale);
     return true;
 }
 
@@ -185,8 +187,9 @@ void RFBConnection::applyTallFramebufferRule()
 {
     RFBSettings* entry = rfbSettings();
     YSmartPtr<YString> type = entry ? entry->serverType() : nullptr;
-    if (!type || type->compareCString("x11vnc", kYStringEncodingUTF8) != 0 || !picture_.layer()) return;
-    const YIntSize size = picture_.lockedSize();
+    if (!type || type->compareCString("x11vnc", kYStringEncodingUTF8) != 0 || !updates_.picture().layer())
+        return;
+    const YIntSize size = updates_.picture().lockedSize();
     if (size.width <= 0 || size.height <= 2 * size.width) return;
     // x11vnc shows a screen taller than twice its width (a multi-head layout stacked downwards)
     // as one framebuffer; only its top screen is meant to be seen.
@@ -205,26 +208,27 @@ bool RFBConnection::supportsServerScaling() const
 double RFBConnection::serverScale() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return scale_.wanted();
+    return updates_.scale().wanted();
 }
 
 YResult RFBConnection::setServerScale(double scale)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    scale_.want(scale);
+    RFBConnectionServerScale& serverScale = updates_.scale();
+    serverScale.want(scale);
     RFBSettings* entry = rfbSettings();
     if (supportsServerScaling() && entry->isAppleServerScalingEnabled()) {
         YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "scheduling server scale change to %f",
-             scale_.wanted());
-        scale_.schedule();
+             serverScale.wanted());
+        serverScale.schedule();
     }
     return kYResultOK;
 }
 
 YResult RFBConnection::applyPendingScale(Lock& lock)
 {
-    if (!scale_.isPending()) return kYResultOK;
-    return applyServerScale(lock, scale_.pendingScale());
+    if (!updates_.scale().isPending()) return kYResultOK;
+    return applyServerScale(lock, updates_.scale().pendingScale());
 }
 
 YResult RFBConnection::applyServerScale(Lock& lock, double scale)
@@ -233,24 +237,25 @@ YResult RFBConnection::applyServerScale(Lock& lock, double scale)
     RFBSettings* entry = rfbSettings();
     YSmartPtr<RFBNetworkDest> dest = writer();
     if (!entry || !dest) return kYResultNotReady;
+    RFBConnectionServerScale& serverScale = updates_.scale();
     if (entry->isAppleServer10_4()) {
-        scale_.clearPending();
-        requests_.setContinuous(false);
+        serverScale.clearPending();
+        updates_.requests().setContinuous(false);
         return unlocked(lock, [&] { return dest->sendAppleSetServerScalingMessage(scale); });
     }
     YSmartPtr<YString> type = entry->serverType();
     if (type && type->compareCString("ultra", kYStringEncodingUTF8) == 0) {
-        scale_.clearPending();
+        serverScale.clearPending();
         return unlocked(lock, [&] { return dest->sendUltraSetScaleFactorMessage(kUltraScaleFactor); });
     }
-    scale_.clearPending();
-    const double current = picture_.scale();
+    serverScale.clearPending();
+    const double current = updates_.picture().scale();
     // Unscaled already: the scale the server draws at is the one wanted, or full size is wanted
     // of a screen drawn at its own size or above (a high-resolution one).
     if (std::fabs(scale - current) < kScaleTolerance || (scale == 1.0 && current >= 1.0)) return kYResultOK;
     YResult result = unlocked(lock, [&] { return dest->sendAppleSetServerScalingMessage(scale); });
     // No update requests until the server's display information for the new scale.
-    if (result >= 0) scale_.setActive(true);
+    if (result >= 0) serverScale.setActive(true);
     return result;
 }
 
@@ -265,7 +270,7 @@ YResult RFBConnection::turnContinuousUpdates(Lock& lock, bool on, YIntRect rect)
         return dest->sendAppleAutoFramebufferUpdateMessage(on ? 1 : 0, clamp(rect.x), clamp(rect.y), clamp(rect.width),
                                                            clamp(rect.height));
     });
-    if (result >= 0) requests_.setContinuous(on);
+    if (result >= 0) updates_.requests().setContinuous(on);
     return result;
 }
 
@@ -284,7 +289,7 @@ YResult RFBConnection::awaitDisplayInfo(Lock& lock, RFBClient* client)
         if (waited < 0) return waited;
         bool update = false, displayInfo = false;
         YResult result = unlocked(lock, [&] { return client->processServerMessage(&update, &displayInfo); });
-        if (update) requests_.answeredByUpdate();
+        if (update) updates_.requests().answeredByUpdate();
         if (result < 0) return result;
         if (update && displayInfo) return kYResultOK;
     }

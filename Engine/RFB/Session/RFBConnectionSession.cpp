@@ -90,7 +90,7 @@ YResult RFBConnection::retryDropped(Lock& lock, YResult result)
         if (lifecycle_.beginAttempt()) fire(onAutoreconnectStarting);
         // The picture of the dropped connection is shown as it was, unscaled, until the new one
         // is complete.
-        picture_.showAsDropped();
+        updates_.picture().showAsDropped();
         YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "*** WAITING %2.2f SEC BEFORE RECONNECT ***",
              lifecycle_.nextDelay());
         const double delay = lifecycle_.takeDelay();
@@ -121,8 +121,11 @@ void RFBConnection::resetForConnect(Lock& lock)
     streams_.endStreams();
     resetClipboardState();
     resetAppleState();
-    picture_.setFirstFrameDone(false);
-    requests_.resetForConnect();
+    // A new connection after a drop gets the scale the old one had; the first connect keeps a
+    // scale the user asked for before it.
+    const bool reconnecting = lifecycle_.isReconnecting();
+    updates_.resetForConnect(reconnecting, reconnecting && supportsServerScaling() &&
+                                               rfbSettings()->isAppleServerScalingEnabled());
     liveSettings_.resetForConnect();
     resetInputState();
     streams_.drop();
@@ -179,11 +182,12 @@ YResult RFBConnection::handshake(Lock& lock, YInputStream* input, YOutputStream*
     RFBSettings* entry = rfbSettings();
     YSmartPtr<YDestStreamingBuffer> buffered = YMake<YDestStreamingBuffer>(output, kOutputBufferSize);
     streams_.setBuffered(buffered);
-    if (!picture_.framebuffer())
-        picture_.make(framebufferDepthFor(entry) == 32 ? trueColorPixelFormat() : pixelFormat16());
+    RFBConnectionPicture& picture = updates_.picture();
+    if (!picture.framebuffer())
+        picture.make(framebufferDepthFor(entry) == 32 ? trueColorPixelFormat() : pixelFormat16());
     if (!clientSettings_) clientSettings_ = YMake<RFBSessionClientSettings>(entry);
     YSmartPtr<RFBClient> client =
-        YMake<RFBClient>(pixelFormat16(), trueColorPixelFormat(), picture_.layer().get(),
+        YMake<RFBClient>(pixelFormat16(), trueColorPixelFormat(), picture.layer().get(),
                          rendererObject().get(), YCastPtr<MRFBClientSettings>(clientSettings_.get()));
     // The reader's mutex is taken before the session mutex (its reports take the session's), so
     // these run with the session mutex let go.
@@ -259,7 +263,7 @@ YResult RFBConnection::startDrawing(Lock& lock, RFBClient* client)
         fire(onAuthResult, 0);
         if (YResult r = waitForUser(lock, Wait::AuthContinue); r < 0) return r;
     }
-    if (!picture_.isShown()) picture_.show(renderer());
+    if (!updates_.picture().isShown()) updates_.picture().show(renderer());
     YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "\n******** initialization done. ********\n");
     return result;
 }
@@ -303,8 +307,9 @@ YResult RFBConnection::runningPass(Lock& lock, RFBClient* client)
     if (cancelledLocked()) return kYResultCancelled;
     // A full update waits for the answer to the request still unanswered; the server goes on
     // tracking its changes meanwhile.
-    if (requests_.isFullUpdateNeeded() && !scale_.isActive() && !requests_.isAnyUnanswered()) {
-        requests_.startFullUpdate(now());
+    RFBConnectionUpdateRequests& requests = updates_.requests();
+    if (updates_.isFullUpdateDue()) {
+        requests.startFullUpdate(now());
         YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "full update requested");
         YResult r = unlocked(lock, [&] {
             client->resetIncrementalState(false);
@@ -312,24 +317,23 @@ YResult RFBConnection::runningPass(Lock& lock, RFBClient* client)
         });
         if (r < 0) return r;
     }
-    if (RFBSettings* entry = rfbSettings(); entry && entry->isAppleServer() &&
-                                            entry->autoUpdateFramebuffer() && !scale_.isActive() &&
-                                            !requests_.isContinuous() && picture_.isFirstFrameDone()) {
+    if (RFBSettings* entry = rfbSettings();
+        entry && entry->isAppleServer() && entry->autoUpdateFramebuffer() && updates_.mayTurnContinuousOn()) {
         if (YResult r = turnContinuousUpdates(lock, true, wholeFramebuffer()); r < 0) return r;
     }
     YResult result = kYResultOK;
-    if (requests_.isAwaitingReply()) {
+    if (requests.isAwaitingReply()) {
         result = awaitReply(lock, client);
     } else {
         // With continuous updates the server sends by itself; while it scales it is not asked.
         // A reply awaited in vain for a while (a server answers an incremental request only once
         // something changed) does not make a second request.
-        if (!requests_.isContinuous() && !scale_.isActive() && !requests_.isAnyUnanswered()) {
-            const bool incremental = picture_.isFirstFrameDone();
-            requests_.sent(now());
+        if (updates_.mayRequest()) {
+            const bool incremental = updates_.picture().isFirstFrameDone();
+            requests.sent(now());
             result = unlocked(lock, [&] { return client->sendFramebufferUpdateRequest(incremental, YIntRect{}); });
         }
-        requests_.awaitReply();
+        requests.awaitReply();
     }
     if (result < 0) return result;
     drainFileTransfer();
@@ -340,15 +344,14 @@ YResult RFBConnection::awaitReply(Lock& lock, RFBClient* client)
 {
     YResult waited = unlocked(lock, [&] { return client->waitForServerData(kServerDataWait); });
     if (waited == kYResultSocketEmpty || waited == kYResultTimeout) {
-        if (!requests_.isContinuous() || !picture_.isFirstFrameDone())
-            requests_.stopAwaitingAfter(now(), kRequestRepeat);
+        updates_.noDataAfter(now(), kRequestRepeat);
         return kYResultOK;
     }
     if (waited < 0) return waited;
     bool update = false, displayInfo = false;
-    requests_.beginMessage();
+    updates_.requests().beginMessage();
     YResult result = unlocked(lock, [&] { return client->processServerMessage(&update, &displayInfo); });
-    requests_.endMessage(update);
+    updates_.requests().endMessage(update);
     return result;
 }
 
@@ -361,26 +364,24 @@ YResult RFBConnection::awaitReply(Lock& lock, RFBClient* client)
 void RFBConnection::rfbClientWillReadFramebufferUpdate(RFBClient* client)
 {
     Lock lock(sessionMutex());
-    if (!requests_.takeUpdateHeader()) return;
+    if (!updates_.requests().takeUpdateHeader()) return;
     if (!canRequestAhead()) return;
-    requests_.sent(now());
+    updates_.requests().sent(now());
     // A failed send shows as the stream's failure at the next read.
     unlocked(lock, [&] { return client->sendFramebufferUpdateRequest(true, YIntRect{}); });
 }
 
 bool RFBConnection::canRequestAhead() const
 {
-    return stateLocked() == kStateRunning && picture_.isFirstFrameDone() && !lifecycle_.isReconnecting() &&
-           !requests_.isContinuous() && !scale_.isActive() && !scale_.isPending() &&
-           !requests_.isFullUpdateNeeded() && !liveSettings_.hasHandedOver() &&
-           !liveSettings_.isFormatPending() && !requests_.isAnyUnanswered();
+    return stateLocked() == kStateRunning && !lifecycle_.isReconnecting() && updates_.mayRequestAhead() &&
+           !liveSettings_.hasHandedOver() && !liveSettings_.isFormatPending();
 }
 
 YResult RFBConnection::pausedPass(Lock& lock)
 {
     if (lifecycle_.pauseState() == HVSessionLifecycle::PauseState::Requested) {
         YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "PAUSING");
-        if (requests_.isContinuous())
+        if (updates_.requests().isContinuous())
             if (YResult r = turnContinuousUpdates(lock, false, YIntRect{}); r < 0) return r;
         if (RFBServerSettings* entry = settings(); entry && entry->isClipboardAutoSyncEnabled())
             withdrawLocalClipboard();
