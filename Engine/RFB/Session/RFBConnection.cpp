@@ -206,14 +206,6 @@ void RFBConnection::cancel()
     YLog(kRFBConnectionTag, this, kYLogLevelDebug, "cancelled");
 }
 
-void RFBConnection::continueWithInit()
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    // Only the wait that is armed now takes the answer; an answer with none armed is dropped.
-    waits_.answerContinue();
-    lifecycle_.answered();
-}
-
 void RFBConnection::pause()
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
@@ -341,8 +333,7 @@ void RFBConnection::setSecurityChoice(int32_t securityType, const YString* userN
         if (type && (type->compareCString("connectionTypeVNC", kYStringEncodingUTF8) == 0))
             entry->setNeedStoreAuth(save);
     }
-    waits_.answer(Wait::Credentials);
-    lifecycle_.answered();
+    answerUser(Wait::Credentials);
 }
 
 void RFBConnection::rfbClientDidUpdateFramebuffer(RFBClient*, bool complete, YIntRect changed)
@@ -364,9 +355,7 @@ void RFBConnection::rfbClientDidUpdateFramebuffer(RFBClient*, bool complete, YIn
     if (complete) {
         picture.setFirstFrameDone(true);
         lifecycle_.markEstablished();
-        waits_.arm(Wait::FrameContinue);
-        fire(onFramebufferValidated);
-        waitForUser(lock, Wait::FrameContinue);
+        askUser(lock, Wait::FrameContinue, [&] { fire(onFramebufferValidated); });
         return;
     }
     YIntSize size = picture.size();

@@ -207,6 +207,12 @@ private:
     void drainFileTransfer();
     // Waits until the wait is answered or the session cancelled: 0, or -3.
     YResult waitForUser(Lock& lock, Wait wait);
+    // Arms the wait, fires its question through `ask` and waits for the answer: 0, or -3.
+    YResult askUser(Lock& lock, Wait wait, const std::function<void()>& ask);
+    // The user interface's answer (the caller holds the session mutex), which wakes the session
+    // thread. With `take`, the answer is recorded (by `take`) and given only while its question
+    // is open.
+    void answerUser(Wait wait, const std::function<void()>& take = nullptr);
     // Releases the mutex around a call into the reader or the network; -3 when cancelled meanwhile.
     template <class Call> YResult unlocked(Lock& lock, Call&& call)
     {

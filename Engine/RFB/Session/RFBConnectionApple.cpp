@@ -55,8 +55,7 @@ YResult RFBConnection::selectSession(int32_t command)
     std::lock_guard<YMutexInline> lock(sessionMutex());
     apple_.setSessionChoice(command + 1);
     YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "ss command %d", apple_.sessionChoice());
-    waits_.answer(Wait::SessionSelect);
-    lifecycle_.answered();
+    answerUser(Wait::SessionSelect);
     return kYResultOK;
 }
 
@@ -77,9 +76,11 @@ YResult RFBConnection::selectAppleSession(Lock& lock, RFBClient* client, YString
             RFBSettings* entry = rfbSettings();
             const bool vncPassword = entry && entry->hasSecurityType() &&
                                      entry->securityType() == RFBSettings::kSecurityTypeVNC;
-            waits_.arm(Wait::SessionSelect);
-            fire(sessionSelectRequested, user.get(), virtualNotAllowed, vncPassword);
-            if (YResult r = waitForUser(lock, Wait::SessionSelect); r < 0) return r;
+            if (YResult r = askUser(
+                    lock, Wait::SessionSelect,
+                    [&] { fire(sessionSelectRequested, user.get(), virtualNotAllowed, vncPassword); });
+                r < 0)
+                return r;
         } else {
             apple_.setSessionChoice(kSessionDefault);
         }
@@ -103,9 +104,8 @@ YResult RFBConnection::selectAppleSession(Lock& lock, RFBClient* client, YString
             YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "reconnect: session select error, failing");
             return kResultSessionSelectFailedInReconnect;
         }
-        waits_.arm(Wait::SessionSelect);
-        fire(sessionSelectFailed);
-        if (YResult r = waitForUser(lock, Wait::SessionSelect); r < 0) return r;
+        if (YResult r = askUser(lock, Wait::SessionSelect, [&] { fire(sessionSelectFailed); }); r < 0)
+            return r;
     }
 }
 

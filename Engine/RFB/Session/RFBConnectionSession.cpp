@@ -1,5 +1,5 @@
-// The session thread: its start, connect, the handshake with the security choice, and the message
-// loop.
+// The session thread: its start, connect, the handshake with the security choice, the message
+// loop, and its waits for the user interface with the answers that end them.
 // The thread holds the session mutex exactly once (so that a condition wait releases it) and lets
 // go of it around every call into the reader, the network and the connector.
 
@@ -42,6 +42,32 @@ YResult RFBConnection::waitForUser(Lock& lock, Wait wait)
     lifecycle_.waitForAnswer(*lock.mutex(), [&] { return waits_.isAnswered(wait); });
     waits_.clear(wait);
     return cancelledLocked() ? kYResultCancelled : kYResultOK;
+}
+
+YResult RFBConnection::askUser(Lock& lock, Wait wait, const std::function<void()>& ask)
+{
+    // Armed before the question goes out: an answer that comes at once is not lost.
+    waits_.arm(wait);
+    ask();
+    return waitForUser(lock, wait);
+}
+
+void RFBConnection::answerUser(Wait wait, const std::function<void()>& take)
+{
+    if (take) {
+        if (!waits_.isArmed(wait)) return;
+        take();
+    }
+    waits_.answer(wait);
+    lifecycle_.answered();
+}
+
+void RFBConnection::continueWithInit()
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    // Only the wait that is armed now takes the answer; an answer with none armed is dropped.
+    waits_.answerContinue();
+    lifecycle_.answered();
 }
 
 YResult RFBConnection::start()
@@ -258,11 +284,8 @@ YResult RFBConnection::startDrawing(Lock& lock, RFBClient* client)
     setState(kStateRunning);
     if (HVConnInfoGS* reporter = connectionReporter(); reporter && connector())
         reporter->connectionStarted(settings(), flags(), connector()->cloudTransportInfo().get());
-    if (!skipHandshake_ && !lifecycle_.isReconnecting() && !onAuthResult.isEmpty()) {
-        waits_.arm(Wait::AuthContinue);
-        fire(onAuthResult, 0);
-        if (YResult r = waitForUser(lock, Wait::AuthContinue); r < 0) return r;
-    }
+    if (!skipHandshake_ && !lifecycle_.isReconnecting() && !onAuthResult.isEmpty())
+        if (YResult r = askUser(lock, Wait::AuthContinue, [&] { fire(onAuthResult, 0); }); r < 0) return r;
     if (!updates_.picture().isShown()) updates_.picture().show(renderer());
     YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "\n******** initialization done. ********\n");
     return result;
