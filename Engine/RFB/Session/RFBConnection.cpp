@@ -191,7 +191,7 @@ void RFBConnection::cancel()
         setState(kStateCancelling);
         lifecycle_.markCancelled();
         streams = streams_;
-        fileTransfer = apple_.fileTransfer();
+        fileTransfer = fileTransferManager();
         if (updates_.picture().isShown()) updates_.picture().hide(renderer());
     }
     // Outside the session mutex: a blocked read holds the reader's mutex, and this wakes it. The

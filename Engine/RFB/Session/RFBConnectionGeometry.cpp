@@ -1,21 +1,18 @@
-// The remote screen's geometry in the VNC session: resizes and Apple display information, the
-// display the user chose, the scale an Apple server draws at, Apple continuous updates, and the
-// tall framebuffer of x11vnc.
+// The remote screen's geometry in the VNC session: resizes and the geometry Apple display
+// information brings (the displays themselves are in RFBConnectionApple.cpp), the scale an Apple
+// server draws at, Apple continuous updates, and the tall framebuffer of x11vnc.
 //
 // The physical size is the framebuffer's in pixels, the logical size the remote screen's in
 // points; their ratio is the framebuffer's scale.
 
 #include "Engine/RFB/Client/RFBClient.h"
-#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/RFB/Session/RFBConnection.h"
 #include "Engine/ServerList/RFBSettings.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/ViewerScene/HVPLayer.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
-#include "RizuDuvadudova/YArray.h"
-#include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YLog.h"
-#include "RizuDuvadudova/YNumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,57 +40,15 @@ int64_t visibleHeightFor(int64_t width)
     return width * 3 / 4;
 }
 
-bool listHoldsId(YArray* displays, int32_t id)
-{
-    YSmartPtr<YString> key = YString::stringWithUTF8String("displayId");
-    for (uint64_t i = 0; displays && i < displays->count(); ++i) {
-        YDictionary* entry = YCastPtr<YDictionary>(displays->objectAtIndex(i));
-        YNumber* value = entry ? YCastPtr<YNumber>(entry->objectForKey(key.get()).get()) : nullptr;
-        if (value && static_cast<int32_t>(value->unsignedIntValue()) == id) return true;
-    }
-    return false;
-}
 } // namespace
 
-#define GEOMETRY_FAIL(result)                                                                                \
-    YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "Fail %s:%d with %d (%s)", __FILE__, __LINE__,    \
-         int(result), YResultMessage(result))
-
-// Resizes and display information -------------------------------------------------------------
+// Resizes ---------------------------------------------------------------------------------------
 
 void RFBConnection::rfbClientDidResizeFramebuffer(RFBClient*, int64_t logicalWidth, int64_t logicalHeight,
                                                   int64_t physicalWidth, int64_t physicalHeight)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     applyGeometry(logicalWidth, logicalHeight, physicalWidth, physicalHeight);
-}
-
-void RFBConnection::rfbClientDidReceiveDisplayInfo(RFBClient*, int64_t logicalWidth, int64_t logicalHeight,
-                                                   YArray* displays, bool, int64_t physicalWidth,
-                                                   int64_t physicalHeight, uint32_t displayId)
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "received display info.");
-    checkDisplayId(displays, displayId);
-    // A placeholder the server sends while it has no screen to show changes nothing.
-    const bool placeholder = logicalWidth >= kPlaceholderDisplayWidth && logicalHeight == logicalWidth + 4;
-    if (!placeholder) {
-        YSmartPtr<YArray> list(displays);
-        const bool listChanged = !YObject::equalObjects(apple_.displayList(), list.get());
-        if (listChanged && apple_.displayList() && list)
-            YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "displaylists NOT EQUAL");
-        const bool scaled = applyGeometry(logicalWidth, logicalHeight, physicalWidth, physicalHeight) > 0;
-        if (listChanged) {
-            YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "display list changed");
-            apple_.setDisplays(list, displayId);
-        }
-        if (listChanged && !scaled && stateLocked() > kStateCreated &&
-            updates_.picture().isFirstFrameDone()) {
-            YIntRect shown = renderer() ? renderer()->desktopRect() : YIntRect{};
-            fire(onSizeChanged, shown.width, shown.height);
-        }
-    }
-    updates_.scale().setActive(false);
 }
 
 // 1 when a scale was applied (and onSizeChanged fired where due), 0 when not, or the resize's
@@ -146,41 +101,6 @@ bool RFBConnection::applyScale(int64_t physicalWidth, int64_t logicalWidth)
     YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "Applying scale %f", scale);
     updates_.picture().setScale(scale);
     return true;
-}
-
-// The server's current display against the one the entry keeps: a display the user chose that
-// the server still offers is asked for again; one that is gone gives way to the server's.
-void RFBConnection::checkDisplayId(YArray* displays, uint32_t displayId)
-{
-    RFBSettings* entry = rfbSettings();
-    if (!entry || !displays) return;
-    YSmartPtr<YArray> stored = entry->displayList();
-    const bool listChanged = !YObject::equalObjects(stored.get(), displays);
-    entry->setDisplayList(displays);
-    const int32_t storedId = entry->activeDisplayID();
-    const int32_t serverId = static_cast<int32_t>(displayId);
-    bool idChanged = false;
-    if (serverId != storedId) {
-        if (storedId == static_cast<int32_t>(RFBSettings::kAllDisplays) || listHoldsId(displays, storedId)) {
-            YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug,
-                 "apple tells us display id %x, but we have stored another display id %x, setting on remote side",
-                 displayId, static_cast<uint32_t>(storedId));
-            if (YResult r = selectDisplay(storedId); r < 0) GEOMETRY_FAIL(r);
-        } else {
-            YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "we don't have current stored display id, overriding in settings");
-            entry->setActiveDisplayID(serverId);
-            idChanged = true;
-        }
-    }
-    if ((listChanged || idChanged) && stateLocked() > kStateCreated) fire(onSettingsChanged);
-}
-
-YResult RFBConnection::selectDisplay(int32_t displayId)
-{
-    YSmartPtr<RFBNetworkDest> dest = writer();
-    if (!dest) return kYResultNotReady;
-    if (displayId == static_cast<int32_t>(RFBSettings::kAllDisplays)) return dest->sendAppleSetDisplayMessage(0, true);
-    return dest->sendAppleSetDisplayMessage(static_cast<uint32_t>(displayId), false);
 }
 
 void RFBConnection::applyTallFramebufferRule()
