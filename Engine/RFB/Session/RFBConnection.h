@@ -296,9 +296,14 @@ private:
     RFBConnectionSecurityState security_;
 
 private:
-
     // Live settings and input: the loop's step, its messages, and the checks of the input calls.
+    // The handshake's step: the pixel format the entry asks for and the framebuffer's depth.
+    YResult startPixelFormat(Lock& lock, RFBClient* client);
+    // The settings handed over (none: nothing to do).
     YResult applyPendingSettings(Lock& lock);
+    // Settings or a depth change wait for the loop's next pass: no request goes ahead meanwhile.
+    bool isSettingsChangeWaiting() const;
+    void resetLiveSettings();
     // The pixel format and the framebuffer's depth that the active settings ask for, once no
     // update request is unanswered (or at once with continuous updates, which are turned off
     // first); nothing while they are the ones in effect.

@@ -156,6 +156,36 @@ YSmartPtr<RFBServerSettings> RFBConnection::settingsCopy() const
     return RFBServerSettings::copyOf(liveSettings_.hasHandedOver() ? liveSettings_.handedOver() : settings());
 }
 
+void RFBConnection::resetLiveSettings()
+{
+    liveSettings_.resetForConnect();
+}
+
+bool RFBConnection::isSettingsChangeWaiting() const
+{
+    return liveSettings_.isChangeWaiting();
+}
+
+YResult RFBConnection::startPixelFormat(Lock& lock, RFBClient* client)
+{
+    RFBSettings* entry = rfbSettings();
+    const int32_t bpp = serverPixelDepthFor(entry);
+    YLog(kRFBConnectionLiveSettingsTag, this, kYLogLevelDebug, "setting bpp");
+    if (YResult r = unlocked(lock, [&] { return client->sendSetPixelFormat(bpp); }); r < 0) {
+        YLog(kRFBConnectionLiveSettingsTag, this, kYLogLevelDebug, "exception in sendSetPixelFormat()");
+        return r;
+    }
+    liveSettings_.setServerDepth(bpp);
+    const int32_t framebufferBpp = framebufferDepthFor(entry);
+    YResult result = unlocked(lock, [&] { return client->setFramebufferBpp(framebufferBpp); });
+    if (result < 0) {
+        YLog(kRFBConnectionLiveSettingsTag, this, kYLogLevelDebug, "exception in setFramebufferBpp()");
+        return result;
+    }
+    liveSettings_.setFramebufferDepth(framebufferBpp);
+    return result;
+}
+
 YResult RFBConnection::sendEncodings(Lock& lock)
 {
     RFBSettings* entry = rfbSettings();
@@ -236,6 +266,7 @@ void RFBConnection::copyLiveKeys(RFBSettings* active, RFBSettings* next)
 
 YResult RFBConnection::applyPendingSettings(Lock& lock)
 {
+    if (!liveSettings_.hasHandedOver()) return kYResultOK;
     YSmartPtr<RFBServerSettings> pending = liveSettings_.takeHandedOver();
     RFBSettings* active = rfbSettings();
     RFBSettings* next = YCastPtr<RFBSettings>(static_cast<YObject*>(pending.get()));

@@ -152,7 +152,7 @@ void RFBConnection::resetForConnect(Lock& lock)
     const bool reconnecting = lifecycle_.isReconnecting();
     updates_.resetForConnect(reconnecting, reconnecting && supportsServerScaling() &&
                                                rfbSettings()->isAppleServerScalingEnabled());
-    liveSettings_.resetForConnect();
+    resetLiveSettings();
     resetInputState();
     streams_.drop();
 }
@@ -266,20 +266,8 @@ YResult RFBConnection::startDrawing(Lock& lock, RFBClient* client)
     }
     if (apple && !entry->isAppleServer10_4())
         if (YResult r = awaitDisplayInfo(lock, client); r < 0) return r;
-    const int32_t bpp = serverPixelDepthFor(entry);
-    YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "setting bpp");
-    if (YResult r = unlocked(lock, [&] { return client->sendSetPixelFormat(bpp); }); r < 0) {
-        YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "exception in sendSetPixelFormat()");
-        return r;
-    }
-    liveSettings_.setServerDepth(bpp);
-    const int32_t framebufferBpp = framebufferDepthFor(entry);
-    YResult result = unlocked(lock, [&] { return client->setFramebufferBpp(framebufferBpp); });
-    if (result < 0) {
-        YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "exception in setFramebufferBpp()");
-        return result;
-    }
-    liveSettings_.setFramebufferDepth(framebufferBpp);
+    YResult result = startPixelFormat(lock, client);
+    if (result < 0) return result;
     applyTallFramebufferRule();
     setState(kStateRunning);
     if (HVConnInfoGS* reporter = connectionReporter(); reporter && connector())
@@ -323,8 +311,7 @@ YResult RFBConnection::runningPass(Lock& lock, RFBClient* client)
 {
     YSmartPtr<RFBClient> hold(client);
     if (YResult r = applyPendingScale(lock); r < 0) return r;
-    if (liveSettings_.hasHandedOver())
-        if (YResult r = applyPendingSettings(lock); r < 0) return r;
+    if (YResult r = applyPendingSettings(lock); r < 0) return r;
     if (YResult r = applyPendingPictureFormat(lock); r < 0) return r;
     sendPendingClipboard(lock);
     if (cancelledLocked()) return kYResultCancelled;
@@ -397,7 +384,7 @@ void RFBConnection::rfbClientWillReadFramebufferUpdate(RFBClient* client)
 bool RFBConnection::canRequestAhead() const
 {
     return stateLocked() == kStateRunning && !lifecycle_.isReconnecting() && updates_.mayRequestAhead() &&
-           !liveSettings_.hasHandedOver() && !liveSettings_.isFormatPending();
+           !isSettingsChangeWaiting();
 }
 
 YResult RFBConnection::pausedPass(Lock& lock)
