@@ -142,7 +142,7 @@ bool RFBConnection::isWaitingToReconnect() const
 YSmartPtr<HVGLFrameBufferLayer> RFBConnection::frameBufferLayer() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return picture_.layer();
+    return updates_.picture().layer();
 }
 
 int32_t RFBConnection::keyboardKind() const
@@ -191,8 +191,8 @@ void RFBConnection::cancel()
         setState(kStateCancelling);
         lifecycle_.markCancelled();
         streams = streams_;
-        fileTransfer = apple_.fileTransfer();
-        if (picture_.isShown()) picture_.hide(renderer());
+        fileTransfer = fileTransferManager();
+        if (updates_.picture().isShown()) updates_.picture().hide(renderer());
     }
     // Outside the session mutex: a blocked read holds the reader's mutex, and this wakes it. The
     // buffer's writer thread is ended first, and the connector (which closes the socket) last, so
@@ -204,14 +204,6 @@ void RFBConnection::cancel()
     }
     if (connector) connector->cancel();
     YLog(kRFBConnectionTag, this, kYLogLevelDebug, "cancelled");
-}
-
-void RFBConnection::continueWithInit()
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    // Only the wait that is armed now takes the answer; an answer with none armed is dropped.
-    waits_.answerContinue();
-    lifecycle_.answered();
 }
 
 void RFBConnection::pause()
@@ -231,7 +223,7 @@ YResult RFBConnection::resume()
     case HVSessionLifecycle::PauseState::Requested:
         return kYResultOK;
     case HVSessionLifecycle::PauseState::Paused:
-        requests_.needFullUpdate();
+        updates_.requests().needFullUpdate();
         return kYResultOK;
     }
     return kYResultOK;
@@ -307,8 +299,8 @@ YSmartPtr<YDictionary> RFBConnection::connectionInfo() const
     // How the cloud hub carries a session that goes through it.
     if (YSmartPtr<YString> kind = rfbSettings()->useCloud() ? transportKindName() : nullptr)
         put("kRemoteConnectionCloudConnectionType", kind.get());
-    if (picture_.layer()) {
-        YIntSize size = picture_.size();
+    if (updates_.picture().layer()) {
+        YIntSize size = updates_.picture().size();
         put("kRemoteConnectionPhysWidth", YNumber::numberWithLongLong(size.width).get());
         put("kRemoteConnectionPhysHeight", YNumber::numberWithLongLong(size.height).get());
     }
@@ -341,19 +333,19 @@ void RFBConnection::setSecurityChoice(int32_t securityType, const YString* userN
         if (type && (type->compareCString("connectionTypeVNC", kYStringEncodingUTF8) == 0))
             entry->setNeedStoreAuth(save);
     }
-    waits_.answer(Wait::Credentials);
-    lifecycle_.answered();
+    answerUser(Wait::Credentials);
 }
 
 void RFBConnection::rfbClientDidUpdateFramebuffer(RFBClient*, bool complete, YIntRect changed)
 {
     Lock lock(sessionMutex());
-    if (picture_.isFirstFrameDone()) {
+    RFBConnectionPicture& picture = updates_.picture();
+    if (picture.isFirstFrameDone()) {
         if (MHVPRenderer* shownOn = complete ? renderer() : nullptr) shownOn->frameCompleted();
         return;
     }
     if (complete && lifecycle_.isReconnecting()) {
-        picture_.setFirstFrameDone(true);
+        picture.setFirstFrameDone(true);
         YLog(kRFBConnectionTag, this, kYLogLevelDebug, "finished reconnect");
         lifecycle_.finishSeries();
         reconnects_.markJustFinished();
@@ -361,14 +353,12 @@ void RFBConnection::rfbClientDidUpdateFramebuffer(RFBClient*, bool complete, YIn
         return;
     }
     if (complete) {
-        picture_.setFirstFrameDone(true);
+        picture.setFirstFrameDone(true);
         lifecycle_.markEstablished();
-        waits_.arm(Wait::FrameContinue);
-        fire(onFramebufferValidated);
-        waitForUser(lock, Wait::FrameContinue);
+        askUser(lock, Wait::FrameContinue, [&] { fire(onFramebufferValidated); });
         return;
     }
-    YIntSize size = picture_.size();
+    YIntSize size = picture.size();
     int64_t area = size.width * size.height;
     if (area > 0)
         fire(onFramebufferProgress, static_cast<int32_t>(changed.width * changed.height * 100 / area));
@@ -400,7 +390,7 @@ void RFBConnection::rfbClientDidMoveCursor(RFBClient*, int64_t x, int64_t y)
 
 double RFBConnection::framebufferScale() const
 {
-    return picture_.scale();
+    return updates_.picture().scale();
 }
 
 void RFBConnection::rfbClientDidChangeCursorShape(RFBClient*, YBitmapGeneric* bitmap, int64_t hotspotX,

@@ -26,15 +26,13 @@
 #include "Engine/RFB/Session/RFBConnectionExtendedClipboard.h"
 #include "Engine/RFB/Session/RFBConnectionInputState.h"
 #include "Engine/RFB/Session/RFBConnectionLiveSettingsState.h"
-#include "Engine/RFB/Session/RFBConnectionPicture.h"
 #include "Engine/RFB/Session/RFBConnectionReconnects.h"
 #include "Engine/RFB/Session/RFBConnectionRichClipboard.h"
 #include "Engine/RFB/Session/RFBConnectionScreenLock.h"
 #include "Engine/RFB/Session/RFBConnectionSecurityState.h"
 #include "Engine/RFB/Session/RFBConnectionServerApproval.h"
-#include "Engine/RFB/Session/RFBConnectionServerScale.h"
 #include "Engine/RFB/Session/RFBConnectionStreams.h"
-#include "Engine/RFB/Session/RFBConnectionUpdateRequests.h"
+#include "Engine/RFB/Session/RFBConnectionUpdates.h"
 #include "Engine/RFB/Session/RFBConnectionUserWaits.h"
 #include "Engine/RFB/Session/RFBConnectionVeNCrypt.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
@@ -209,6 +207,12 @@ private:
     void drainFileTransfer();
     // Waits until the wait is answered or the session cancelled: 0, or -3.
     YResult waitForUser(Lock& lock, Wait wait);
+    // Arms the wait, fires its question through `ask` and waits for the answer: 0, or -3.
+    YResult askUser(Lock& lock, Wait wait, const std::function<void()>& ask);
+    // The user interface's answer (the caller holds the session mutex), which wakes the session
+    // thread. With `take`, the answer is recorded (by `take`) and given only while its question
+    // is open.
+    void answerUser(Wait wait, const std::function<void()>& take = nullptr);
     // Releases the mutex around a call into the reader or the network; -3 when cancelled meanwhile.
     template <class Call> YResult unlocked(Lock& lock, Call&& call)
     {
@@ -239,11 +243,10 @@ private:
     YSmartPtr<RFBDecoderAppleCursor> appleCursors_;
     HVSessionLifecycle lifecycle_{RFBConnectionReconnects::lifecycleRule()};
     RFBConnectionUserWaits waits_;
-    RFBConnectionPicture picture_;
     RFBConnectionStreams streams_;
     YSmartPtr<YObject> clientSettings_;
     bool skipHandshake_ = false;
-    RFBConnectionUpdateRequests requests_;
+    RFBConnectionUpdates updates_;
     bool canRequestAhead() const;
     RFBConnectionReconnects reconnects_;
 
@@ -293,9 +296,14 @@ private:
     RFBConnectionSecurityState security_;
 
 private:
-
     // Live settings and input: the loop's step, its messages, and the checks of the input calls.
+    // The handshake's step: the pixel format the entry asks for and the framebuffer's depth.
+    YResult startPixelFormat(Lock& lock, RFBClient* client);
+    // The settings handed over (none: nothing to do).
     YResult applyPendingSettings(Lock& lock);
+    // Settings or a depth change wait for the loop's next pass: no request goes ahead meanwhile.
+    bool isSettingsChangeWaiting() const;
+    void resetLiveSettings();
     // The pixel format and the framebuffer's depth that the active settings ask for, once no
     // update request is unanswered (or at once with continuous updates, which are turned off
     // first); nothing while they are the ones in effect.
@@ -442,6 +450,5 @@ private:
     template <class... Args, class... Values>
     void fireApple(YCallback<HVRemoteConnection*, Args...>& list, Values... values);
 
-    RFBConnectionServerScale scale_;
     RFBConnectionAppleState apple_;
 };

@@ -1,6 +1,7 @@
 // The Apple features of the VNC session around the protocol: the choice between the console and
-// a virtual session, the Apple steps of the handshake, screen locking, drag and drop, the file
-// copy hooks and the server's notices. Display geometry and server scaling are in
+// a virtual session, the Apple steps of the handshake, the displays the server describes and the
+// one the user chose, screen locking, drag and drop, the file copy hooks and the server's notices.
+// The geometry the display information brings and server scaling are in
 // RFBConnectionGeometry.cpp.
 
 #include "Engine/RFB/Client/RFBClient.h"
@@ -9,10 +10,13 @@
 #include "Engine/RFB/Session/RFBConnection.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionFlags.h"
 #include "Engine/ServerList/RFBSettings.h"
+#include "Engine/ViewerScene/MHVPRenderer.h"
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YClassFactory.h"
+#include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableArray.h"
+#include "RizuDuvadudova/YNumber.h"
 #include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
 
 #include <array>
@@ -29,6 +33,17 @@ constexpr int32_t kCommandFileCopy = 34;
 constexpr uint8_t kSessionConsole = 0;
 constexpr uint8_t kSessionDefault = 1;
 constexpr uint8_t kSessionVirtual = 2;
+
+bool listHoldsId(YArray* displays, int32_t id)
+{
+    YSmartPtr<YString> key = YString::stringWithUTF8String("displayId");
+    for (uint64_t i = 0; displays && i < displays->count(); ++i) {
+        YDictionary* entry = YCastPtr<YDictionary>(displays->objectAtIndex(i));
+        YNumber* value = entry ? YCastPtr<YNumber>(entry->objectForKey(key.get()).get()) : nullptr;
+        if (value && static_cast<int32_t>(value->unsignedIntValue()) == id) return true;
+    }
+    return false;
+}
 } // namespace
 
 template <class... Args, class... Values>
@@ -43,15 +58,78 @@ void RFBConnection::fireApple(YCallback<HVRemoteConnection*, Args...>& list, Val
 void RFBConnection::resetAppleState()
 {
     apple_.resetForConnect();
-    scale_.setActive(false);
-    requests_.setContinuous(false);
-    // A lock or a scale the user asked for before the first connect is kept for it; a new
-    // connection after a drop gets the lock and the scale the old one had.
-    if (!lifecycle_.isReconnecting()) return;
-    apple_.screenLock().keepForReconnect();
-    scale_.forgetPending();
-    if (RFBSettings* entry = rfbSettings(); supportsServerScaling() && entry->isAppleServerScalingEnabled())
-        scale_.schedule();
+    // A lock the user asked for before the first connect is kept for it; a new connection after
+    // a drop gets the lock the old one had.
+    if (lifecycle_.isReconnecting()) apple_.screenLock().keepForReconnect();
+}
+
+// Displays ----------------------------------------------------------------------------------------
+
+void RFBConnection::rfbClientDidReceiveDisplayInfo(RFBClient*, int64_t logicalWidth, int64_t logicalHeight,
+                                                   YArray* displays, bool, int64_t physicalWidth,
+                                                   int64_t physicalHeight, uint32_t displayId)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "received display info.");
+    checkDisplayId(displays, displayId);
+    // A placeholder the server sends while it has no screen to show changes nothing.
+    const bool placeholder = logicalWidth >= kPlaceholderDisplayWidth && logicalHeight == logicalWidth + 4;
+    if (!placeholder) {
+        YSmartPtr<YArray> list(displays);
+        const bool listChanged = !YObject::equalObjects(apple_.displayList(), list.get());
+        if (listChanged && apple_.displayList() && list)
+            YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "displaylists NOT EQUAL");
+        const bool scaled = applyGeometry(logicalWidth, logicalHeight, physicalWidth, physicalHeight) > 0;
+        if (listChanged) {
+            YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "display list changed");
+            apple_.setDisplays(list, displayId);
+        }
+        if (listChanged && !scaled && stateLocked() > kStateCreated &&
+            updates_.picture().isFirstFrameDone()) {
+            YIntRect shown = renderer() ? renderer()->desktopRect() : YIntRect{};
+            fire(onSizeChanged, shown.width, shown.height);
+        }
+    }
+    updates_.scale().setActive(false);
+}
+
+// The server's current display against the one the entry keeps: a display the user chose that
+// the server still offers is asked for again; one that is gone gives way to the server's.
+void RFBConnection::checkDisplayId(YArray* displays, uint32_t displayId)
+{
+    RFBSettings* entry = rfbSettings();
+    if (!entry || !displays) return;
+    YSmartPtr<YArray> stored = entry->displayList();
+    const bool listChanged = !YObject::equalObjects(stored.get(), displays);
+    entry->setDisplayList(displays);
+    const int32_t storedId = entry->activeDisplayID();
+    const int32_t serverId = static_cast<int32_t>(displayId);
+    bool idChanged = false;
+    if (serverId != storedId) {
+        if (storedId == static_cast<int32_t>(RFBSettings::kAllDisplays) || listHoldsId(displays, storedId)) {
+            YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug,
+                 "apple tells us display id %x, but we have stored another display id %x, setting on remote side",
+                 displayId, static_cast<uint32_t>(storedId));
+            if (YResult r = selectDisplay(storedId); r < 0)
+                YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "Fail %s:%d with %d (%s)", __FILE__,
+                     __LINE__, int(r), YResultMessage(r));
+        } else {
+            YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug,
+                 "we don't have current stored display id, overriding in settings");
+            entry->setActiveDisplayID(serverId);
+            idChanged = true;
+        }
+    }
+    if ((listChanged || idChanged) && stateLocked() > kStateCreated) fire(onSettingsChanged);
+}
+
+YResult RFBConnection::selectDisplay(int32_t displayId)
+{
+    YSmartPtr<RFBNetworkDest> dest = writer();
+    if (!dest) return kYResultNotReady;
+    if (displayId == static_cast<int32_t>(RFBSettings::kAllDisplays))
+        return dest->sendAppleSetDisplayMessage(0, true);
+    return dest->sendAppleSetDisplayMessage(static_cast<uint32_t>(displayId), false);
 }
 
 // Session selection -------------------------------------------------------------------------------
@@ -61,8 +139,7 @@ YResult RFBConnection::selectSession(int32_t command)
     std::lock_guard<YMutexInline> lock(sessionMutex());
     apple_.setSessionChoice(command + 1);
     YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "ss command %d", apple_.sessionChoice());
-    waits_.answer(Wait::SessionSelect);
-    lifecycle_.answered();
+    answerUser(Wait::SessionSelect);
     return kYResultOK;
 }
 
@@ -83,9 +160,11 @@ YResult RFBConnection::selectAppleSession(Lock& lock, RFBClient* client, YString
             RFBSettings* entry = rfbSettings();
             const bool vncPassword = entry && entry->hasSecurityType() &&
                                      entry->securityType() == RFBSettings::kSecurityTypeVNC;
-            waits_.arm(Wait::SessionSelect);
-            fire(sessionSelectRequested, user.get(), virtualNotAllowed, vncPassword);
-            if (YResult r = waitForUser(lock, Wait::SessionSelect); r < 0) return r;
+            if (YResult r = askUser(
+                    lock, Wait::SessionSelect,
+                    [&] { fire(sessionSelectRequested, user.get(), virtualNotAllowed, vncPassword); });
+                r < 0)
+                return r;
         } else {
             apple_.setSessionChoice(kSessionDefault);
         }
@@ -109,9 +188,8 @@ YResult RFBConnection::selectAppleSession(Lock& lock, RFBClient* client, YString
             YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "reconnect: session select error, failing");
             return kResultSessionSelectFailedInReconnect;
         }
-        waits_.arm(Wait::SessionSelect);
-        fire(sessionSelectFailed);
-        if (YResult r = waitForUser(lock, Wait::SessionSelect); r < 0) return r;
+        if (YResult r = askUser(lock, Wait::SessionSelect, [&] { fire(sessionSelectFailed); }); r < 0)
+            return r;
     }
 }
 

@@ -1,21 +1,18 @@
-// The remote screen's geometry in the VNC session: resizes and Apple display information, the
-// display the user chose, the scale an Apple server draws at, Apple continuous updates, and the
-// tall framebuffer of x11vnc.
+// The remote screen's geometry in the VNC session: resizes and the geometry Apple display
+// information brings (the displays themselves are in RFBConnectionApple.cpp), the scale an Apple
+// server draws at, Apple continuous updates, and the tall framebuffer of x11vnc.
 //
 // The physical size is the framebuffer's in pixels, the logical size the remote screen's in
 // points; their ratio is the framebuffer's scale.
 
 #include "Engine/RFB/Client/RFBClient.h"
-#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/RFB/Session/RFBConnection.h"
 #include "Engine/ServerList/RFBSettings.h"
+#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/ViewerScene/HVPLayer.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
-#include "RizuDuvadudova/YArray.h"
-#include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YLog.h"
-#include "RizuDuvadudova/YNumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,23 +40,9 @@ int64_t visibleHeightFor(int64_t width)
     return width * 3 / 4;
 }
 
-bool listHoldsId(YArray* displays, int32_t id)
-{
-    YSmartPtr<YString> key = YString::stringWithUTF8String("displayId");
-    for (uint64_t i = 0; displays && i < displays->count(); ++i) {
-        YDictionary* entry = YCastPtr<YDictionary>(displays->objectAtIndex(i));
-        YNumber* value = entry ? YCastPtr<YNumber>(entry->objectForKey(key.get()).get()) : nullptr;
-        if (value && static_cast<int32_t>(value->unsignedIntValue()) == id) return true;
-    }
-    return false;
-}
 } // namespace
 
-#define GEOMETRY_FAIL(result)                                                                                \
-    YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "Fail %s:%d with %d (%s)", __FILE__, __LINE__,    \
-         int(result), YResultMessage(result))
-
-// Resizes and display information -------------------------------------------------------------
+// Resizes ---------------------------------------------------------------------------------------
 
 void RFBConnection::rfbClientDidResizeFramebuffer(RFBClient*, int64_t logicalWidth, int64_t logicalHeight,
                                                   int64_t physicalWidth, int64_t physicalHeight)
@@ -68,48 +51,22 @@ void RFBConnection::rfbClientDidResizeFramebuffer(RFBClient*, int64_t logicalWid
     applyGeometry(logicalWidth, logicalHeight, physicalWidth, physicalHeight);
 }
 
-void RFBConnection::rfbClientDidReceiveDisplayInfo(RFBClient*, int64_t logicalWidth, int64_t logicalHeight,
-                                                   YArray* displays, bool, int64_t physicalWidth,
-                                                   int64_t physicalHeight, uint32_t displayId)
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "received display info.");
-    checkDisplayId(displays, displayId);
-    // A placeholder the server sends while it has no screen to show changes nothing.
-    const bool placeholder = logicalWidth >= kPlaceholderDisplayWidth && logicalHeight == logicalWidth + 4;
-    if (!placeholder) {
-        YSmartPtr<YArray> list(displays);
-        const bool listChanged = !YObject::equalObjects(apple_.displayList(), list.get());
-        if (listChanged && apple_.displayList() && list)
-            YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "displaylists NOT EQUAL");
-        const bool scaled = applyGeometry(logicalWidth, logicalHeight, physicalWidth, physicalHeight) > 0;
-        if (listChanged) {
-            YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "display list changed");
-            apple_.setDisplays(list, displayId);
-        }
-        if (listChanged && !scaled && stateLocked() > kStateCreated && picture_.isFirstFrameDone()) {
-            YIntRect shown = renderer() ? renderer()->desktopRect() : YIntRect{};
-            fire(onSizeChanged, shown.width, shown.height);
-        }
-    }
-    scale_.setActive(false);
-}
-
 // 1 when a scale was applied (and onSizeChanged fired where due), 0 when not, or the resize's
 // failure.
 YResult RFBConnection::applyGeometry(int64_t logicalWidth, int64_t logicalHeight, int64_t physicalWidth,
                                      int64_t physicalHeight)
 {
-    requests_.setContinuous(false);
+    RFBConnectionPicture& picture = updates_.picture();
+    updates_.requests().setContinuous(false);
     applyTallFramebufferRule();
-    if (!picture_.exists()) return kYResultOK;
-    YIntSize size = picture_.size();
+    if (!picture.exists()) return kYResultOK;
+    YIntSize size = picture.size();
     const bool physicalChanged = size.width != physicalWidth || size.height != physicalHeight;
     if (physicalChanged) {
         YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "physical changed %d:%d (was %d:%d)", int(physicalWidth),
              int(physicalHeight), int(size.width), int(size.height));
         if (YResult r = resizeFramebuffer(physicalWidth, physicalHeight); r < 0) return r;
-        requests_.needFullUpdate();
+        updates_.requests().needFullUpdate();
     }
     MHVPRenderer* shownOn = renderer();
     YIntRect shown = shownOn ? shownOn->desktopRect() : YIntRect{};
@@ -118,12 +75,12 @@ YResult RFBConnection::applyGeometry(int64_t logicalWidth, int64_t logicalHeight
         YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "logical changed %d:%d", int(logicalWidth), int(logicalHeight));
         const YIntRect rect = YMakeIntRect(0, 0, logicalWidth, logicalHeight);
         if (shownOn) shownOn->setDesktopRect(rect);
-        picture_.setFrameRect(rect);
+        picture.setFrameRect(rect);
         scaled = applyScale(physicalWidth, logicalWidth);
     } else if (physicalChanged) {
         scaled = applyScale(physicalWidth, logicalWidth);
     }
-    if (scaled && stateLocked() > kStateCreated && picture_.isFirstFrameDone()) {
+    if (scaled && stateLocked() > kStateCreated && picture.isFirstFrameDone()) {
         YIntRect now = shownOn ? shownOn->desktopRect() : YIntRect{};
         fire(onSizeChanged, now.width, now.height);
     }
@@ -132,7 +89,7 @@ YResult RFBConnection::applyGeometry(int64_t logicalWidth, int64_t logicalHeight
 
 YResult RFBConnection::resizeFramebuffer(int64_t width, int64_t height)
 {
-    YResult result = picture_.resize(width, height);
+    YResult result = updates_.picture().resize(width, height);
     if (result < 0) YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "failed to set physical size");
     return result;
 }
@@ -142,51 +99,17 @@ bool RFBConnection::applyScale(int64_t physicalWidth, int64_t logicalWidth)
     if (logicalWidth <= 0) return false;
     const double scale = static_cast<double>(physicalWidth) / static_cast<double>(logicalWidth);
     YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "Applying scale %f", scale);
-    picture_.setScale(scale);
+    updates_.picture().setScale(scale);
     return true;
-}
-
-// The server's current display against the one the entry keeps: a display the user chose that
-// the server still offers is asked for again; one that is gone gives way to the server's.
-void RFBConnection::checkDisplayId(YArray* displays, uint32_t displayId)
-{
-    RFBSettings* entry = rfbSettings();
-    if (!entry || !displays) return;
-    YSmartPtr<YArray> stored = entry->displayList();
-    const bool listChanged = !YObject::equalObjects(stored.get(), displays);
-    entry->setDisplayList(displays);
-    const int32_t storedId = entry->activeDisplayID();
-    const int32_t serverId = static_cast<int32_t>(displayId);
-    bool idChanged = false;
-    if (serverId != storedId) {
-        if (storedId == static_cast<int32_t>(RFBSettings::kAllDisplays) || listHoldsId(displays, storedId)) {
-            YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug,
-                 "apple tells us display id %x, but we have stored another display id %x, setting on remote side",
-                 displayId, static_cast<uint32_t>(storedId));
-            if (YResult r = selectDisplay(storedId); r < 0) GEOMETRY_FAIL(r);
-        } else {
-            YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "we don't have current stored display id, overriding in settings");
-            entry->setActiveDisplayID(serverId);
-            idChanged = true;
-        }
-    }
-    if ((listChanged || idChanged) && stateLocked() > kStateCreated) fire(onSettingsChanged);
-}
-
-YResult RFBConnection::selectDisplay(int32_t displayId)
-{
-    YSmartPtr<RFBNetworkDest> dest = writer();
-    if (!dest) return kYResultNotReady;
-    if (displayId == static_cast<int32_t>(RFBSettings::kAllDisplays)) return dest->sendAppleSetDisplayMessage(0, true);
-    return dest->sendAppleSetDisplayMessage(static_cast<uint32_t>(displayId), false);
 }
 
 void RFBConnection::applyTallFramebufferRule()
 {
     RFBSettings* entry = rfbSettings();
     YSmartPtr<YString> type = entry ? entry->serverType() : nullptr;
-    if (!type || type->compareCString("x11vnc", kYStringEncodingUTF8) != 0 || !picture_.layer()) return;
-    const YIntSize size = picture_.lockedSize();
+    if (!type || type->compareCString("x11vnc", kYStringEncodingUTF8) != 0 || !updates_.picture().layer())
+        return;
+    const YIntSize size = updates_.picture().lockedSize();
     if (size.width <= 0 || size.height <= 2 * size.width) return;
     // x11vnc shows a screen taller than twice its width (a multi-head layout stacked downwards)
     // as one framebuffer; only its top screen is meant to be seen.
@@ -205,26 +128,27 @@ bool RFBConnection::supportsServerScaling() const
 double RFBConnection::serverScale() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return scale_.wanted();
+    return updates_.scale().wanted();
 }
 
 YResult RFBConnection::setServerScale(double scale)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    scale_.want(scale);
+    RFBConnectionServerScale& serverScale = updates_.scale();
+    serverScale.want(scale);
     RFBSettings* entry = rfbSettings();
     if (supportsServerScaling() && entry->isAppleServerScalingEnabled()) {
         YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "scheduling server scale change to %f",
-             scale_.wanted());
-        scale_.schedule();
+             serverScale.wanted());
+        serverScale.schedule();
     }
     return kYResultOK;
 }
 
 YResult RFBConnection::applyPendingScale(Lock& lock)
 {
-    if (!scale_.isPending()) return kYResultOK;
-    return applyServerScale(lock, scale_.pendingScale());
+    if (!updates_.scale().isPending()) return kYResultOK;
+    return applyServerScale(lock, updates_.scale().pendingScale());
 }
 
 YResult RFBConnection::applyServerScale(Lock& lock, double scale)
@@ -233,24 +157,25 @@ YResult RFBConnection::applyServerScale(Lock& lock, double scale)
     RFBSettings* entry = rfbSettings();
     YSmartPtr<RFBNetworkDest> dest = writer();
     if (!entry || !dest) return kYResultNotReady;
+    RFBConnectionServerScale& serverScale = updates_.scale();
     if (entry->isAppleServer10_4()) {
-        scale_.clearPending();
-        requests_.setContinuous(false);
+        serverScale.clearPending();
+        updates_.requests().setContinuous(false);
         return unlocked(lock, [&] { return dest->sendAppleSetServerScalingMessage(scale); });
     }
     YSmartPtr<YString> type = entry->serverType();
     if (type && type->compareCString("ultra", kYStringEncodingUTF8) == 0) {
-        scale_.clearPending();
+        serverScale.clearPending();
         return unlocked(lock, [&] { return dest->sendUltraSetScaleFactorMessage(kUltraScaleFactor); });
     }
-    scale_.clearPending();
-    const double current = picture_.scale();
+    serverScale.clearPending();
+    const double current = updates_.picture().scale();
     // Unscaled already: the scale the server draws at is the one wanted, or full size is wanted
     // of a screen drawn at its own size or above (a high-resolution one).
     if (std::fabs(scale - current) < kScaleTolerance || (scale == 1.0 && current >= 1.0)) return kYResultOK;
     YResult result = unlocked(lock, [&] { return dest->sendAppleSetServerScalingMessage(scale); });
     // No update requests until the server's display information for the new scale.
-    if (result >= 0) scale_.setActive(true);
+    if (result >= 0) serverScale.setActive(true);
     return result;
 }
 
@@ -265,7 +190,7 @@ YResult RFBConnection::turnContinuousUpdates(Lock& lock, bool on, YIntRect rect)
         return dest->sendAppleAutoFramebufferUpdateMessage(on ? 1 : 0, clamp(rect.x), clamp(rect.y), clamp(rect.width),
                                                            clamp(rect.height));
     });
-    if (result >= 0) requests_.setContinuous(on);
+    if (result >= 0) updates_.requests().setContinuous(on);
     return result;
 }
 
@@ -284,7 +209,7 @@ YResult RFBConnection::awaitDisplayInfo(Lock& lock, RFBClient* client)
         if (waited < 0) return waited;
         bool update = false, displayInfo = false;
         YResult result = unlocked(lock, [&] { return client->processServerMessage(&update, &displayInfo); });
-        if (update) requests_.answeredByUpdate();
+        if (update) updates_.requests().answeredByUpdate();
         if (result < 0) return result;
         if (update && displayInfo) return kYResultOK;
     }

@@ -156,6 +156,36 @@ YSmartPtr<RFBServerSettings> RFBConnection::settingsCopy() const
     return RFBServerSettings::copyOf(liveSettings_.hasHandedOver() ? liveSettings_.handedOver() : settings());
 }
 
+void RFBConnection::resetLiveSettings()
+{
+    liveSettings_.resetForConnect();
+}
+
+bool RFBConnection::isSettingsChangeWaiting() const
+{
+    return liveSettings_.isChangeWaiting();
+}
+
+YResult RFBConnection::startPixelFormat(Lock& lock, RFBClient* client)
+{
+    RFBSettings* entry = rfbSettings();
+    const int32_t bpp = serverPixelDepthFor(entry);
+    YLog(kRFBConnectionLiveSettingsTag, this, kYLogLevelDebug, "setting bpp");
+    if (YResult r = unlocked(lock, [&] { return client->sendSetPixelFormat(bpp); }); r < 0) {
+        YLog(kRFBConnectionLiveSettingsTag, this, kYLogLevelDebug, "exception in sendSetPixelFormat()");
+        return r;
+    }
+    liveSettings_.setServerDepth(bpp);
+    const int32_t framebufferBpp = framebufferDepthFor(entry);
+    YResult result = unlocked(lock, [&] { return client->setFramebufferBpp(framebufferBpp); });
+    if (result < 0) {
+        YLog(kRFBConnectionLiveSettingsTag, this, kYLogLevelDebug, "exception in setFramebufferBpp()");
+        return result;
+    }
+    liveSettings_.setFramebufferDepth(framebufferBpp);
+    return result;
+}
+
 YResult RFBConnection::sendEncodings(Lock& lock)
 {
     RFBSettings* entry = rfbSettings();
@@ -169,7 +199,7 @@ YResult RFBConnection::sendEncodings(Lock& lock)
     if (result < 0) return result;
     if (apple && !entry->isAppleServer10_4())
         if (YResult r = awaitDisplayInfo(lock, client.get()); r < 0) return r;
-    requests_.needFullUpdate();
+    updates_.requests().needFullUpdate();
     return kYResultOK;
 }
 
@@ -179,12 +209,12 @@ YResult RFBConnection::sendPixelFormat(Lock& lock)
     YSmartPtr<RFBClient> client = reader();
     if (!client) return kYResultNotReady;
     // Updates the server sends by itself would still come in the old format.
-    if (requests_.isContinuous())
+    if (updates_.requests().isContinuous())
         if (YResult r = turnContinuousUpdates(lock, false, wholeFramebuffer()); r < 0) return r;
     YResult result = withoutLock(lock, [&] { return client->sendSetPixelFormat(depth); });
     if (result < 0) return result;
     liveSettings_.setServerDepth(depth);
-    requests_.needFullUpdate();
+    updates_.requests().needFullUpdate();
     return kYResultOK;
 }
 
@@ -194,7 +224,8 @@ YResult RFBConnection::applyPendingPictureFormat(Lock& lock)
     // format or in the new one, and nothing in it tells which: the client must not send a new
     // pixel format while a request is unanswered. The framebuffer's depth changes at the same
     // moment, so that the full update that follows repaints it at once.
-    if (!liveSettings_.takeFormatChange(requests_.isAnyUnanswered(), requests_.isContinuous()))
+    const RFBConnectionUpdateRequests& requests = updates_.requests();
+    if (!liveSettings_.takeFormatChange(requests.isAnyUnanswered(), requests.isContinuous()))
         return kYResultOK;
     RFBSettings* active = rfbSettings();
     if (!active) return kYResultOK;
@@ -202,7 +233,7 @@ YResult RFBConnection::applyPendingPictureFormat(Lock& lock)
         if (YResult r = sendPixelFormat(lock); r < 0) FAIL_STEP(r);
     if (cancelledLocked()) return kYResultCancelled;
     if (const int32_t depth = framebufferDepthFor(active); depth != liveSettings_.framebufferDepth()) {
-        requests_.needFullUpdate();
+        updates_.requests().needFullUpdate();
         YSmartPtr<RFBClient> client = reader();
         if (!client) FAIL_STEP(kYResultNotReady);
         if (YResult r = withoutLock(lock, [&] { return client->setFramebufferBpp(depth); }); r < 0)
@@ -235,6 +266,7 @@ void RFBConnection::copyLiveKeys(RFBSettings* active, RFBSettings* next)
 
 YResult RFBConnection::applyPendingSettings(Lock& lock)
 {
+    if (!liveSettings_.hasHandedOver()) return kYResultOK;
     YSmartPtr<RFBServerSettings> pending = liveSettings_.takeHandedOver();
     RFBSettings* active = rfbSettings();
     RFBSettings* next = YCastPtr<RFBSettings>(static_cast<YObject*>(pending.get()));
@@ -257,7 +289,7 @@ YResult RFBConnection::applyPendingSettings(Lock& lock)
         if (YResult r = sendEncodings(lock); r < 0) FAIL_STEP(r);
     }
     if (cancelledLocked()) return kYResultCancelled;
-    if (active->autoUpdateFramebuffer() != autoUpdate && requests_.isContinuous())
+    if (active->autoUpdateFramebuffer() != autoUpdate && updates_.requests().isContinuous())
         if (YResult r = turnContinuousUpdates(lock, false, wholeFramebuffer()); r < 0) FAIL_STEP(r);
     // The new depths go out with the loop's next step that finds no update request unanswered.
     if (const int32_t depth = serverPixelDepthFor(active); liveSettings_.wantDepths(depth, framebufferDepthFor(active)))
@@ -270,7 +302,7 @@ YResult RFBConnection::applyPendingSettings(Lock& lock)
                                                                                kYStringEncodingUTF8) == 0;
         YSmartPtr<RFBNetworkDest> dest = writer();
         if (!dest) FAIL_STEP(kYResultNotReady);
-        requests_.setContinuous(false);
+        updates_.requests().setContinuous(false);
         if (YResult r =
                 withoutLock(lock, [&] { return dest->sendAppleChangeSessionVisibility2Message(hardware); });
             r < 0)
@@ -278,14 +310,15 @@ YResult RFBConnection::applyPendingSettings(Lock& lock)
     }
     if (const int32_t display = next->activeDisplayID(); display != active->activeDisplayID()) {
         // No update requests until the server's display information for the new display.
-        requests_.needFullUpdate();
-        scale_.setActive(true);
+        updates_.requests().needFullUpdate();
+        updates_.scale().setActive(true);
         active->setActiveDisplayID(display);
         if (YResult r = selectDisplay(display); r < 0) FAIL_STEP(r);
     }
     if (active->isAppleServerScalingEnabled() != scalingEnabled) {
-        const double scale =
-            supportsServerScaling() && active->isAppleServerScalingEnabled() ? scale_.wanted() : 1.0;
+        const double scale = supportsServerScaling() && active->isAppleServerScalingEnabled()
+                                 ? updates_.scale().wanted()
+                                 : 1.0;
         if (YResult r = applyServerScale(lock, scale); r < 0) FAIL_STEP(r);
     }
     if (YResult r = applyClipboardMode(autoSync, typingByPasting, next); r < 0) FAIL_STEP(r);

@@ -30,6 +30,9 @@ public:
     bool isFormatPending() const { return formatPending_; }
     // The loop's step: true (and no longer pending) when a waiting change may go out now.
     bool takeFormatChange(bool requestUnanswered, bool continuousUpdates);
+    // Settings handed over or a depth change wait for the loop's next pass, which may need no
+    // update request unanswered.
+    bool isChangeWaiting() const { return hasHandedOver() || formatPending_; }
     // A new connection: nothing waits.
     void resetForConnect() { formatPending_ = false; }
 

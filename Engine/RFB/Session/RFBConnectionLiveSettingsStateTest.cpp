@@ -14,9 +14,11 @@ TEST(RFBConnectionLiveSettingsState, TheLastSettingsHandedOverAreTakenOnce)
     live.handOver(first);
     live.handOver(second);
     EXPECT_EQ(live.handedOver(), second.get());
+    EXPECT_TRUE(live.isChangeWaiting()) << "no request goes ahead of the loop's next pass";
     EXPECT_EQ(live.takeHandedOver().get(), second.get());
     EXPECT_FALSE(live.hasHandedOver());
     EXPECT_EQ(live.takeHandedOver(), nullptr);
+    EXPECT_FALSE(live.isChangeWaiting());
 }
 
 TEST(RFBConnectionLiveSettingsState, ADepthChangeWaitsForItsMoment)
@@ -36,11 +38,13 @@ TEST(RFBConnectionLiveSettingsState, ADepthChangeWaitsForItsMoment)
         live.setFramebufferDepth(32);
         EXPECT_EQ(live.wantDepths(c.server, c.framebuffer), c.serverChanged);
         EXPECT_EQ(live.isFormatPending(), c.pending);
+        EXPECT_EQ(live.isChangeWaiting(), c.pending);
         if (!c.pending) continue;
         EXPECT_FALSE(live.takeFormatChange(true, false)) << "a request is unanswered";
         EXPECT_TRUE(live.isFormatPending());
         EXPECT_TRUE(live.takeFormatChange(true, true)) << "continuous updates are turned off first";
         EXPECT_FALSE(live.takeFormatChange(false, false)) << "it goes out once";
+        EXPECT_FALSE(live.isChangeWaiting());
     }
     RFBConnectionLiveSettingsState live;
     live.wantDepths(16, 16);

@@ -154,10 +154,7 @@ YSmartPtr<YString> RFBConnection::securityLoweringQuestion(const RFBSettings* en
 void RFBConnection::setServerApproval(bool accepted, bool remember)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (!waits_.isArmed(Wait::Approval)) return;
-    security_.approval().answer(accepted, remember);
-    waits_.answer(Wait::Approval);
-    lifecycle_.answered();
+    answerUser(Wait::Approval, [&] { security_.approval().answer(accepted, remember); });
 }
 
 YResult RFBConnection::versionAndSecurity(Lock& lock, RFBClient* client)
@@ -261,9 +258,7 @@ YResult RFBConnection::awaitApproval(Lock& lock, bool listened, YResult refusal,
 {
     security_.approval().ask();
     if (listened) {
-        waits_.arm(Wait::Approval);
-        ask();
-        if (YResult r = waitForUser(lock, Wait::Approval); r < 0) return r;
+        if (YResult r = askUser(lock, Wait::Approval, ask); r < 0) return r;
     } else {
         YLog(kRFBConnectionSecurityTag, this, kYLogLevelInfo, "nobody to ask about the server, refused");
     }
@@ -361,9 +356,10 @@ YResult RFBConnection::chooseSecurity(Lock& lock, YMutableArray* offered, int32_
         return kResultNeedsUserDuringReconnect;
     }
     if (ask) {
-        waits_.arm(Wait::Credentials);
-        fire(needsAuthentication, static_cast<YArray*>(offered));
-        if (YResult r = waitForUser(lock, Wait::Credentials); r < 0) return r;
+        if (YResult r = askUser(lock, Wait::Credentials,
+                                [&] { fire(needsAuthentication, static_cast<YArray*>(offered)); });
+            r < 0)
+            return r;
         if (!entry->hasSecurityType() || !offers(offered, entry->securityType())) {
             fire(onAuthResult, static_cast<int32_t>(kResultAuthChoiceAbandoned));
             return kYResultCancelled;

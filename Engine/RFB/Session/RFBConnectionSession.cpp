@@ -1,5 +1,5 @@
-// The session thread: its start, connect, the handshake with the security choice, and the message
-// loop.
+// The session thread: its start, connect, the handshake with the security choice, the message
+// loop, and its waits for the user interface with the answers that end them.
 // The thread holds the session mutex exactly once (so that a condition wait releases it) and lets
 // go of it around every call into the reader, the network and the connector.
 
@@ -42,6 +42,32 @@ YResult RFBConnection::waitForUser(Lock& lock, Wait wait)
     lifecycle_.waitForAnswer(*lock.mutex(), [&] { return waits_.isAnswered(wait); });
     waits_.clear(wait);
     return cancelledLocked() ? kYResultCancelled : kYResultOK;
+}
+
+YResult RFBConnection::askUser(Lock& lock, Wait wait, const std::function<void()>& ask)
+{
+    // Armed before the question goes out: an answer that comes at once is not lost.
+    waits_.arm(wait);
+    ask();
+    return waitForUser(lock, wait);
+}
+
+void RFBConnection::answerUser(Wait wait, const std::function<void()>& take)
+{
+    if (take) {
+        if (!waits_.isArmed(wait)) return;
+        take();
+    }
+    waits_.answer(wait);
+    lifecycle_.answered();
+}
+
+void RFBConnection::continueWithInit()
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    // Only the wait that is armed now takes the answer; an answer with none armed is dropped.
+    waits_.answerContinue();
+    lifecycle_.answered();
 }
 
 YResult RFBConnection::start()
@@ -90,7 +116,7 @@ YResult RFBConnection::retryDropped(Lock& lock, YResult result)
         if (lifecycle_.beginAttempt()) fire(onAutoreconnectStarting);
         // The picture of the dropped connection is shown as it was, unscaled, until the new one
         // is complete.
-        picture_.showAsDropped();
+        updates_.picture().showAsDropped();
         YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "*** WAITING %2.2f SEC BEFORE RECONNECT ***",
              lifecycle_.nextDelay());
         const double delay = lifecycle_.takeDelay();
@@ -121,9 +147,12 @@ void RFBConnection::resetForConnect(Lock& lock)
     streams_.endStreams();
     resetClipboardState();
     resetAppleState();
-    picture_.setFirstFrameDone(false);
-    requests_.resetForConnect();
-    liveSettings_.resetForConnect();
+    // A new connection after a drop gets the scale the old one had; the first connect keeps a
+    // scale the user asked for before it.
+    const bool reconnecting = lifecycle_.isReconnecting();
+    updates_.resetForConnect(reconnecting, reconnecting && supportsServerScaling() &&
+                                               rfbSettings()->isAppleServerScalingEnabled());
+    resetLiveSettings();
     resetInputState();
     streams_.drop();
 }
@@ -179,11 +208,12 @@ YResult RFBConnection::handshake(Lock& lock, YInputStream* input, YOutputStream*
     RFBSettings* entry = rfbSettings();
     YSmartPtr<YDestStreamingBuffer> buffered = YMake<YDestStreamingBuffer>(output, kOutputBufferSize);
     streams_.setBuffered(buffered);
-    if (!picture_.framebuffer())
-        picture_.make(framebufferDepthFor(entry) == 32 ? trueColorPixelFormat() : pixelFormat16());
+    RFBConnectionPicture& picture = updates_.picture();
+    if (!picture.framebuffer())
+        picture.make(framebufferDepthFor(entry) == 32 ? trueColorPixelFormat() : pixelFormat16());
     if (!clientSettings_) clientSettings_ = YMake<RFBSessionClientSettings>(entry);
     YSmartPtr<RFBClient> client =
-        YMake<RFBClient>(pixelFormat16(), trueColorPixelFormat(), picture_.layer().get(),
+        YMake<RFBClient>(pixelFormat16(), trueColorPixelFormat(), picture.layer().get(),
                          rendererObject().get(), YCastPtr<MRFBClientSettings>(clientSettings_.get()));
     // The reader's mutex is taken before the session mutex (its reports take the session's), so
     // these run with the session mutex let go.
@@ -236,30 +266,15 @@ YResult RFBConnection::startDrawing(Lock& lock, RFBClient* client)
     }
     if (apple && !entry->isAppleServer10_4())
         if (YResult r = awaitDisplayInfo(lock, client); r < 0) return r;
-    const int32_t bpp = serverPixelDepthFor(entry);
-    YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "setting bpp");
-    if (YResult r = unlocked(lock, [&] { return client->sendSetPixelFormat(bpp); }); r < 0) {
-        YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "exception in sendSetPixelFormat()");
-        return r;
-    }
-    liveSettings_.setServerDepth(bpp);
-    const int32_t framebufferBpp = framebufferDepthFor(entry);
-    YResult result = unlocked(lock, [&] { return client->setFramebufferBpp(framebufferBpp); });
-    if (result < 0) {
-        YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "exception in setFramebufferBpp()");
-        return result;
-    }
-    liveSettings_.setFramebufferDepth(framebufferBpp);
+    YResult result = startPixelFormat(lock, client);
+    if (result < 0) return result;
     applyTallFramebufferRule();
     setState(kStateRunning);
     if (HVConnInfoGS* reporter = connectionReporter(); reporter && connector())
         reporter->connectionStarted(settings(), flags(), connector()->cloudTransportInfo().get());
-    if (!skipHandshake_ && !lifecycle_.isReconnecting() && !onAuthResult.isEmpty()) {
-        waits_.arm(Wait::AuthContinue);
-        fire(onAuthResult, 0);
-        if (YResult r = waitForUser(lock, Wait::AuthContinue); r < 0) return r;
-    }
-    if (!picture_.isShown()) picture_.show(renderer());
+    if (!skipHandshake_ && !lifecycle_.isReconnecting() && !onAuthResult.isEmpty())
+        if (YResult r = askUser(lock, Wait::AuthContinue, [&] { fire(onAuthResult, 0); }); r < 0) return r;
+    if (!updates_.picture().isShown()) updates_.picture().show(renderer());
     YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "\n******** initialization done. ********\n");
     return result;
 }
@@ -296,15 +311,15 @@ YResult RFBConnection::runningPass(Lock& lock, RFBClient* client)
 {
     YSmartPtr<RFBClient> hold(client);
     if (YResult r = applyPendingScale(lock); r < 0) return r;
-    if (liveSettings_.hasHandedOver())
-        if (YResult r = applyPendingSettings(lock); r < 0) return r;
+    if (YResult r = applyPendingSettings(lock); r < 0) return r;
     if (YResult r = applyPendingPictureFormat(lock); r < 0) return r;
     sendPendingClipboard(lock);
     if (cancelledLocked()) return kYResultCancelled;
     // A full update waits for the answer to the request still unanswered; the server goes on
     // tracking its changes meanwhile.
-    if (requests_.isFullUpdateNeeded() && !scale_.isActive() && !requests_.isAnyUnanswered()) {
-        requests_.startFullUpdate(now());
+    RFBConnectionUpdateRequests& requests = updates_.requests();
+    if (updates_.isFullUpdateDue()) {
+        requests.startFullUpdate(now());
         YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "full update requested");
         YResult r = unlocked(lock, [&] {
             client->resetIncrementalState(false);
@@ -312,24 +327,23 @@ YResult RFBConnection::runningPass(Lock& lock, RFBClient* client)
         });
         if (r < 0) return r;
     }
-    if (RFBSettings* entry = rfbSettings(); entry && entry->isAppleServer() &&
-                                            entry->autoUpdateFramebuffer() && !scale_.isActive() &&
-                                            !requests_.isContinuous() && picture_.isFirstFrameDone()) {
+    if (RFBSettings* entry = rfbSettings();
+        entry && entry->isAppleServer() && entry->autoUpdateFramebuffer() && updates_.mayTurnContinuousOn()) {
         if (YResult r = turnContinuousUpdates(lock, true, wholeFramebuffer()); r < 0) return r;
     }
     YResult result = kYResultOK;
-    if (requests_.isAwaitingReply()) {
+    if (requests.isAwaitingReply()) {
         result = awaitReply(lock, client);
     } else {
         // With continuous updates the server sends by itself; while it scales it is not asked.
         // A reply awaited in vain for a while (a server answers an incremental request only once
         // something changed) does not make a second request.
-        if (!requests_.isContinuous() && !scale_.isActive() && !requests_.isAnyUnanswered()) {
-            const bool incremental = picture_.isFirstFrameDone();
-            requests_.sent(now());
+        if (updates_.mayRequest()) {
+            const bool incremental = updates_.picture().isFirstFrameDone();
+            requests.sent(now());
             result = unlocked(lock, [&] { return client->sendFramebufferUpdateRequest(incremental, YIntRect{}); });
         }
-        requests_.awaitReply();
+        requests.awaitReply();
     }
     if (result < 0) return result;
     drainFileTransfer();
@@ -340,15 +354,14 @@ YResult RFBConnection::awaitReply(Lock& lock, RFBClient* client)
 {
     YResult waited = unlocked(lock, [&] { return client->waitForServerData(kServerDataWait); });
     if (waited == kYResultSocketEmpty || waited == kYResultTimeout) {
-        if (!requests_.isContinuous() || !picture_.isFirstFrameDone())
-            requests_.stopAwaitingAfter(now(), kRequestRepeat);
+        updates_.noDataAfter(now(), kRequestRepeat);
         return kYResultOK;
     }
     if (waited < 0) return waited;
     bool update = false, displayInfo = false;
-    requests_.beginMessage();
+    updates_.requests().beginMessage();
     YResult result = unlocked(lock, [&] { return client->processServerMessage(&update, &displayInfo); });
-    requests_.endMessage(update);
+    updates_.requests().endMessage(update);
     return result;
 }
 
@@ -361,26 +374,24 @@ YResult RFBConnection::awaitReply(Lock& lock, RFBClient* client)
 void RFBConnection::rfbClientWillReadFramebufferUpdate(RFBClient* client)
 {
     Lock lock(sessionMutex());
-    if (!requests_.takeUpdateHeader()) return;
+    if (!updates_.requests().takeUpdateHeader()) return;
     if (!canRequestAhead()) return;
-    requests_.sent(now());
+    updates_.requests().sent(now());
     // A failed send shows as the stream's failure at the next read.
     unlocked(lock, [&] { return client->sendFramebufferUpdateRequest(true, YIntRect{}); });
 }
 
 bool RFBConnection::canRequestAhead() const
 {
-    return stateLocked() == kStateRunning && picture_.isFirstFrameDone() && !lifecycle_.isReconnecting() &&
-           !requests_.isContinuous() && !scale_.isActive() && !scale_.isPending() &&
-           !requests_.isFullUpdateNeeded() && !liveSettings_.hasHandedOver() &&
-           !liveSettings_.isFormatPending() && !requests_.isAnyUnanswered();
+    return stateLocked() == kStateRunning && !lifecycle_.isReconnecting() && updates_.mayRequestAhead() &&
+           !isSettingsChangeWaiting();
 }
 
 YResult RFBConnection::pausedPass(Lock& lock)
 {
     if (lifecycle_.pauseState() == HVSessionLifecycle::PauseState::Requested) {
         YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "PAUSING");
-        if (requests_.isContinuous())
+        if (updates_.requests().isContinuous())
             if (YResult r = turnContinuousUpdates(lock, false, YIntRect{}); r < 0) return r;
         if (RFBServerSettings* entry = settings(); entry && entry->isClipboardAutoSyncEnabled())
             withdrawLocalClipboard();
