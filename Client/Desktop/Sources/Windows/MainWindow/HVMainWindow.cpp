@@ -64,9 +64,11 @@ void HVMainWindow::initialize()
 {
     YSmartPtr<HVView> content = YMake<HVMainWindowContentView>();
     setContentView(content);
-    m_sidebarController = YMake<HVSidebarViewController>();
+    // The view controllers work for the dispatcher the window's controller was handed.
+    HVDispatcher* dispatcher = m_controller ? m_controller->dispatcher() : nullptr;
+    m_sidebarController = YMake<HVSidebarViewController>(dispatcher);
     m_sidebarController->setDelegate(this);
-    m_serverListController = YMake<HVServerListViewController>();
+    m_serverListController = YMake<HVServerListViewController>(dispatcher);
     m_serverListController->setDelegate(this);
     m_splitView = YMake<HVSplitView>(m_sidebarController->view(), m_serverListController->view());
     m_splitView->setDelegate(this);
@@ -264,7 +266,9 @@ void HVMainWindow::sidebarDidSelectItem(const YString* itemUid)
             if (cloud) updateCloudPane(cloud->cloudState());
         }
     } else if (uid == "QC") {
-        if (!m_qcViewController) m_qcViewController = YMake<HVQCViewController>();
+        if (!m_qcViewController)
+            m_qcViewController =
+                YMake<HVQCViewController>(m_controller ? m_controller->dispatcher() : nullptr);
         m_splitView->setRightView(m_qcViewController->view());
     } else {
         m_splitView->setRightView(m_serverListController->view());

@@ -9,6 +9,7 @@
 #include "RizuDuvadudova/YString.h"
 
 class HVChatWindowController;
+class HVDispatcher;
 class HVMainWindowControllerCocoa;
 class HVNetScanner;
 class HVNetScannerInet;
@@ -19,7 +20,9 @@ class HVUIWindow;
 class HVMainWindowBridge : public YObject, public HVChatWindowControllerDelegate {
     Y_DECLARE_CLASS_NAME()
 public:
-    explicit HVMainWindowBridge(HVServerListView* serverListView);
+    // The window shows the server list view's computers and works for the dispatcher given (null:
+    // the shared one of the moment), which its view controllers are handed too.
+    explicit HVMainWindowBridge(HVServerListView* serverListView, HVDispatcher* dispatcher = nullptr);
     ~HVMainWindowBridge() override;
     void* cast(YClassName name) const override;
 
@@ -63,6 +66,9 @@ public:
     void showCloudPane(const YString* pageURL);
 
 private:
+    YSmartPtr<HVDispatcher> dispatcher() const;
+
+    YSmartPtr<HVDispatcher> m_dispatcher;
     YSmartPtr<HVMainWindowControllerCocoa> m_windowController;
     YSmartPtr<HVChatWindowController> m_chatWindowController;
 };

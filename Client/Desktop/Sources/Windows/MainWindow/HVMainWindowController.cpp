@@ -88,6 +88,11 @@ YSmartPtr<HVDispatcher> HVMainWindowController::dispatcher() const
     return m_dispatcher ? m_dispatcher : HVDispatcher::instance();
 }
 
+void HVMainWindowController::setDispatcher(HVDispatcher* dispatcher)
+{
+    m_dispatcher = dispatcher;
+}
+
 YSmartPtr<HVPlatformHelper> HVMainWindowController::platformHelper() const
 {
     return m_platformHelper ? m_platformHelper : HVPlatformHelper::instance();
@@ -106,7 +111,7 @@ void HVMainWindowController::initialize()
     if (YSmartPtr<HVFileTransferSupervisor> supervisor = HVFileTransferSupervisor::sharedSupervisor())
         supervisor->initialize();
     if (!m_serverListView) return;
-    m_bridge = YMake<HVMainWindowBridge>(m_serverListView.get());
+    m_bridge = YMake<HVMainWindowBridge>(m_serverListView.get(), m_dispatcher.get());
     observeSignInReplies();
     m_serverListView->didUpdateScannerViews.addSynchronous(this, &HVMainWindowController::scannerListChanged);
     m_serverListView->didUpdateScannerView.addSynchronous(this, &HVMainWindowController::scannerViewUpdated);

@@ -38,7 +38,8 @@ class HVMainWindowController : public YObject, public MHVMainWindow, public HVSe
 public:
     HVMainWindowController();
     // A controller working for the dispatcher given and reaching the desktop through the helper
-    // given; for either left null, the shared one of the moment.
+    // given; for either left null, the shared one of the moment. The window it builds and the
+    // window's view controllers are handed the same dispatcher.
     explicit HVMainWindowController(HVDispatcher* dispatcher, HVPlatformHelper* platform = nullptr);
     ~HVMainWindowController() override;
     void* cast(YClassName name) const override;
@@ -53,6 +54,9 @@ public:
     // After terminate: a new model over the dispatcher's current server list, so that the next
     // activate builds the window anew (tests run one window each in one process).
     void reopen();
+    // The dispatcher worked for from now on (null: the shared one of the moment); the shared
+    // controller, which the class factory makes, is given one this way before a reopen.
+    void setDispatcher(HVDispatcher* dispatcher);
     HVMainWindowBridge* bridge() const { return m_bridge; }
     HVServerListView* serverListView() const { return m_serverListView; }
     bool isInitialized() const { return m_initialized; }

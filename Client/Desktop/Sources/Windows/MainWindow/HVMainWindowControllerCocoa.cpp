@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/Windows/MainWindow/HVMainWindowControllerCocoa.h"
 
+#include "Client/Desktop/Sources/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/Windows/MainWindow/HVActionsController.h"
 #include "Client/Desktop/Sources/Windows/MainWindow/HVMainWindow.h"
 #include "Client/Desktop/Sources/Windows/MainWindow/HVMainWindowController.h"
@@ -31,8 +32,9 @@ const char* const kHVMainWindowControllerCocoaTag = "MainWndCtrlCocoa";
 const char* const kHVMainWindowFrameKey = "NSWindow Frame hv.window.autosave";
 }
 
-HVMainWindowControllerCocoa::HVMainWindowControllerCocoa(HVServerListView* serverListView)
-    : m_serverListView(serverListView)
+HVMainWindowControllerCocoa::HVMainWindowControllerCocoa(HVServerListView* serverListView,
+                                                         HVDispatcher* dispatcher)
+    : m_serverListView(serverListView), m_dispatcher(dispatcher)
 {
     YLog(kHVMainWindowControllerCocoaTag, this, kYLogLevelDebug, "init.");
     m_shouldSelectInitialScanner = true;

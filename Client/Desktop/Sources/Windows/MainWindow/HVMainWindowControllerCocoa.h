@@ -13,6 +13,7 @@
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YString.h"
 
+class HVDispatcher;
 class HVMainWindow;
 class HVMainWindowFieldEditor;
 class HVNetScanner;
@@ -26,7 +27,10 @@ class HVMainWindowControllerCocoa : public YObject,
                                     public HVToolbarDelegate {
     Y_DECLARE_CLASS_NAME()
 public:
-    explicit HVMainWindowControllerCocoa(HVServerListView* serverListView);
+    // The window's view controllers work for the dispatcher given (null: the shared one of the
+    // moment, which each looks up when it needs it).
+    explicit HVMainWindowControllerCocoa(HVServerListView* serverListView,
+                                         HVDispatcher* dispatcher = nullptr);
     ~HVMainWindowControllerCocoa() override;
     void* cast(YClassName name) const override;
 
@@ -36,6 +40,8 @@ public:
     void detachWindow();
     HVTextField* searchField() const { return m_toolbarSearchField; }
     HVServerListView* serverListView() const { return m_serverListView; }
+    // The dispatcher handed in, for the window's view controllers (null: none).
+    HVDispatcher* dispatcher() const { return m_dispatcher; }
     HVServerListViewController* serverListController() const;
 
     void activate();
@@ -89,6 +95,7 @@ private:
     void saveFrame();
 
     YSmartPtr<HVServerListView> m_serverListView;
+    YSmartPtr<HVDispatcher> m_dispatcher;
     YSmartPtr<HVMainWindow> m_mainWindow;
     YSmartPtr<HVMainWindowFieldEditor> m_fieldEditor;
     YSmartPtr<HVTextField> m_toolbarSearchField;

@@ -83,13 +83,13 @@ bool HVServerListBool(const YDictionary* record, const YString* key)
 }
 }
 
-HVServerListViewController::HVServerListViewController()
+HVServerListViewController::HVServerListViewController(HVDispatcher* dispatcher) : m_dispatcher(dispatcher)
 {
     m_statusView = YMake<HVServerListStatusView>();
     m_messagesAndCloudView = YMake<HVServersPlaceholderAndCloudCredentialsView>();
-    m_tableViewController = YMake<HVServerTableViewController>();
+    m_tableViewController = YMake<HVServerTableViewController>(dispatcher);
     m_tableViewController->setParentController(this);
-    m_collectionViewController = YMake<HVServerCollectionViewController>();
+    m_collectionViewController = YMake<HVServerCollectionViewController>(dispatcher);
     m_collectionViewController->setParentController(this);
     m_actionsPaneController = YMake<HVActionsPaneController>(this);
     m_cellData = YArray::array();
@@ -107,6 +107,11 @@ HVServerListViewController::~HVServerListViewController()
 {
     YLog(kHVServerListViewControllerTag, this, kYLogLevelDebug, "dealloc.");
     YNotificationCenter::defaultCenter()->removeObserver(this, nullptr, nullptr);
+}
+
+YSmartPtr<HVDispatcher> HVServerListViewController::dispatcher() const
+{
+    return m_dispatcher ? m_dispatcher : HVDispatcher::instance();
 }
 
 void* HVServerListViewController::cast(YClassName name) const
@@ -332,7 +337,7 @@ YSmartPtr<YMutableDictionary> HVServerListViewController::cellDataForServerSetti
     if (uid) record->setObjectForKey(uid.get(), keys.serveruid.get());
     if (YSmartPtr<YString> name = entry->name()) record->setObjectForKey(name.get(), keys.normalname.get());
     if (YSmartPtr<YString> address = entry->displayAddress()) record->setObjectForKey(address.get(), keys.normaladdress.get());
-    YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance();
+    YSmartPtr<HVDispatcher> dispatcher = this->dispatcher();
     const int32_t state = dispatcher && uid ? dispatcher->connectionStateForServerUid(uid) : 0;
     record->setObjectForKey(YNumber::numberWithInt(simpleConnectionState(state)).get(), keys.connectionstate.get());
 
@@ -433,7 +438,7 @@ void HVServerListViewController::serverSelectionChangedTo(const YArray* serverUi
     YSmartPtr<HVNetScanner> scanner = currentScanner();
     YSmartPtr<HVNetScanner> all = list ? YSmartPtr<HVNetScanner>(list->allServersScanner().get()) : nullptr;
     const bool inAllServers = scanner && all && scanner.get() == all.get();
-    YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance();
+    YSmartPtr<HVDispatcher> dispatcher = this->dispatcher();
     m_currentActionsModel = list ? HVServerAction::actionsForServers(selection, inAllServers ? HVServerAction::kFlagAllServers : 0,
                                                                      dispatcher.get())
                                  : YArray::array();

@@ -14,6 +14,7 @@
 class HVActionsPaneController;
 class HVCloudSettings;
 class HVCommonSettings;
+class HVDispatcher;
 class HVMenu;
 class HVMenuItem;
 class HVNetScanner;
@@ -42,7 +43,10 @@ public:
 class HVServerListViewController : public YObject {
     Y_DECLARE_CLASS_NAME()
 public:
-    HVServerListViewController();
+    // The list shows the sessions' states, offers the actions and opens them through the
+    // dispatcher given (null: the shared one of the moment), which its table and grid are
+    // handed too.
+    explicit HVServerListViewController(HVDispatcher* dispatcher = nullptr);
     ~HVServerListViewController() override;
     void* cast(YClassName name) const override;
 
@@ -129,6 +133,7 @@ public:
     void serverSetName(const YString* serverUid, const YString* name);
 
 private:
+    YSmartPtr<HVDispatcher> dispatcher() const;
     void appSettingsNotification(YNotification* notification);
     HVServerList* serverList() const;
     void loadServerList();
@@ -146,6 +151,7 @@ private:
     HVView* presentationView();
 
     bool m_isDying = false;
+    YSmartPtr<HVDispatcher> m_dispatcher;
     YSmartPtr<HVSLSplitView> m_splitView;
     // The table over the status line, made once: its views move with it.
     YSmartPtr<HVServerListPaneView> m_listStack;

@@ -70,7 +70,7 @@ std::string HVServerTableIdentifier(const HVTableColumn* column)
 }
 }
 
-HVServerTableViewController::HVServerTableViewController()
+HVServerTableViewController::HVServerTableViewController(HVDispatcher* dispatcher) : m_dispatcher(dispatcher)
 {
     m_data = YArray::array();
     m_sizeToFitWidthRequestedForColumn = -1;
@@ -560,10 +560,15 @@ YSmartPtr<YArray> HVServerTableViewController::selectedServerUIDs() const
     return uids;
 }
 
+YSmartPtr<HVDispatcher> HVServerTableViewController::dispatcher() const
+{
+    return m_dispatcher ? m_dispatcher : HVDispatcher::instance();
+}
+
 YSmartPtr<YArray> HVServerTableViewController::selectedServersSettings() const
 {
     YSmartPtr<YMutableArray> result = YMutableArray::array();
-    YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance();
+    YSmartPtr<HVDispatcher> dispatcher = this->dispatcher();
     HVServerList* list = dispatcher ? dispatcher->serverList() : nullptr;
     YSmartPtr<YArray> uids = selectedServerUIDs();
     for (uint64_t i = 0; list && i < uids->count(); ++i)

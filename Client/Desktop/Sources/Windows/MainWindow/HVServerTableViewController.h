@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class HVDispatcher;
 class HVServerListViewController;
 class HVServerTableColumn;
 class HVServerTableHeaderView;
@@ -34,7 +35,9 @@ class HVServerTableViewController : public YObject,
                                     public HVServerTableItemViewDelegate {
     Y_DECLARE_CLASS_NAME()
 public:
-    HVServerTableViewController();
+    // The selection's entries come from the dispatcher's server list (null: the shared
+    // dispatcher's of the moment).
+    explicit HVServerTableViewController(HVDispatcher* dispatcher = nullptr);
     ~HVServerTableViewController() override;
     void* cast(YClassName name) const override;
 
@@ -113,6 +116,7 @@ public:
     void itemViewNameEdited(HVServerTableItemView* view, const YString* name) override;
 
 private:
+    YSmartPtr<HVDispatcher> dispatcher() const;
     void setupTableViewForTableMode();
     void setupTableViewForListMode();
     void removeAllColumns();
@@ -121,6 +125,7 @@ private:
     void sizeLastColumnToFit();
     YDictionary* recordAt(int64_t row) const;
 
+    YSmartPtr<HVDispatcher> m_dispatcher;
     YSmartPtr<HVServerTableScrollView> m_scrollView;
     YSmartPtr<HVServerTableView> m_tableView;
     YSmartPtr<HVServerTableHeaderView> m_headerView;

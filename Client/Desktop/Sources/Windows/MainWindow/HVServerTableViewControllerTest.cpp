@@ -28,7 +28,7 @@ protected:
     // A table of its own over the window's server list, laid out at the width when asked.
     YSmartPtr<HVServerTableViewController> table(double width = 0)
     {
-        YSmartPtr<HVServerTableViewController> made = YMake<HVServerTableViewController>();
+        YSmartPtr<HVServerTableViewController> made = YMake<HVServerTableViewController>(dispatcher_.get());
         made->setParentController(serverList());
         made->view();
         if (width > 0) {
@@ -243,7 +243,7 @@ TEST_F(ServerTableViewControllerTest, TheHeaderSortsByTheClickedColumnAndItsDivi
 {
     ASSERT_TRUE(window());
     app_->removeObjectForKey(YStr("tableColumnsState"));
-    YSmartPtr<HVServerTableViewController> controller = YMake<HVServerTableViewController>();
+    YSmartPtr<HVServerTableViewController> controller = YMake<HVServerTableViewController>(dispatcher_.get());
     controller->setParentController(serverList());
     controller->view()->setFrame(YRect{0, 0, 916, 320});
     controller->view()->layoutSubtreeIfNeeded();

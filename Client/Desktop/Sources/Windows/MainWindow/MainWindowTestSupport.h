@@ -1,7 +1,9 @@
 #pragma once
-// What the main window's tests share: each test gets the shared dispatcher initialised over its
-// own data folder, a fresh recording toolkit, and the shared main-window logic reopened over the
-// new server list; stored entries and groups are made through the server list itself.
+// What the main window's tests share: each test gets a dispatcher of its own initialised over its
+// data folder, a fresh recording toolkit, and the shared main-window logic handed that dispatcher
+// and reopened over its new server list, so that the window and its view controllers work for it
+// and the shared dispatcher is left alone; stored entries and groups are made through the server
+// list itself.
 
 #include "Client/Desktop/Sources/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/Shell/ShellTestSupport.h"
@@ -44,23 +46,31 @@ inline std::string utf8(const YString* value)
 
 class MainWindowTest : public testing::Test {
 protected:
+    MainWindowTest() = default;
+    // The tests of the process-wide controllers (the menus', the actions'), which reach the shared
+    // dispatcher themselves, initialise that one and hand it to the window.
+    struct UseSharedDispatcher {};
+    explicit MainWindowTest(UseSharedDispatcher) : sharedDispatcher_(true) {}
+
     void SetUp() override
     {
         shell::SwitchablePolicy::install();
         fake_ = HVFakeBackend::install();
         app_ = YAppSettings::sharedSettings();
         HVAppSettingsController::registerDefaults(app_);
-        dispatcher_ = HVDispatcher::instance();
+        dispatcher_ = sharedDispatcher_ ? HVDispatcher::instance() : YMake<HVDispatcher>();
         dispatcher_->setKeychain(keychain_);
         const char* argv[] = {"halvane"};
         dispatcher_->init(1, argv);
         dispatcher_->setDelayedArgumentsProcessed(true);
         controller_ = HVMainWindowController::sharedController();
+        controller_->setDispatcher(dispatcher_);
         controller_->reopen();
     }
     void TearDown() override
     {
         controller_->terminate();
+        controller_->setDispatcher(nullptr);
         dispatcher_->terminate();
         for (HVUIWindow* window : std::vector<HVUIWindow*>(HVApplication::shared()->windows())) window->close();
     }
@@ -129,6 +139,7 @@ protected:
         return result;
     }
 
+    const bool sharedDispatcher_ = false;
     YSmartPtr<HVFakeBackend> fake_;
     YSmartPtr<YAppSettings> app_;
     YSmartPtr<server_list_test::RecordingKeychain> keychain_ = YMake<server_list_test::RecordingKeychain>();
