@@ -28,11 +28,12 @@ namespace {
 const char* const kHVMainWindowBridgeTag = "MainWndBridge";
 }
 
-HVMainWindowBridge::HVMainWindowBridge(HVServerListView* serverListView, HVDispatcher* dispatcher)
+HVMainWindowBridge::HVMainWindowBridge(HVServerListView* serverListView, HVDispatcher* dispatcher,
+                                       YAppSettings* settings)
     : m_dispatcher(dispatcher)
 {
     YLog(kHVMainWindowBridgeTag, this, kYLogLevelDebug, "constructor.");
-    m_windowController = YMake<HVMainWindowControllerCocoa>(serverListView, dispatcher);
+    m_windowController = YMake<HVMainWindowControllerCocoa>(serverListView, dispatcher, settings);
     m_windowController->window();
 }
 

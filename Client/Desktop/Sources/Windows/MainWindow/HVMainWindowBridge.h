@@ -16,13 +16,16 @@ class HVNetScannerInet;
 class HVNetScannerView;
 class HVServerListView;
 class HVUIWindow;
+class YAppSettings;
 
 class HVMainWindowBridge : public YObject, public HVChatWindowControllerDelegate {
     Y_DECLARE_CLASS_NAME()
 public:
     // The window shows the server list view's computers and works for the dispatcher given (null:
-    // the shared one of the moment), which its view controllers are handed too.
-    explicit HVMainWindowBridge(HVServerListView* serverListView, HVDispatcher* dispatcher = nullptr);
+    // the shared one of the moment), which its view controllers are handed too, as they are the
+    // settings store given (null: the shared one) their layout is read from and saved to.
+    explicit HVMainWindowBridge(HVServerListView* serverListView, HVDispatcher* dispatcher = nullptr,
+                                YAppSettings* settings = nullptr);
     ~HVMainWindowBridge() override;
     void* cast(YClassName name) const override;
 

@@ -25,6 +25,7 @@ class HVNetScannerView;
 class HVPlatformHelper;
 class HVServerList;
 class HVServerSettingsController;
+class YAppSettings;
 class YClassFactory;
 class YNotification;
 class YOpenPanel;
@@ -57,6 +58,9 @@ public:
     // The dispatcher worked for from now on (null: the shared one of the moment); the shared
     // controller, which the class factory makes, is given one this way before a reopen.
     void setDispatcher(HVDispatcher* dispatcher);
+    // The settings store the window it builds next reads its layout from and saves it to (null:
+    // the shared one of the moment).
+    void setSettings(YAppSettings* settings);
     HVMainWindowBridge* bridge() const { return m_bridge; }
     HVServerListView* serverListView() const { return m_serverListView; }
     bool isInitialized() const { return m_initialized; }
@@ -166,6 +170,7 @@ private:
 
     YSmartPtr<HVDispatcher> m_dispatcher;
     YSmartPtr<HVPlatformHelper> m_platformHelper;
+    YSmartPtr<YAppSettings> m_settings;
     YSmartPtr<HVMainWindowBridge> m_bridge;
     void showPanel(YOpenPanel* panel, std::function<void(const YArray*)> handler);
     void importConnectionFilesAtPaths(const YArray* paths);

@@ -44,7 +44,7 @@ TEST_F(MainWindowWindowTest, SmallStoredSizesAreRaisedAndASavedFrameWins)
     window()->setFrame(YRect{40, 60, 1000, 500});
     cocoa()->windowDidResize(window());
     YRect saved;
-    ASSERT_TRUE(HVMainWindowControllerCocoa::savedFrame(&saved));
+    ASSERT_TRUE(HVMainWindowControllerCocoa::savedFrame(&saved, app_));
     EXPECT_EQ(saved.width, 1000);
     controller_->reopen();
     ASSERT_TRUE(window());
@@ -294,4 +294,32 @@ TEST_F(MainWindowWindowTest, TheViewControllersWorkForTheDispatcherTheWindowWasH
     EXPECT_TRUE(fromThisDispatcher);
     app_->removeObjectForKey(YStr("lastScannerUID").get());
     app_->removeObjectForKey(YStr("qcHistory").get());
+}
+
+// A settings store handed to the main window's controller is the one the window, its controller
+// and its server list take their layout from and save it to; the shared store is left alone.
+TEST_F(MainWindowWindowTest, TheWindowKeepsItsLayoutInTheStoreItWasHanded)
+{
+    const YSmartPtr<YString> frameKey = YStr("NSWindow Frame hv.window.autosave");
+    app_->removeObjectForKey(frameKey.get());
+    YSmartPtr<YAppSettings> own = ownSettingsStore("main-window");
+    YAppSettings::setIntForKey(own, 1200, YStr("mac.mainWindowWidth"));
+    YAppSettings::setIntForKey(own, 600, YStr("mac.mainWindowHeight"));
+    YAppSettings::setIntForKey(own, 2, YStr("mac.serverListMode"));
+    controller_->setSettings(own);
+    controller_->reopen();
+    ASSERT_TRUE(window());
+    EXPECT_EQ(window()->frame().width, 1200);
+    EXPECT_EQ(window()->frame().height, 600);
+    EXPECT_EQ(serverList()->viewMode(), 2);
+
+    window()->setFrame(YRect{10, 20, 1100, 550});
+    cocoa()->windowDidResize(window());
+    YRect saved{};
+    EXPECT_TRUE(HVMainWindowControllerCocoa::savedFrame(&saved, own));
+    EXPECT_EQ(saved.width, 1100);
+    EXPECT_FALSE(HVMainWindowControllerCocoa::savedFrame(&saved, app_));
+    window()->sidebarDidSelectItem(YStr("QC"));
+    EXPECT_EQ(utf8(YAppSettings::stringForKey(own, YStr("lastScannerUID")).get()), "QC");
+    EXPECT_NE(utf8(YAppSettings::stringForKey(app_, YStr("lastScannerUID")).get()), "QC");
 }

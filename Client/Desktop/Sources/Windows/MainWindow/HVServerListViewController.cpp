@@ -83,11 +83,12 @@ bool HVServerListBool(const YDictionary* record, const YString* key)
 }
 }
 
-HVServerListViewController::HVServerListViewController(HVDispatcher* dispatcher) : m_dispatcher(dispatcher)
+HVServerListViewController::HVServerListViewController(HVDispatcher* dispatcher, YAppSettings* settings)
+    : m_dispatcher(dispatcher), m_settings(settings)
 {
     m_statusView = YMake<HVServerListStatusView>();
     m_messagesAndCloudView = YMake<HVServersPlaceholderAndCloudCredentialsView>();
-    m_tableViewController = YMake<HVServerTableViewController>(dispatcher);
+    m_tableViewController = YMake<HVServerTableViewController>(dispatcher, settings);
     m_tableViewController->setParentController(this);
     m_collectionViewController = YMake<HVServerCollectionViewController>(dispatcher);
     m_collectionViewController->setParentController(this);
@@ -114,6 +115,11 @@ YSmartPtr<HVDispatcher> HVServerListViewController::dispatcher() const
     return m_dispatcher ? m_dispatcher : HVDispatcher::instance();
 }
 
+YSmartPtr<YAppSettings> HVServerListViewController::store() const
+{
+    return m_settings ? m_settings : YAppSettings::sharedSettings();
+}
+
 void* HVServerListViewController::cast(YClassName name) const
 {
     if (name == kClassName) return self();
@@ -129,7 +135,7 @@ HVServerList* HVServerListViewController::serverList() const
 HVView* HVServerListViewController::view()
 {
     if (m_splitView) return m_splitView;
-    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    YSmartPtr<YAppSettings> settings = store();
     m_viewMode = settings ? YAppSettings::intForKey(settings, YStr("mac.serverListMode").get()) : 0;
     YSmartPtr<HVView> left = YMake<HVView>();
     m_splitView = YMake<HVSLSplitView>(left.get(), m_actionsPaneController->view());
@@ -381,7 +387,7 @@ void HVServerListViewController::reloadServerList()
     reloadView();
     const HVServerListRecordKeys& keys = HVServerListKeys();
     if (m_isServerListShown) {
-        YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+        YSmartPtr<YAppSettings> settings = store();
         const bool username = settings && YAppSettings::boolForKey(settings, YStr("isShowingUsernameColumn").get());
         YSmartPtr<HVNetScannerView> scannerView = currentScannerView();
         YSmartPtr<YArray> servers = scannerView ? scannerView->servers() : nullptr;

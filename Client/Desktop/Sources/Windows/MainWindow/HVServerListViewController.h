@@ -31,6 +31,7 @@ class HVServerListPaneView;
 class HVServersPlaceholderAndCloudCredentialsView;
 class HVServerTableViewController;
 class HVView;
+class YAppSettings;
 class YNotification;
 
 class HVServerListViewControllerDelegate {
@@ -45,8 +46,9 @@ class HVServerListViewController : public YObject {
 public:
     // The list shows the sessions' states, offers the actions and opens them through the
     // dispatcher given (null: the shared one of the moment), which its table and grid are
-    // handed too.
-    explicit HVServerListViewController(HVDispatcher* dispatcher = nullptr);
+    // handed too; it and its table read their layout from the settings store given and save it
+    // there (null: the shared one of the moment).
+    explicit HVServerListViewController(HVDispatcher* dispatcher = nullptr, YAppSettings* settings = nullptr);
     ~HVServerListViewController() override;
     void* cast(YClassName name) const override;
 
@@ -134,6 +136,7 @@ public:
 
 private:
     YSmartPtr<HVDispatcher> dispatcher() const;
+    YSmartPtr<YAppSettings> store() const;
     void appSettingsNotification(YNotification* notification);
     HVServerList* serverList() const;
     void loadServerList();
@@ -152,6 +155,7 @@ private:
 
     bool m_isDying = false;
     YSmartPtr<HVDispatcher> m_dispatcher;
+    YSmartPtr<YAppSettings> m_settings;
     YSmartPtr<HVSLSplitView> m_splitView;
     // The table over the status line, made once: its views move with it.
     YSmartPtr<HVServerListPaneView> m_listStack;

@@ -19,6 +19,7 @@ class HVServerListViewController;
 class HVServerTableColumn;
 class HVServerTableHeaderView;
 class HVServerTableScrollView;
+class YAppSettings;
 
 // One sort descriptor of the table: the key and the order.
 struct HVServerTableSortDescriptor {
@@ -36,8 +37,10 @@ class HVServerTableViewController : public YObject,
     Y_DECLARE_CLASS_NAME()
 public:
     // The selection's entries come from the dispatcher's server list (null: the shared
-    // dispatcher's of the moment).
-    explicit HVServerTableViewController(HVDispatcher* dispatcher = nullptr);
+    // dispatcher's of the moment); the columns, their widths and the sort are read from the
+    // settings store given and saved there (null: the shared one of the moment).
+    explicit HVServerTableViewController(HVDispatcher* dispatcher = nullptr,
+                                         YAppSettings* settings = nullptr);
     ~HVServerTableViewController() override;
     void* cast(YClassName name) const override;
 
@@ -117,6 +120,7 @@ public:
 
 private:
     YSmartPtr<HVDispatcher> dispatcher() const;
+    YSmartPtr<YAppSettings> store() const;
     void setupTableViewForTableMode();
     void setupTableViewForListMode();
     void removeAllColumns();
@@ -126,6 +130,7 @@ private:
     YDictionary* recordAt(int64_t row) const;
 
     YSmartPtr<HVDispatcher> m_dispatcher;
+    YSmartPtr<YAppSettings> m_settings;
     YSmartPtr<HVServerTableScrollView> m_scrollView;
     YSmartPtr<HVServerTableView> m_tableView;
     YSmartPtr<HVServerTableHeaderView> m_headerView;

@@ -112,6 +112,29 @@ TEST_F(ServerTableViewControllerTest, WithoutAStoredStateTheSevenDefaultColumnsC
     EXPECT_EQ(state->count(), 7u);
 }
 
+// A table handed a settings store reads which columns show from it and saves their state there,
+// not in the shared store.
+TEST_F(ServerTableViewControllerTest, ATableHandedAStoreKeepsItsColumnsThere)
+{
+    ASSERT_TRUE(window());
+    app_->removeObjectForKey(YStr("tableColumnsState"));
+    YSmartPtr<YAppSettings> own = ownSettingsStore("server-table");
+    YAppSettings::setBoolForKey(own, false, YStr("isShowingProtocolsColumn"));
+    YSmartPtr<HVServerTableViewController> controller =
+        YMake<HVServerTableViewController>(dispatcher_.get(), own.get());
+    controller->setParentController(serverList());
+    controller->view();
+    controller->tableView()->setFrame(YRect{0, 0, 898, 300});
+    controller->tableViewFinallyLaidOut();
+    controller->showAsTable();
+    controller->updateColumnsVisibility();
+    EXPECT_TRUE(controller->columnWithIdentifier("protocolheuristics")->isHidden());
+    YSmartPtr<YArray> state = YCast<YArray>(own->objectForKey(YStr("tableColumnsState").get()).get());
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->count(), 7u);
+    EXPECT_FALSE(app_->objectForKey(YStr("tableColumnsState").get()));
+}
+
 TEST_F(ServerTableViewControllerTest, AStoredStateIsUsedOnlyWithSevenWellFormedEntries)
 {
     ASSERT_TRUE(window());

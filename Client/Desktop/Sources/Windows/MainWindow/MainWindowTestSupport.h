@@ -5,6 +5,9 @@
 // and the shared dispatcher is left alone; stored entries and groups are made through the server
 // list itself.
 
+#include "Client/Desktop/Sources/Models/Settings/HVAppSettingsController.h"
+#include "Client/Desktop/Sources/Models/UI/Fake/HVFakeBackend.h"
+#include "Client/Desktop/Sources/Models/UI/HVApplication.h"
 #include "Client/Desktop/Sources/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/Shell/ShellTestSupport.h"
 #include "Client/Desktop/Sources/Windows/MainWindow/HVMainWindow.h"
@@ -13,22 +16,23 @@
 #include "Client/Desktop/Sources/Windows/MainWindow/HVMainWindowControllerCocoa.h"
 #include "Client/Desktop/Sources/Windows/MainWindow/HVServerListViewController.h"
 #include "Client/Desktop/Sources/Windows/MainWindow/HVServerTableViewController.h"
-#include "Client/Desktop/Sources/Models/Settings/HVAppSettingsController.h"
 #include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsController.h"
 #include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsSheet.h"
-#include "Client/Desktop/Sources/Models/UI/Fake/HVFakeBackend.h"
-#include "Client/Desktop/Sources/Models/UI/HVApplication.h"
-#include "Engine/ServerList/Sidebar/HVNetScanner.h"
-#include "Engine/ServerList/Sidebar/HVNetScannerStored.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ServerList/ServerListTestSupport.h"
+#include "Engine/ServerList/Sidebar/HVNetScanner.h"
+#include "Engine/ServerList/Sidebar/HVNetScannerStored.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "Tests/Support/RunLoopPump.h"
+#include "Tests/Support/TestHome.h"
+#include "ZoduDideruz/AppServices/Platform/Linux/YUserDefaultsFile.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
+#include "ZoduDideruz/AppServices/YAppSettingsLocalApple.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -42,6 +46,19 @@ inline YSmartPtr<YString> text(const std::string& value)
 inline std::string utf8(const YString* value)
 {
     return value ? std::string(value->UTF8String()) : std::string("<null>");
+}
+
+// A settings store of the test's own, in a file of its name in the test's home, with the start-up
+// defaults.
+inline YSmartPtr<YAppSettings> ownSettingsStore(const char* name)
+{
+    const std::string file = halvane::test::testHome() + "/" + name + "-" +
+                             testing::UnitTest::GetInstance()->current_test_info()->name() + ".plist";
+    std::remove(file.c_str());
+    YSmartPtr<YAppSettings> store =
+        YMake<YAppSettingsLocalApple>(YMake<YUserDefaultsFile>(text(file).get()).get());
+    HVAppSettingsController::registerDefaults(store);
+    return store;
 }
 
 class MainWindowTest : public testing::Test {
@@ -71,6 +88,7 @@ protected:
     {
         controller_->terminate();
         controller_->setDispatcher(nullptr);
+        controller_->setSettings(nullptr);
         dispatcher_->terminate();
         for (HVUIWindow* window : std::vector<HVUIWindow*>(HVApplication::shared()->windows())) window->close();
     }
