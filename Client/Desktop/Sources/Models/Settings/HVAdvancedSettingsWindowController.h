@@ -4,6 +4,8 @@
 
 #include "RizuDuvadudova/YObject.h"
 
+class YAppSettings;
+
 class HVAdvancedSettingsWindowController : public YObject {
     Y_DECLARE_CLASS_NAME()
 public:
@@ -13,6 +15,9 @@ public:
     virtual void showCentred() = 0;
     // Re-reads the settings the window shows.
     virtual void updateControls() = 0;
+    // The settings store the window reads and writes, handed in by the settings controller that
+    // makes it; a window given none uses the shared store, and one that keeps none ignores it.
+    virtual void setSettings(YAppSettings*) {}
 
 protected:
     HVAdvancedSettingsWindowController() = default;

@@ -148,6 +148,8 @@ HVAppSettingsController::HVAppSettingsController(YAppSettings* settings, YClassF
         factory_->createInstance(true, HVAppSettingsWindowController::kClassName));
     advancedWindow_ = YCast<HVAdvancedSettingsWindowController>(
         factory_->createInstance(true, HVAdvancedSettingsWindowController::kClassName));
+    if (settingsWindow_) settingsWindow_->setSettings(settings_);
+    if (advancedWindow_) advancedWindow_->setSettings(settings_);
 }
 
 HVAppSettingsController::~HVAppSettingsController()

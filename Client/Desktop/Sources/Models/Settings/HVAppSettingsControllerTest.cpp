@@ -32,6 +32,8 @@ public:
     void selectSSHTunnelsPane() override { gWindowCalls.push_back("selectSSHTunnelsPane"); }
     void selectRDGatewaysPane() override { gWindowCalls.push_back("selectRDGatewaysPane"); }
     void cleanup() override { gWindowCalls.push_back("cleanup"); }
+    void setSettings(YAppSettings* settings) override { given = settings; }
+    YAppSettings* given = nullptr;
 };
 
 class RecordingAdvancedWindow : public HVAdvancedSettingsWindowController {
@@ -39,6 +41,8 @@ public:
     static YObject* create() { return new RecordingAdvancedWindow; }
     void showCentred() override { gWindowCalls.push_back("advanced showCentred"); }
     void updateControls() override { gWindowCalls.push_back("advanced updateControls"); }
+    void setSettings(YAppSettings* settings) override { given = settings; }
+    YAppSettings* given = nullptr;
 };
 
 // Every row of the defaults with its type, as plistlib reads the file back.
@@ -182,6 +186,16 @@ TEST_F(HVAppSettingsControllerTest, AnExternalChangeOfSeveralKeysGivesOneInterna
     EXPECT_TRUE(counter->onMainThread);
     halvane::test::pumpPending();
     EXPECT_EQ(counter->count, 2);
+}
+
+TEST_F(HVAppSettingsControllerTest, TheWindowPairIsGivenTheControllersStore)
+{
+    auto* shown = YCastPtr<RecordingSettingsWindow>(controller->settingsWindow());
+    auto* advanced = YCastPtr<RecordingAdvancedWindow>(controller->advancedWindow());
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(advanced, nullptr);
+    EXPECT_EQ(shown->given, settings.get());
+    EXPECT_EQ(advanced->given, settings.get());
 }
 
 TEST_F(HVAppSettingsControllerTest, TheWindowPairIsDrivenThroughTheFactory)

@@ -5,6 +5,8 @@
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YString.h"
 
+class YAppSettings;
+
 class HVAppSettingsWindowController : public YObject {
     Y_DECLARE_CLASS_NAME()
 public:
@@ -16,6 +18,9 @@ public:
     virtual void selectRDGatewaysPane() = 0;
     // Releases what the window holds, at application end.
     virtual void cleanup() = 0;
+    // The settings store the window reads and writes, handed in by the settings controller that
+    // makes it; a window given none uses the shared store, and one that keeps none ignores it.
+    virtual void setSettings(YAppSettings*) {}
 
 protected:
     HVAppSettingsWindowController() = default;

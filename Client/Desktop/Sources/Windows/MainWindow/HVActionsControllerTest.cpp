@@ -83,6 +83,9 @@ public:
 
 class ActionsControllerTest : public MainWindowTest {
 protected:
+    // The actions controller is the process's: it finds the focused session on the shared
+    // dispatcher.
+    ActionsControllerTest() : MainWindowTest(UseSharedDispatcher{}) {}
     void SetUp() override
     {
         MainWindowTest::SetUp();

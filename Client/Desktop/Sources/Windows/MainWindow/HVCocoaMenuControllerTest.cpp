@@ -20,6 +20,10 @@ namespace {
 
 class MenuControllerTest : public MainWindowTest {
 protected:
+    // The menus are the process's: they read the recent connections and sessions from the shared
+    // dispatcher.
+    MenuControllerTest() : MainWindowTest(UseSharedDispatcher{}) {}
+
     void SetUp() override
     {
         MainWindowTest::SetUp();

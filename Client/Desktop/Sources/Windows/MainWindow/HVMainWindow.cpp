@@ -36,11 +36,6 @@ YSmartPtr<HVMenuItem> HVMainWindowMenuItem(const char* title, int64_t tag, const
     if (*key) item->setKeyEquivalentModifierMask(modifiers);
     return item;
 }
-
-YSmartPtr<YAppSettings> HVMainWindowSettings()
-{
-    return YAppSettings::sharedSettings();
-}
 }
 
 HVMainWindow::HVMainWindow(YRect frame, HVMainWindowControllerCocoa* controller)
@@ -64,9 +59,13 @@ void HVMainWindow::initialize()
 {
     YSmartPtr<HVView> content = YMake<HVMainWindowContentView>();
     setContentView(content);
-    m_sidebarController = YMake<HVSidebarViewController>();
+    // The view controllers work for the dispatcher and keep their layout in the settings store the
+    // window's controller was handed.
+    HVDispatcher* dispatcher = m_controller ? m_controller->dispatcher() : nullptr;
+    m_sidebarController = YMake<HVSidebarViewController>(dispatcher);
     m_sidebarController->setDelegate(this);
-    m_serverListController = YMake<HVServerListViewController>();
+    m_serverListController =
+        YMake<HVServerListViewController>(dispatcher, m_controller ? m_controller->settings() : nullptr);
     m_serverListController->setDelegate(this);
     m_splitView = YMake<HVSplitView>(m_sidebarController->view(), m_serverListController->view());
     m_splitView->setDelegate(this);
@@ -84,6 +83,12 @@ void HVMainWindow::cleanup()
     if (m_serverListController) m_serverListController->cleanup();
 }
 
+YSmartPtr<YAppSettings> HVMainWindow::store() const
+{
+    YAppSettings* given = m_controller ? m_controller->settings() : nullptr;
+    return given ? YSmartPtr<YAppSettings>(given) : YAppSettings::sharedSettings();
+}
+
 HVServerListView* HVMainWindow::serverListView()
 {
     return m_controller ? m_controller->serverListView() : nullptr;
@@ -92,7 +97,7 @@ HVServerListView* HVMainWindow::serverListView()
 void HVMainWindow::updateAppSettings(bool isInitial)
 {
     YLog(kHVMainWindowTag, this, kYLogLevelDebug, "app settings changed, isInitial: %d.", int(isInitial));
-    YSmartPtr<YAppSettings> settings = HVMainWindowSettings();
+    YSmartPtr<YAppSettings> settings = store();
     const int32_t sort = settings ? YAppSettings::intForKey(settings, YStr("mac.serversSortType").get()) : 2;
     const int32_t mode = settings ? YAppSettings::intForKey(settings, YStr("mac.serverListMode").get()) : 0;
     m_serverListViewMode = mode;
@@ -152,7 +157,7 @@ void HVMainWindow::updateEditMenuItems()
 
 void HVMainWindow::updateViewMenu()
 {
-    YSmartPtr<YAppSettings> settings = HVMainWindowSettings();
+    YSmartPtr<YAppSettings> settings = store();
     const uint32_t command = kHVEventModifierCommand;
     // Ctrl+Alt with the digits sorts, as Ctrl with them switches the view: no Super key, which
     // Linux desktops keep for themselves.
@@ -225,7 +230,7 @@ void HVMainWindow::updateActionsMenu()
 
 void HVMainWindow::selectInitialScanner()
 {
-    YSmartPtr<YAppSettings> settings = HVMainWindowSettings();
+    YSmartPtr<YAppSettings> settings = store();
     if (!settings) return;
     YSmartPtr<YObject> last = settings->objectForKey(YStr("lastScannerUID").get());
     if (YString* uid = YCastPtr<YString>(last.get())) {
@@ -252,7 +257,7 @@ void HVMainWindow::selectInitialScanner()
 void HVMainWindow::sidebarDidSelectItem(const YString* itemUid)
 {
     YLog(kHVMainWindowTag, this, kYLogLevelDebug, "sidebar: selected item: %s.", itemUid ? YUTF8OrEmpty(itemUid) : "NULL");
-    YSmartPtr<YAppSettings> settings = HVMainWindowSettings();
+    YSmartPtr<YAppSettings> settings = store();
     const std::string uid = itemUid ? YUTF8OrEmpty(itemUid) : "";
     if (uid == "CLOUD_MAIN") {
         m_splitView->setRightView(cloudPane()->view());
@@ -264,7 +269,9 @@ void HVMainWindow::sidebarDidSelectItem(const YString* itemUid)
             if (cloud) updateCloudPane(cloud->cloudState());
         }
     } else if (uid == "QC") {
-        if (!m_qcViewController) m_qcViewController = YMake<HVQCViewController>();
+        if (!m_qcViewController)
+            m_qcViewController =
+                YMake<HVQCViewController>(m_controller ? m_controller->dispatcher() : nullptr);
         m_splitView->setRightView(m_qcViewController->view());
     } else {
         m_splitView->setRightView(m_serverListController->view());
@@ -312,7 +319,7 @@ void HVMainWindow::showCloudPane(const YString* pageURL)
     m_showingCloudPage = true;
     m_sidebarController->selectCloudControl();
     m_showingCloudPage = false;
-    YSmartPtr<YAppSettings> settings = HVMainWindowSettings();
+    YSmartPtr<YAppSettings> settings = store();
     if (settings) {
         settings->setObjectForKey(YStr("CLOUD_MAIN").get(), YStr("lastScannerUID").get());
         settings->synchronize();
@@ -355,7 +362,7 @@ void HVMainWindow::serverListDidChangeSelection(HVServerListViewController*, YAr
     m_selectedUIDs = serverUids;
     updateControlStates();
     if (!m_skipFirstSelectionChange)
-        if (YSmartPtr<YAppSettings> settings = HVMainWindowSettings()) {
+        if (YSmartPtr<YAppSettings> settings = store()) {
             settings->setObjectForKey(serverUids, YStr("lastServerUids").get());
             settings->synchronize();
         }
@@ -364,7 +371,7 @@ void HVMainWindow::serverListDidChangeSelection(HVServerListViewController*, YAr
 
 void HVMainWindow::splitViewLeftViewVisibilityChanged(HVSplitView* splitView)
 {
-    YSmartPtr<YAppSettings> settings = HVMainWindowSettings();
+    YSmartPtr<YAppSettings> settings = store();
     if (!settings || !splitView) return;
     const bool setting = YAppSettings::boolForKey(settings, YStr("mac.showScannerList").get());
     const bool hidden = splitView->isLeftViewHidden();
@@ -399,7 +406,7 @@ bool HVMainWindow::validateAction(std::string_view selector, bool* enabled) cons
 
 void HVMainWindow::storeSettings()
 {
-    YSmartPtr<YAppSettings> settings = HVMainWindowSettings();
+    YSmartPtr<YAppSettings> settings = store();
     const double sidebar = m_sidebarController ? m_sidebarController->view()->frame().width : 0;
     const double actions = m_serverListController ? m_serverListController->actionsPaneWidth() : 0;
     YLog(kHVMainWindowTag, this, kYLogLevelDebug, "scanner panel: %d, actions panel: %d.", int(sidebar), int(actions));

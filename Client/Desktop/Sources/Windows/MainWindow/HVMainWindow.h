@@ -11,6 +11,7 @@
 #include "RizuDuvadudova/YString.h"
 
 class HVCloudViewController;
+class YAppSettings;
 class HVMainWindowControllerCocoa;
 class HVQCViewController;
 
@@ -61,6 +62,8 @@ public:
     bool validateAction(std::string_view selector, bool* enabled) const override;
 
 private:
+    // The store the window's controller was handed, else the shared one of the moment.
+    YSmartPtr<YAppSettings> store() const;
     void updateViewMenu();
     HVCloudViewController* cloudPane();
     void applyCloudState(int32_t cloudState);

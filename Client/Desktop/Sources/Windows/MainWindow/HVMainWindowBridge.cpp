@@ -28,10 +28,12 @@ namespace {
 const char* const kHVMainWindowBridgeTag = "MainWndBridge";
 }
 
-HVMainWindowBridge::HVMainWindowBridge(HVServerListView* serverListView)
+HVMainWindowBridge::HVMainWindowBridge(HVServerListView* serverListView, HVDispatcher* dispatcher,
+                                       YAppSettings* settings)
+    : m_dispatcher(dispatcher)
 {
     YLog(kHVMainWindowBridgeTag, this, kYLogLevelDebug, "constructor.");
-    m_windowController = YMake<HVMainWindowControllerCocoa>(serverListView);
+    m_windowController = YMake<HVMainWindowControllerCocoa>(serverListView, dispatcher, settings);
     m_windowController->window();
 }
 
@@ -47,6 +49,11 @@ void* HVMainWindowBridge::cast(YClassName name) const
 {
     if (name == kClassName) return self();
     return YObject::cast(name);
+}
+
+YSmartPtr<HVDispatcher> HVMainWindowBridge::dispatcher() const
+{
+    return m_dispatcher ? m_dispatcher : HVDispatcher::instance();
 }
 
 void HVMainWindowBridge::updateAppSettings()
@@ -65,7 +72,7 @@ void HVMainWindowBridge::activate()
 void HVMainWindowBridge::createChatWindow()
 {
     if (m_chatWindowController) return;
-    YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance();
+    YSmartPtr<HVDispatcher> dispatcher = this->dispatcher();
     HVServerList* list = dispatcher ? dispatcher->serverList() : nullptr;
     HVNetScannerInet* cloud = list && HVGlobalPolicy::isCloudAllowed() ? list->cloudScanner() : nullptr;
     YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
@@ -116,10 +123,11 @@ void HVMainWindowBridge::showGroupNameDialog(HVNetScanner* scanner, const YStrin
     HVUIWindow* parent = HVApplication::shared() ? HVApplication::shared()->keyWindow() : nullptr;
     if (!parent) parent = window();
     YSmartPtr<HVNetScanner> target(scanner);
-    requester->beginSheetForWindow(parent, [requester, target](int64_t code) {
+    YSmartPtr<HVDispatcher> given = m_dispatcher;
+    requester->beginSheetForWindow(parent, [requester, target, given](int64_t code) {
         if (code != 1) return;
         YSmartPtr<YString> name = requester->categoryName();
-        YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance();
+        YSmartPtr<HVDispatcher> dispatcher = given ? given : HVDispatcher::instance();
         HVServerList* list = dispatcher ? dispatcher->serverList() : nullptr;
         if (!list || !name) return;
         if (target) {

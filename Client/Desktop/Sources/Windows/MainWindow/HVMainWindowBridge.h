@@ -9,17 +9,23 @@
 #include "RizuDuvadudova/YString.h"
 
 class HVChatWindowController;
+class HVDispatcher;
 class HVMainWindowControllerCocoa;
 class HVNetScanner;
 class HVNetScannerInet;
 class HVNetScannerView;
 class HVServerListView;
 class HVUIWindow;
+class YAppSettings;
 
 class HVMainWindowBridge : public YObject, public HVChatWindowControllerDelegate {
     Y_DECLARE_CLASS_NAME()
 public:
-    explicit HVMainWindowBridge(HVServerListView* serverListView);
+    // The window shows the server list view's computers and works for the dispatcher given (null:
+    // the shared one of the moment), which its view controllers are handed too, as they are the
+    // settings store given (null: the shared one) their layout is read from and saved to.
+    explicit HVMainWindowBridge(HVServerListView* serverListView, HVDispatcher* dispatcher = nullptr,
+                                YAppSettings* settings = nullptr);
     ~HVMainWindowBridge() override;
     void* cast(YClassName name) const override;
 
@@ -63,6 +69,9 @@ public:
     void showCloudPane(const YString* pageURL);
 
 private:
+    YSmartPtr<HVDispatcher> dispatcher() const;
+
+    YSmartPtr<HVDispatcher> m_dispatcher;
     YSmartPtr<HVMainWindowControllerCocoa> m_windowController;
     YSmartPtr<HVChatWindowController> m_chatWindowController;
 };

@@ -88,6 +88,16 @@ YSmartPtr<HVDispatcher> HVMainWindowController::dispatcher() const
     return m_dispatcher ? m_dispatcher : HVDispatcher::instance();
 }
 
+void HVMainWindowController::setDispatcher(HVDispatcher* dispatcher)
+{
+    m_dispatcher = dispatcher;
+}
+
+void HVMainWindowController::setSettings(YAppSettings* settings)
+{
+    m_settings = settings;
+}
+
 YSmartPtr<HVPlatformHelper> HVMainWindowController::platformHelper() const
 {
     return m_platformHelper ? m_platformHelper : HVPlatformHelper::instance();
@@ -106,7 +116,7 @@ void HVMainWindowController::initialize()
     if (YSmartPtr<HVFileTransferSupervisor> supervisor = HVFileTransferSupervisor::sharedSupervisor())
         supervisor->initialize();
     if (!m_serverListView) return;
-    m_bridge = YMake<HVMainWindowBridge>(m_serverListView.get());
+    m_bridge = YMake<HVMainWindowBridge>(m_serverListView.get(), m_dispatcher.get(), m_settings.get());
     observeSignInReplies();
     m_serverListView->didUpdateScannerViews.addSynchronous(this, &HVMainWindowController::scannerListChanged);
     m_serverListView->didUpdateScannerView.addSynchronous(this, &HVMainWindowController::scannerViewUpdated);
@@ -122,7 +132,7 @@ void HVMainWindowController::initialize()
 
 void HVMainWindowController::checkVendorNotifications()
 {
-    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    YSmartPtr<YAppSettings> settings = m_settings ? m_settings : YAppSettings::sharedSettings();
     if (settings && YAppSettings::boolForKey(settings, YStr("disableRemoteNotifications").get())) return;
     if (YSmartPtr<HVNotificator> notificator = HVNotificator::instance()) notificator->checkForMessages();
 }

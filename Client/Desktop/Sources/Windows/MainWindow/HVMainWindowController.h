@@ -25,6 +25,7 @@ class HVNetScannerView;
 class HVPlatformHelper;
 class HVServerList;
 class HVServerSettingsController;
+class YAppSettings;
 class YClassFactory;
 class YNotification;
 class YOpenPanel;
@@ -38,7 +39,8 @@ class HVMainWindowController : public YObject, public MHVMainWindow, public HVSe
 public:
     HVMainWindowController();
     // A controller working for the dispatcher given and reaching the desktop through the helper
-    // given; for either left null, the shared one of the moment.
+    // given; for either left null, the shared one of the moment. The window it builds and the
+    // window's view controllers are handed the same dispatcher.
     explicit HVMainWindowController(HVDispatcher* dispatcher, HVPlatformHelper* platform = nullptr);
     ~HVMainWindowController() override;
     void* cast(YClassName name) const override;
@@ -53,6 +55,12 @@ public:
     // After terminate: a new model over the dispatcher's current server list, so that the next
     // activate builds the window anew (tests run one window each in one process).
     void reopen();
+    // The dispatcher worked for from now on (null: the shared one of the moment); the shared
+    // controller, which the class factory makes, is given one this way before a reopen.
+    void setDispatcher(HVDispatcher* dispatcher);
+    // The settings store the window it builds next reads its layout from and saves it to (null:
+    // the shared one of the moment).
+    void setSettings(YAppSettings* settings);
     HVMainWindowBridge* bridge() const { return m_bridge; }
     HVServerListView* serverListView() const { return m_serverListView; }
     bool isInitialized() const { return m_initialized; }
@@ -162,6 +170,7 @@ private:
 
     YSmartPtr<HVDispatcher> m_dispatcher;
     YSmartPtr<HVPlatformHelper> m_platformHelper;
+    YSmartPtr<YAppSettings> m_settings;
     YSmartPtr<HVMainWindowBridge> m_bridge;
     void showPanel(YOpenPanel* panel, std::function<void(const YArray*)> handler);
     void importConnectionFilesAtPaths(const YArray* paths);

@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/Windows/MainWindow/HVMainWindowControllerCocoa.h"
 
+#include "Client/Desktop/Sources/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/Windows/MainWindow/HVActionsController.h"
 #include "Client/Desktop/Sources/Windows/MainWindow/HVMainWindow.h"
 #include "Client/Desktop/Sources/Windows/MainWindow/HVMainWindowController.h"
@@ -31,8 +32,9 @@ const char* const kHVMainWindowControllerCocoaTag = "MainWndCtrlCocoa";
 const char* const kHVMainWindowFrameKey = "NSWindow Frame hv.window.autosave";
 }
 
-HVMainWindowControllerCocoa::HVMainWindowControllerCocoa(HVServerListView* serverListView)
-    : m_serverListView(serverListView)
+HVMainWindowControllerCocoa::HVMainWindowControllerCocoa(HVServerListView* serverListView,
+                                                         HVDispatcher* dispatcher, YAppSettings* settings)
+    : m_serverListView(serverListView), m_dispatcher(dispatcher), m_settings(settings)
 {
     YLog(kHVMainWindowControllerCocoaTag, this, kYLogLevelDebug, "init.");
     m_shouldSelectInitialScanner = true;
@@ -69,9 +71,13 @@ HVServerListViewController* HVMainWindowControllerCocoa::serverListController() 
     return m_mainWindow ? m_mainWindow->serverListController() : nullptr;
 }
 
-bool HVMainWindowControllerCocoa::savedFrame(YRect* frame)
+YSmartPtr<YAppSettings> HVMainWindowControllerCocoa::store() const
 {
-    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    return m_settings ? m_settings : YAppSettings::sharedSettings();
+}
+
+bool HVMainWindowControllerCocoa::savedFrame(YRect* frame, YAppSettings* settings)
+{
     YSmartPtr<YObject> value = settings ? settings->objectForKey(YStr(kHVMainWindowFrameKey).get()) : nullptr;
     const YString* text = YCastPtr<YString>(value.get());
     double x = 0, y = 0, width = 0, height = 0;
@@ -84,7 +90,7 @@ bool HVMainWindowControllerCocoa::savedFrame(YRect* frame)
 
 void HVMainWindowControllerCocoa::saveFrame()
 {
-    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    YSmartPtr<YAppSettings> settings = store();
     if (!settings || !m_mainWindow) return;
     const YRect frame = m_mainWindow->frame();
     char buffer[128];
@@ -96,7 +102,7 @@ void HVMainWindowControllerCocoa::saveFrame()
 
 void HVMainWindowControllerCocoa::loadWindow()
 {
-    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    YSmartPtr<YAppSettings> settings = store();
     int32_t width = settings ? YAppSettings::intForKey(settings, YStr("mac.mainWindowWidth").get()) : 800;
     int32_t height = settings ? YAppSettings::intForKey(settings, YStr("mac.mainWindowHeight").get()) : 400;
     if (width <= 799) {
@@ -118,7 +124,7 @@ void HVMainWindowControllerCocoa::loadWindow()
     }
     YRect frame{(screenWidth - width) * 0.5, (screenHeight - height) * 0.5, double(width), double(height)};
     YRect saved;
-    if (savedFrame(&saved)) frame = saved;
+    if (savedFrame(&saved, settings)) frame = saved;
     m_mainWindow = YMake<HVMainWindow>(frame, this);
     m_mainWindow->setTitle(YLocalizedString("Computer List", "[Mac] Main Window - title").get());
     m_mainWindow->setDelegate(this);
@@ -156,7 +162,7 @@ void HVMainWindowControllerCocoa::storeSettings()
 
 void HVMainWindowControllerCocoa::updateAppSettings(bool isInitial)
 {
-    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    YSmartPtr<YAppSettings> settings = store();
     if (m_toolbarViewModeControl && settings)
         m_toolbarViewModeControl->setSelectedSegment(YAppSettings::intForKey(settings, YStr("mac.serverListMode").get()));
     if (m_mainWindow) m_mainWindow->updateAppSettings(isInitial);
@@ -289,7 +295,7 @@ void HVMainWindowControllerCocoa::windowWillClose(HVUIWindow*)
     const double offset = list ? list->scrollViewOffset() : 0;
     YLog(kHVMainWindowControllerCocoaTag, this, kYLogLevelDebug, "saving last server table offset: %f.", offset);
     saveFrame();
-    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    YSmartPtr<YAppSettings> settings = store();
     if (!settings) return;
     settings->setObjectForKey(YNumber::numberWithFloat(float(offset)).get(), YStr("lastServerTableOffset").get());
     settings->synchronize();

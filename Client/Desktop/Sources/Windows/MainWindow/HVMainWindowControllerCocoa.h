@@ -13,12 +13,14 @@
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YString.h"
 
+class HVDispatcher;
 class HVMainWindow;
 class HVMainWindowFieldEditor;
 class HVNetScanner;
 class HVNetScannerInet;
 class HVNetScannerView;
 class HVServerListViewController;
+class YAppSettings;
 
 class HVMainWindowControllerCocoa : public YObject,
                                     public HVWindowDelegate,
@@ -26,7 +28,11 @@ class HVMainWindowControllerCocoa : public YObject,
                                     public HVToolbarDelegate {
     Y_DECLARE_CLASS_NAME()
 public:
-    explicit HVMainWindowControllerCocoa(HVServerListView* serverListView);
+    // The window's view controllers work for the dispatcher given (null: the shared one of the
+    // moment, which each looks up when it needs it); the window and they read their layout from
+    // the settings store given and save it there (null: the shared one of the moment).
+    explicit HVMainWindowControllerCocoa(HVServerListView* serverListView, HVDispatcher* dispatcher = nullptr,
+                                         YAppSettings* settings = nullptr);
     ~HVMainWindowControllerCocoa() override;
     void* cast(YClassName name) const override;
 
@@ -36,6 +42,10 @@ public:
     void detachWindow();
     HVTextField* searchField() const { return m_toolbarSearchField; }
     HVServerListView* serverListView() const { return m_serverListView; }
+    // The dispatcher handed in, for the window's view controllers (null: none).
+    HVDispatcher* dispatcher() const { return m_dispatcher; }
+    // The settings store handed in, for the window and its view controllers (null: none).
+    YAppSettings* settings() const { return m_settings; }
     HVServerListViewController* serverListController() const;
 
     void activate();
@@ -80,15 +90,19 @@ public:
     // The new-connection button: the new-connection menu just below it.
     void newConnectionAction();
 
-    // The frame saved under the autosave name, if any.
-    static bool savedFrame(YRect* frame);
+    // The frame saved in the store under the autosave name, if any.
+    static bool savedFrame(YRect* frame, YAppSettings* settings);
 
 private:
+    // The store handed in, else the shared one of the moment.
+    YSmartPtr<YAppSettings> store() const;
     void loadWindow();
     void buildToolbar();
     void saveFrame();
 
     YSmartPtr<HVServerListView> m_serverListView;
+    YSmartPtr<HVDispatcher> m_dispatcher;
+    YSmartPtr<YAppSettings> m_settings;
     YSmartPtr<HVMainWindow> m_mainWindow;
     YSmartPtr<HVMainWindowFieldEditor> m_fieldEditor;
     YSmartPtr<HVTextField> m_toolbarSearchField;

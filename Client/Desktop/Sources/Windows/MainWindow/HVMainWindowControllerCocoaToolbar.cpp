@@ -98,7 +98,7 @@ YSmartPtr<HVToolbarItem> HVMainWindowControllerCocoa::toolbarItemForItemIdentifi
 
 void HVMainWindowControllerCocoa::toggleSidebarAction()
 {
-    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    YSmartPtr<YAppSettings> settings = store();
     YSmartPtr<HVAppSettingsController> controller = HVAppSettingsController::sharedController();
     if (!settings || !controller) return;
     const bool shown = YAppSettings::boolForKey(settings, YStr("mac.showScannerList").get());

@@ -137,6 +137,9 @@ bool HVMainWindowController::openSettingsEditor(HVCommonSettings* settings, bool
     if (!window || window->attachedSheet()) return false;
     YSmartPtr<HVServerSettingsController> editor = YMake<HVServerSettingsController>(settings, isNew, false, connection);
     editor->setDelegate(this);
+    // The sheet offers the groups and hosts of the list of the dispatcher this window works for.
+    YSmartPtr<HVDispatcher> dispatcher = this->dispatcher();
+    editor->setServerList(dispatcher ? dispatcher->serverList() : nullptr);
     m_editors->addObject(editor.get());
     editor->showSheet(window);
     return true;

@@ -213,6 +213,10 @@ TEST_F(MainWindowControllerTest, NewEntriesAreNamedUniquelyAndFiledIntoTheShownG
     EXPECT_EQ(utf8(editor->settings()->name().get()), "New Computer 1");
     ASSERT_EQ(editor->settings()->categories()->count(), 1u);
     EXPECT_EQ(utf8(editor->settings()->categories()->objectAtIndexAs<YString>(0).get()), utf8(office->uid().get()));
+    // The sheet offers the groups and hosts of the list of the dispatcher the window works for.
+    auto* sheet = YCastPtr<HVServerSettingsSheet>(window()->attachedSheet());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->serverList(), list());
 
     // Accepted, the new entry is stored and selected in the group shown.
     YSmartPtr<YString> uid = editor->settings()->serverUid();

@@ -1,13 +1,20 @@
 // The main window: its first size and the saved frame, the search field, the View menu, how
-// the sort setting and the view mode re-sort, and what it saves and restores of the selection.
+// the sort setting and the view mode re-sort, what it saves and restores of the selection, and
+// the dispatcher its view controllers work for.
 
-#include "Client/Desktop/Sources/Windows/MainWindow/HVCocoaMenuController.h"
-#include "Client/Desktop/Sources/Windows/MainWindow/MainWindowTestSupport.h"
 #include "Client/Desktop/Sources/Models/UI/Fake/HVFakePeers.h"
+#include "Client/Desktop/Sources/Models/UI/Fake/HVFakeUser.h"
+#include "Client/Desktop/Sources/Shell/HVServerAction.h"
+#include "Client/Desktop/Sources/Windows/MainWindow/HVCocoaMenuController.h"
+#include "Client/Desktop/Sources/Windows/MainWindow/HVQCViewController.h"
+#include "Client/Desktop/Sources/Windows/MainWindow/HVServerCollectionViewController.h"
+#include "Client/Desktop/Sources/Windows/MainWindow/MainWindowTestSupport.h"
 #include "Engine/ServerList/HVServerListView.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "Tests/Support/LogCapture.h"
+
+#include <algorithm>
 
 using namespace halvane::test;
 using namespace halvane::test::mainwindow;
@@ -37,7 +44,7 @@ TEST_F(MainWindowWindowTest, SmallStoredSizesAreRaisedAndASavedFrameWins)
     window()->setFrame(YRect{40, 60, 1000, 500});
     cocoa()->windowDidResize(window());
     YRect saved;
-    ASSERT_TRUE(HVMainWindowControllerCocoa::savedFrame(&saved));
+    ASSERT_TRUE(HVMainWindowControllerCocoa::savedFrame(&saved, app_));
     EXPECT_EQ(saved.width, 1000);
     controller_->reopen();
     ASSERT_TRUE(window());
@@ -233,4 +240,86 @@ TEST_F(MainWindowWindowTest, SavedSelectionsOfAWrongTypeAreIgnored)
     EXPECT_EQ(utf8(controller_->currentScannerUID().get()), HVNetScannerStored::kAllServersUID);
     EXPECT_EQ(serverList()->selectedServersCount(), 0);
     EXPECT_EQ(shownNames(), std::vector<std::string>{"A"});
+}
+
+// The window's view controllers work for the dispatcher the main window's controller was handed
+// (this test's, not the shared one): the actions offered follow its sessions, the table and the
+// grid take the chosen entries from its server list, and the quick connect pane connects through
+// it.
+TEST_F(MainWindowWindowTest, TheViewControllersWorkForTheDispatcherTheWindowWasHanded)
+{
+    YSmartPtr<HVCommonSettings> entry = storedEntry("Desk");
+    ASSERT_TRUE(window());
+    HVServerListViewController* servers = serverList();
+    auto actionNames = [&] {
+        std::vector<std::string> names;
+        for (uint64_t i = 0; i < servers->currentActionsModel()->count(); ++i)
+            names.push_back(utf8(servers->currentActionsModel()->objectAtIndexAs<HVServerAction>(i)->name()));
+        return names;
+    };
+    servers->selectServers(uids({entry}));
+    std::vector<std::string> offered = actionNames();
+    EXPECT_NE(std::find(offered.begin(), offered.end(), "edit"), offered.end());
+    dispatcher_->connectToServer(entry, false, false);
+    ASSERT_TRUE(dispatcher_->hasConnectionFor(entry->serverUid()));
+    servers->serverSelectionChangedTo(uids({entry}));
+    offered = actionNames();
+    ASSERT_FALSE(offered.empty());
+    // A computer with a session is not edited.
+    EXPECT_EQ(std::find(offered.begin(), offered.end(), "edit"), offered.end());
+
+    for (int32_t mode : {0, 2}) {
+        servers->setViewMode(mode);
+        servers->selectServers(uids({entry}));
+        YSmartPtr<YArray> chosen = mode == 0 ? servers->tableViewController()->selectedServersSettings()
+                                             : servers->collectionViewController()->selectedServersSettings();
+        EXPECT_EQ(chosen->count(), 1u) << mode;
+        if (chosen->count() == 1)
+            EXPECT_EQ(chosen->objectAtIndex(0), list()->storedServerWithUID(entry->serverUid()).get())
+                << mode;
+    }
+    servers->setViewMode(0);
+    dispatcher_->disconnect(entry);
+
+    window()->sidebarDidSelectItem(YStr("QC"));
+    HVQCViewController* pane = window()->qcViewController();
+    ASSERT_TRUE(pane);
+    LogCapture log;
+    ASSERT_TRUE(HVFakeUser::type(pane->textField(), "m1"));
+    pane->connectAction();
+    bool fromThisDispatcher = false;
+    for (const LogRecord& record : log.records())
+        if (record.tag == "Dispatcher" && record.message.find("QC: connecting") != std::string::npos)
+            fromThisDispatcher = record.context == dispatcher_.get();
+    EXPECT_TRUE(fromThisDispatcher);
+    app_->removeObjectForKey(YStr("lastScannerUID").get());
+    app_->removeObjectForKey(YStr("qcHistory").get());
+}
+
+// A settings store handed to the main window's controller is the one the window, its controller
+// and its server list take their layout from and save it to; the shared store is left alone.
+TEST_F(MainWindowWindowTest, TheWindowKeepsItsLayoutInTheStoreItWasHanded)
+{
+    const YSmartPtr<YString> frameKey = YStr("NSWindow Frame hv.window.autosave");
+    app_->removeObjectForKey(frameKey.get());
+    YSmartPtr<YAppSettings> own = ownSettingsStore("main-window");
+    YAppSettings::setIntForKey(own, 1200, YStr("mac.mainWindowWidth"));
+    YAppSettings::setIntForKey(own, 600, YStr("mac.mainWindowHeight"));
+    YAppSettings::setIntForKey(own, 2, YStr("mac.serverListMode"));
+    controller_->setSettings(own);
+    controller_->reopen();
+    ASSERT_TRUE(window());
+    EXPECT_EQ(window()->frame().width, 1200);
+    EXPECT_EQ(window()->frame().height, 600);
+    EXPECT_EQ(serverList()->viewMode(), 2);
+
+    window()->setFrame(YRect{10, 20, 1100, 550});
+    cocoa()->windowDidResize(window());
+    YRect saved{};
+    EXPECT_TRUE(HVMainWindowControllerCocoa::savedFrame(&saved, own));
+    EXPECT_EQ(saved.width, 1100);
+    EXPECT_FALSE(HVMainWindowControllerCocoa::savedFrame(&saved, app_));
+    window()->sidebarDidSelectItem(YStr("QC"));
+    EXPECT_EQ(utf8(YAppSettings::stringForKey(own, YStr("lastScannerUID")).get()), "QC");
+    EXPECT_NE(utf8(YAppSettings::stringForKey(app_, YStr("lastScannerUID")).get()), "QC");
 }

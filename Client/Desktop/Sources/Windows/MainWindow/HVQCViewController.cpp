@@ -89,7 +89,7 @@ private:
 
 } // namespace
 
-HVQCViewController::HVQCViewController() = default;
+HVQCViewController::HVQCViewController(HVDispatcher* dispatcher) : m_dispatcher(dispatcher) {}
 
 HVQCViewController::~HVQCViewController()
 {
@@ -166,12 +166,17 @@ void HVQCViewController::connectAction()
     // The ID goes on as typed: its form is the service's to judge.
     YSmartPtr<YString> text = m_textField ? YSmartPtr<YString>(m_textField->stringValue()) : nullptr;
     if (!text || text->length() == 0) return;
-    if (YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance()) dispatcher->quickConnect(text, isFT);
+    if (YSmartPtr<HVDispatcher> dispatcher = this->dispatcher()) dispatcher->quickConnect(text, isFT);
+}
+
+YSmartPtr<HVDispatcher> HVQCViewController::dispatcher() const
+{
+    return m_dispatcher ? m_dispatcher : HVDispatcher::instance();
 }
 
 YSmartPtr<YArray> HVQCViewController::completions(const YString* text) const
 {
-    YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance();
+    YSmartPtr<HVDispatcher> dispatcher = this->dispatcher();
     HVServerList* list = dispatcher ? dispatcher->serverList() : nullptr;
     YSmartPtr<YMutableArray> history = list ? list->quickConnectHistory() : nullptr;
     YSmartPtr<YMutableArray> found = YMutableArray::array();

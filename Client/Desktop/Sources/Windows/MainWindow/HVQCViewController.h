@@ -13,12 +13,16 @@
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YTimer.h"
 
+class HVDispatcher;
+
 class HVQCViewController : public YObject, public HVTextFieldDelegate {
     Y_DECLARE_CLASS_NAME()
 public:
     static constexpr double kAutocompletionDelay = 0.5;
 
-    HVQCViewController();
+    // Connects through the dispatcher given and completes from its server list's history (null:
+    // the shared dispatcher of the moment).
+    explicit HVQCViewController(HVDispatcher* dispatcher = nullptr);
     ~HVQCViewController() override;
     void* cast(YClassName name) const override;
 
@@ -53,12 +57,14 @@ public:
     void controlTextDidEndEditing(HVTextField* field) override;
 
 private:
+    YSmartPtr<HVDispatcher> dispatcher() const;
     void loadView();
     void resetAutocompletionTimer();
     void cancelAutocompletionTimer();
     void autocompletionTimerFired(YTimer* timer);
     void selectConnectionType(HVButton* chosen);
 
+    YSmartPtr<HVDispatcher> m_dispatcher;
     YSmartPtr<HVView> m_view;
     YSmartPtr<HVTextField> m_title;
     YSmartPtr<HVTextField> m_hint;

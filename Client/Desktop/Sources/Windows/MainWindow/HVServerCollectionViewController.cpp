@@ -19,7 +19,15 @@
 
 const YClassName HVServerCollectionViewController::kClassName = "HVServerCollectionViewController";
 
-HVServerCollectionViewController::HVServerCollectionViewController() = default;
+HVServerCollectionViewController::HVServerCollectionViewController(HVDispatcher* dispatcher)
+    : m_dispatcher(dispatcher)
+{
+}
+
+YSmartPtr<HVDispatcher> HVServerCollectionViewController::dispatcher() const
+{
+    return m_dispatcher ? m_dispatcher : HVDispatcher::instance();
+}
 
 HVServerCollectionViewController::~HVServerCollectionViewController()
 {
@@ -134,7 +142,7 @@ int64_t HVServerCollectionViewController::selectedServersCount() const
 YSmartPtr<YArray> HVServerCollectionViewController::selectedServersSettings() const
 {
     YSmartPtr<YMutableArray> result = YMutableArray::array();
-    YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance();
+    YSmartPtr<HVDispatcher> dispatcher = this->dispatcher();
     HVServerList* list = dispatcher ? dispatcher->serverList() : nullptr;
     YArray* rows = records();
     if (!m_collectionView || !list || !rows) return result;

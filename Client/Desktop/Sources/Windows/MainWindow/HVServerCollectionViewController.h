@@ -13,6 +13,7 @@
 
 #include <vector>
 
+class HVDispatcher;
 class HVDragPasteboard;
 class HVSLCollectionView;
 class HVServerListViewController;
@@ -25,7 +26,9 @@ class HVServerCollectionViewController : public YObject,
                                          public HVServerCollectionItemDelegate {
     Y_DECLARE_CLASS_NAME()
 public:
-    HVServerCollectionViewController();
+    // The selection's entries come from the dispatcher's server list (null: the shared
+    // dispatcher's of the moment).
+    explicit HVServerCollectionViewController(HVDispatcher* dispatcher = nullptr);
     ~HVServerCollectionViewController() override;
     void* cast(YClassName name) const override;
 
@@ -66,11 +69,13 @@ public:
     void itemViewNameEdited(HVServerCollectionItem* item, const YString* name) override;
 
 private:
+    YSmartPtr<HVDispatcher> dispatcher() const;
     YArray* records() const;
     YDictionary* recordAt(int64_t index) const;
     YSmartPtr<YString> uidOf(HVServerCollectionItem* item) const;
     void selectionChanged();
 
+    YSmartPtr<HVDispatcher> m_dispatcher;
     YSmartPtr<HVSLCollectionView> m_collectionView;
     HVServerListViewController* m_parentController = nullptr;
     // Set while the selection is rebuilt from the records, so it is not reported back.

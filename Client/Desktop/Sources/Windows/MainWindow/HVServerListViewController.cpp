@@ -83,13 +83,14 @@ bool HVServerListBool(const YDictionary* record, const YString* key)
 }
 }
 
-HVServerListViewController::HVServerListViewController()
+HVServerListViewController::HVServerListViewController(HVDispatcher* dispatcher, YAppSettings* settings)
+    : m_dispatcher(dispatcher), m_settings(settings)
 {
     m_statusView = YMake<HVServerListStatusView>();
     m_messagesAndCloudView = YMake<HVServersPlaceholderAndCloudCredentialsView>();
-    m_tableViewController = YMake<HVServerTableViewController>();
+    m_tableViewController = YMake<HVServerTableViewController>(dispatcher, settings);
     m_tableViewController->setParentController(this);
-    m_collectionViewController = YMake<HVServerCollectionViewController>();
+    m_collectionViewController = YMake<HVServerCollectionViewController>(dispatcher);
     m_collectionViewController->setParentController(this);
     m_actionsPaneController = YMake<HVActionsPaneController>(this);
     m_cellData = YArray::array();
@@ -109,6 +110,16 @@ HVServerListViewController::~HVServerListViewController()
     YNotificationCenter::defaultCenter()->removeObserver(this, nullptr, nullptr);
 }
 
+YSmartPtr<HVDispatcher> HVServerListViewController::dispatcher() const
+{
+    return m_dispatcher ? m_dispatcher : HVDispatcher::instance();
+}
+
+YSmartPtr<YAppSettings> HVServerListViewController::store() const
+{
+    return m_settings ? m_settings : YAppSettings::sharedSettings();
+}
+
 void* HVServerListViewController::cast(YClassName name) const
 {
     if (name == kClassName) return self();
@@ -124,7 +135,7 @@ HVServerList* HVServerListViewController::serverList() const
 HVView* HVServerListViewController::view()
 {
     if (m_splitView) return m_splitView;
-    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    YSmartPtr<YAppSettings> settings = store();
     m_viewMode = settings ? YAppSettings::intForKey(settings, YStr("mac.serverListMode").get()) : 0;
     YSmartPtr<HVView> left = YMake<HVView>();
     m_splitView = YMake<HVSLSplitView>(left.get(), m_actionsPaneController->view());
@@ -332,7 +343,7 @@ YSmartPtr<YMutableDictionary> HVServerListViewController::cellDataForServerSetti
     if (uid) record->setObjectForKey(uid.get(), keys.serveruid.get());
     if (YSmartPtr<YString> name = entry->name()) record->setObjectForKey(name.get(), keys.normalname.get());
     if (YSmartPtr<YString> address = entry->displayAddress()) record->setObjectForKey(address.get(), keys.normaladdress.get());
-    YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance();
+    YSmartPtr<HVDispatcher> dispatcher = this->dispatcher();
     const int32_t state = dispatcher && uid ? dispatcher->connectionStateForServerUid(uid) : 0;
     record->setObjectForKey(YNumber::numberWithInt(simpleConnectionState(state)).get(), keys.connectionstate.get());
 
@@ -376,7 +387,7 @@ void HVServerListViewController::reloadServerList()
     reloadView();
     const HVServerListRecordKeys& keys = HVServerListKeys();
     if (m_isServerListShown) {
-        YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+        YSmartPtr<YAppSettings> settings = store();
         const bool username = settings && YAppSettings::boolForKey(settings, YStr("isShowingUsernameColumn").get());
         YSmartPtr<HVNetScannerView> scannerView = currentScannerView();
         YSmartPtr<YArray> servers = scannerView ? scannerView->servers() : nullptr;
@@ -433,7 +444,7 @@ void HVServerListViewController::serverSelectionChangedTo(const YArray* serverUi
     YSmartPtr<HVNetScanner> scanner = currentScanner();
     YSmartPtr<HVNetScanner> all = list ? YSmartPtr<HVNetScanner>(list->allServersScanner().get()) : nullptr;
     const bool inAllServers = scanner && all && scanner.get() == all.get();
-    YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance();
+    YSmartPtr<HVDispatcher> dispatcher = this->dispatcher();
     m_currentActionsModel = list ? HVServerAction::actionsForServers(selection, inAllServers ? HVServerAction::kFlagAllServers : 0,
                                                                      dispatcher.get())
                                  : YArray::array();

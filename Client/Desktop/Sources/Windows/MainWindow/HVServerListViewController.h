@@ -14,6 +14,7 @@
 class HVActionsPaneController;
 class HVCloudSettings;
 class HVCommonSettings;
+class HVDispatcher;
 class HVMenu;
 class HVMenuItem;
 class HVNetScanner;
@@ -30,6 +31,7 @@ class HVServerListPaneView;
 class HVServersPlaceholderAndCloudCredentialsView;
 class HVServerTableViewController;
 class HVView;
+class YAppSettings;
 class YNotification;
 
 class HVServerListViewControllerDelegate {
@@ -42,7 +44,11 @@ public:
 class HVServerListViewController : public YObject {
     Y_DECLARE_CLASS_NAME()
 public:
-    HVServerListViewController();
+    // The list shows the sessions' states, offers the actions and opens them through the
+    // dispatcher given (null: the shared one of the moment), which its table and grid are
+    // handed too; it and its table read their layout from the settings store given and save it
+    // there (null: the shared one of the moment).
+    explicit HVServerListViewController(HVDispatcher* dispatcher = nullptr, YAppSettings* settings = nullptr);
     ~HVServerListViewController() override;
     void* cast(YClassName name) const override;
 
@@ -129,6 +135,8 @@ public:
     void serverSetName(const YString* serverUid, const YString* name);
 
 private:
+    YSmartPtr<HVDispatcher> dispatcher() const;
+    YSmartPtr<YAppSettings> store() const;
     void appSettingsNotification(YNotification* notification);
     HVServerList* serverList() const;
     void loadServerList();
@@ -146,6 +154,8 @@ private:
     HVView* presentationView();
 
     bool m_isDying = false;
+    YSmartPtr<HVDispatcher> m_dispatcher;
+    YSmartPtr<YAppSettings> m_settings;
     YSmartPtr<HVSLSplitView> m_splitView;
     // The table over the status line, made once: its views move with it.
     YSmartPtr<HVServerListPaneView> m_listStack;

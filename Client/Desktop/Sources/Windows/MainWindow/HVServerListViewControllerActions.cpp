@@ -70,7 +70,7 @@ void HVServerListViewController::performItemAction(int64_t index)
     YSmartPtr<YArray> uids = params ? params->objectForKeyAs<YArray>(YStr("serverUIDs").get()) : nullptr;
 
     YSmartPtr<HVMainWindowController> main = HVMainWindowController::sharedController();
-    YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance();
+    YSmartPtr<HVDispatcher> dispatcher = this->dispatcher();
     const std::string t = YUTF8OrEmpty(type);
     const char* typeText = HVServerListActionsText(type);
     if (t == "observe" || t == "control" || t == "curtain") {
@@ -300,7 +300,7 @@ void HVServerListViewController::multiViewAction()
     YLog(kHVServerListActionsTag, this, kYLogLevelDebug, "multi-view of %d computer(s).",
          int(selectedServersCount()));
     YSmartPtr<YArray> entries = selectedServersSettings();
-    YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance();
+    YSmartPtr<HVDispatcher> dispatcher = this->dispatcher();
     if (dispatcher && entries && entries->count() > 0) dispatcher->openMultiViewer(entries.get());
 }
 
@@ -367,7 +367,7 @@ void HVServerListViewController::removeServersFromCurrentGroup(const YArray* ser
 
 void HVServerListViewController::serverSelectMatchedStored(const YString* serverUid)
 {
-    YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance();
+    YSmartPtr<HVDispatcher> dispatcher = this->dispatcher();
     HVServerList* list = dispatcher ? dispatcher->serverList() : nullptr;
     YSmartPtr<HVCommonSettings> entry = list && serverUid ? list->serverWithUID(serverUid) : nullptr;
     YSmartPtr<HVServerInfoConnection> offer = entry ? entry->scannedServerInfoConnection() : nullptr;
@@ -378,7 +378,7 @@ void HVServerListViewController::serverSelectMatchedStored(const YString* server
 
 void HVServerListViewController::serverSetName(const YString* serverUid, const YString* name)
 {
-    YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance();
+    YSmartPtr<HVDispatcher> dispatcher = this->dispatcher();
     HVServerList* list = dispatcher ? dispatcher->serverList() : nullptr;
     YSmartPtr<HVCommonSettings> entry = list && serverUid ? list->serverWithUID(serverUid) : nullptr;
     YSmartPtr<HVCommonSettings> copy = HVCommonSettingsCopyOf(entry.get());

@@ -70,7 +70,8 @@ std::string HVServerTableIdentifier(const HVTableColumn* column)
 }
 }
 
-HVServerTableViewController::HVServerTableViewController()
+HVServerTableViewController::HVServerTableViewController(HVDispatcher* dispatcher, YAppSettings* settings)
+    : m_dispatcher(dispatcher), m_settings(settings)
 {
     m_data = YArray::array();
     m_sizeToFitWidthRequestedForColumn = -1;
@@ -153,7 +154,7 @@ void HVServerTableViewController::setupTableViewForTableMode()
     removeAllColumns();
     m_tableView->setIntercellSpacing(3);
     m_tableView->setRowHeight(17);
-    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    YSmartPtr<YAppSettings> settings = store();
     YSmartPtr<YObject> stored = settings ? settings->objectForKey(YStr("tableColumnsState").get()) : nullptr;
     const YArray* state = YCastPtr<YArray>(stored.get());
     if (state && state->count() == 7) {
@@ -292,7 +293,7 @@ void HVServerTableViewController::updateMatchedColumnVisibility()
 void HVServerTableViewController::updateColumnsVisibility()
 {
     if (!m_shownAsTable || !m_isTableViewLaidOut) return;
-    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    YSmartPtr<YAppSettings> settings = store();
     static const char* const pairs[][2] = {{"isShowingOSColumn", "serveros"},
                                            {"isShowingUsernameColumn", "username"},
                                            {"isShowingProtocolsColumn", "protocolheuristics"}};
@@ -359,7 +360,7 @@ void HVServerTableViewController::storeTableSettings()
         entry->setObjectForKey(YNumber::numberWithFloat(float(column->width())).get(), YStr("width").get());
         state->addObject(entry.get());
     }
-    if (YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings()) {
+    if (YSmartPtr<YAppSettings> settings = store()) {
         settings->setObjectForKey(state.get(), YStr("tableColumnsState").get());
         settings->synchronize();
     }
@@ -440,7 +441,7 @@ double HVServerTableViewController::tableViewSizeToFitWidthOfColumn(int64_t inde
 void HVServerTableViewController::reloadSortSettings()
 {
     if (!m_shownAsTable) return;
-    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    YSmartPtr<YAppSettings> settings = store();
     const int32_t value = settings ? YAppSettings::intForKey(settings, YStr("mac.serversSortType").get()) : 2;
     if (value < 0) return;
     m_isSortDescriptorProgrammaticallyChanging = true;
@@ -560,10 +561,20 @@ YSmartPtr<YArray> HVServerTableViewController::selectedServerUIDs() const
     return uids;
 }
 
+YSmartPtr<HVDispatcher> HVServerTableViewController::dispatcher() const
+{
+    return m_dispatcher ? m_dispatcher : HVDispatcher::instance();
+}
+
+YSmartPtr<YAppSettings> HVServerTableViewController::store() const
+{
+    return m_settings ? m_settings : YAppSettings::sharedSettings();
+}
+
 YSmartPtr<YArray> HVServerTableViewController::selectedServersSettings() const
 {
     YSmartPtr<YMutableArray> result = YMutableArray::array();
-    YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance();
+    YSmartPtr<HVDispatcher> dispatcher = this->dispatcher();
     HVServerList* list = dispatcher ? dispatcher->serverList() : nullptr;
     YSmartPtr<YArray> uids = selectedServerUIDs();
     for (uint64_t i = 0; list && i < uids->count(); ++i)

@@ -14,10 +14,12 @@
 #include <string>
 #include <vector>
 
+class HVDispatcher;
 class HVServerListViewController;
 class HVServerTableColumn;
 class HVServerTableHeaderView;
 class HVServerTableScrollView;
+class YAppSettings;
 
 // One sort descriptor of the table: the key and the order.
 struct HVServerTableSortDescriptor {
@@ -34,7 +36,11 @@ class HVServerTableViewController : public YObject,
                                     public HVServerTableItemViewDelegate {
     Y_DECLARE_CLASS_NAME()
 public:
-    HVServerTableViewController();
+    // The selection's entries come from the dispatcher's server list (null: the shared
+    // dispatcher's of the moment); the columns, their widths and the sort are read from the
+    // settings store given and saved there (null: the shared one of the moment).
+    explicit HVServerTableViewController(HVDispatcher* dispatcher = nullptr,
+                                         YAppSettings* settings = nullptr);
     ~HVServerTableViewController() override;
     void* cast(YClassName name) const override;
 
@@ -113,6 +119,8 @@ public:
     void itemViewNameEdited(HVServerTableItemView* view, const YString* name) override;
 
 private:
+    YSmartPtr<HVDispatcher> dispatcher() const;
+    YSmartPtr<YAppSettings> store() const;
     void setupTableViewForTableMode();
     void setupTableViewForListMode();
     void removeAllColumns();
@@ -121,6 +129,8 @@ private:
     void sizeLastColumnToFit();
     YDictionary* recordAt(int64_t row) const;
 
+    YSmartPtr<HVDispatcher> m_dispatcher;
+    YSmartPtr<YAppSettings> m_settings;
     YSmartPtr<HVServerTableScrollView> m_scrollView;
     YSmartPtr<HVServerTableView> m_tableView;
     YSmartPtr<HVServerTableHeaderView> m_headerView;

@@ -28,7 +28,7 @@ protected:
     // A table of its own over the window's server list, laid out at the width when asked.
     YSmartPtr<HVServerTableViewController> table(double width = 0)
     {
-        YSmartPtr<HVServerTableViewController> made = YMake<HVServerTableViewController>();
+        YSmartPtr<HVServerTableViewController> made = YMake<HVServerTableViewController>(dispatcher_.get());
         made->setParentController(serverList());
         made->view();
         if (width > 0) {
@@ -110,6 +110,29 @@ TEST_F(ServerTableViewControllerTest, WithoutAStoredStateTheSevenDefaultColumnsC
     YSmartPtr<YArray> state = YCast<YArray>(app_->objectForKey(YStr("tableColumnsState").get()).get());
     ASSERT_TRUE(state);
     EXPECT_EQ(state->count(), 7u);
+}
+
+// A table handed a settings store reads which columns show from it and saves their state there,
+// not in the shared store.
+TEST_F(ServerTableViewControllerTest, ATableHandedAStoreKeepsItsColumnsThere)
+{
+    ASSERT_TRUE(window());
+    app_->removeObjectForKey(YStr("tableColumnsState"));
+    YSmartPtr<YAppSettings> own = ownSettingsStore("server-table");
+    YAppSettings::setBoolForKey(own, false, YStr("isShowingProtocolsColumn"));
+    YSmartPtr<HVServerTableViewController> controller =
+        YMake<HVServerTableViewController>(dispatcher_.get(), own.get());
+    controller->setParentController(serverList());
+    controller->view();
+    controller->tableView()->setFrame(YRect{0, 0, 898, 300});
+    controller->tableViewFinallyLaidOut();
+    controller->showAsTable();
+    controller->updateColumnsVisibility();
+    EXPECT_TRUE(controller->columnWithIdentifier("protocolheuristics")->isHidden());
+    YSmartPtr<YArray> state = YCast<YArray>(own->objectForKey(YStr("tableColumnsState").get()).get());
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->count(), 7u);
+    EXPECT_FALSE(app_->objectForKey(YStr("tableColumnsState").get()));
 }
 
 TEST_F(ServerTableViewControllerTest, AStoredStateIsUsedOnlyWithSevenWellFormedEntries)
@@ -243,7 +266,7 @@ TEST_F(ServerTableViewControllerTest, TheHeaderSortsByTheClickedColumnAndItsDivi
 {
     ASSERT_TRUE(window());
     app_->removeObjectForKey(YStr("tableColumnsState"));
-    YSmartPtr<HVServerTableViewController> controller = YMake<HVServerTableViewController>();
+    YSmartPtr<HVServerTableViewController> controller = YMake<HVServerTableViewController>(dispatcher_.get());
     controller->setParentController(serverList());
     controller->view()->setFrame(YRect{0, 0, 916, 320});
     controller->view()->layoutSubtreeIfNeeded();

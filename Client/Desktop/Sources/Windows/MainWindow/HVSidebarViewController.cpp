@@ -71,9 +71,10 @@ YSmartPtr<YString> HVSidebarKey(const char* key)
 
 } // namespace
 
-HVSidebarViewController::HVSidebarViewController()
+HVSidebarViewController::HVSidebarViewController(HVDispatcher* given)
 {
-    if (YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance())
+    if (YSmartPtr<HVDispatcher> dispatcher =
+            given ? YSmartPtr<HVDispatcher>(given) : HVDispatcher::instance())
         m_serverList = dispatcher->serverList();
     m_appearanceObserver = HVAppearance::addObserver([this](bool) { appearanceChanged(); });
 }

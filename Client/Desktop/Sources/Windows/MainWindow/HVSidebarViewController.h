@@ -25,6 +25,7 @@
 #include <set>
 #include <string>
 
+class HVDispatcher;
 class HVNetScanner;
 class HVSBTreeItemView;
 class HVNetScannerView;
@@ -55,7 +56,9 @@ public:
     static constexpr const char* kSelectQuickConnectUID = "__sidebar_item_uid_qc__";
     static constexpr double kRowHeight = 22;
 
-    HVSidebarViewController();
+    // The sidebar shows the groups of the dispatcher's server list (null: the shared
+    // dispatcher's).
+    explicit HVSidebarViewController(HVDispatcher* dispatcher = nullptr);
     ~HVSidebarViewController() override;
     void* cast(YClassName name) const override;
 

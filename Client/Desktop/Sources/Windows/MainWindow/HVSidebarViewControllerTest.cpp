@@ -96,7 +96,7 @@ protected:
     HVSidebarViewController* sidebar()
     {
         if (sidebar_) return sidebar_;
-        sidebar_ = YMake<HVSidebarViewController>();
+        sidebar_ = YMake<HVSidebarViewController>(dispatcher_.get());
         sidebar_->setDelegate(&recorder_);
         host_ = YMake<HVUIWindow>(YRect{0, 0, 220, 400});
         host_->contentView()->addSubview(sidebar_->view());

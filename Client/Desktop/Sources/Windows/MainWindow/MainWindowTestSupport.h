@@ -1,8 +1,13 @@
 #pragma once
-// What the main window's tests share: each test gets the shared dispatcher initialised over its
-// own data folder, a fresh recording toolkit, and the shared main-window logic reopened over the
-// new server list; stored entries and groups are made through the server list itself.
+// What the main window's tests share: each test gets a dispatcher of its own initialised over its
+// data folder, a fresh recording toolkit, and the shared main-window logic handed that dispatcher
+// and reopened over its new server list, so that the window and its view controllers work for it
+// and the shared dispatcher is left alone; stored entries and groups are made through the server
+// list itself.
 
+#include "Client/Desktop/Sources/Models/Settings/HVAppSettingsController.h"
+#include "Client/Desktop/Sources/Models/UI/Fake/HVFakeBackend.h"
+#include "Client/Desktop/Sources/Models/UI/HVApplication.h"
 #include "Client/Desktop/Sources/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/Shell/ShellTestSupport.h"
 #include "Client/Desktop/Sources/Windows/MainWindow/HVMainWindow.h"
@@ -11,22 +16,23 @@
 #include "Client/Desktop/Sources/Windows/MainWindow/HVMainWindowControllerCocoa.h"
 #include "Client/Desktop/Sources/Windows/MainWindow/HVServerListViewController.h"
 #include "Client/Desktop/Sources/Windows/MainWindow/HVServerTableViewController.h"
-#include "Client/Desktop/Sources/Models/Settings/HVAppSettingsController.h"
 #include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsController.h"
 #include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsSheet.h"
-#include "Client/Desktop/Sources/Models/UI/Fake/HVFakeBackend.h"
-#include "Client/Desktop/Sources/Models/UI/HVApplication.h"
-#include "Engine/ServerList/Sidebar/HVNetScanner.h"
-#include "Engine/ServerList/Sidebar/HVNetScannerStored.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ServerList/ServerListTestSupport.h"
+#include "Engine/ServerList/Sidebar/HVNetScanner.h"
+#include "Engine/ServerList/Sidebar/HVNetScannerStored.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "Tests/Support/RunLoopPump.h"
+#include "Tests/Support/TestHome.h"
+#include "ZoduDideruz/AppServices/Platform/Linux/YUserDefaultsFile.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
+#include "ZoduDideruz/AppServices/YAppSettingsLocalApple.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -42,25 +48,47 @@ inline std::string utf8(const YString* value)
     return value ? std::string(value->UTF8String()) : std::string("<null>");
 }
 
+// A settings store of the test's own, in a file of its name in the test's home, with the start-up
+// defaults.
+inline YSmartPtr<YAppSettings> ownSettingsStore(const char* name)
+{
+    const std::string file = halvane::test::testHome() + "/" + name + "-" +
+                             testing::UnitTest::GetInstance()->current_test_info()->name() + ".plist";
+    std::remove(file.c_str());
+    YSmartPtr<YAppSettings> store =
+        YMake<YAppSettingsLocalApple>(YMake<YUserDefaultsFile>(text(file).get()).get());
+    HVAppSettingsController::registerDefaults(store);
+    return store;
+}
+
 class MainWindowTest : public testing::Test {
 protected:
+    MainWindowTest() = default;
+    // The tests of the process-wide controllers (the menus', the actions'), which reach the shared
+    // dispatcher themselves, initialise that one and hand it to the window.
+    struct UseSharedDispatcher {};
+    explicit MainWindowTest(UseSharedDispatcher) : sharedDispatcher_(true) {}
+
     void SetUp() override
     {
         shell::SwitchablePolicy::install();
         fake_ = HVFakeBackend::install();
         app_ = YAppSettings::sharedSettings();
         HVAppSettingsController::registerDefaults(app_);
-        dispatcher_ = HVDispatcher::instance();
+        dispatcher_ = sharedDispatcher_ ? HVDispatcher::instance() : YMake<HVDispatcher>();
         dispatcher_->setKeychain(keychain_);
         const char* argv[] = {"halvane"};
         dispatcher_->init(1, argv);
         dispatcher_->setDelayedArgumentsProcessed(true);
         controller_ = HVMainWindowController::sharedController();
+        controller_->setDispatcher(dispatcher_);
         controller_->reopen();
     }
     void TearDown() override
     {
         controller_->terminate();
+        controller_->setDispatcher(nullptr);
+        controller_->setSettings(nullptr);
         dispatcher_->terminate();
         for (HVUIWindow* window : std::vector<HVUIWindow*>(HVApplication::shared()->windows())) window->close();
     }
@@ -129,6 +157,7 @@ protected:
         return result;
     }
 
+    const bool sharedDispatcher_ = false;
     YSmartPtr<HVFakeBackend> fake_;
     YSmartPtr<YAppSettings> app_;
     YSmartPtr<server_list_test::RecordingKeychain> keychain_ = YMake<server_list_test::RecordingKeychain>();

@@ -119,7 +119,7 @@ void HVAdvancedSettingsWindowControllerCocoa::localizeThis()
 void HVAdvancedSettingsWindowControllerCocoa::updateControls()
 {
     loadWindow();
-    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    YSmartPtr<YAppSettings> settings = m_store.settings();
     HVButton* boxes[3] = {m_allowConnectionToItselfSwitch.get(), m_disableOfflineRenderersSwitch.get(),
                           m_disableLockOnHoverSwitch.get()};
     for (int i = 0; i < 3; ++i) boxes[i]->setState(settings && YAppSettings::boolForKey(settings, YStr(kHVAdvancedKeys[i]).get()));
@@ -143,7 +143,7 @@ void HVAdvancedSettingsWindowControllerCocoa::showCentred()
 void HVAdvancedSettingsWindowControllerCocoa::okAction()
 {
     YLogAction(kHVAdvancedSettingsTag, nullptr, "ok.");
-    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    YSmartPtr<YAppSettings> settings = m_store.settings();
     HVButton* boxes[3] = {m_allowConnectionToItselfSwitch.get(), m_disableOfflineRenderersSwitch.get(),
                           m_disableLockOnHoverSwitch.get()};
     if (settings) {

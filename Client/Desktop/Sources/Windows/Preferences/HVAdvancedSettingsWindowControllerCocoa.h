@@ -8,6 +8,7 @@
 #include "Client/Desktop/Sources/Models/UI/HVSegmentedControl.h"
 #include "Client/Desktop/Sources/Models/UI/HVTextField.h"
 #include "Client/Desktop/Sources/Models/UI/HVUIWindow.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsStore.h"
 
 class YClassFactory;
 
@@ -21,6 +22,8 @@ public:
 
     void showCentred() override;
     void updateControls() override;
+    // The settings store the switches are read from and OK writes to (null: the shared one).
+    void setSettings(YAppSettings* settings) override { m_store.setSettings(settings); }
     void okAction();
     void cancelAction();
     void appcastURLSelectorAction() {}
@@ -54,4 +57,5 @@ private:
     YSmartPtr<HVSegmentedControl> m_appcastURLSelector;
     YSmartPtr<HVButton> m_okButton, m_cancelButton;
     YSmartPtr<HVUIWindow> m_window;
+    HVAppSettingsStore m_store;
 };

@@ -1,6 +1,6 @@
 // The advanced settings window on the recording toolkit: absent keys shown off, OK writing all
 // three (read back by plistlib), Cancel writing nothing, the updater's feed and interval shown and
-// never editable.
+// never editable, and the store of the settings controller that makes both windows handed to each.
 
 #include "Client/Desktop/Sources/Windows/Preferences/HVAdvancedSettingsWindowControllerCocoa.h"
 #include "Client/Desktop/Sources/Windows/Preferences/PreferencesTestSupport.h"
@@ -51,6 +51,28 @@ TEST_F(PreferencesTest, AdvancedSettingsShowAbsentKeysOffAndOKWritesAllThree)
     advanced->okAction();
     EXPECT_FALSE(advanced->window()->isVisible());
     EXPECT_EQ(advancedStored(settingsFile), "['False', 'True', 'False']");
+}
+
+TEST_F(PreferencesTest, TheSettingsControllerHandsItsStoreToBothWindows)
+{
+    YSmartPtr<YAppSettings> own = ownSettingsStore("settings-controller");
+    YAppSettings::setBoolForKey(own, true, YStr("adv.disableLockOnHover").get());
+    YSmartPtr<HVAppSettingsController> controller =
+        YMake<HVAppSettingsController>(own.get(), YClassFactory::sharedFactory().get());
+    auto* shown = YCastPtr<HVAppSettingsWindowControllerCocoa>(controller->settingsWindow());
+    auto* advanced = YCastPtr<HVAdvancedSettingsWindowControllerCocoa>(controller->advancedWindow());
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(advanced, nullptr);
+    EXPECT_EQ(shown->settings().get(), own.get());
+    controller->showAdvancedSettings();
+    EXPECT_TRUE(advanced->disableLockOnHoverSwitch()->state());
+    advanced->allowConnectionToItselfSwitch()->performClick();
+    advanced->okAction();
+    EXPECT_TRUE(YAppSettings::boolForKey(own, YStr("adv.allowConnectionToItself").get()));
+    EXPECT_FALSE(stored("adv.allowConnectionToItself"));
+    controller->terminate();
+    controller->cancel();
+    shown->window()->close();
 }
 
 TEST_F(PreferencesTest, TheUpdaterFeedAndIntervalCannotBeEdited)

@@ -333,12 +333,28 @@ bool HVAppSettingsWindowControllerCocoa::windowShouldClose(HVUIWindow*)
 
 void HVAppSettingsWindowControllerCocoa::setBoolSetting(bool value, const YString* key)
 {
-    HVAppSettingsStore::setBool(value, key);
+    m_store.setBool(value, key);
 }
 
 void HVAppSettingsWindowControllerCocoa::setIntSetting(int32_t value, const YString* key)
 {
-    HVAppSettingsStore::setInt(value, key);
+    m_store.setInt(value, key);
+}
+
+void HVAppSettingsWindowControllerCocoa::setSettings(YAppSettings* settings)
+{
+    m_store.setSettings(settings);
+    m_general.setSettings(settings);
+    m_security.setSettings(settings);
+    m_viewer.setSettings(settings);
+    m_sync.setSettings(settings);
+    m_proxy.setSettings(settings);
+    if (m_loaded) updateControlsState();
+}
+
+YSmartPtr<YAppSettings> HVAppSettingsWindowControllerCocoa::settings() const
+{
+    return m_store.settings();
 }
 
 void HVAppSettingsWindowControllerCocoa::updateControlsState()

@@ -7,6 +7,7 @@
 // window's close. Every write goes through a notifying setter. Log tag "AppSettingsWnd".
 
 #include "Client/Desktop/Sources/Models/Settings/HVAppSettingsWindowController.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsStore.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaGeneral.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaKeyboard.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoaLayout.h"
@@ -69,6 +70,10 @@ public:
     std::vector<std::string> toolbarSelectableItemIdentifiers() const;
     void setBoolSetting(bool value, const YString* key);
     void setIntSetting(int32_t value, const YString* key);
+    // The settings store the window and each of its panes read and write (null: the shared one);
+    // a window already built refreshes its settings-bound controls from it.
+    void setSettings(YAppSettings* settings) override;
+    YSmartPtr<YAppSettings> settings() const;
     void appSettingsChanged(YNotification* notification);
     void loginItemsDidChange(YNotification* notification);
 
@@ -304,6 +309,7 @@ private:
     std::array<HostEditGuard, kPaneCount> m_guards;
     Pane m_selectedPane = kGeneral;
     YSmartPtr<HVServerList> m_serverList;
+    HVAppSettingsStore m_store;
     HVAppSettingsWindowControllerCocoaGeneral m_general{this};
     HVAppSettingsWindowControllerCocoaSecurity m_security{this};
     HVAppSettingsWindowControllerCocoaViewer m_viewer{this};

@@ -90,10 +90,10 @@ void HVAppSettingsWindowControllerCocoaGeneral::localize()
 
 void HVAppSettingsWindowControllerCocoaGeneral::refresh()
 {
-    m_showIconInMenubarSwitch->setState(HVAppSettingsStore::boolForKey("isShowingIconInMenubar"));
-    m_showServerListAtStartSwitch->setState(HVAppSettingsStore::boolForKey("isShowingServerListAtStart"));
-    m_autoMergeViewerWindowsSwitch->setState(HVAppSettingsStore::boolForKey("isAutoMergingViewerWindows"));
-    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    m_showIconInMenubarSwitch->setState(m_store.boolForKey("isShowingIconInMenubar"));
+    m_showServerListAtStartSwitch->setState(m_store.boolForKey("isShowingServerListAtStart"));
+    m_autoMergeViewerWindowsSwitch->setState(m_store.boolForKey("isAutoMergingViewerWindows"));
+    YSmartPtr<YAppSettings> settings = m_store.settings();
     YSmartPtr<YString> channel =
         settings ? YAppSettings::stringForKey(settings, YStr("appcastChannel").get()) : nullptr;
     m_receiveBetaUpdatesSwitch->setState(channel && channel->isEqualToString(YStr("testing").get()));
@@ -119,7 +119,7 @@ void HVAppSettingsWindowControllerCocoaGeneral::showIconInMenubarAction()
 {
     bool on = m_showIconInMenubarSwitch->state();
     YLogAction(kHVPrefsGeneralTag, m_logContext, "show icon in menubar: %d.", int(on));
-    HVAppSettingsStore::setBool(on, YStr("isShowingIconInMenubar").get());
+    m_store.setBool(on, YStr("isShowingIconInMenubar").get());
     if (YSmartPtr<HVTrayIconHook> tray = HVTrayIconHook::shared(YClassFactory::sharedFactory()))
         tray->setIconVisible(on);
 }
@@ -141,14 +141,14 @@ void HVAppSettingsWindowControllerCocoaGeneral::showServerListAtStartAction()
 {
     bool on = m_showServerListAtStartSwitch->state();
     YLogAction(kHVPrefsGeneralTag, m_logContext, "show serverlist at start: %d.", int(on));
-    HVAppSettingsStore::setBool(on, YStr("isShowingServerListAtStart").get());
+    m_store.setBool(on, YStr("isShowingServerListAtStart").get());
 }
 
 void HVAppSettingsWindowControllerCocoaGeneral::autoMergeViewerWindowsAction()
 {
     const bool on = m_autoMergeViewerWindowsSwitch->state();
     YLogAction(kHVPrefsGeneralTag, m_logContext, "automatically merge viewer windows: %d.", int(on));
-    HVAppSettingsStore::setBool(on, YStr("isAutoMergingViewerWindows").get());
+    m_store.setBool(on, YStr("isAutoMergingViewerWindows").get());
     const std::vector<YSmartPtr<HVUIWindow>> viewers = HVPrefsViewerWindows();
     if (on) YLog(kHVPrefsGeneralTag, m_logContext, kYLogLevelDebug, "merge viewer windows.");
     // Off, the tabs shown stay tabs; only later windows open on their own.
@@ -168,7 +168,7 @@ void HVAppSettingsWindowControllerCocoaGeneral::receiveBetaUpdatesAction()
 {
     bool on = m_receiveBetaUpdatesSwitch->state();
     YLogAction(kHVPrefsGeneralTag, m_logContext, "receive beta updates: %d.", int(on));
-    if (YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings()) {
+    if (YSmartPtr<YAppSettings> settings = m_store.settings()) {
         settings->setObjectForKey(YStr(on ? "testing" : "standard").get(), YStr("appcastChannel").get());
         settings->synchronize();
     }

@@ -6,6 +6,7 @@
 
 #include "Client/Desktop/Sources/Models/UI/HVButton.h"
 #include "Client/Desktop/Sources/Models/UI/HVTextField.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsStore.h"
 
 #include <vector>
 
@@ -25,6 +26,8 @@ public:
     void updateAutostartButtonState();
     // The login items the autostart switch edits (null: the shared helper's).
     void setAutostartHelper(YAutostartHelperMac* helper);
+    // The settings store the switches are set from and write to (null: the shared one).
+    void setSettings(YAppSettings* settings) { m_store.setSettings(settings); }
 
     void showIconInMenubarAction();
     void autostartAction();
@@ -43,4 +46,5 @@ private:
 
     const void* m_logContext;
     YSmartPtr<YAutostartHelperMac> m_autostartHelper;
+    HVAppSettingsStore m_store;
 };

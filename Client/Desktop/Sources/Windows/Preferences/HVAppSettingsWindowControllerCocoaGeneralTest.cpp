@@ -234,19 +234,21 @@ TEST_F(PreferencesTest, TheTabsSwitchMergesTheOpenViewerWindowsAndOffKeepsThemOu
 
 namespace {
 
-// The general pane alone, built on a bare view with no window or controller.
+// The general pane alone, built on a bare view with no window or controller, over a settings
+// store of its own.
 class GeneralPaneTest : public testing::Test {
 protected:
     void SetUp() override
     {
         fake = HVFakeBackend::install();
-        resetSharedSettings();
+        general.setSettings(settings);
         general.build(pane.get(), labels, controls);
         general.localize();
     }
     void TearDown() override { HVUIBackend::setShared(nullptr); }
-    static YAppSettings* store() { return YAppSettings::sharedSettings().get(); }
+    YAppSettings* store() const { return settings.get(); }
 
+    YSmartPtr<YAppSettings> settings = ownSettingsStore("general-pane");
     YSmartPtr<HVFakeBackend> fake;
     YSmartPtr<HVView> pane = YMake<HVView>(YRect{0, 0, 500, 200});
     std::vector<HVView*> labels, controls;

@@ -123,11 +123,14 @@ YSmartPtr<YKeychain> HVAppSettingsWindowControllerCocoaProxy::keychain() const
     return m_keychain ? m_keychain : YKeychain::sharedKeychain();
 }
 
-void HVAppSettingsWindowControllerCocoaProxy::setSettings(YAppSettings* settings) { m_settings = settings; }
+void HVAppSettingsWindowControllerCocoaProxy::setSettings(YAppSettings* settings)
+{
+    m_store.setSettings(settings);
+}
 
 YSmartPtr<YAppSettings> HVAppSettingsWindowControllerCocoaProxy::settings() const
 {
-    return m_settings ? m_settings : YAppSettings::sharedSettings();
+    return m_store.settings();
 }
 
 // The last custom values, read and written under their own lock.

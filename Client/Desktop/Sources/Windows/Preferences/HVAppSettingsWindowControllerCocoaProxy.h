@@ -7,6 +7,7 @@
 
 #include "Client/Desktop/Sources/Models/UI/HVButton.h"
 #include "Client/Desktop/Sources/Models/UI/HVTextField.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsStore.h"
 
 #include "RizuDuvadudova/YMutexInline.h"
 #include "RizuDuvadudova/YResult.h"
@@ -94,5 +95,5 @@ private:
     bool m_proxySettingsChanged = false;
     double m_proxyCheckTimeout = 10;
     YSmartPtr<YKeychain> m_keychain;
-    YSmartPtr<YAppSettings> m_settings;
+    HVAppSettingsStore m_store;
 };

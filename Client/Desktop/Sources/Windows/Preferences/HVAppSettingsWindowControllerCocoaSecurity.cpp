@@ -57,8 +57,8 @@ void HVAppSettingsWindowControllerCocoaSecurity::localize()
 
 void HVAppSettingsWindowControllerCocoaSecurity::refresh()
 {
-    m_offerSavingCredentialsSwitch->setState(HVAppSettingsStore::boolForKey("kHVSettingsKeySaveCredentialsByDefault"));
-    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    m_offerSavingCredentialsSwitch->setState(m_store.boolForKey("kHVSettingsKeySaveCredentialsByDefault"));
+    YSmartPtr<YAppSettings> settings = m_store.settings();
     m_crashReportSendingSelector->selectItemAtIndex(
         settings ? YAppSettings::intForKey(settings, YStr(YmImmediateCrashHandler::kSendingSettingKey).get()) : 0);
 }
@@ -150,12 +150,12 @@ void HVAppSettingsWindowControllerCocoaSecurity::offerSavingCredentialsAction()
 {
     bool on = m_offerSavingCredentialsSwitch->state();
     YLogAction(kHVPrefsSecurityPaneTag, m_owner, "offer saving credentials: %d.", int(on));
-    HVAppSettingsStore::setBool(on, YStr("kHVSettingsKeySaveCredentialsByDefault").get());
+    m_store.setBool(on, YStr("kHVSettingsKeySaveCredentialsByDefault").get());
 }
 
 void HVAppSettingsWindowControllerCocoaSecurity::crashReportSendingAction()
 {
     int32_t index = int32_t(m_crashReportSendingSelector->indexOfSelectedItem());
     YLogAction(kHVPrefsSecurityPaneTag, m_owner, "crash report sending: %d.", int(index));
-    HVAppSettingsStore::setInt(index, YStr(YmImmediateCrashHandler::kSendingSettingKey).get());
+    m_store.setInt(index, YStr(YmImmediateCrashHandler::kSendingSettingKey).get());
 }

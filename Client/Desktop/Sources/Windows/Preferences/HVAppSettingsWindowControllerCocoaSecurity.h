@@ -8,6 +8,7 @@
 #include "Client/Desktop/Sources/Models/UI/HVPopUpButton.h"
 #include "Client/Desktop/Sources/Models/UI/HVTextField.h"
 #include "Client/Desktop/Sources/Models/UI/HVUIWindow.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsStore.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVMasterPasswordEditor.h"
 
 #include <vector>
@@ -25,6 +26,8 @@ public:
     void localize();
     // Sets the settings-bound controls from the store.
     void refresh();
+    // The settings store the controls are set from and write to (null: the shared one).
+    void setSettings(YAppSettings* settings) { m_store.setSettings(settings); }
 
     void updateMasterPasswordStatus();
     void changeMasterPasswordAction();
@@ -48,4 +51,5 @@ private:
     YObject* m_owner;
     HVUIWindow* m_window = nullptr;
     YSmartPtr<HVMasterPasswordEditor> m_masterPasswordEditor;
+    HVAppSettingsStore m_store;
 };

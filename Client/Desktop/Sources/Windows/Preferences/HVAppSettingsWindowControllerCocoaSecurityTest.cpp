@@ -1,4 +1,5 @@
-// The security pane alone, built on a bare view with no window's controller: its rows and texts,
+// The security pane alone, built on a bare view with no window's controller and over a settings
+// store of its own: its rows and texts,
 // the two settings-bound controls from and into the store, and the reset of the stored passwords
 // that only the alert's Reset hands to the shell.
 
@@ -20,8 +21,8 @@ protected:
     {
         RecordingPreferencesShell::registerFirst();
         fake = HVFakeBackend::install();
-        resetSharedSettings();
         RecordingPreferencesShell::calls().clear();
+        security.setSettings(settings);
         window = YMake<HVUIWindow>(YRect{0, 0, 500, 190});
         security.build(pane.get(), window.get(), labels, controls);
         security.localize();
@@ -32,8 +33,9 @@ protected:
         window = nullptr;
         HVUIBackend::setShared(nullptr);
     }
-    static YAppSettings* store() { return YAppSettings::sharedSettings().get(); }
+    YAppSettings* store() const { return settings.get(); }
 
+    YSmartPtr<YAppSettings> settings = ownSettingsStore("security-pane");
     YSmartPtr<HVFakeBackend> fake;
     YSmartPtr<SecurityPartOwner> owner = YMake<SecurityPartOwner>();
     YSmartPtr<HVUIWindow> window;

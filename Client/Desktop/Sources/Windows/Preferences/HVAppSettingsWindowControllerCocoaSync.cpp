@@ -31,13 +31,10 @@ struct HVSyncMethodItem {
 };
 const HVSyncMethodItem kHVSyncMethodItems[2] = {{"In Halvane Cloud", "sync.hvcloud"}, {"Locally", "sync.folder"}};
 
-YSmartPtr<YString> HVPrefsStoredString(const char* key)
+YSmartPtr<YString> HVPrefsStoredString(YAppSettings* settings, const char* key)
 {
-    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
     return settings ? YAppSettings::stringForKey(settings, YStr(key).get()) : nullptr;
 }
-
-
 
 const char* const kHVCloudKeychainStatusTexts[8] = {
     "Enable to synchronize credentials between your devices.",
@@ -73,18 +70,14 @@ HVCloudKeychainLook HVCloudKeychainLookFor(bool cloudSync, int32_t state)
     }
 }
 
-YSmartPtr<YAppSettings> HVPrefsSyncStore() { return YAppSettings::sharedSettings(); }
-
-bool HVPrefsIsCloudSync()
+bool HVPrefsIsCloudSync(YAppSettings* settings)
 {
-    YSmartPtr<YAppSettings> settings = HVPrefsSyncStore();
     YSmartPtr<YString> method = settings ? YAppSettings::stringForKey(settings, YStr("syncMethod").get()) : nullptr;
     return method && method->isEqualToString(YStr("sync.hvcloud").get());
 }
 
-void HVPrefsStoreKeychainEnabled(bool enabled)
+void HVPrefsStoreKeychainEnabled(YAppSettings* settings, bool enabled)
 {
-    YSmartPtr<YAppSettings> settings = HVPrefsSyncStore();
     if (!settings) return;
     YAppSettings::setBoolForKey(settings, enabled, YStr("isCloudKeychainEnabled").get());
     settings->synchronize();
@@ -206,7 +199,7 @@ void HVAppSettingsWindowControllerCocoaSync::syncAction(HVButton* sender)
         YLog(kHVPrefsSyncTag, m_owner, kYLogLevelDebug, "selected HVCloud method.");
         kind = 3;
     }
-    if (YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings()) {
+    if (YSmartPtr<YAppSettings> settings = m_store.settings()) {
         settings->setObjectForKey(YStr(method).get(), YStr("syncMethod").get());
         settings->synchronize();
     }
@@ -218,7 +211,7 @@ void HVAppSettingsWindowControllerCocoaSync::syncAction(HVButton* sender)
 void HVAppSettingsWindowControllerCocoaSync::gsSetAction()
 {
     YLogAction(kHVPrefsSyncTag, m_owner, "GS set.");
-    m_gsEditor = YMake<HVGSEditor>(m_serverList());
+    m_gsEditor = YMake<HVGSEditor>(m_serverList(), m_store.settings().get());
     YSmartPtr<YObject> keep(m_owner);
     m_window->beginSheet(m_gsEditor->window(), [this, keep](int64_t code) {
         YLog(kHVPrefsSyncTag, m_owner, kYLogLevelDebug, "GS editor done: %d.", int(code));
@@ -231,11 +224,11 @@ void HVAppSettingsWindowControllerCocoaSync::updateCloudControls()
 {
     // The storage radio of the stored method, the keychain block, the upload switch, and the
     // name of the cloud service in use.
-    YSmartPtr<YString> method = HVPrefsStoredString("syncMethod");
+    YSmartPtr<YString> method = HVPrefsStoredString(m_store.settings().get(), "syncMethod");
     for (size_t index = 0; index < m_syncMethodButtons.size(); ++index)
         m_syncMethodButtons[index]->setState(method && method->isEqualToString(YStr(kHVSyncMethodItems[index].method).get()));
     updateCloudKeychainState();
-    m_hvCloudKeychainUploadInfoSwitch->setState(HVAppSettingsStore::boolForKey("uploadConnInfo"));
+    m_hvCloudKeychainUploadInfoSwitch->setState(m_store.boolForKey("uploadConnInfo"));
     YSmartPtr<YString> url = HVGSEditor::currentURLText(m_serverList());
     bool standard = HVGSEditor::withoutDefaultPort(url->UTF8String()) == kHVDefaultGSURL;
     m_gsCurrentLabel->setStringValue(YLocalizedString(standard ? "Halvane Cloud" : "Custom", kHVPrefsSyncLabelComment).get());
@@ -262,7 +255,7 @@ MKeychainCloud* HVAppSettingsWindowControllerCocoaSync::shownCloudKeychain() con
 void HVAppSettingsWindowControllerCocoaSync::updateCloudKeychainState()
 {
     MKeychainCloud* keychain = shownCloudKeychain();
-    bool cloudSync = HVPrefsIsCloudSync();
+    bool cloudSync = HVPrefsIsCloudSync(m_store.settings().get());
     int32_t state = 0;
     if (cloudSync && keychain) {
         state = keychain->state();
@@ -295,7 +288,7 @@ void HVAppSettingsWindowControllerCocoaSync::beginKeychainEnableSheet(HVUIWindow
     m_window->beginSheet(sheet, [this, keep, list](int64_t code) {
         if (code == 0) {
             YLog(kHVPrefsSyncTag, m_owner, kYLogLevelInfo, "cloud keychain password requester: ok.");
-            HVPrefsStoreKeychainEnabled(true);
+            HVPrefsStoreKeychainEnabled(m_store.settings().get(), true);
             return;
         }
         YLog(kHVPrefsSyncTag, m_owner, kYLogLevelInfo, "cloud keychain password requester: cancel.");
@@ -311,7 +304,7 @@ void HVAppSettingsWindowControllerCocoaSync::hvCloudKeychainEnableAction(HVButto
     YLogAction(kHVPrefsSyncTag, m_owner, "cloud keychain: enable: %d.", int(enable));
     if (!enable) {
         m_serverList()->setCloudKeychainPassword(nullptr, false);
-        HVPrefsStoreKeychainEnabled(false);
+        HVPrefsStoreKeychainEnabled(m_store.settings().get(), false);
         return;
     }
     int32_t state = keychain ? keychain->state() : 0;
@@ -369,7 +362,7 @@ void HVAppSettingsWindowControllerCocoaSync::hvCloudKeychainDeleteAction()
             if (wiped != 0) YLog(kHVPrefsSyncTag, m_owner, kYLogLevelWarn, "delete keychain failed: %d.", int(wiped));
         }
         list->setCloudKeychainPassword(nullptr, false);
-        HVPrefsStoreKeychainEnabled(false);
+        HVPrefsStoreKeychainEnabled(m_store.settings().get(), false);
     });
 }
 
@@ -377,5 +370,5 @@ void HVAppSettingsWindowControllerCocoaSync::hvCloudKeychainUploadInfoAction()
 {
     bool on = m_hvCloudKeychainUploadInfoSwitch->state();
     YLogAction(kHVPrefsSyncTag, m_owner, "upload session info to cloud: %d.", int(on));
-    HVAppSettingsStore::setBool(on, YStr("uploadConnInfo").get());
+    m_store.setBool(on, YStr("uploadConnInfo").get());
 }

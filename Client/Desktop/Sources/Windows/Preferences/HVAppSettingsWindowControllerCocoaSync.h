@@ -7,6 +7,7 @@
 #include "Client/Desktop/Sources/Models/UI/HVButton.h"
 #include "Client/Desktop/Sources/Models/UI/HVTextField.h"
 #include "Client/Desktop/Sources/Models/UI/HVUIWindow.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsStore.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVCloudKeychainPasswordEditor.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVCloudKeychainPasswordRequester.h"
 #include "Client/Desktop/Sources/Windows/Preferences/HVGSEditor.h"
@@ -43,6 +44,9 @@ public:
     // The keychain whose state the block shows: the one set, else the server list's.
     MKeychainCloud* shownCloudKeychain() const;
     void setCloudKeychain(MKeychainCloud* keychain) { m_cloudKeychainShown = keychain; }
+    // The settings store the method, the keychain's switch and the cloud service's address are
+    // read from and written to (null: the shared one); the cloud service's editor gets it too.
+    void setSettings(YAppSettings* settings) { m_store.setSettings(settings); }
 
     void hvCloudKeychainEnableAction(HVButton* sender);
     void hvCloudKeychainChangePasswordAction();
@@ -84,4 +88,5 @@ private:
     YSmartPtr<HVGSEditor> m_gsEditor;
     std::vector<YSmartPtr<HVButton>> m_syncMethodButtons;
     MKeychainCloud* m_cloudKeychainShown = nullptr;
+    HVAppSettingsStore m_store;
 };

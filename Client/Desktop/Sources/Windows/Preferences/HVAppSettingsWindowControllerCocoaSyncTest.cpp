@@ -220,26 +220,28 @@ namespace {
 // What keeps the pane's sheets alive: any object of the library.
 class SyncPartOwner : public YObject {};
 
-// The sync pane alone, built on bare views with no window's controller and no server list; it
-// asks the window for a refresh through a counter.
+// The sync pane alone, built on bare views with no window's controller and no server list, over a
+// settings store of its own without a sync method; it asks the window for a refresh through a
+// counter.
 class SyncPartTest : public testing::Test {
 protected:
     void SetUp() override
     {
         fake = HVFakeBackend::install();
         store()->removeObjectForKey(YStr("syncMethod").get());
+        sync.setSettings(settings);
         window = YMake<HVUIWindow>(YRect{0, 0, 500, 214});
         sync.build(syncView.get(), networkView.get(), window.get(), labels, controls);
         sync.localize(controls);
     }
     void TearDown() override
     {
-        store()->removeObjectForKey(YStr("syncMethod").get());
         window = nullptr;
         HVUIBackend::setShared(nullptr);
     }
-    static YAppSettings* store() { return YAppSettings::sharedSettings().get(); }
+    YAppSettings* store() const { return settings.get(); }
 
+    YSmartPtr<YAppSettings> settings = ownSettingsStore("sync-pane");
     YSmartPtr<HVFakeBackend> fake;
     YSmartPtr<SyncPartOwner> owner = YMake<SyncPartOwner>();
     YSmartPtr<HVUIWindow> window;

@@ -1,14 +1,16 @@
 // The preferences window's frame on the recording toolkit: the first showing, pane switches that
 // keep the window's top edge and centre, the shared column layout with a long label, the keyboard
-// profile waiting for the keyboard pane, one refresh per notifying write, and the refusals of a
-// pane that edits a host.
+// profile waiting for the keyboard pane, one refresh per notifying write, a settings store handed
+// to the window reaching every pane, and the refusals of a pane that edits a host.
 
 #include "Client/Desktop/Sources/Windows/Preferences/PreferencesTestSupport.h"
 
 #include "Client/Desktop/Sources/Models/Settings/HVKeyStrings.h"
 #include "RizuDuvadudova/YNumber.h"
+#include "ZoduDideruz/HTTPProto/GS/HVDefaultGSURL.h"
 
 #include <cmath>
+#include <utility>
 
 using namespace halvane::test::preferences;
 using Pane = HVAppSettingsWindowControllerCocoa::Pane;
@@ -147,6 +149,42 @@ TEST_F(PreferencesTest, EachNotifyingWriteRefreshesTheWindowOnce)
     auto* number = YCastPtr<YNumber>(stored("kHVSettingsKeyDefaultConnectionMode").get());
     ASSERT_NE(number, nullptr);
     EXPECT_EQ(number->intValue(), 2);
+}
+
+TEST_F(PreferencesTest, AStoreHandedToTheWindowIsTheOneEveryPaneShowsAndWrites)
+{
+    // One switch of each pane, off in the window's store and on in the shared one.
+    const std::pair<const char*, HVButton*> switches[] = {
+        {"isShowingServerListAtStart", prefs->generalPane().m_showServerListAtStartSwitch.get()},
+        {"kHVSettingsKeySaveCredentialsByDefault",
+         prefs->securityPane().m_offerSavingCredentialsSwitch.get()},
+        {"enableAutoreconnect", prefs->viewerPane().m_enableAutoreconnectSwitch.get()},
+        {"uploadConnInfo", prefs->syncPane().m_hvCloudKeychainUploadInfoSwitch.get()},
+    };
+    YSmartPtr<YAppSettings> own = ownSettingsStore("window");
+    for (const auto& [key, box] : switches) {
+        YAppSettings::setBoolForKey(own, false, YStr(key).get());
+        YAppSettings::setBoolForKey(store(), true, YStr(key).get());
+    }
+    store()->removeObjectForKey(YStr("gsURL").get());
+    prefs->setSettings(own);
+    EXPECT_EQ(prefs->settings().get(), own.get());
+    for (const auto& [key, box] : switches)
+        EXPECT_FALSE(box->state()) << key;
+    for (const auto& [key, box] : switches) {
+        EXPECT_TRUE(box->performClick()) << key;
+        EXPECT_TRUE(YAppSettings::boolForKey(own, YStr(key).get())) << key;
+    }
+    prefs->setBoolSetting(false, YStr("enableAutoreconnect").get());
+    EXPECT_FALSE(YAppSettings::boolForKey(own, YStr("enableAutoreconnect").get()));
+    EXPECT_FALSE(prefs->viewerPane().m_enableAutoreconnectSwitch->state());
+    // The cloud service's editor, opened from the network pane, stores its choice there too.
+    prefs->toolbarAction(HVAppSettingsWindowControllerCocoa::kNetwork);
+    EXPECT_TRUE(prefs->syncPane().m_gsSetButton->performClick());
+    ASSERT_NE(prefs->gsEditor(), nullptr);
+    EXPECT_TRUE(prefs->gsEditor()->okButton()->performClick());
+    EXPECT_EQ(utf8(YAppSettings::stringForKey(own, YStr("gsURL").get()).get()), kHVDefaultGSURL);
+    EXPECT_FALSE(stored("gsURL"));
 }
 
 TEST_F(PreferencesTest, AHostUnderEditRefusesThePaneSwitchUntilItIsDiscarded)

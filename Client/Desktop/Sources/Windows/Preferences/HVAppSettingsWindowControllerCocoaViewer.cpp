@@ -85,24 +85,20 @@ void HVAppSettingsWindowControllerCocoaViewer::localize()
 
 void HVAppSettingsWindowControllerCocoaViewer::refresh()
 {
-    m_enableClipboardNotifierSwitch->setState(HVAppSettingsStore::boolForKey("isClipboardNotifierEnabled"));
-    m_enableKeyboardModeIndicatorSwitch->setState(
-        HVAppSettingsStore::boolForKey("isInputLockIndicatorEnabled"));
-    m_defaultAutosyncClipboardSwitch->setState(HVAppSettingsStore::boolForKey("isDefaultSyncClipboard"));
+    m_enableClipboardNotifierSwitch->setState(m_store.boolForKey("isClipboardNotifierEnabled"));
+    m_enableKeyboardModeIndicatorSwitch->setState(m_store.boolForKey("isInputLockIndicatorEnabled"));
+    m_defaultAutosyncClipboardSwitch->setState(m_store.boolForKey("isDefaultSyncClipboard"));
     // A stored mode that is no number, or no item's index, selects nothing and stays stored.
-    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    YSmartPtr<YAppSettings> settings = m_store.settings();
     YSmartPtr<YNumber> mode =
         settings ? YAppSettings::numberForKey(settings, YStr("kHVSettingsKeyDefaultConnectionMode").get())
                  : nullptr;
     m_defaultConnectionModeSelector->selectItemAtIndex(mode ? mode->intValue() : -1);
-    m_controlAssistModeSelector->selectItemAtIndex(HVAppSettingsStore::boolForKey("assistMode") ? 0 : 1);
-    m_pauseViewerOnHideSelector->selectItemAtIndex(HVAppSettingsStore::boolForKey("pauseViewerOnHide") ? 1
-                                                                                                       : 0);
-    m_autofocusSelector->selectItemAtIndex(HVAppSettingsStore::boolForKey("isViewerAutofocusEnabled") ? 1
-                                                                                                      : 0);
-    m_backgroundColorSelector->selectItemAtIndex(
-        HVAppSettingsStore::boolForKey("viewer.blackBackground") ? 1 : 0);
-    m_enableAutoreconnectSwitch->setState(HVAppSettingsStore::boolForKey("enableAutoreconnect"));
+    m_controlAssistModeSelector->selectItemAtIndex(m_store.boolForKey("assistMode") ? 0 : 1);
+    m_pauseViewerOnHideSelector->selectItemAtIndex(m_store.boolForKey("pauseViewerOnHide") ? 1 : 0);
+    m_autofocusSelector->selectItemAtIndex(m_store.boolForKey("isViewerAutofocusEnabled") ? 1 : 0);
+    m_backgroundColorSelector->selectItemAtIndex(m_store.boolForKey("viewer.blackBackground") ? 1 : 0);
+    m_enableAutoreconnectSwitch->setState(m_store.boolForKey("enableAutoreconnect"));
 }
 
 std::vector<HVView*> HVAppSettingsWindowControllerCocoaViewer::popUps() const
@@ -115,60 +111,57 @@ void HVAppSettingsWindowControllerCocoaViewer::defaultConnectionModeAction()
 {
     int32_t index = int32_t(m_defaultConnectionModeSelector->indexOfSelectedItem());
     YLogAction(kHVPrefsViewerTag, m_logContext, "default connection mode: %d.", int(index));
-    HVAppSettingsStore::setInt(index, YStr("kHVSettingsKeyDefaultConnectionMode").get());
+    m_store.setInt(index, YStr("kHVSettingsKeyDefaultConnectionMode").get());
 }
 
 void HVAppSettingsWindowControllerCocoaViewer::controlAssistModeAction()
 {
     bool value = m_controlAssistModeSelector->indexOfSelectedItem() == 0;
     YLogAction(kHVPrefsViewerTag, m_logContext, "control/assist mode: %d.", int(value));
-    HVAppSettingsStore::setBool(value, YStr("assistMode").get());
+    m_store.setBool(value, YStr("assistMode").get());
 }
 
 void HVAppSettingsWindowControllerCocoaViewer::pauseViewerOnHideAction()
 {
     bool value = m_pauseViewerOnHideSelector->indexOfSelectedItem() == 1;
     YLogAction(kHVPrefsViewerTag, m_logContext, "pause viewer on hide: %d.", int(value));
-    HVAppSettingsStore::setBool(value, YStr("pauseViewerOnHide").get());
+    m_store.setBool(value, YStr("pauseViewerOnHide").get());
 }
 
 void HVAppSettingsWindowControllerCocoaViewer::enableClipboardNotifierAction()
 {
     YLogAction(kHVPrefsViewerTag, m_logContext, "clipboard notifier.");
-    HVAppSettingsStore::setBool(m_enableClipboardNotifierSwitch->state(),
-                                YStr("isClipboardNotifierEnabled").get());
+    m_store.setBool(m_enableClipboardNotifierSwitch->state(), YStr("isClipboardNotifierEnabled").get());
 }
 
 void HVAppSettingsWindowControllerCocoaViewer::enableLockIndicatorAction()
 {
     YLogAction(kHVPrefsViewerTag, m_logContext, "keyboard mode indicator.");
-    HVAppSettingsStore::setBool(m_enableKeyboardModeIndicatorSwitch->state(),
-                                YStr("isInputLockIndicatorEnabled").get());
+    m_store.setBool(m_enableKeyboardModeIndicatorSwitch->state(), YStr("isInputLockIndicatorEnabled").get());
 }
 
 void HVAppSettingsWindowControllerCocoaViewer::defaultAutosyncClipboardAction()
 {
     YLogAction(kHVPrefsViewerTag, m_logContext, "default autosync.");
-    HVAppSettingsStore::setBool(m_defaultAutosyncClipboardSwitch->state(),
-                                YStr("isDefaultSyncClipboard").get());
+    m_store.setBool(m_defaultAutosyncClipboardSwitch->state(), YStr("isDefaultSyncClipboard").get());
 }
 
 void HVAppSettingsWindowControllerCocoaViewer::enableAutofocusAction()
 {
     bool value = m_autofocusSelector->indexOfSelectedItem() == 1;
     YLogAction(kHVPrefsViewerTag, m_logContext, "autofocus: %d.", int(value));
-    HVAppSettingsStore::setBool(value, YStr("isViewerAutofocusEnabled").get());
+    m_store.setBool(value, YStr("isViewerAutofocusEnabled").get());
 }
 
 void HVAppSettingsWindowControllerCocoaViewer::backgroundColorAction()
 {
     bool value = m_backgroundColorSelector->indexOfSelectedItem() == 1;
     YLogAction(kHVPrefsViewerTag, m_logContext, "background color: %d.", int(value));
-    HVAppSettingsStore::setBool(value, YStr("viewer.blackBackground").get());
+    m_store.setBool(value, YStr("viewer.blackBackground").get());
 }
 
 void HVAppSettingsWindowControllerCocoaViewer::enableAutoreconnectAction()
 {
     YLogAction(kHVPrefsViewerTag, m_logContext, "autoreconnect.");
-    HVAppSettingsStore::setBool(m_enableAutoreconnectSwitch->state(), YStr("enableAutoreconnect").get());
+    m_store.setBool(m_enableAutoreconnectSwitch->state(), YStr("enableAutoreconnect").get());
 }

@@ -7,6 +7,7 @@
 #include "Client/Desktop/Sources/Models/UI/HVButton.h"
 #include "Client/Desktop/Sources/Models/UI/HVPopUpButton.h"
 #include "Client/Desktop/Sources/Models/UI/HVTextField.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsStore.h"
 
 #include <vector>
 
@@ -22,6 +23,8 @@ public:
     void refresh();
     // The pop-ups, which the layout gives the widest one's width.
     std::vector<HVView*> popUps() const;
+    // The settings store the controls are selected from and write to (null: the shared one).
+    void setSettings(YAppSettings* settings) { m_store.setSettings(settings); }
 
     void defaultConnectionModeAction();
     void controlAssistModeAction();
@@ -43,4 +46,5 @@ public:
 
 private:
     const void* m_logContext;
+    HVAppSettingsStore m_store;
 };

@@ -1,4 +1,5 @@
-// The viewer pane alone, built on a bare view with no window or controller: its rows in the
+// The viewer pane alone, built on a bare view with no window or controller and over a settings
+// store of its own: its rows in the
 // shared column with their texts, and what each control stores and the refresh that selects the
 // store's values again.
 
@@ -17,15 +18,16 @@ protected:
     void SetUp() override
     {
         fake = HVFakeBackend::install();
-        resetSharedSettings();
+        viewer.setSettings(settings);
         viewer.build(pane.get(), labels, controls);
         viewer.localize();
         viewer.refresh();
     }
     void TearDown() override { HVUIBackend::setShared(nullptr); }
-    static YAppSettings* store() { return YAppSettings::sharedSettings().get(); }
-    static bool storedBool(const char* key) { return YAppSettings::boolForKey(store(), YStr(key).get()); }
+    YAppSettings* store() const { return settings.get(); }
+    bool storedBool(const char* key) const { return YAppSettings::boolForKey(store(), YStr(key).get()); }
 
+    YSmartPtr<YAppSettings> settings = ownSettingsStore("viewer-pane");
     YSmartPtr<HVFakeBackend> fake;
     YSmartPtr<HVView> pane = YMake<HVView>(YRect{0, 0, 500, 200});
     std::vector<HVView*> labels, controls;

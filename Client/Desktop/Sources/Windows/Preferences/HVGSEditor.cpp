@@ -25,7 +25,8 @@ YSmartPtr<YString> HVGSTrimmed(const YString* text)
 
 } // namespace
 
-HVGSEditor::HVGSEditor(HVServerList* serverList) : m_serverList(serverList)
+HVGSEditor::HVGSEditor(HVServerList* serverList, YAppSettings* settings)
+    : m_serverList(serverList), m_store(settings)
 {
     buildWindow();
     localizeThis();
@@ -169,7 +170,7 @@ void HVGSEditor::okAction()
     YSmartPtr<YString> address =
         m_customButton->state() ? HVGSTrimmed(m_gsURLField->stringValue()) : YStr(kHVDefaultGSURL);
     if (m_serverList) m_serverList->setCloudServerURL(address);
-    if (YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings()) {
+    if (YSmartPtr<YAppSettings> settings = m_store.settings()) {
         settings->setObjectForKey(address, YStr("gsURL").get());
         settings->synchronize();
     }

@@ -7,6 +7,7 @@
 #include "Client/Desktop/Sources/Models/UI/HVButton.h"
 #include "Client/Desktop/Sources/Models/UI/HVTextField.h"
 #include "Client/Desktop/Sources/Models/UI/HVUIWindow.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsStore.h"
 
 #include <string>
 
@@ -15,7 +16,8 @@ class HVServerList;
 class HVGSEditor : public YObject, public HVTextFieldDelegate {
     Y_DECLARE_CLASS_NAME()
 public:
-    explicit HVGSEditor(HVServerList* serverList);
+    // The address chosen goes to the server list and into the settings store (null: the shared one).
+    explicit HVGSEditor(HVServerList* serverList, YAppSettings* settings = nullptr);
     ~HVGSEditor() override;
     void* cast(YClassName name) const override;
 
@@ -48,6 +50,7 @@ private:
     void selectType(bool custom);
 
     YSmartPtr<HVServerList> m_serverList;
+    HVAppSettingsStore m_store;
     YSmartPtr<HVUIWindow> m_window;
     YSmartPtr<HVTextField> m_titleLabel, m_gsURLField;
     YSmartPtr<HVButton> m_standardButton, m_customButton, m_okButton, m_cancelButton;

@@ -7,19 +7,22 @@
 #include "Client/Desktop/Sources/Models/Settings/HVAppSettingsController.h"
 #include "Client/Desktop/Sources/Models/Settings/HVKeyMapper.h"
 #include "Client/Desktop/Sources/Models/Settings/HVSettingsShell.h"
-#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoa.h"
 #include "Client/Desktop/Sources/Models/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/Models/UI/HVUIBackend.h"
+#include "Client/Desktop/Sources/Windows/Preferences/HVAppSettingsWindowControllerCocoa.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
+#include "Tests/Support/TestHome.h"
 #include "ZoduDideruz/AppServices/Platform/Linux/YUserDefaultsFile.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
+#include "ZoduDideruz/AppServices/YAppSettingsLocalApple.h"
 #include "ZoduDideruz/HTTPProto/CloudKeychain/MKeychainCloud.h"
 #include "ZoduDideruz/Keychain/YKeychain.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -52,6 +55,19 @@ inline void resetSharedSettings()
     HVAppSettingsController::registerDefaults(settings);
     YSmartPtr<HVKeyMapper> mapper = HVKeyMapper::sharedMapper();
     for (const char* profile : {"macVESK", "macSS", "winVESK", "winRDP", "other"}) mapper->resetProfile(YStr(profile).get());
+}
+
+// A settings store of the test's own, in a file of its name in the test's home, with the start-up
+// defaults: a pane given it must read and write it and leave the shared store alone.
+inline YSmartPtr<YAppSettings> ownSettingsStore(const char* name)
+{
+    const std::string file = halvane::test::testHome() + "/" + name + "-" +
+                             testing::UnitTest::GetInstance()->current_test_info()->name() + ".plist";
+    std::remove(file.c_str());
+    YSmartPtr<YAppSettings> store =
+        YMake<YAppSettingsLocalApple>(YMake<YUserDefaultsFile>(YStr(file.c_str()).get()).get());
+    HVAppSettingsController::registerDefaults(store);
+    return store;
 }
 
 // A cloud keychain stand-in in the state the test sets.

@@ -1,6 +1,7 @@
 #include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsBridge.h"
 
 #include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsSheet.h"
+#include "Engine/ServerList/HVServerList.h"
 #include "RizuDuvadudova/YLog.h"
 
 namespace {
@@ -21,8 +22,8 @@ HVServerSettingsBridge::~HVServerSettingsBridge()
 
 void HVServerSettingsBridge::showSheet(HVUIWindow* parentWindow)
 {
-    YSmartPtr<HVServerSettingsSheet> sheet =
-        YMake<HVServerSettingsSheet>(settings.get(), isNew, selectSecurityTab, activeConnection.get());
+    YSmartPtr<HVServerSettingsSheet> sheet = YMake<HVServerSettingsSheet>(
+        settings.get(), isNew, selectSecurityTab, activeConnection.get(), serverList.get());
     sheet->setBridge(this);
     if (parentWindow) parentWindow->beginSheet(sheet.get(), nullptr);
 }

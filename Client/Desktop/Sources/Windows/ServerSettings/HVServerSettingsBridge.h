@@ -7,6 +7,7 @@
 #include "Engine/ServerList/HVCommonSettings.h"
 #include "RizuDuvadudova/YCallback.h"
 
+class HVServerList;
 class HVServerSettingsSheet;
 class HVUIWindow;
 
@@ -16,7 +17,7 @@ struct HVServerSettingsBridge {
     HVServerSettingsBridge(const HVServerSettingsBridge&) = delete;
     HVServerSettingsBridge& operator=(const HVServerSettingsBridge&) = delete;
 
-    // Makes the sheet from the four values and shows it over the window.
+    // Makes the sheet from the four values and the server list and shows it over the window.
     void showSheet(HVUIWindow* parentWindow);
     // The sheet ended with 1 (saved) or 0: the parent ends it, it goes off screen, then every
     // method of finished hears the result.
@@ -26,6 +27,8 @@ struct HVServerSettingsBridge {
     YSmartPtr<HVConnection> activeConnection;
     bool isNew = false;
     bool selectSecurityTab = false;
+    // The list whose groups and hosts the sheet offers (null: the shared dispatcher's).
+    YSmartPtr<HVServerList> serverList;
     YCallback<bool> finished;
     // The sheet while it is shown.
     YSmartPtr<HVServerSettingsSheet> sheet;

@@ -1,6 +1,7 @@
 #include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsController.h"
 
 #include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsBridge.h"
+#include "Engine/ServerList/HVServerList.h"
 #include "RizuDuvadudova/YLog.h"
 
 const YClassName HVServerSettingsController::kClassName = "HVServerSettingsController";
@@ -29,6 +30,11 @@ HVServerSettingsController::~HVServerSettingsController()
 {
     YLog(kHVServerSettingsControllerTag, this, kYLogLevelDebug, "dtor {%p}.", static_cast<void*>(this));
     bridge_.reset();
+}
+
+void HVServerSettingsController::setServerList(HVServerList* list)
+{
+    bridge_->serverList = list;
 }
 
 void* HVServerSettingsController::cast(YClassName name) const

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class HVServerList;
 struct HVServerSettingsBridge;
 class HVUIWindow;
 
@@ -29,6 +30,9 @@ public:
     // Not retained.
     void setDelegate(HVServerSettingsControllerDelegate* delegate) { delegate_ = delegate; }
     HVServerSettingsControllerDelegate* delegate() const { return delegate_; }
+    // The server list whose groups and hosts the sheet offers (null: the shared dispatcher's); set
+    // before the sheet is shown.
+    void setServerList(HVServerList* list);
 
     // Shows the sheet over the window; once per controller. Answers 0.
     int32_t showSheet(HVUIWindow* parentWindow);

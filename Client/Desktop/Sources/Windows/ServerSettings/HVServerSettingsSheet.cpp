@@ -59,10 +59,14 @@ YSmartPtr<HVButton> HVSheetPushButton(const YString* title)
 
 } // namespace
 
-HVServerSettingsSheet::HVServerSettingsSheet(HVCommonSettings* settings, bool isNew, bool, HVConnection* activeConnection)
-    : HVUIWindow(YRect{0, 0, 600, 404}), m_settings(settings), m_activeConnection(activeConnection)
+HVServerSettingsSheet::HVServerSettingsSheet(HVCommonSettings* settings, bool isNew, bool,
+                                             HVConnection* activeConnection, HVServerList* serverList)
+    : HVUIWindow(YRect{0, 0, 600, 404}), m_settings(settings), m_activeConnection(activeConnection),
+      m_serverList(serverList)
 {
-    if (YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance()) m_serverList = dispatcher->serverList();
+    if (!m_serverList)
+        if (YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance())
+            m_serverList = dispatcher->serverList();
     YNotificationCenter::defaultCenter()->addObserver(YMakeSelectorMethod(this, &HVServerSettingsSheet::tunnelListChanged),
                                                       HVTunnelListChangedName().get(), nullptr);
     buildWindow();

@@ -38,8 +38,10 @@ class HVServerSettingsSheet : public HVUIWindow,
     Y_DECLARE_CLASS_NAME()
 public:
     static constexpr const char* kLogTag = "SrvSettingsSheet";
-    // selectSecurityTab has no effect on the sheet.
-    HVServerSettingsSheet(HVCommonSettings* settings, bool isNew, bool selectSecurityTab, HVConnection* activeConnection);
+    // selectSecurityTab has no effect on the sheet. The groups, SSH hosts and RD gateways offered
+    // are the server list's given (null: the shared dispatcher's).
+    HVServerSettingsSheet(HVCommonSettings* settings, bool isNew, bool selectSecurityTab,
+                          HVConnection* activeConnection, HVServerList* serverList = nullptr);
     ~HVServerSettingsSheet() override;
     void* cast(YClassName name) const override;
 
@@ -47,6 +49,7 @@ public:
     // Not owned.
     void setBridge(HVServerSettingsBridge* bridge) { m_bridge = bridge; }
     bool canBecomeKeyWindow() const { return true; }
+    HVServerList* serverList() const { return m_serverList; }
 
     // Form building.
     void reloadModel();
