@@ -190,7 +190,7 @@ TEST_F(RdgGatewayTest, AGatewayWithoutTheHttpTransportLeavesTheGatewayFailureRec
     EXPECT_EQ(rdp_transport_open(core->transport, nullptr, nullptr, true, kRdgGatewayTimeout), -1);
     EXPECT_TRUE(logs.contains("rdpTransport", kYLogLevelDebug, "Trying rdg http transport"));
     EXPECT_TRUE(logs.contains("rdg", kYLogLevelDebug, "RDG HTTP transport not supported"));
-    EXPECT_EQ(core->connectFailureCode, kRdpConnectGatewayFailed);
+    EXPECT_EQ(core->result.connectFailureCode, kRdpConnectGatewayFailed);
     EXPECT_FALSE(core->transport->rdg);
 }
 
