@@ -53,7 +53,7 @@ void BM_ShareSealAndOpen(benchmark::State& state)
         body[i] = uint8_t(i * 131);
     for (auto _ : state) {
         std::memcpy(s->data + kRdpMcsHeaderRoom + 12, body.data(), kBody);
-        client.core->pendingSecurityFlags = kSecEncrypt | kSecSecureChecksum;
+        client.core->security.pendingSecurityFlags = kSecEncrypt | kSecSecureChecksum;
         ws_to_start(s.get());
         rdp_mcs_header_put(client.core, s.get(), uint16_t(kPdu), 1003);
         rdp_security_header_seal(client.core, s.get(), kPdu, 0);

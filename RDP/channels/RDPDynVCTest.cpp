@@ -356,7 +356,7 @@ TEST_F(RDPDynVCChannelTest, AMessageLostToTheStaticFramingEndsTheSession)
         {"a message too long to take", {{kChannelFlagFirst, 1ull << 40}, {kChannelFlagLast, 1ull << 40}}},
     };
     for (const Case& c : cases) {
-        instance->context->core->lastResult = 0;
+        instance->context->core->result.lastResult = 0;
         chunk(Bytes(pdu.begin(), pdu.begin() + 3), c.chunks[0].first, c.chunks[0].second);
         chunk(Bytes(pdu.begin() + 3, pdu.end()), c.chunks[1].first, c.chunks[1].second);
         EXPECT_TRUE(lastErrorSet()) << c.what;

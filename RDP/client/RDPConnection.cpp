@@ -233,7 +233,7 @@ YSmartPtr<YDictionary> RDPConnection::connectionInfo() const
     }
     const char* encryption = nullptr;
     if (gateway || s->chosenProtocol != 0) encryption = "TLS";
-    else if (!core->encryptionOn) encryption = "None";
+    else if (!core->security.encryptionOn) encryption = "None";
     else if (s->encryptionMethod & 0x2) encryption = "128 bit";
     else if (s->encryptionMethod & 0x8) encryption = "56 bit";
     else if (s->encryptionMethod & 0x1) encryption = "40 bit";

@@ -122,7 +122,7 @@ YResult RDPConnection::connectFailure(YResult r)
     const bool unreached = r == kYResultSocketConnectionRefused || r == kYResultSocketHostUnreachable ||
                            r == kYResultNetworkUnreachable;
     if (!unreached && (r == -1 || r > -1000 || (r <= kYSSLErrorNegotiation && r >= kYSSLErrorAltName))) {
-        switch (core->connectFailureCode) {
+        switch (core->result.connectFailureCode) {
         case 10001: case 10002: case 10003: r = kResultConnectionError; break;
         case 10008: r = kResultTlsError; break;
         case 10010: r = -3030; break;
@@ -131,7 +131,7 @@ YResult RDPConnection::connectFailure(YResult r)
         }
     }
     YLog(kRDPConnectionSessionTag, this, kYLogLevelDebug, "connect failed with %d", int(r));
-    if (core->lastResultText) errorText_ = core->lastResultText;
+    if (core->result.lastResultText) errorText_ = core->result.lastResultText;
     if (r == kResultAuthFailed) {
         fire(onAuthResult, int32_t(kResultAuthFailed));
         return kYResultCancelled;
@@ -174,8 +174,8 @@ YResult RDPConnection::sessionLoop(Lock& lock)
         if (const YResult failed = railFailure(); failed != 0) return failed;
         if (rdp_instance_should_disconnect(instance)) {
             YLog(kRDPConnectionSessionTag, this, kYLogLevelDebug, "shall disconnect");
-            if (core->lastResultText) errorText_ = core->lastResultText;
-            if (core->logonRefused) return kResultAuthFailed;
+            if (core->result.lastResultText) errorText_ = core->result.lastResultText;
+            if (core->logon.refused) return kResultAuthFailed;
             return rdp_instance_get_last_error(instance);
         }
         if (lifecycle_.isPaused()) {
@@ -202,7 +202,7 @@ YResult RDPConnection::sessionLoop(Lock& lock)
         if (checked < 0) {
             const int32_t error = rdp_instance_get_last_error(instance);
             YLog(kRDPConnectionSessionTag, this, kYLogLevelDebug, "Failed to check fd %d ret\n", int(error));
-            if (core->lastResultText) errorText_ = core->lastResultText;
+            if (core->result.lastResultText) errorText_ = core->result.lastResultText;
             return lifecycle_.isCancelled() ? kYResultCancelled : error < 0 ? error : kResultConnectionError;
         }
         pending = arrived;

@@ -301,8 +301,9 @@ bool caps_take_demand_active_body(rdpCore* core, wStream* s, uint16_t pduSource)
     if (!caps_take_sets(s, settings, count)) {
         rdp_log(kRdpCapabilitiesTag, "rdp_read_capability_sets failed\n");
         if (settings->refusedColorDepth >= 0)
-            core->lastResultText = YString::stringWithFormat(
-                "the server asks for %d bits a pixel, a colour depth RDP does not have", settings->refusedColorDepth);
+            core->result.lastResultText = YString::stringWithFormat(
+                "the server asks for %d bits a pixel, a colour depth RDP does not have",
+                settings->refusedColorDepth);
         return false;
     }
     return true;
@@ -315,7 +316,7 @@ bool caps_take_demand_active(rdpCore* core, wStream* s, bool* otherType)
     uint16_t channel = 0;
     ws_to_start(s);
     if (!rdp_mcs_header_get(core, s, &length, &channel)) return false;
-    if (core->disconnectRequested) return true;
+    if (core->result.disconnectRequested) return true;
     if (!openSecurity(core, s)) return false;
     if (channel != kMcsGlobalChannelId) {
         rdp_log(kRdpCapabilitiesTag, "expected MCS_GLOBAL_CHANNEL_ID %04x, got %04x\n", unsigned(kMcsGlobalChannelId),

@@ -114,8 +114,9 @@ bool serverCertificateAccepted(rdpCore* core)
         instance->ops->acceptServerCertificate(core->nego->endpoint.get(), certificate.get(), 0))
         return true;
     rdp_log(kConnectionTag, "%s", unencrypted ? "unencrypted session refused" : "server certificate refused");
-    core->lastResultText = YString::stringWithUTF8String(
-        unencrypted ? "the session would not be encrypted; not accepted" : "the server's certificate was not accepted");
+    core->result.lastResultText =
+        YString::stringWithUTF8String(unencrypted ? "the session would not be encrypted; not accepted"
+                                                  : "the server's certificate was not accepted");
     return false;
 }
 
@@ -222,7 +223,7 @@ bool onMessageChannel(rdpCore* core, wStream* s)
     uint16_t channel = 0;
     const bool read = rdp_mcs_header_get(core, s, &length, &channel);
     ws_move_to(s, position);
-    return read && !core->disconnectRequested && channel == messageChannel;
+    return read && !core->result.disconnectRequested && channel == messageChannel;
 }
 
 // Under standard security a redirection may come in place of the Demand Active as a security
@@ -235,7 +236,7 @@ bool isSecurityRedirection(rdpCore* core, wStream* s)
     uint16_t length = 0;
     uint16_t channel = 0;
     uint16_t flags = 0;
-    const bool read = rdp_mcs_header_get(core, s, &length, &channel) && !core->disconnectRequested &&
+    const bool read = rdp_mcs_header_get(core, s, &length, &channel) && !core->result.disconnectRequested &&
                       rdp_security_flags_get(s, &flags);
     ws_move_to(s, position);
     return read && (flags & kSecRedirectionPkt);
@@ -285,7 +286,7 @@ YResult pump(rdpCore* core, double timeout)
     while (core->state != kRdpStateActive) {
         bool arrived = false;
         if (transport_check_fds(&core->transport, &arrived) < 0) return kYResultFail;
-        if (core->disconnectRequested) {
+        if (core->result.disconnectRequested) {
             rdp_log(kConnectionTag, "the server ended the connection");
             return kYResultFail;
         }
@@ -303,7 +304,7 @@ int32_t rdp_transport_delivery(rdpTransport*, wStream* s, void* extra)
     auto* core = static_cast<rdpCore*>(extra);
     const bool delivered = deliver(core, s);
     // A redirection stops this connection's pump: nothing more of the old server is read.
-    return delivered && !core->redirectionPending ? 0 : -1;
+    return delivered && !core->redirection.pending ? 0 : -1;
 }
 
 void rdp_install_delivery(rdpCore* core, bool blocking)
@@ -347,7 +348,7 @@ YResult connectOnce(rdpCore* core, YObject* parameters, double timeout)
 
 bool failRedirection(rdpCore* core, const char* reason)
 {
-    core->lastResultText = YString::stringWithUTF8String(reason);
+    core->result.lastResultText = YString::stringWithUTF8String(reason);
     return false;
 }
 
@@ -355,8 +356,8 @@ bool failRedirection(rdpCore* core, const char* reason)
 // the limit is reached, the record names no target, or it leads back to where it came from again.
 bool prepareRedirection(rdpCore* core)
 {
-    core->redirectionPending = false;
-    const uint32_t followed = ++core->redirectionsFollowed;
+    core->redirection.pending = false;
+    const uint32_t followed = ++core->redirection.followed;
     if (followed > kRdpMaxRedirections) {
         rdp_log(kConnectionTag, "more than %u redirections in one connection", unsigned(kRdpMaxRedirections));
         return failRedirection(core, "the servers redirected the connection too many times");
@@ -367,11 +368,11 @@ bool prepareRedirection(rdpCore* core)
         return failRedirection(core, "the server redirected the connection without a target");
     const char* target = core->settings->serverHost ? core->settings->serverHost : "";
     if (left == target) {
-        if (core->redirectedToItself) {
+        if (core->redirection.toItself) {
             rdp_log(kConnectionTag, "redirection %u leads back to %s again", unsigned(followed), target);
             return failRedirection(core, "the server redirected the connection to itself again");
         }
-        core->redirectedToItself = true;
+        core->redirection.toItself = true;
     }
     rdp_log(kConnectionTag, "following redirection %u to %s", unsigned(followed), target);
     rdp_enter_state(core, kRdpStateInitial);
@@ -383,7 +384,7 @@ YResult connectFollowing(rdpCore* core, YObject* parameters, double timeout)
 {
     for (;;) {
         const YResult result = connectOnce(core, parameters, timeout);
-        if (!core->redirectionPending) return result;
+        if (!core->redirection.pending) return result;
         if (!prepareRedirection(core)) return kYResultFail;
         // The target is reached directly; the first server's connector does not lead there.
         parameters = nullptr;
@@ -394,8 +395,8 @@ YResult connectFollowing(rdpCore* core, YObject* parameters, double timeout)
 
 YResult rdp_run_connection(rdpCore* core, YObject* parameters, double timeout)
 {
-    core->redirectionsFollowed = 0;
-    core->redirectedToItself = false;
+    core->redirection.followed = 0;
+    core->redirection.toItself = false;
     return connectFollowing(core, parameters, timeout);
 }
 
@@ -418,10 +419,11 @@ bool rdp_client_activate(rdpCore* core, wStream* body, uint16_t pduSource)
 bool rdp_client_finish_activation(rdpCore* core, uint32_t width, uint32_t height, uint32_t depth)
 {
     rdpClientSettings* settings = core->settings;
-    if (core->disconnectRequested) return true;
+    if (core->result.disconnectRequested) return true;
     if (!caps_send_confirm_active(core)) return false;
     // Both sides have announced it now; the PDUs from here on carry the salted MAC.
-    if (core->encryptionOn && settings->saltedMac && settings->serverSaltedMac) core->saltedMacOn = true;
+    if (core->security.encryptionOn && settings->saltedMac && settings->serverSaltedMac)
+        core->security.saltedMacOn = true;
     // A new colour depth needs a new screen surface as a new size does.
     if (settings->desktopWidth != width || settings->desktopHeight != height || settings->colorDepth != depth)
         rdp_core_desktop_resized(core);

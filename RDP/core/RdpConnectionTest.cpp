@@ -109,7 +109,7 @@ TEST_F(RdpConnectionSequenceTest, ToTheActiveStateAtEachLevel)
                                                           "channel drdynvc joined"}));
         EXPECT_EQ(settings->chosenProtocol, c.protocol);
         EXPECT_EQ(core->license->state, kLicensingCompleted);
-        EXPECT_EQ(core->encryptionOn, c.protocol == kRdpProtocolRdp);
+        EXPECT_EQ(core->security.encryptionOn, c.protocol == kRdpProtocolRdp);
         if (c.protocol == kRdpProtocolRdp) EXPECT_EQ(settings->encryptionMethod, c.method);
         EXPECT_EQ(settings->fastPathInputOn, c.method != kEncryptionMethodFips);
         rdp_core_disconnect(core);

@@ -60,7 +60,7 @@ rdpCore* rdp_core_new(rdpInstance* instance)
 void rdp_core_free(rdpCore* core)
 {
     if (!core) return;
-    rdp_security_free_ciphers(core);
+    rdp_security_free_ciphers(&core->security);
     licensing_destroy(core->license);
     core->nego = nullptr;
     mcs_free(core->mcs);
@@ -81,7 +81,7 @@ void rdp_enter_state(rdpCore* core, uint32_t state)
 
 void rdp_core_record_connect_failure(rdpCore* core, int32_t code)
 {
-    if (core->connectFailureCode == 0) core->connectFailureCode = code;
+    if (core->result.connectFailureCode == 0) core->result.connectFailureCode = code;
 }
 
 bool rdp_core_disconnect(rdpCore* core)
@@ -102,16 +102,9 @@ void rdp_core_clear_order_state(rdpCore* core)
 bool rdp_core_renew_connection(rdpCore* core)
 {
     rdp_transport_close(core->transport);
-    core->disconnectRequested = false;
-    core->logonPasswordSent = false;
-    core->logonNotified = false;
-    core->logonRefused = false;
-    rdp_security_free_ciphers(core);
-    core->encryptionOn = false;
-    core->saltedMacOn = false;
-    core->pendingSecurityFlags = 0;
-    core->inboundUseCount = core->outboundUseCount = 0;
-    core->inboundChecksumCount = core->outboundChecksumCount = 0;
+    core->result.disconnectRequested = false;
+    rdp_logon_record_reset(&core->logon);
+    rdp_security_state_reset(&core->security);
     licensing_destroy(core->license);
     core->license = nullptr;
     core->nego = nullptr;

@@ -1,13 +1,15 @@
 #pragma once
 // The core protocol object of one connection: its state, the settings record and the transport,
-// and the connection's failure record (the first connect failure code, the last result with its
-// optional text). The protocol layers add their objects to it as they come.
+// the protocol layers' objects as they come, and one member struct for each concern of its own:
+// standard RDP security, the log-on record, the redirections followed and the connection's result.
 
 #include "RDP/core/RdpAutoDetect.h"
-#include "RDP/core/RdpRedirection.h"
-#include "RDP/update/RdpSettings.h"
+#include "RDP/core/RdpConnectionResult.h"
+#include "RDP/core/RdpLogonRecord.h"
+#include "RDP/core/RdpRedirectionFollowing.h"
+#include "RDP/core/RdpSecurityState.h"
 #include "RDP/core/RdpTransport.h"
-#include "RDP/encoding/Crypto.h"
+#include "RDP/update/RdpSettings.h"
 
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YResult.h"
@@ -23,14 +25,6 @@ struct rdp_mppc_dec;
 struct rdpUpdate;
 struct rdpFastPathState;
 struct rdpInputSender;
-
-// Connect failure codes, the first one recorded wins.
-inline constexpr int32_t kRdpConnectPreConnectFailed = 10001;
-inline constexpr int32_t kRdpConnectSequenceFailed = 10002;
-inline constexpr int32_t kRdpConnectPostConnectFailed = 10003;
-inline constexpr int32_t kRdpConnectMcsConnectInitialFailed = 10007;
-inline constexpr int32_t kRdpConnectTlsFailed = 10008;
-inline constexpr int32_t kRdpConnectGatewayFailed = 10010;
 
 inline constexpr uint32_t kRdpStateInitial = 0;
 inline constexpr uint32_t kRdpStateMcsConnect = 1;
@@ -53,55 +47,14 @@ struct rdpCore {
     rdpUpdate* update = nullptr;
     rdpFastPathState* fastpath = nullptr;
     rdpInputSender* input = nullptr;
-    rdpRedirection redirection;
     rdpAutoDetect autoDetect;
     RdpDelegateList<uint8_t, uint8_t, uint8_t> heartbeatDelegates;
-
-    // Standard RDP security: flags for the next PDU's security header, the session keys and the
-    // running cipher state of both directions.
-    uint32_t pendingSecurityFlags = 0;
-    bool encryptionOn = false;
-    bool saltedMacOn = false;
-    uint8_t signKey[16] = {};
-    uint8_t inboundKey[16] = {};
-    uint8_t outboundKey[16] = {};
-    uint8_t inboundUpdateKey[16] = {};
-    uint8_t outboundUpdateKey[16] = {};
-    uint32_t rc4KeyLength = 0;
-    CryptoRc4 inboundRc4 = nullptr;
-    CryptoRc4 outboundRc4 = nullptr;
-    uint32_t inboundUseCount = 0;
-    uint32_t outboundUseCount = 0;
-    uint32_t inboundChecksumCount = 0;
-    uint32_t outboundChecksumCount = 0;
-    uint8_t fipsSignKey[20] = {};
-    uint8_t fipsOutboundKey[24] = {};
-    uint8_t fipsInboundKey[24] = {};
-    CryptoDes3 outboundDes3 = nullptr;
-    CryptoDes3 inboundDes3 = nullptr;
-    crypto_hmac_holder fipsMac;
-
     uint32_t finalizeFlags = 0;
-    // A redirection packet read inside the receive callback asks for a new connection; the
-    // connection loop follows it once the callback has returned and the old transport is idle.
-    bool redirectionPending = false;
-    // Redirections followed since the connection began (the active session's own included), and
-    // whether one of them led back to the address it came from.
-    uint32_t redirectionsFollowed = 0;
-    bool redirectedToItself = false;
-    int32_t lastResult = 0;
-    bool disconnectRequested = false;
-    // The Client Info carried the user's password for the server's own log-on (not NLA's), when it
-    // went, and whether the server has since told of a log-on (a Save Session Info that is no
-    // refusal).
-    bool logonPasswordSent = false;
-    uint64_t logonPasswordSentAt = 0;
-    bool logonNotified = false;
-    // The server refused the log-on (said so, or ended the session as above): the session ends
-    // as an authentication failure with lastResultText saying why.
-    bool logonRefused = false;
-    int32_t connectFailureCode = 0;
-    YSmartPtr<YString> lastResultText;
+
+    rdpSecurityState security;
+    rdpLogonRecord logon;
+    rdpRedirectionFollowing redirection;
+    rdpConnectionResult result;
 };
 
 // Null when the settings or the transport cannot be made.

@@ -119,13 +119,13 @@ TEST_F(RdpCredsspTest, ServerErrorCodes)
         SCOPED_TRACE(c.code);
         startAcceptor(std::string("error:") + c.code);
         LogCapture logs;
-        core->lastResultText = nullptr;
+        core->result.lastResultText = nullptr;
         EXPECT_EQ(connect(), c.result);
         if (c.text) {
-            ASSERT_TRUE(core->lastResultText);
-            EXPECT_STREQ(core->lastResultText->UTF8String(), c.text);
+            ASSERT_TRUE(core->result.lastResultText);
+            EXPECT_STREQ(core->result.lastResultText->UTF8String(), c.text);
         } else {
-            EXPECT_FALSE(core->lastResultText);
+            EXPECT_FALSE(core->result.lastResultText);
         }
         EXPECT_EQ(
             logs.contains("rdpTransport", kYLogLevelDebug, "Authentication failure, check credentials."),

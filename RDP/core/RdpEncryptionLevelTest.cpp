@@ -41,8 +41,8 @@ TEST_F(RdpEncryptionLevelTest, APlainServerPduWhereTheLevelEnciphersItEndsTheCon
     aimAt(port);
     EXPECT_LT(rdp_run_connection(core, nullptr, 30.0), 0);
     EXPECT_TRUE(peer->waitForText("results.txt", "plain\n", 30.0)) << peer->readFile("results.txt");
-    ASSERT_TRUE(core->lastResultText);
-    EXPECT_STREQ(core->lastResultText->UTF8String(),
+    ASSERT_TRUE(core->result.lastResultText);
+    EXPECT_STREQ(core->result.lastResultText->UTF8String(),
                  "the server sent data without the encryption the connection agreed on");
     EXPECT_NE(core->state, kRdpStateActive);
 }

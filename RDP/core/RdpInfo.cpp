@@ -166,8 +166,8 @@ bool takeLogonErrors(rdpCore* core, wStream* s)
     rdp_log(kRdpInfoTag, "logon errors: type 0x%08X data 0x%08X", unsigned(type), unsigned(data));
     const char* text = rdp_logon_error_text(type, data);
     if (!text) return true;
-    core->lastResultText = YString::stringWithUTF8String(text);
-    core->logonRefused = true;
+    core->result.lastResultText = YString::stringWithUTF8String(text);
+    core->logon.refused = true;
     return true;
 }
 
@@ -197,7 +197,7 @@ bool info_take_save_session(rdpCore* core, wStream* s)
     case 3: read = takeExtendedLogon(core, s); break;
     default: break;
     }
-    if (read && !core->logonRefused) core->logonNotified = true;
+    if (read && !core->logon.refused) core->logon.notified = true;
     return read;
 }
 
@@ -205,17 +205,17 @@ bool info_send_packet(rdpCore* core)
 {
     rdpClientSettings* settings = core->settings;
     // The password goes out only where something protects it on the way.
-    const bool protectedRoad = settings->chosenProtocol != kRdpProtocolRdp || core->encryptionOn;
+    const bool protectedRoad = settings->chosenProtocol != kRdpProtocolRdp || core->security.encryptionOn;
     if (!protectedRoad)
         rdp_log(kRdpInfoTag, "neither TLS nor RDP encryption protects the Client Info: no password is sent, the "
                       "server's logon asks for it");
-    core->pendingSecurityFlags |= kSecInfoPkt;
+    core->security.pendingSecurityFlags |= kSecInfoPkt;
     wStream* s = rdp_pdu_stream_begin(core);
     if (!s) return false;
     info_put_packet(s, settings, protectedRoad);
-    core->logonPasswordSent = protectedRoad && settings->autoLogon && settings->password && settings->password[0] &&
-                              settings->chosenProtocol != kRdpProtocolNla &&
-                              settings->chosenProtocol != kRdpProtocolNlaExtended;
-    core->logonPasswordSentAt = YMonotonicMicroseconds();
+    core->logon.passwordSent = protectedRoad && settings->autoLogon && settings->password &&
+                               settings->password[0] && settings->chosenProtocol != kRdpProtocolNla &&
+                               settings->chosenProtocol != kRdpProtocolNlaExtended;
+    core->logon.passwordSentAt = YMonotonicMicroseconds();
     return rdp_channel_pdu_send(core, s, kMcsGlobalChannelId);
 }

@@ -41,7 +41,7 @@ bool fipsMode(const rdpCore* core)
 
 uint32_t securityRoom(const rdpCore* core)
 {
-    if (!core->encryptionOn) return 0;
+    if (!core->security.encryptionOn) return 0;
     return fipsMode(core) ? kFastPathFipsInfoLength + kFastPathSignatureLength : kFastPathSignatureLength;
 }
 
@@ -53,11 +53,11 @@ uint32_t sealFastPath(rdpCore* core, wStream* s, uint32_t length)
     const uint32_t plain = length - kFastPathHeaderLength - room;
     uint8_t* signature = data - kFastPathSignatureLength;
     if (!fipsMode(core)) {
-        if (core->pendingSecurityFlags & kSecSecureChecksum)
-            rdp_security_salted_mac(core, data, plain, true, signature);
+        if (core->security.pendingSecurityFlags & kSecSecureChecksum)
+            rdp_security_salted_mac(&core->security, data, plain, true, signature);
         else
-            rdp_security_mac(core, data, plain, signature);
-        rdp_security_encrypt(data, plain, core);
+            rdp_security_mac(&core->security, data, plain, signature);
+        rdp_security_encrypt(data, plain, &core->security);
         return 0;
     }
     const uint8_t pad = uint8_t((8 - plain % 8) % 8);
@@ -66,9 +66,9 @@ uint32_t sealFastPath(rdpCore* core, wStream* s, uint32_t length)
     info[1] = 0x00;
     info[2] = 1;
     info[3] = pad;
-    rdp_security_fips_sign(data, plain, signature, core);
+    rdp_security_fips_sign(data, plain, signature, &core->security);
     std::memset(data + plain, 0, pad);
-    rdp_security_fips_encrypt(data, plain + pad, core);
+    rdp_security_fips_encrypt(data, plain + pad, &core->security);
     return pad;
 }
 
@@ -105,9 +105,9 @@ wStream* fastpath_input_pdu_begin(rdpCore* core, uint8_t eventFlags, uint8_t eve
 {
     wStream* s = transport_get_send_stream(core->transport, kFastPathInputStreamSize);
     if (!s) return nullptr;
-    if (core->encryptionOn) {
-        core->pendingSecurityFlags |= kSecEncrypt;
-        if (core->saltedMacOn) core->pendingSecurityFlags |= kSecSecureChecksum;
+    if (core->security.encryptionOn) {
+        core->security.pendingSecurityFlags |= kSecEncrypt;
+        if (core->security.saltedMacOn) core->security.pendingSecurityFlags |= kSecSecureChecksum;
     }
     ws_move_to(s, kFastPathHeaderLength + securityRoom(core));
     ws_put_u8(s, uint8_t((eventFlags & 0x1F) | (eventCode << 5)));
@@ -119,14 +119,14 @@ bool fastpath_input_pdu_send(rdpCore* core, wStream* s)
     uint32_t length = uint32_t(ws_position(s));
     if (length > kFastPathInputMaximum) {
         rdp_log(kRdpInputTag, "Maximum FastPath PDU length is 32767\n");
-        core->pendingSecurityFlags = 0;
+        core->security.pendingSecurityFlags = 0;
         return false;
     }
     uint8_t header = 0x04;
-    if (core->pendingSecurityFlags & kSecEncrypt) header |= 0x80;
-    if (core->pendingSecurityFlags & kSecSecureChecksum) header |= 0x40;
-    if (core->pendingSecurityFlags & kSecEncrypt) length += sealFastPath(core, s, length);
-    core->pendingSecurityFlags = 0;
+    if (core->security.pendingSecurityFlags & kSecEncrypt) header |= 0x80;
+    if (core->security.pendingSecurityFlags & kSecSecureChecksum) header |= 0x40;
+    if (core->security.pendingSecurityFlags & kSecEncrypt) length += sealFastPath(core, s, length);
+    core->security.pendingSecurityFlags = 0;
     s->data[0] = header;
     s->data[1] = uint8_t(0x80 | (length >> 8));
     s->data[2] = uint8_t(length);

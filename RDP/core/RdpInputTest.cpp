@@ -25,7 +25,7 @@ protected:
         uint8_t clientRandom[32] = {1, 2, 3};
         ASSERT_TRUE(rdp_security_establish_keys(clientRandom, core));
         ASSERT_TRUE(rdp_security_start_ciphers(core));
-        core->saltedMacOn = salted;
+        core->security.saltedMacOn = salted;
     }
 
     rdpInputSender* input() { return core->input; }
@@ -84,7 +84,7 @@ TEST_F(RdpInputTest, FipsPadsTheEventToWholeBlocks)
 {
     settings->fastPathInputOn = true;
     withRc4(false);
-    rdp_security_free_ciphers(core);
+    rdp_security_free_ciphers(&core->security);
     settings->encryptionMethod = kEncryptionMethodFips;
     ASSERT_TRUE(rdp_security_establish_keys(std::vector<uint8_t>(32, 7).data(), core));
     ASSERT_TRUE(rdp_security_start_ciphers(core));

@@ -149,7 +149,7 @@ YResult rdp_instance_connect(rdpInstance* instance, YObject* parameters, double 
 int32_t rdp_instance_check_fds(rdpCore* core, bool* bytesArrived)
 {
     const int32_t checked = transport_check_fds(&core->transport, bytesArrived);
-    if (!core->redirectionPending) return checked;
+    if (!core->redirection.pending) return checked;
     // The active session's server sent it elsewhere: the session goes on with the target.
     return rdp_follow_redirection(core, kRdpRedirectionTimeout) < 0 ? -1 : 0;
 }
@@ -157,24 +157,24 @@ int32_t rdp_instance_check_fds(rdpCore* core, bool* bytesArrived)
 bool rdp_instance_should_disconnect(rdpInstance* instance)
 {
     rdpCore* core = coreOf(instance);
-    return core && core->disconnectRequested;
+    return core && core->result.disconnectRequested;
 }
 
 int32_t rdp_instance_get_last_error(rdpInstance* instance)
 {
     rdpCore* core = coreOf(instance);
-    return core ? core->lastResult : 0;
+    return core ? core->result.lastResult : 0;
 }
 
 void rdp_instance_set_last_error(rdpInstance* instance, uint32_t code)
 {
     rdpCore* core = coreOf(instance);
-    if (core && core->lastResult == 0) core->lastResult = rdp_map_error_code(code);
+    if (core && core->result.lastResult == 0) core->result.lastResult = rdp_map_error_code(code);
 }
 
 void rdp_instance_set_last_error_text(rdpInstance* instance, YString* text)
 {
-    if (rdpCore* core = coreOf(instance)) core->lastResultText = YSmartPtr<YString>(text);
+    if (rdpCore* core = coreOf(instance)) core->result.lastResultText = YSmartPtr<YString>(text);
 }
 
 void rdp_instance_disconnect(rdpInstance* instance, bool)

@@ -89,7 +89,7 @@ TEST_F(RdpInstanceTest, FailingPreConnectRecords10001WithoutNetwork)
     pointAtListener();
     ops->prepareResult = -42;
     EXPECT_EQ(rdp_instance_connect(instance.get(), nullptr, 30), -42);
-    EXPECT_EQ(instance->context->core->connectFailureCode, 10001);
+    EXPECT_EQ(instance->context->core->result.connectFailureCode, 10001);
     EXPECT_EQ(ops->calls, std::vector<std::string>{"prepareSession 30"});
     EXPECT_FALSE(listenerWasReached(0.2));
 }
@@ -107,7 +107,7 @@ TEST_F(RdpInstanceTest, JapaneseKeyboardAndAuthenticateOnly)
     EXPECT_EQ(settings->keyboardFunctionKeyCount, 12u);
     // The sequence ran (it reached the server) and no failure code was recorded for it.
     EXPECT_TRUE(listenerWasReached(sockets::kBound));
-    EXPECT_EQ(instance->context->core->connectFailureCode, 0);
+    EXPECT_EQ(instance->context->core->result.connectFailureCode, 0);
     EXPECT_EQ(ops->calls, std::vector<std::string>{"prepareSession 5"});
 }
 
@@ -117,10 +117,10 @@ TEST_F(RdpInstanceTest, FailedSequenceRecords10002AndFirstCodeIsKept)
     settings->port = uint32_t(halvane::test::freeLoopbackPort());
     const YResult result = rdp_instance_connect(instance.get(), nullptr, 5);
     EXPECT_LT(result, 0);
-    EXPECT_EQ(instance->context->core->connectFailureCode, 10002);
+    EXPECT_EQ(instance->context->core->result.connectFailureCode, 10002);
     ops->prepareResult = -1;
     rdp_instance_connect(instance.get(), nullptr, 5);
-    EXPECT_EQ(instance->context->core->connectFailureCode, 10002);
+    EXPECT_EQ(instance->context->core->result.connectFailureCode, 10002);
 }
 
 TEST_F(RdpInstanceTest, PumpDeliversThroughTheCoresTransport)
@@ -137,7 +137,7 @@ TEST_F(RdpInstanceTest, PumpDeliversThroughTheCoresTransport)
     EXPECT_EQ(rdp_instance_check_fds(core, &arrived), 0);
     EXPECT_FALSE(arrived);
     EXPECT_FALSE(rdp_instance_should_disconnect(instance.get()));
-    core->disconnectRequested = true;
+    core->result.disconnectRequested = true;
     EXPECT_TRUE(rdp_instance_should_disconnect(instance.get()));
     pair.closePeer();
     EXPECT_EQ(rdp_instance_check_fds(core, nullptr), -1);
@@ -192,9 +192,9 @@ TEST_F(RdpInstanceTest, LastErrorTextIsRetainedAndReleased)
     EXPECT_EQ(first->retainCount(), firstCount + 1);
     rdp_instance_set_last_error_text(instance.get(), second.get());
     EXPECT_EQ(first->retainCount(), firstCount);
-    EXPECT_EQ(instance->context->core->lastResultText.get(), second.get());
+    EXPECT_EQ(instance->context->core->result.lastResultText.get(), second.get());
     rdp_instance_set_last_error_text(instance.get(), nullptr);
-    EXPECT_EQ(instance->context->core->lastResultText.get(), nullptr);
+    EXPECT_EQ(instance->context->core->result.lastResultText.get(), nullptr);
 }
 
 } // namespace

@@ -305,7 +305,7 @@ bool licensing_take_pdu(rdpLicensingState* license, wStream* s)
         rdp_log(kRdpLicenseTag, "Incorrect RDP header.\n");
         return false;
     }
-    if (core->disconnectRequested) return true;
+    if (core->result.disconnectRequested) return true;
     if (!rdp_security_flags_get(s, &flags)) return false;
     if ((flags & kSecEncrypt) && !rdp_decrypt(core, s, uint32_t(ws_remaining(s)), flags)) {
         rdp_log(kRdpLicenseTag, "rdp_decrypt failed\n");

@@ -138,17 +138,17 @@ bool rdp_redirection_read(rdpRedirection* redirection, wStream* s)
 
 bool rdp_redirection_follow(rdpCore* core, wStream* s)
 {
-    if (!rdp_redirection_read(&core->redirection, s)) return false;
-    if (core->redirection.redirectionFlags & kLbNoRedirect) return true;
+    if (!rdp_redirection_read(&core->redirection.record, s)) return false;
+    if (core->redirection.record.redirectionFlags & kLbNoRedirect) return true;
     // The new connection cannot start inside the receive callback that holds this PDU of the old
     // one: the connection loop follows it once the callback has returned.
-    core->redirectionPending = true;
+    core->redirection.pending = true;
     return true;
 }
 
 bool rdp_redirection_apply(rdpCore* core)
 {
-    const rdpRedirection& r = core->redirection;
+    const rdpRedirection& r = core->redirection.record;
     rdpClientSettings* settings = core->settings;
     settings->redirectionSessionId = r.sessionId;
     if (r.redirectionFlags & kLbLoadBalanceInfo) {

@@ -158,8 +158,9 @@ TEST_F(RdpRedirectionFollowTest, TenRedirectionsAtMostThenAClearFailure)
     startPeer(actions);
     halvane::test::LogCapture logs;
     EXPECT_LT(rdp_run_connection(core, nullptr, kRedirectionFollowTimeout), 0);
-    ASSERT_TRUE(core->lastResultText);
-    EXPECT_STREQ(core->lastResultText->UTF8String(), "the servers redirected the connection too many times");
+    ASSERT_TRUE(core->result.lastResultText);
+    EXPECT_STREQ(core->result.lastResultText->UTF8String(),
+                 "the servers redirected the connection too many times");
     const std::string recorded = results("connection 11 127.0.0.1\n");
     EXPECT_EQ(recorded.find("connection 12"), std::string::npos) << recorded;
     EXPECT_TRUE(logs.contains("rdpConnection", kYLogLevelDebug, "following redirection 10 to 127.0.0.1"));
@@ -179,8 +180,9 @@ void RdpRedirectionFollowTest::followsItselfOnce(const char* kind)
         if (result >= 0 && !arrived) rdp_transport_wait(core->transport, 1.0);
     }
     EXPECT_LT(result, 0);
-    ASSERT_TRUE(core->lastResultText);
-    EXPECT_STREQ(core->lastResultText->UTF8String(), "the server redirected the connection to itself again");
+    ASSERT_TRUE(core->result.lastResultText);
+    EXPECT_STREQ(core->result.lastResultText->UTF8String(),
+                 "the server redirected the connection to itself again");
     const std::string recorded = results("connection 2 127.0.0.1\n");
     EXPECT_EQ(recorded.find("connection 3"), std::string::npos) << recorded;
 }

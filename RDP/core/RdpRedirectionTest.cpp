@@ -88,7 +88,7 @@ TEST_F(RdpRedirectionTest, FieldsAreReadByTheirFlags)
                            kLbTargetFqdn | kLbTargetNetAddresses | kLbNoRedirect;
     LogCapture logs;
     EXPECT_EQ(receive(shareControlForm(packet(flags, fields))), 0) << "LB_NOREDIRECT: read, not followed";
-    const rdpRedirection& r = core->redirection;
+    const rdpRedirection& r = core->redirection.record;
     EXPECT_EQ(r.sessionId, 0x2Au);
     EXPECT_STREQ(r.targetNetAddress->UTF8String(), "127.0.0.2");
     EXPECT_EQ(r.loadBalanceInfo, (std::vector<uint8_t>{'t', 'o', 'k'}));
@@ -111,14 +111,14 @@ TEST_F(RdpRedirectionTest, TheSecurityHeaderFormUnderStandardSecurity)
     // The packet's own flags (0x0400) are the security header's; a pad byte follows.
     const PduBytes pdu = serverPdu(joined({redirection, {0}}));
     EXPECT_EQ(receive(pdu), 0) << "the reader's result, not a failure whatever it returned";
-    EXPECT_STREQ(core->redirection.username->UTF8String(), "other");
+    EXPECT_STREQ(core->redirection.record.username->UTF8String(), "other");
 }
 
 TEST_F(RdpRedirectionTest, ARedirectionElsewhereIsLeftForTheConnectionLoop)
 {
     // Read inside the receive callback, followed only once the callback has returned.
     EXPECT_EQ(receive(shareControlForm(packet(kLbTargetNetAddress, unicodeField("127.0.0.2")))), 0);
-    EXPECT_TRUE(core->redirectionPending);
+    EXPECT_TRUE(core->redirection.pending);
 }
 
 // What a record puts into the next connection's settings and negotiation.
@@ -143,7 +143,7 @@ TEST_F(RdpRedirectionTest, TheRecordAimsTheNextConnection)
         SetUp();
         std::free(settings->serverHost);
         settings->serverHost = strdup("first.test");
-        rdpRedirection& r = core->redirection;
+        rdpRedirection& r = core->redirection.record;
         r.redirectionFlags = c.flags | kLbUsername | kLbDomain | kLbPassword;
         r.sessionId = 9;
         r.targetNetAddress = YString::stringWithUTF8String("127.0.0.2");

@@ -15,16 +15,6 @@ namespace {
 
 constexpr const char* kRdpSecurityTag = "rdp";
 
-const uint8_t kPad1[40] = {0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36,
-                           0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36,
-                           0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36};
-const uint8_t kPad2[48] = {0x5C, 0x5C, 0x5C, 0x5C, 0x5C, 0x5C, 0x5C, 0x5C, 0x5C, 0x5C, 0x5C, 0x5C,
-                           0x5C, 0x5C, 0x5C, 0x5C, 0x5C, 0x5C, 0x5C, 0x5C, 0x5C, 0x5C, 0x5C, 0x5C,
-                           0x5C, 0x5C, 0x5C, 0x5C, 0x5C, 0x5C, 0x5C, 0x5C, 0x5C, 0x5C, 0x5C, 0x5C,
-                           0x5C, 0x5C, 0x5C, 0x5C, 0x5C, 0x5C, 0x5C, 0x5C, 0x5C, 0x5C, 0x5C, 0x5C};
-const uint8_t kSalt40[3] = {0xD1, 0x26, 0x9E};
-const uint8_t kFipsIv[8] = {0x12, 0x34, 0x56, 0x78, 0x90, 0xAB, 0xCD, 0xEF};
-
 uint8_t reversedBits(uint8_t b)
 {
     uint8_t r = 0;
@@ -37,30 +27,6 @@ uint8_t withOddParity(uint8_t b)
 {
     const uint8_t high = b & 0xFE;
     return uint8_t(high | (__builtin_popcount(high) % 2 == 0 ? 1 : 0));
-}
-
-// MD5(key + pad2 + SHA1(key + pad1 + length + data [+ count])), the MAC of standard security.
-void macDigest(const uint8_t* key, uint32_t keyLength, const uint8_t* data, uint32_t length,
-               const uint32_t* count, uint8_t out[16])
-{
-    uint8_t word[4];
-    uint8_t sha[20];
-    CryptoSha1 sha1 = crypto_sha1_init();
-    crypto_sha1_update(sha1, key, keyLength);
-    crypto_sha1_update(sha1, kPad1, sizeof kPad1);
-    rdp_security_write_u32(word, length);
-    crypto_sha1_update(sha1, word, 4);
-    crypto_sha1_update(sha1, data, length);
-    if (count) {
-        rdp_security_write_u32(word, *count);
-        crypto_sha1_update(sha1, word, 4);
-    }
-    crypto_sha1_final(sha1, sha);
-    CryptoMd5 md5 = crypto_md5_init();
-    crypto_md5_update(md5, key, keyLength);
-    crypto_md5_update(md5, kPad2, sizeof kPad2);
-    crypto_md5_update(md5, sha, sizeof sha);
-    crypto_md5_final(md5, out);
 }
 
 void sha1Of(const uint8_t* a, uint32_t aLength, const uint8_t* b, uint32_t bLength, uint8_t out[20])
@@ -91,9 +57,9 @@ void establishFipsKeys(const uint8_t* cr, const uint8_t* sr, rdpCore* core)
     sha1Of(cr, 16, sr, 16, d);
     e[20] = e[0];
     d[20] = d[0];
-    rdp_security_fips_expand_key(e, core->fipsOutboundKey);
-    rdp_security_fips_expand_key(d, core->fipsInboundKey);
-    sha1Of(d, 20, e, 20, core->fipsSignKey);
+    rdp_security_fips_expand_key(e, core->security.fipsOutboundKey);
+    rdp_security_fips_expand_key(d, core->security.fipsInboundKey);
+    sha1Of(d, 20, e, 20, core->security.fipsSignKey);
 }
 
 } // namespace
@@ -157,7 +123,7 @@ void rdp_security_licensing_key(const uint8_t* blob, const uint8_t* clientRandom
 
 void rdp_security_licensing_mac(const uint8_t* saltKey, const uint8_t* data, uint32_t length, uint8_t out[16])
 {
-    macDigest(saltKey, 16, data, length, nullptr, out);
+    rdp_security_mac_digest(saltKey, 16, data, length, nullptr, out);
 }
 
 void rdp_security_fips_expand_key(const uint8_t in[21], uint8_t out[24])
@@ -197,56 +163,29 @@ bool rdp_security_establish_keys(const uint8_t* cr, rdpCore* core)
     std::memcpy(premaster + 24, sr, 24);
     tripleHash(premaster, 'A', cr, sr, master);
     tripleHash(master, 'X', cr, sr, blob);
-    std::memcpy(core->signKey, blob, 16);
-    uint8_t* decrypt = settings->isServer ? core->outboundKey : core->inboundKey;
-    uint8_t* encrypt = settings->isServer ? core->inboundKey : core->outboundKey;
+    std::memcpy(core->security.signKey, blob, 16);
+    uint8_t* decrypt = settings->isServer ? core->security.outboundKey : core->security.inboundKey;
+    uint8_t* encrypt = settings->isServer ? core->security.inboundKey : core->security.outboundKey;
     rdp_security_final_hash(blob + 16, cr, sr, decrypt);
     rdp_security_final_hash(blob + 32, cr, sr, encrypt);
-    if (method == kEncryptionMethod128Bit) core->rc4KeyLength = 16;
+    if (method == kEncryptionMethod128Bit) core->security.rc4KeyLength = 16;
     if (method == kEncryptionMethod40Bit) {
-        std::memcpy(core->signKey, kSalt40, 3);
-        std::memcpy(core->inboundKey, kSalt40, 3);
-        std::memcpy(core->outboundKey, kSalt40, 3);
-        core->rc4KeyLength = 8;
+        std::memcpy(core->security.signKey, kRdpSalt40, 3);
+        std::memcpy(core->security.inboundKey, kRdpSalt40, 3);
+        std::memcpy(core->security.outboundKey, kRdpSalt40, 3);
+        core->security.rc4KeyLength = 8;
     }
-    std::memcpy(core->inboundUpdateKey, core->inboundKey, 16);
-    std::memcpy(core->outboundUpdateKey, core->outboundKey, 16);
-    core->inboundUseCount = 0;
-    core->outboundUseCount = 0;
+    std::memcpy(core->security.inboundUpdateKey, core->security.inboundKey, 16);
+    std::memcpy(core->security.outboundUpdateKey, core->security.outboundKey, 16);
+    core->security.inboundUseCount = 0;
+    core->security.outboundUseCount = 0;
     return true;
 }
 
 bool rdp_security_start_ciphers(rdpCore* core)
 {
-    rdp_security_free_ciphers(core);
-    if (core->settings->encryptionMethod == kEncryptionMethodFips) {
-        core->outboundDes3 = crypto_des3_encrypt_init(core->fipsOutboundKey, kFipsIv);
-        core->inboundDes3 = crypto_des3_decrypt_init(core->fipsInboundKey, kFipsIv);
-        if (!core->outboundDes3 || !core->inboundDes3 || !crypto_hmac_ctx_new(&core->fipsMac)) return false;
-    } else {
-        core->inboundRc4 = crypto_rc4_init(core->inboundKey, core->rc4KeyLength);
-        core->outboundRc4 = crypto_rc4_init(core->outboundKey, core->rc4KeyLength);
-        if (!core->inboundRc4 || !core->outboundRc4) return false;
-    }
-    core->encryptionOn = true;
-    // The salted MAC is agreed in the general capability sets (both sides announce it there);
-    // until then every PDU carries the plain MAC, which is what servers check the Client Info
-    // and licensing against.
-    core->saltedMacOn = false;
-    return true;
-}
-
-void rdp_security_free_ciphers(rdpCore* core)
-{
-    crypto_rc4_free(core->inboundRc4);
-    crypto_rc4_free(core->outboundRc4);
-    crypto_des3_free(core->inboundDes3);
-    crypto_des3_free(core->outboundDes3);
-    crypto_hmac_ctx_free(&core->fipsMac);
-    core->inboundRc4 = nullptr;
-    core->outboundRc4 = nullptr;
-    core->inboundDes3 = nullptr;
-    core->outboundDes3 = nullptr;
+    return rdp_security_state_start(&core->security,
+                                    core->settings->encryptionMethod == kEncryptionMethodFips);
 }
 
 bool rdp_security_exchange(rdpCore* core)
@@ -256,7 +195,8 @@ bool rdp_security_exchange(rdpCore* core)
     if (method != kEncryptionMethod40Bit && method != kEncryptionMethod128Bit && method != kEncryptionMethodFips) {
         // 56-bit (or anything else) was never offered: a server choosing it is refused.
         rdp_log(kRdpSecurityTag, "the server chose encryption method 0x%08X, which the client did not offer", method);
-        core->lastResultText = YString::stringWithUTF8String("the server chose an encryption method not offered");
+        core->result.lastResultText =
+            YString::stringWithUTF8String("the server chose an encryption method not offered");
         return false;
     }
     const rdpServerCertificate* key = settings->serverCertificateInfo;
@@ -287,110 +227,4 @@ bool rdp_security_exchange(rdpCore* core)
     if (rdp_transport_send(core->transport, s) < 0) return false;
     if (!rdp_security_establish_keys(settings->clientRandomBytes, core)) return false;
     return rdp_security_start_ciphers(core);
-}
-
-void rdp_security_mac(rdpCore* core, const uint8_t* data, uint32_t length, uint8_t out[8])
-{
-    uint8_t digest[16];
-    macDigest(core->signKey, core->rc4KeyLength, data, length, nullptr, digest);
-    std::memcpy(out, digest, 8);
-}
-
-void rdp_security_salted_mac(rdpCore* core, const uint8_t* data, uint32_t length, bool encrypting, uint8_t out[8])
-{
-    const uint32_t count = encrypting ? core->outboundChecksumCount : core->inboundChecksumCount - 1;
-    uint8_t digest[16];
-    macDigest(core->signKey, core->rc4KeyLength, data, length, &count, digest);
-    std::memcpy(out, digest, 8);
-}
-
-void rdp_security_update_key(uint8_t* key, const uint8_t* updateKey, uint32_t keyLength)
-{
-    uint8_t sha[20];
-    CryptoSha1 sha1 = crypto_sha1_init();
-    crypto_sha1_update(sha1, updateKey, keyLength);
-    crypto_sha1_update(sha1, kPad1, sizeof kPad1);
-    crypto_sha1_update(sha1, key, keyLength);
-    crypto_sha1_final(sha1, sha);
-    CryptoMd5 md5 = crypto_md5_init();
-    crypto_md5_update(md5, updateKey, keyLength);
-    crypto_md5_update(md5, kPad2, sizeof kPad2);
-    crypto_md5_update(md5, sha, sizeof sha);
-    crypto_md5_final(md5, key);
-    CryptoRc4 rc4 = crypto_rc4_init(key, keyLength);
-    if (rc4) crypto_rc4(rc4, keyLength, key, key);
-    crypto_rc4_free(rc4);
-    if (keyLength == 8) std::memcpy(key, kSalt40, 3);
-}
-
-namespace {
-
-bool rc4Step(uint8_t* data, uint32_t length, CryptoRc4* rc4, uint8_t* key, const uint8_t* updateKey,
-             uint32_t keyLength, uint32_t* useCount, uint32_t* checksumCount)
-{
-    if (*useCount >= kRc4KeyUpdateInterval) {
-        rdp_security_update_key(key, updateKey, keyLength);
-        crypto_rc4_free(*rc4);
-        *rc4 = crypto_rc4_init(key, keyLength);
-        *useCount = 0;
-    }
-    if (!*rc4 || !crypto_rc4(*rc4, length, data, data)) return false;
-    ++*useCount;
-    ++*checksumCount;
-    return true;
-}
-
-} // namespace
-
-bool rdp_security_encrypt(uint8_t* data, uint32_t length, rdpCore* core)
-{
-    return rc4Step(data, length, &core->outboundRc4, core->outboundKey, core->outboundUpdateKey,
-                   core->rc4KeyLength, &core->outboundUseCount, &core->outboundChecksumCount);
-}
-
-bool rdp_security_decrypt(uint8_t* data, uint32_t length, rdpCore* core)
-{
-    return rc4Step(data, length, &core->inboundRc4, core->inboundKey, core->inboundUpdateKey, core->rc4KeyLength,
-                   &core->inboundUseCount, &core->inboundChecksumCount);
-}
-
-namespace {
-
-void fipsDigest(rdpCore* core, const uint8_t* data, uint32_t length, uint32_t count, uint8_t out[8])
-{
-    uint8_t word[4];
-    uint8_t digest[20];
-    rdp_security_write_u32(word, count);
-    crypto_hmac_ctx_init_sha1(&core->fipsMac, core->fipsSignKey, 20);
-    crypto_hmac_ctx_update(&core->fipsMac, data, length);
-    crypto_hmac_ctx_update(&core->fipsMac, word, 4);
-    crypto_hmac_ctx_final(&core->fipsMac, digest);
-    std::memcpy(out, digest, 8);
-}
-
-} // namespace
-
-void rdp_security_fips_sign(const uint8_t* data, uint32_t length, uint8_t out[8], rdpCore* core)
-{
-    fipsDigest(core, data, length, core->outboundUseCount, out);
-}
-
-bool rdp_security_fips_encrypt(uint8_t* data, uint32_t length, rdpCore* core)
-{
-    if (!crypto_des3_encrypt(core->outboundDes3, length, data, data)) return false;
-    ++core->outboundUseCount;
-    return true;
-}
-
-bool rdp_security_fips_decrypt(uint8_t* data, uint32_t length, rdpCore* core)
-{
-    return core->inboundDes3 && crypto_des3_decrypt(core->inboundDes3, length, data, data);
-}
-
-bool rdp_security_fips_verify(const uint8_t* data, uint32_t length, const uint8_t* signature, rdpCore* core)
-{
-    uint8_t computed[8];
-    fipsDigest(core, data, length, core->inboundUseCount, computed);
-    ++core->inboundUseCount;
-    return std::memcmp(computed, signature, 8) == 0;
 }

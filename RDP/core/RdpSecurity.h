@@ -2,7 +2,10 @@
 // Standard RDP security: the security exchange that hands the server our client random, the
 // session keys of the 40-bit, 128-bit and FIPS methods, the MAC and salted MAC of PDUs, RC4 with
 // its key update every 4096 packets, triple DES with HMAC-SHA1 in FIPS mode, and the key functions
-// of the licensing exchange. The cipher state lives in the core.
+// of the licensing exchange. The cipher state and the functions that work on it alone are the
+// core's security state (RdpSecurityState.h).
+
+#include "RDP/core/RdpSecurityState.h"
 
 #include <cstdint>
 
@@ -24,28 +27,13 @@ inline constexpr uint32_t kEncryptionMethod128Bit = 2;
 inline constexpr uint32_t kEncryptionMethod56Bit = 8;
 inline constexpr uint32_t kEncryptionMethodFips = 0x10;
 
-inline constexpr uint32_t kRc4KeyUpdateInterval = 4096;
-
 // Sends the encrypted client random and sets up the keys and ciphers; false when the server key
 // is unusable, the send fails or the method has no keys (56-bit, which we never offer).
 bool rdp_security_exchange(rdpCore* core);
 bool rdp_security_establish_keys(const uint8_t* clientRandom, rdpCore* core);
 // Makes the RC4 or triple-DES contexts from the keys in the core and switches encryption on.
 bool rdp_security_start_ciphers(rdpCore* core);
-void rdp_security_free_ciphers(rdpCore* core);
 
-void rdp_security_mac(rdpCore* core, const uint8_t* data, uint32_t length, uint8_t out[8]);
-void rdp_security_salted_mac(rdpCore* core, const uint8_t* data, uint32_t length, bool encrypting,
-                             uint8_t out[8]);
-bool rdp_security_encrypt(uint8_t* data, uint32_t length, rdpCore* core);
-bool rdp_security_decrypt(uint8_t* data, uint32_t length, rdpCore* core);
-void rdp_security_update_key(uint8_t* key, const uint8_t* updateKey, uint32_t keyLength);
-
-void rdp_security_fips_sign(const uint8_t* data, uint32_t length, uint8_t out[8], rdpCore* core);
-bool rdp_security_fips_encrypt(uint8_t* data, uint32_t length, rdpCore* core);
-bool rdp_security_fips_decrypt(uint8_t* data, uint32_t length, rdpCore* core);
-bool rdp_security_fips_verify(const uint8_t* data, uint32_t length, const uint8_t* signature,
-                              rdpCore* core);
 // 21 bytes of key into a 24-byte triple-DES key with odd parity.
 void rdp_security_fips_expand_key(const uint8_t in[21], uint8_t out[24]);
 

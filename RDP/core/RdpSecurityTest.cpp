@@ -36,10 +36,10 @@ protected:
         settings->useStandardSecurity = true;
         settings->encryptionMethod = method;
         ASSERT_TRUE(rdp_security_exchange(core));
-        ASSERT_TRUE(core->encryptionOn);
-        EXPECT_FALSE(core->saltedMacOn) << "the capability sets agree on the salted MAC";
+        ASSERT_TRUE(core->security.encryptionOn);
+        EXPECT_FALSE(core->security.saltedMacOn) << "the capability sets agree on the salted MAC";
         // As the capability exchange does once both sides announced it.
-        core->saltedMacOn = true;
+        core->security.saltedMacOn = true;
     }
 
     bool sendIndex(uint32_t index)
@@ -62,28 +62,29 @@ TEST_F(RdpSecurityTest, Rc4OverTheKeyUpdateInBothDirections)
         TearDown();
         SetUp();
         startSecurity(c.mode, c.method);
-        EXPECT_EQ(core->rc4KeyLength, c.keyLength);
-        std::vector<uint8_t> firstKey(core->outboundKey, core->outboundKey + 16);
+        EXPECT_EQ(core->security.rc4KeyLength, c.keyLength);
+        std::vector<uint8_t> firstKey(core->security.outboundKey, core->security.outboundKey + 16);
         for (uint32_t i = 0; i < kPdus; ++i) {
             ASSERT_TRUE(sendIndex(i)) << i;
-            if (i == 4095) EXPECT_EQ(hex(core->outboundKey, 16), hex(firstKey.data(), 16)) << "packet 4096";
+            if (i == 4095)
+                EXPECT_EQ(hex(core->security.outboundKey, 16), hex(firstKey.data(), 16)) << "packet 4096";
             if (i == 4096) {
-                EXPECT_NE(hex(core->outboundKey, 16), hex(firstKey.data(), 16)) << "packet 4097";
-                EXPECT_EQ(core->outboundUseCount, 1u);
+                EXPECT_NE(hex(core->security.outboundKey, 16), hex(firstKey.data(), 16)) << "packet 4097";
+                EXPECT_EQ(core->security.outboundUseCount, 1u);
             }
         }
-        EXPECT_EQ(core->outboundChecksumCount, kPdus);
+        EXPECT_EQ(core->security.outboundChecksumCount, kPdus);
         if (c.method == kEncryptionMethod40Bit) {
-            EXPECT_EQ(hex(core->outboundKey, 3), "d1269e") << "the salt survives the update";
-            EXPECT_EQ(hex(core->signKey, 3), "d1269e");
+            EXPECT_EQ(hex(core->security.outboundKey, 3), "d1269e") << "the salt survives the update";
+            EXPECT_EQ(hex(core->security.signKey, 3), "d1269e");
         }
         for (uint32_t i = 0; i < kPdus; ++i) {
             wStream* pdu = readPdu();
             ASSERT_TRUE(pdu) << i;
             ASSERT_EQ(rdp_incoming_pdu(core, pdu), 0) << i;
         }
-        EXPECT_EQ(core->inboundUseCount, kPdus - 4096);
-        EXPECT_EQ(core->inboundChecksumCount, kPdus);
+        EXPECT_EQ(core->security.inboundUseCount, kPdus - 4096);
+        EXPECT_EQ(core->security.inboundChecksumCount, kPdus);
         rdp_transport_close(core->transport);
         const std::string results = peerResults();
         EXPECT_NE(results.find("exchange length 136 zero tail True"), std::string::npos) << results;
@@ -107,8 +108,8 @@ TEST_F(RdpSecurityTest, AWrongSignatureEndsTheConnection)
     LogCapture logs;
     EXPECT_EQ(rdp_incoming_pdu(core, spoiled), -1);
     EXPECT_TRUE(logs.contains("rdp", kYLogLevelDebug, "FATAL: invalid packet signature"));
-    ASSERT_TRUE(core->lastResultText);
-    EXPECT_STREQ(core->lastResultText->UTF8String(), "invalid packet signature");
+    ASSERT_TRUE(core->result.lastResultText);
+    EXPECT_STREQ(core->result.lastResultText->UTF8String(), "invalid packet signature");
 }
 
 TEST_F(RdpSecurityTest, FipsPadsToBlocksAndSignsTheBody)
@@ -153,7 +154,7 @@ protected:
 TEST_F(RdpSecurityKeysTest, MethodsAndShortSealedBodies)
 {
     EXPECT_FALSE(keysFor(kEncryptionMethod56Bit)) << "56-bit is never offered, so never keyed";
-    EXPECT_FALSE(core->encryptionOn);
+    EXPECT_FALSE(core->security.encryptionOn);
     {
         LogCapture logs;
         EXPECT_FALSE(rdp_security_exchange(core)) << "nothing goes out for a method not offered";

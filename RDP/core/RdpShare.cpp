@@ -23,12 +23,12 @@ bool fipsMode(const rdpCore* core)
 
 uint32_t securityHeaderRoom(rdpCore* core, bool alwaysBasic)
 {
-    if (core->encryptionOn) {
-        core->pendingSecurityFlags |= kSecEncrypt;
-        if (core->saltedMacOn) core->pendingSecurityFlags |= kSecSecureChecksum;
+    if (core->security.encryptionOn) {
+        core->security.pendingSecurityFlags |= kSecEncrypt;
+        if (core->security.saltedMacOn) core->security.pendingSecurityFlags |= kSecSecureChecksum;
         return fipsMode(core) ? kFipsHeaderRoom : kRc4HeaderRoom;
     }
-    return core->pendingSecurityFlags != 0 || alwaysBasic ? kBasicHeaderRoom : 0;
+    return core->security.pendingSecurityFlags != 0 || alwaysBasic ? kBasicHeaderRoom : 0;
 }
 
 wStream* beginWithRoom(rdpCore* core, uint32_t size, uint32_t extra, bool alwaysBasic)
@@ -42,8 +42,9 @@ wStream* beginWithRoom(rdpCore* core, uint32_t size, uint32_t extra, bool always
 // Where the share control header of a PDU sealed with the pending flags starts.
 uint32_t securityHeaderLength(const rdpCore* core)
 {
-    if (core->pendingSecurityFlags & kSecEncrypt) return fipsMode(core) ? kFipsHeaderRoom : kRc4HeaderRoom;
-    return core->pendingSecurityFlags ? kBasicHeaderRoom : 0;
+    if (core->security.pendingSecurityFlags & kSecEncrypt)
+        return fipsMode(core) ? kFipsHeaderRoom : kRc4HeaderRoom;
+    return core->security.pendingSecurityFlags ? kBasicHeaderRoom : 0;
 }
 
 uint32_t sealFips(rdpCore* core, wStream* s, uint32_t length)
@@ -54,9 +55,9 @@ uint32_t sealFips(rdpCore* core, wStream* s, uint32_t length)
     ws_put_u16(s, 0x10);
     ws_put_u8(s, 1);
     ws_put_u8(s, pad);
-    rdp_security_fips_sign(data, body, s->cursor, core);
+    rdp_security_fips_sign(data, body, s->cursor, &core->security);
     std::memset(data + body, 0, pad);
-    rdp_security_fips_encrypt(data, body + pad, core);
+    rdp_security_fips_encrypt(data, body + pad, &core->security);
     return pad;
 }
 
@@ -65,10 +66,10 @@ void sealRc4(rdpCore* core, wStream* s, uint32_t length, uint16_t flags)
     const uint32_t body = length - kRdpMcsHeaderRoom - kRc4HeaderRoom;
     uint8_t* data = s->data + kRdpMcsHeaderRoom + kRc4HeaderRoom;
     if (flags & kSecSecureChecksum)
-        rdp_security_salted_mac(core, data, body, true, s->cursor);
+        rdp_security_salted_mac(&core->security, data, body, true, s->cursor);
     else
-        rdp_security_mac(core, data, body, s->cursor);
-    rdp_security_encrypt(data, body, core);
+        rdp_security_mac(&core->security, data, body, s->cursor);
+    rdp_security_encrypt(data, body, &core->security);
 }
 
 } // namespace
@@ -95,7 +96,7 @@ wStream* rdp_message_pdu_stream_begin(rdpCore* core)
 
 uint16_t rdp_mcs_header_put(rdpCore* core, wStream* s, uint16_t length, uint16_t channelId)
 {
-    if ((core->pendingSecurityFlags & kSecEncrypt) && fipsMode(core)) {
+    if ((core->security.pendingSecurityFlags & kSecEncrypt) && fipsMode(core)) {
         const uint32_t body = uint32_t(length) - kRdpMcsHeaderRoom - kFipsHeaderRoom;
         length = uint16_t(length + (8 - body % 8) % 8);
     }
@@ -109,8 +110,8 @@ uint16_t rdp_mcs_header_put(rdpCore* core, wStream* s, uint16_t length, uint16_t
 
 uint32_t rdp_security_header_seal(rdpCore* core, wStream* s, uint32_t length, uint16_t extraFlags)
 {
-    const uint16_t flags = uint16_t(extraFlags | core->pendingSecurityFlags);
-    core->pendingSecurityFlags = 0;
+    const uint16_t flags = uint16_t(extraFlags | core->security.pendingSecurityFlags);
+    core->security.pendingSecurityFlags = 0;
     if (flags == 0) return 0;
     ws_move_to(s, kRdpMcsHeaderRoom);
     rdp_security_flags_put(s, flags);
@@ -154,7 +155,7 @@ bool rdp_data_pdu_send(rdpCore* core, wStream* s, uint8_t pduType2, uint16_t cha
 
 bool rdp_message_pdu_send(rdpCore* core, wStream* s, uint16_t extraFlags)
 {
-    core->pendingSecurityFlags |= extraFlags;
+    core->security.pendingSecurityFlags |= extraFlags;
     const uint16_t channel = core->mcs ? core->mcs->messageChannelId : 0;
     return rdp_channel_pdu_send(core, s, channel);
 }

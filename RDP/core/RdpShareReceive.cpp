@@ -28,10 +28,10 @@ bool takeSetErrorInfo(rdpCore* core, wStream* s)
 {
     if (!ws_has(s, 4)) return false;
     const uint32_t errorInfo = ws_get_u32(s);
-    core->lastResult = rdp_map_error_code(errorInfo);
+    core->result.lastResult = rdp_map_error_code(errorInfo);
     if (errorInfo != 0) {
         const char* name = rdp_error_info_name(errorInfo);
-        core->lastResultText = name ? YString::stringWithUTF8String(name) : YSmartPtr<YString>();
+        core->result.lastResultText = name ? YString::stringWithUTF8String(name) : YSmartPtr<YString>();
         rdp_log(kRdpShareReceiveTag, "Error %s", name ? name : "(unknown)");
     }
     return true;
@@ -104,7 +104,7 @@ bool dispatchDataPdu(rdpCore* core, uint8_t type, wStream* body)
 bool refuse(rdpCore* core, const char* what)
 {
     rdp_log(kRdpShareReceiveTag, "FATAL: %s", what);
-    if (!core->lastResultText) core->lastResultText = YString::stringWithUTF8String(what);
+    if (!core->result.lastResultText) core->result.lastResultText = YString::stringWithUTF8String(what);
     return false;
 }
 
@@ -118,8 +118,8 @@ bool decryptFips(rdpCore* core, wStream* s, uint32_t length)
     const uint32_t sealed = length - 12;
     // The padding only ever completes the last block.
     if (pad > 7 || pad > sealed) return refuse(core, "invalid padding length");
-    if (!rdp_security_fips_decrypt(s->cursor, sealed, core)) return refuse(core, "cannot decrypt");
-    if (!rdp_security_fips_verify(s->cursor, sealed - pad, signature, core))
+    if (!rdp_security_fips_decrypt(s->cursor, sealed, &core->security)) return refuse(core, "cannot decrypt");
+    if (!rdp_security_fips_verify(s->cursor, sealed - pad, signature, &core->security))
         return refuse(core, "invalid packet signature");
     ws_set_length(s, ws_length(s) - pad);
     return true;
@@ -132,11 +132,11 @@ bool decryptRc4(rdpCore* core, wStream* s, uint32_t length, uint16_t flags)
     uint8_t computed[8];
     ws_get_bytes(s, signature, 8);
     const uint32_t sealed = length - 8;
-    if (!rdp_security_decrypt(s->cursor, sealed, core)) return false;
+    if (!rdp_security_decrypt(s->cursor, sealed, &core->security)) return false;
     if (flags & kSecSecureChecksum)
-        rdp_security_salted_mac(core, s->cursor, sealed, false, computed);
+        rdp_security_salted_mac(&core->security, s->cursor, sealed, false, computed);
     else
-        rdp_security_mac(core, s->cursor, sealed, computed);
+        rdp_security_mac(&core->security, s->cursor, sealed, computed);
     if (std::memcmp(signature, computed, 8) != 0) return refuse(core, "invalid packet signature");
     return true;
 }
@@ -213,12 +213,12 @@ bool rdp_mcs_header_get(rdpCore* core, wStream* s, uint16_t* length, uint16_t* c
         if (type != kMcsDisconnectProviderUltimatum || !ws_has(s, 1)) return false;
         const uint8_t reason = uint8_t(((s->cursor[-1] & 1) << 1) | (ws_get_u8(s) >> 7));
         rdp_log(kRdpShareReceiveTag, "DisconnectProviderUltimatum: reason %u", unsigned(reason));
-        core->disconnectRequested = true;
+        core->result.disconnectRequested = true;
         // Some servers (xrdp among them) refuse a log-on by ending the session without a word.
-        if (!core->lastResultText && core->logonPasswordSent && !core->logonNotified &&
-            YMonotonicMicroseconds() - core->logonPasswordSentAt < kRdpLogonRefusalMicroseconds) {
-            core->lastResultText = YString::stringWithUTF8String(kRdpLogonUnconfirmedText);
-            core->logonRefused = true;
+        if (!core->result.lastResultText &&
+            rdp_logon_record_ended_unconfirmed(&core->logon, YMonotonicMicroseconds())) {
+            core->result.lastResultText = YString::stringWithUTF8String(kRdpLogonUnconfirmedText);
+            core->logon.refused = true;
         }
         return true;
     }
@@ -247,7 +247,7 @@ int32_t rdp_incoming_slow_path_pdu(rdpCore* core, wStream* s)
         rdp_log(kRdpShareReceiveTag, "Incorrect RDP header.");
         return -1;
     }
-    if (core->disconnectRequested) return 0;
+    if (core->result.disconnectRequested) return 0;
     uint16_t flags = 0;
     if (core->settings->useStandardSecurity) {
         const uint64_t securityAt = ws_position(s);
@@ -321,17 +321,18 @@ bool rdp_plain_pdu_refused(rdpCore* core)
 {
     const rdpClientSettings* settings = core->settings;
     // Level 1 (low) enciphers only what the client sends.
-    if (!settings->useStandardSecurity || !core->encryptionOn || settings->serverEncryptionLevel < 2) return false;
+    if (!settings->useStandardSecurity || !core->security.encryptionOn || settings->serverEncryptionLevel < 2)
+        return false;
     rdp_log(kRdpShareReceiveTag, "FATAL: a server PDU without encryption at encryption level %u",
             unsigned(settings->serverEncryptionLevel));
-    core->lastResultText =
+    core->result.lastResultText =
         YString::stringWithUTF8String("the server sent data without the encryption the connection agreed on");
     return true;
 }
 
 bool rdp_decrypt(rdpCore* core, wStream* s, uint32_t length, uint16_t flags)
 {
-    if (!core->encryptionOn) {
+    if (!core->security.encryptionOn) {
         rdp_log(kRdpShareReceiveTag, "FATAL: encrypted PDU before the security exchange");
         return false;
     }

@@ -124,17 +124,17 @@ TEST_F(RdpShareTest, CraftedServerPdus)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        core->lastResult = 0;
-        core->lastResultText = YString::stringWithUTF8String("before");
+        core->result.lastResult = 0;
+        core->result.lastResultText = YString::stringWithUTF8String("before");
         // Each compressed case starts a history of its own.
         bulk_context_free(core->bulkDecompressor);
         core->bulkDecompressor = bulk_context_new();
         LogCapture logs;
         EXPECT_EQ(receive(c.pdu), c.result);
         if (c.log) EXPECT_TRUE(logs.contains("rdp", kYLogLevelDebug, c.log));
-        EXPECT_EQ(core->lastResult, c.lastResult);
-        ASSERT_TRUE(core->lastResultText);
-        EXPECT_STREQ(core->lastResultText->UTF8String(), c.lastText ? c.lastText : "before");
+        EXPECT_EQ(core->result.lastResult, c.lastResult);
+        ASSERT_TRUE(core->result.lastResultText);
+        EXPECT_STREQ(core->result.lastResultText->UTF8String(), c.lastText ? c.lastText : "before");
     }
 }
 
@@ -175,11 +175,11 @@ TEST_F(RdpShareTest, ShareControlHeaderLengths)
 TEST_F(RdpShareTest, AfterTheDisconnectUltimatumEveryPduPassesUnread)
 {
     EXPECT_EQ(receive(Bytes{3, 0, 0, 9, 2, 0xF0, 0x80, 0x21, 0x80}), 0);
-    EXPECT_TRUE(core->disconnectRequested);
+    EXPECT_TRUE(core->result.disconnectRequested);
     LogCapture logs;
     EXPECT_EQ(receive(serverPdu(Bytes{1, 0, 0x17, 0})), 0);
     EXPECT_EQ(receive(serverPdu(errorInfo(3))), 0);
-    EXPECT_EQ(core->lastResult, 0) << "nothing was read";
+    EXPECT_EQ(core->result.lastResult, 0) << "nothing was read";
 }
 
 // A server that ends the session soon after the Client Info carried the password, before any
@@ -195,17 +195,17 @@ TEST_F(RdpShareTest, AnUltimatumSoonAfterThePasswordIsARefusedLogon)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.after << " s, notified " << c.notified);
         halvane::test::FakeClock clock;
-        core->disconnectRequested = false;
-        core->lastResultText = nullptr;
-        core->logonRefused = false;
-        core->logonPasswordSent = true;
-        core->logonPasswordSentAt = clock.nowMicroseconds();
-        core->logonNotified = c.notified;
+        core->result.disconnectRequested = false;
+        core->result.lastResultText = nullptr;
+        core->logon.refused = false;
+        core->logon.passwordSent = true;
+        core->logon.passwordSentAt = clock.nowMicroseconds();
+        core->logon.notified = c.notified;
         clock.advanceSeconds(c.after);
         EXPECT_EQ(receive(Bytes{3, 0, 0, 9, 2, 0xF0, 0x80, 0x21, 0x80}), 0);
-        EXPECT_TRUE(core->disconnectRequested);
-        EXPECT_EQ(core->logonRefused, c.refused);
-        EXPECT_EQ(core->lastResultText != nullptr, c.refused);
+        EXPECT_TRUE(core->result.disconnectRequested);
+        EXPECT_EQ(core->logon.refused, c.refused);
+        EXPECT_EQ(core->result.lastResultText != nullptr, c.refused);
     }
 }
 

@@ -141,11 +141,11 @@ TEST_F(RdpTlsXrdpTest, SelfSignedCertificateAsksTheSessionOnce)
         ops->calls.clear();
         ops->certificateAccepted = c.accepted;
         settings->ignoreCert = c.ignoreCert;
-        core->connectFailureCode = 0;
+        core->result.connectFailureCode = 0;
         const YResult result = negotiate();
         EXPECT_EQ(result >= 0, c.connects);
         EXPECT_EQ(ops->calls, c.calls);
-        EXPECT_EQ(core->connectFailureCode, c.connects ? 0 : kRdpConnectTlsFailed);
+        EXPECT_EQ(core->result.connectFailureCode, c.connects ? 0 : kRdpConnectTlsFailed);
         if (!c.connects) EXPECT_FALSE(core->transport->tls);
         rdp_nego_disconnect(nego.get());
     }
@@ -174,11 +174,11 @@ TEST_F(RdpTlsXrdpTest, ChainThroughAnIntermediateIsVerifiedWhole)
         startXrdp("tls", c.certificate);
         ops->calls.clear();
         ops->certificateAccepted = c.accepted;
-        core->connectFailureCode = 0;
+        core->result.connectFailureCode = 0;
         const YResult result = negotiate();
         EXPECT_EQ(result >= 0, c.connects);
         EXPECT_EQ(ops->calls, c.calls);
-        EXPECT_EQ(core->connectFailureCode, c.connects ? 0 : kRdpConnectTlsFailed);
+        EXPECT_EQ(core->result.connectFailureCode, c.connects ? 0 : kRdpConnectTlsFailed);
         if (c.connects) {
             // What was bound and asked about is the leaf, not the intermediate behind it.
             ASSERT_TRUE(core->transport->tls);

@@ -157,11 +157,11 @@ YResult openChannel(rdpRdg* rdg, const RdgChannel& c, double timeout)
     channel.reader = reader.get();
     channel.writer = c.tls->tlsOutput.get();
     if (c.negotiateSent == kRdgOutNegotiateSent) {
-        rdg->outReader = reader;
-        rdg->outWriter = channel.writer;
+        rdg->channels.outReader = reader;
+        rdg->channels.outWriter = channel.writer;
     } else {
-        rdg->inReader = reader;
-        rdg->inWriter = channel.writer;
+        rdg->channels.inReader = reader;
+        rdg->channels.inWriter = channel.writer;
     }
     if (!prepareNtlm(rdg, c.tls) || !sendChannelRequest(rdg, c.method, channel.writer)) return -1;
     rdg->state = c.negotiateSent;
@@ -210,8 +210,8 @@ YSmartPtr<rdpRdg> rdg_create(rdpTransport* transport)
         return nullptr;
     const std::string braced = std::string("{") + reinterpret_cast<const char*>(text) + "}";
     RpcStringFreeA(&text);
-    rdg->tlsOut = rdp_tls_create(rdg->settings, 1, 0);
-    rdg->tlsIn = rdp_tls_create(rdg->settings, 1, 0);
+    rdg->channels.tlsOut = rdp_tls_create(rdg->settings, 1, 0);
+    rdg->channels.tlsIn = rdp_tls_create(rdg->settings, 1, 0);
     rdg->http = YMake<HttpContext>();
     rdg->http->setUri(YStr("/remoteDesktopGateway/").get());
     rdg->http->setAccept(YStr("*/*").get());
@@ -227,10 +227,12 @@ YSmartPtr<rdpRdg> rdg_create(rdpTransport* transport)
 YResult rdg_open(rdpRdg* rdg, double timeout)
 {
     if (timeout <= 0) timeout = kRdgDefaultTimeout;
-    const RdgChannel out{"RDG_OUT_DATA", "Out", rdg->tlsOut.get(), nullptr, nullptr, kRdgOutNegotiateSent};
+    const RdgChannel out{"RDG_OUT_DATA", "Out",   rdg->channels.tlsOut.get(),
+                         nullptr,        nullptr, kRdgOutNegotiateSent};
     YResult result = openChannel(rdg, out, timeout);
     if (result == 0) {
-        const RdgChannel in{"RDG_IN_DATA", "In", rdg->tlsIn.get(), nullptr, nullptr, kRdgInNegotiateSent};
+        const RdgChannel in{"RDG_IN_DATA", "In",    rdg->channels.tlsIn.get(),
+                            nullptr,       nullptr, kRdgInNegotiateSent};
         result = openChannel(rdg, in, timeout);
     }
     releaseNtlm(rdg);
@@ -250,8 +252,8 @@ void rdg_close_transport(rdpRdg* rdg)
 
 void rdg_use_channels(rdpRdg* rdg, YInputStream* outInput, YOutputStream* inOutput)
 {
-    rdg->outReader = YMake<YHTTPMessageInputStream>(outInput, false);
-    rdg->inWriter = inOutput;
+    rdg->channels.outReader = YMake<YHTTPMessageInputStream>(outInput, false);
+    rdg->channels.inWriter = inOutput;
 }
 
 YSmartPtr<YInputStream> rdg_input_stream(rdpRdg* rdg)

@@ -12,9 +12,10 @@
 // status the gateway set (the status becomes the connection's last error). Everything runs on the
 // connection's thread; there is no lock. Log tag "rdg".
 
-#include "RDP/core/RdpTls.h"
 #include "RDP/gateway/GatewayNtlm.h"
 #include "RDP/gateway/HttpContext.h"
+#include "RDP/gateway/RdgChannels.h"
+#include "RDP/gateway/RdgPacketReader.h"
 #include "RDP/portability/WinRpc.h"
 #include "RDP/portability/wStream.h"
 
@@ -48,13 +49,6 @@ enum rdpRdgState : int32_t {
     kRdgHttpNotSupported = 14,
 };
 
-enum rdpRdgReadState : int32_t {
-    kRdgReadHeader = 0,
-    kRdgReadDataLength = 1,
-    kRdgReadData = 2,
-    kRdgReadControlPayload = 3,
-};
-
 enum rdpRdgPacketType : uint16_t {
     kRdgHandshakeRequest = 0x01,
     kRdgHandshakeResponse = 0x02,
@@ -72,15 +66,11 @@ enum rdpRdgPacketType : uint16_t {
     kRdgCloseChannelResponse = 0x11,
 };
 
-inline constexpr uint32_t kRdgHeaderLength = 8;
 // The body of a gateway packet is bounded by what the data phase can track in 16 bits.
 inline constexpr uint32_t kRdgMaximumBody = 65535;
 inline constexpr uint32_t kRdgMaximumPacket = kRdgHeaderLength + kRdgMaximumBody;
 // The most RDP bytes one data packet carries (its data length has 16 bits).
 inline constexpr uint32_t kRdgMaximumData = 65535;
-// Short reads of the data phase (headers, lengths, small packets) come out of one read of this
-// many bytes; a read at least this long goes straight into the caller's buffer.
-inline constexpr uint32_t kRdgReadAhead = 4096;
 
 class rdpRdg : public YObject {
     Y_DECLARE_CLASS_NAME()
@@ -91,41 +81,17 @@ public:
 
     rdpTransport* transport = nullptr; // the owner, not retained
     rdpClientSettings* settings = nullptr;
-    YSmartPtr<rdpTls> tlsIn;
-    YSmartPtr<rdpTls> tlsOut;
     rdpGatewayNtlm* ntlm = nullptr;
+    // The bindings record handed to the NTLM context of the channel being authorised.
+    SecPkgContext_Bindings ntlmBindings{};
     YSmartPtr<HttpContext> http;
     UUID connectionId{};
     int32_t state = kRdgCreated;
-    int32_t readState = kRdgReadHeader;
-    // The header of the packet being read, in wire order: type, reserved, packet length.
-    uint8_t header[kRdgHeaderLength] = {};
-    uint16_t packetType = 0;
-    uint16_t packetReserved = 0;
-    uint32_t packetLength = 0;
-    int32_t headerBytesRead = 0;
-    uint16_t remaining = 0;
-    YSmartPtr<wStream> controlPayload;
-    uint8_t dataLength[2] = {};
-    int32_t lengthBytesRead = 0;
     uint32_t closeStatus = 0;
     // The tunnel failed or the gateway closed it; reads end from now on.
     bool closing = false;
-    // Out-channel bytes read ahead and not yet taken: ahead[aheadStart, aheadEnd).
-    uint8_t ahead[kRdgReadAhead] = {};
-    uint32_t aheadStart = 0;
-    uint32_t aheadEnd = 0;
-
-    // The channels as the packets see them: responses and packets come through outReader, the
-    // requests of each channel go out on its writer, and the in channel's chunks on inWriter.
-    YSmartPtr<YHTTPMessageInputStream> outReader;
-    YSmartPtr<YHTTPMessageInputStream> inReader;
-    YSmartPtr<YOutputStream> outWriter;
-    YSmartPtr<YOutputStream> inWriter;
-    // The bindings record handed to the NTLM context of the channel being authorised.
-    SecPkgContext_Bindings ntlmBindings{};
-    // Reused for every chunk written, so the data phase allocates nothing per write.
-    std::vector<uint8_t> chunk;
+    rdpRdgChannels channels;
+    rdpRdgPacketReader reader;
 };
 
 // A new gateway connection for the transport: a fresh connection id, the two TLS objects (marked

@@ -190,7 +190,7 @@ TEST_F(RdgGatewayTest, AGatewayWithoutTheHttpTransportLeavesTheGatewayFailureRec
     EXPECT_EQ(rdp_transport_open(core->transport, nullptr, nullptr, true, kRdgGatewayTimeout), -1);
     EXPECT_TRUE(logs.contains("rdpTransport", kYLogLevelDebug, "Trying rdg http transport"));
     EXPECT_TRUE(logs.contains("rdg", kYLogLevelDebug, "RDG HTTP transport not supported"));
-    EXPECT_EQ(core->connectFailureCode, kRdpConnectGatewayFailed);
+    EXPECT_EQ(core->result.connectFailureCode, kRdpConnectGatewayFailed);
     EXPECT_FALSE(core->transport->rdg);
 }
 
@@ -223,7 +223,8 @@ TEST_F(RdgGatewayTest, TheDataPhaseAsTheGatewaySendsIt)
             if (result < 0) break;
             if (result > 0) ++pieces;
             delivered.append(reinterpret_cast<char*>(buffer), size_t(result));
-            if (rdg->readState == kRdgReadHeader && rdg->headerBytesRead > 0) resumedInsideAHeader = true;
+            if (rdg->reader.readState == kRdgReadHeader && rdg->reader.headerBytesRead > 0)
+                resumedInsideAHeader = true;
             if (delivered == "ABCDEFGHIJ" && !wrote) {
                 EXPECT_EQ(rdg_write_tunnel(rdg.get(), buffer, 0), 0);
                 EXPECT_EQ(rdg_write_tunnel(rdg.get(), reinterpret_cast<const uint8_t*>("xy"), 2), 2);

@@ -143,7 +143,7 @@ YResult readSetupBytes(rdpRdg* rdg, uint8_t* buffer, uint64_t length, double dea
 {
     while (length > 0) {
         uint64_t got = 0;
-        const YResult result = rdg->outReader->read(buffer, length, &got);
+        const YResult result = rdg->channels.outReader->read(buffer, length, &got);
         got = std::min(got, length);
         buffer += got;
         length -= got;
@@ -151,7 +151,7 @@ YResult readSetupBytes(rdpRdg* rdg, uint8_t* buffer, uint64_t length, double dea
         if (result != 0 && result != kYResultSocketEmpty) return length == 0 ? 0 : -1;
         const double left = deadline - setupNow();
         if (left <= 0) return -2;
-        const YResult waited = rdg->outReader->waitForBytes(left);
+        const YResult waited = rdg->channels.outReader->waitForBytes(left);
         if (waited < 0 && waited != kYResultSocketEmpty && waited != kYResultTimeout) return -1;
     }
     return 0;
@@ -236,7 +236,7 @@ YResult rdg_run_setup(rdpRdg* rdg, double timeout)
     if (sendHandshake(rdg)) rdg->state = kRdgHandshakeSent;
     while (rdg->state <= kRdgChannelCreateSent) {
         const double left = deadline - setupNow();
-        const YResult ready = left > 0 ? rdg->outReader->waitForBytes(left) : kYResultTimeout;
+        const YResult ready = left > 0 ? rdg->channels.outReader->waitForBytes(left) : kYResultTimeout;
         YResult step = 0;
         if (ready == 0 || (ready != kYResultSocketEmpty && ready != kYResultTimeout))
             step = setupStep(rdg, deadline);

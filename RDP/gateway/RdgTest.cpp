@@ -158,7 +158,7 @@ TEST_F(RdgPacketTest, AStatusInAnAnswerEndsTheSetupAsTheLastError)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lastError);
-        core->lastResult = 0;
+        core->result.lastResult = 0;
         rdg->state = c.state;
         EXPECT_FALSE(process(c.packet));
         EXPECT_EQ(rdg->state, c.state);

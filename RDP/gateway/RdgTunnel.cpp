@@ -14,40 +14,8 @@
 namespace {
 
 constexpr const char* kRdgTunnelTag = "rdg";
-// "FFFFFFFF" CR LF in front of a packet and CR LF behind it.
-constexpr size_t kRdgChunkFraming = 12;
 // A handler's answer once the gateway closed the channel.
 constexpr int64_t kRdgTunnelClosed = -2;
-
-// One read of the out channel itself: the bytes read, 0 when none are there, -1 on failure or at
-// the end.
-int64_t readOutChannelStream(rdpRdg* rdg, uint8_t* buffer, uint64_t length)
-{
-    if (!rdg->outReader) return -1;
-    uint64_t got = 0;
-    const YResult result = rdg->outReader->read(buffer, length, &got);
-    if (result == 0) return int64_t(std::min(got, length));
-    if (result == kYResultSocketEmpty) return 0;
-    if (result == kYResultEOF && got > 0) return int64_t(std::min(got, length));
-    return -1;
-}
-
-// The same through the read-ahead bytes: a short read takes them (refilled with one read when
-// there are none), a long one past them goes to the channel.
-int64_t readOutChannel(rdpRdg* rdg, uint8_t* buffer, uint64_t length)
-{
-    if (rdg->aheadStart == rdg->aheadEnd) {
-        if (length >= kRdgReadAhead) return readOutChannelStream(rdg, buffer, length);
-        const int64_t got = readOutChannelStream(rdg, rdg->ahead, kRdgReadAhead);
-        if (got <= 0) return got;
-        rdg->aheadStart = 0;
-        rdg->aheadEnd = uint32_t(got);
-    }
-    const uint32_t taken = uint32_t(std::min<uint64_t>(length, rdg->aheadEnd - rdg->aheadStart));
-    std::memcpy(buffer, rdg->ahead + rdg->aheadStart, taken);
-    rdg->aheadStart += taken;
-    return taken;
-}
 
 uint16_t tunnelU16(const uint8_t* p)
 {
@@ -71,26 +39,6 @@ void putTunnelU32(uint8_t* p, uint32_t v)
     putTunnelU16(p + 2, uint16_t(v >> 16));
 }
 
-// Lays out the chunk around a packet of that length in the reused buffer; the packet goes at the
-// pointer returned, and writeChunk sends the whole.
-uint8_t* beginChunk(rdpRdg* rdg, uint32_t packetLength)
-{
-    rdg->chunk.resize(packetLength + kRdgChunkFraming);
-    char size[16];
-    const int digits = std::snprintf(size, sizeof size, "%X\r\n", packetLength);
-    std::memcpy(rdg->chunk.data(), size, size_t(digits));
-    uint8_t* packet = rdg->chunk.data() + digits;
-    packet[packetLength] = '\r';
-    packet[packetLength + 1] = '\n';
-    rdg->chunk.resize(size_t(digits) + packetLength + 2);
-    return packet;
-}
-
-bool writeChunk(rdpRdg* rdg)
-{
-    return rdg->inWriter && rdg->inWriter->write(rdg->chunk.data(), rdg->chunk.size()) == 0;
-}
-
 void putTunnelHeader(uint8_t* p, uint16_t type, uint32_t length)
 {
     putTunnelU16(p, type);
@@ -100,28 +48,29 @@ void putTunnelHeader(uint8_t* p, uint16_t type, uint32_t length)
 
 bool sendKeepAlive(rdpRdg* rdg)
 {
-    putTunnelHeader(beginChunk(rdg, kRdgHeaderLength), kRdgKeepAlive, kRdgHeaderLength);
-    return writeChunk(rdg);
+    putTunnelHeader(rdg_channels_begin_chunk(&rdg->channels, kRdgHeaderLength), kRdgKeepAlive,
+                    kRdgHeaderLength);
+    return rdg_channels_write_chunk(&rdg->channels);
 }
 
 bool processClosePacket(rdpRdg* rdg)
 {
     YLog(kRdgTunnelTag, nullptr, kYLogLevelDebug, "processClosePacket");
-    wStream* payload = rdg->controlPayload.get();
+    wStream* payload = rdg->reader.controlPayload.get();
     if (payload && ws_length(payload) == 4) {
         rdg->closeStatus = tunnelU32(payload->data);
         if (rdg->closeStatus != 0) rdg_record_error(rdg, rdg->closeStatus);
     }
-    uint8_t* p = beginChunk(rdg, 12);
+    uint8_t* p = rdg_channels_begin_chunk(&rdg->channels, 12);
     putTunnelHeader(p, kRdgCloseChannelResponse, 12);
     putTunnelU32(p + 8, 0);
-    return writeChunk(rdg);
+    return rdg_channels_write_chunk(&rdg->channels);
 }
 
 // 0 to go on, -1 for a failed answer, kRdgTunnelClosed once the gateway closed the channel.
 int64_t handleControlPacket(rdpRdg* rdg)
 {
-    switch (rdg->packetType) {
+    switch (rdg->reader.packetType) {
     case kRdgServiceMessage:
         YLog(kRdgTunnelTag, nullptr, kYLogLevelInfo, "service message");
         return 0;
@@ -135,43 +84,45 @@ int64_t handleControlPacket(rdpRdg* rdg)
         YLog(kRdgTunnelTag, nullptr, kYLogLevelDebug, "close channel request, closing");
         return kRdgTunnelClosed;
     default:
-        YLog(kRdgTunnelTag, nullptr, kYLogLevelDebug, "Unknown Control Packet received: %X", rdg->packetType);
+        YLog(kRdgTunnelTag, nullptr, kYLogLevelDebug, "Unknown Control Packet received: %X",
+             rdg->reader.packetType);
         return 0;
     }
 }
 
-void toNextHeader(rdpRdg* rdg)
+void toNextHeader(rdpRdgPacketReader* reader)
 {
-    rdg->headerBytesRead = 0;
-    rdg->readState = kRdgReadHeader;
+    reader->headerBytesRead = 0;
+    reader->readState = kRdgReadHeader;
 }
 
 // A whole header: 1 to go on, or -1 for a control payload that cannot be held.
 int64_t takeHeader(rdpRdg* rdg)
 {
-    rdg->packetType = tunnelU16(rdg->header);
-    rdg->packetReserved = tunnelU16(rdg->header + 2);
-    rdg->packetLength = tunnelU32(rdg->header + 4);
-    if (rdg->packetType == kRdgData) {
-        rdg->lengthBytesRead = 0;
-        rdg->readState = kRdgReadDataLength;
+    rdpRdgPacketReader& r = rdg->reader;
+    r.packetType = tunnelU16(r.header);
+    r.packetReserved = tunnelU16(r.header + 2);
+    r.packetLength = tunnelU32(r.header + 4);
+    if (r.packetType == kRdgData) {
+        r.lengthBytesRead = 0;
+        r.readState = kRdgReadDataLength;
         return 1;
     }
-    if (rdg->packetLength <= kRdgHeaderLength) {
-        rdg->controlPayload = nullptr;
+    if (r.packetLength <= kRdgHeaderLength) {
+        r.controlPayload = nullptr;
         const int64_t handled = handleControlPacket(rdg);
-        toNextHeader(rdg);
+        toNextHeader(&r);
         return handled < 0 ? handled : 1;
     }
     // The payload is counted in 16 bits: a longer one is refused before anything is allocated.
-    if (rdg->packetLength - kRdgHeaderLength > kRdgMaximumBody) {
-        YLog(kRdgTunnelTag, nullptr, kYLogLevelDebug, "control packet of %u bytes refused", rdg->packetLength);
+    if (r.packetLength - kRdgHeaderLength > kRdgMaximumBody) {
+        YLog(kRdgTunnelTag, nullptr, kYLogLevelDebug, "control packet of %u bytes refused", r.packetLength);
         return -1;
     }
-    rdg->controlPayload = YMake<wStream>();
-    if (!rdg->controlPayload->initWithCapacity(rdg->packetLength - kRdgHeaderLength)) return -1;
-    rdg->remaining = uint16_t(rdg->packetLength - kRdgHeaderLength);
-    rdg->readState = kRdgReadControlPayload;
+    r.controlPayload = YMake<wStream>();
+    if (!r.controlPayload->initWithCapacity(r.packetLength - kRdgHeaderLength)) return -1;
+    r.remaining = uint16_t(r.packetLength - kRdgHeaderLength);
+    r.readState = kRdgReadControlPayload;
     return 1;
 }
 
@@ -179,42 +130,46 @@ int64_t takeHeader(rdpRdg* rdg)
 // there, or a negative result.
 int64_t readStep(rdpRdg* rdg, uint8_t* buffer, int64_t room, bool* idle)
 {
+    rdpRdgPacketReader& r = rdg->reader;
     int64_t got = 0;
-    switch (rdg->readState) {
+    switch (r.readState) {
     case kRdgReadHeader:
-        got = readOutChannel(rdg, rdg->header + rdg->headerBytesRead, kRdgHeaderLength - rdg->headerBytesRead);
+        got = rdg_channels_read_out(&rdg->channels, r.header + r.headerBytesRead,
+                                    kRdgHeaderLength - r.headerBytesRead);
         if (got <= 0) break;
-        rdg->headerBytesRead += int32_t(got);
-        if (rdg->headerBytesRead == int32_t(kRdgHeaderLength)) {
+        r.headerBytesRead += int32_t(got);
+        if (r.headerBytesRead == int32_t(kRdgHeaderLength)) {
             const int64_t taken = takeHeader(rdg);
             if (taken < 0) return taken;
         }
         return 0;
     case kRdgReadDataLength:
-        got = readOutChannel(rdg, rdg->dataLength + rdg->lengthBytesRead, 2 - rdg->lengthBytesRead);
+        got = rdg_channels_read_out(&rdg->channels, r.dataLength + r.lengthBytesRead, 2 - r.lengthBytesRead);
         if (got <= 0) break;
-        rdg->lengthBytesRead += int32_t(got);
-        if (rdg->lengthBytesRead == 2) {
-            rdg->remaining = tunnelU16(rdg->dataLength);
-            if (rdg->remaining == 0) toNextHeader(rdg);
-            else rdg->readState = kRdgReadData;
+        r.lengthBytesRead += int32_t(got);
+        if (r.lengthBytesRead == 2) {
+            r.remaining = tunnelU16(r.dataLength);
+            if (r.remaining == 0)
+                toNextHeader(&r);
+            else
+                r.readState = kRdgReadData;
         }
         return 0;
     case kRdgReadData:
-        got = readOutChannel(rdg, buffer, uint64_t(std::min<int64_t>(rdg->remaining, room)));
+        got = rdg_channels_read_out(&rdg->channels, buffer, uint64_t(std::min<int64_t>(r.remaining, room)));
         if (got <= 0) break;
-        rdg->remaining = uint16_t(rdg->remaining - got);
-        if (rdg->remaining == 0) toNextHeader(rdg);
+        r.remaining = uint16_t(r.remaining - got);
+        if (r.remaining == 0) toNextHeader(&r);
         return got;
     case kRdgReadControlPayload: {
-        wStream* payload = rdg->controlPayload.get();
-        got = readOutChannel(rdg, payload->cursor, rdg->remaining);
+        wStream* payload = r.controlPayload.get();
+        got = rdg_channels_read_out(&rdg->channels, payload->cursor, r.remaining);
         if (got <= 0) break;
         ws_advance(payload, uint64_t(got));
-        rdg->remaining = uint16_t(rdg->remaining - got);
-        if (rdg->remaining > 0) return 0;
+        r.remaining = uint16_t(r.remaining - got);
+        if (r.remaining > 0) return 0;
         const int64_t handled = handleControlPacket(rdg);
-        toNextHeader(rdg);
+        toNextHeader(&r);
         return handled < 0 ? handled : 0;
     }
     default:
@@ -252,11 +207,11 @@ int64_t rdg_write_tunnel(rdpRdg* rdg, const uint8_t* data, int64_t length)
     int64_t sent = 0;
     while (sent < length) {
         const auto n = uint32_t(std::min<int64_t>(length - sent, kRdgMaximumData));
-        uint8_t* p = beginChunk(rdg, n + 10);
+        uint8_t* p = rdg_channels_begin_chunk(&rdg->channels, n + 10);
         putTunnelHeader(p, kRdgData, n + 10);
         putTunnelU16(p + 8, uint16_t(n));
         std::memcpy(p + 10, data + sent, n);
-        if (!writeChunk(rdg)) return -1;
+        if (!rdg_channels_write_chunk(&rdg->channels)) return -1;
         sent += n;
     }
     return length;
@@ -264,13 +219,13 @@ int64_t rdg_write_tunnel(rdpRdg* rdg, const uint8_t* data, int64_t length)
 
 YResult rdg_wait_tunnel(rdpRdg* rdg, double seconds)
 {
-    if (rdg->closing || rdg->aheadStart != rdg->aheadEnd || !rdg->outReader) return 0;
-    const YResult result = rdg->outReader->waitForBytes(seconds);
+    if (rdg->closing || rdg_channels_have_ahead(&rdg->channels) || !rdg->channels.outReader) return 0;
+    const YResult result = rdg->channels.outReader->waitForBytes(seconds);
     return result == kYResultSocketEmpty || result == kYResultTimeout ? result : 0;
 }
 
 bool rdg_send_chunk(rdpRdg* rdg, const uint8_t* packet, uint32_t length)
 {
-    std::memcpy(beginChunk(rdg, length), packet, length);
-    return writeChunk(rdg);
+    std::memcpy(rdg_channels_begin_chunk(&rdg->channels, length), packet, length);
+    return rdg_channels_write_chunk(&rdg->channels);
 }

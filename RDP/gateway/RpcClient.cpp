@@ -75,7 +75,8 @@ void pipeEnded(rdpRpcContext* rpc)
 {
     YLog(kRpcClientTag, nullptr, kYLogLevelDebug, "the gateway asked to terminate the tunnel");
     rdpInstance* instance = rpc->settings ? rpc->settings->owner : nullptr;
-    if (instance && instance->context && instance->context->core) instance->context->core->disconnectRequested = true;
+    if (instance && instance->context && instance->context->core)
+        instance->context->core->result.disconnectRequested = true;
     if (rpc->tsg) tsg_set_state(rpc->tsg, kTsgTunnelClosing);
 }
 

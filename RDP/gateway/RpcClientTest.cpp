@@ -130,10 +130,10 @@ TEST_F(RpcClientTest, FourByteReturnValuesAreDroppedAndThePipesLastOneEndsTheTun
     rpcPdu* pdu = nullptr;
     EXPECT_EQ(poll(response(12, 3, 4, kReturnValue), &pdu), kYResultSocketEmpty) << "another call's return value";
     EXPECT_EQ(poll(response(9, 1, 4, kReturnValue), &pdu), kYResultSocketEmpty) << "the pipe without its last flag";
-    EXPECT_FALSE(core->disconnectRequested);
+    EXPECT_FALSE(core->result.disconnectRequested);
     LogCapture logs;
     EXPECT_EQ(poll(response(9, 2, 4, kReturnValue), &pdu), kYResultSocketEmpty);
-    EXPECT_TRUE(core->disconnectRequested);
+    EXPECT_TRUE(core->result.disconnectRequested);
     EXPECT_EQ(tsg->state, kTsgTunnelClosing);
     EXPECT_TRUE(logs.contains("tsg", kYLogLevelDebug, "tsg -> 5"));
 }
@@ -194,7 +194,8 @@ TEST_F(RpcClientTest, RefusedFragments)
             found = found || record.message.find(c.logged) != std::string::npos;
         EXPECT_TRUE(found) << c.logged;
     }
-    EXPECT_STREQ(core->lastResultText ? core->lastResultText->UTF8String() : "", "RPC_S_ZERO_DIVIDE");
+    EXPECT_STREQ(core->result.lastResultText ? core->result.lastResultText->UTF8String() : "",
+                 "RPC_S_ZERO_DIVIDE");
     EXPECT_EQ(rdp_instance_get_last_error(instance.get()), rdp_map_error_code(1767));
 }
 

@@ -169,7 +169,7 @@ TEST_F(TsgGatewayTest, TheByteStreamGoesRoundThroughThePipe)
         while (tsg->state != kTsgTunnelClosing && std::chrono::steady_clock::now() < deadline)
             if (input->read(&byte, 1, &count) == kYResultSocketEmpty) input->waitForBytes(1.0);
         EXPECT_EQ(tsg->state, kTsgTunnelClosing);
-        EXPECT_TRUE(core->disconnectRequested);
+        EXPECT_TRUE(core->result.disconnectRequested);
         EXPECT_EQ(tsg_close(tsg.get()), 0);
         ASSERT_TRUE(gateway->waitForText("checks.log", "close tunnel"));
         const std::string seen = checks();
@@ -224,8 +224,8 @@ TEST_F(TsgGatewayTest, RefusalsOfTheGateway)
         EXPECT_EQ(openDirectly(c.timeout), c.result) << checks();
         EXPECT_EQ(rdp_instance_get_last_error(instance.get()), c.lastError);
         if (c.lastErrorText) {
-            ASSERT_TRUE(core->lastResultText);
-            EXPECT_STREQ(core->lastResultText->UTF8String(), c.lastErrorText);
+            ASSERT_TRUE(core->result.lastResultText);
+            EXPECT_STREQ(core->result.lastResultText->UTF8String(), c.lastErrorText);
         }
         EXPECT_TRUE(logs.contains(c.tag, kYLogLevelDebug, c.logged)) << c.logged;
         EXPECT_EQ(checks().find("FAIL"), std::string::npos) << checks();
