@@ -43,7 +43,7 @@ protected:
     {
         HVServerSettingsSheet* shown = openNew(make);
         ASSERT_TRUE(shown);
-        HVOutlineView* outline = shown->m_leftView.get();
+        HVOutlineView* outline = shown->views().sectionsView();
         for (int64_t row = 0; row < outline->numberOfRows(); ++row) {
             if (shown->outlineViewIsGroupItem(outline, outline->itemAtRow(row))) continue;
             outline->selectRowIndexes({row}, false);

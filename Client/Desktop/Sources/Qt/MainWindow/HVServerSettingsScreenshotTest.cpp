@@ -42,8 +42,8 @@ protected:
     HVView* controlOf(const char* key)
     {
         sheet()->focusControlWithItemID(YStr(key).get());
-        YMutableArray* model = sheet()->m_expandedModel.get();
-        for (const YSmartPtr<HVView>& view : sheet()->m_controlsView->subviews()) {
+        YMutableArray* model = sheet()->form().items();
+        for (const YSmartPtr<HVView>& view : sheet()->views().controlsView()->subviews()) {
             if (view->tag() <= 0 || uint64_t(view->tag()) >= model->count()) continue;
             YDictionary* item = YCastPtr<YDictionary>(model->objectAtIndex(uint64_t(view->tag())));
             YSmartPtr<YString> id = item->objectForKeyAs<YString>(YStr("id").get());
@@ -57,7 +57,7 @@ TEST_P(ServerSettingsScreenshot, EverySectionOfANewVNCEntry)
 {
     HVServerSettingsSheet* shown = openNew(&HVMainWindowController::newVNCServer);
     ASSERT_TRUE(shown);
-    HVOutlineView* outline = shown->m_leftView.get();
+    HVOutlineView* outline = shown->views().sectionsView();
     int shots = 0;
     for (int64_t row = 0; row < outline->numberOfRows(); ++row) {
         if (shown->outlineViewIsGroupItem(outline, outline->itemAtRow(row))) continue;
@@ -111,11 +111,11 @@ TEST_P(ServerSettingsScreenshot, AnHVPEntryAndAValidationError)
     QTest::keyClick(edit, Qt::Key_Delete);
     EXPECT_EQ(name->textField()->stringValue()->length(), 0u);
     EXPECT_TRUE(name->isErrorSignShown());
-    EXPECT_FALSE(shown->m_saveButton->isEnabled());
+    EXPECT_FALSE(shown->views().saveButton()->isEnabled());
     shoot("vnc-error");
-    ASSERT_TRUE(shown->m_leftView->rowViewAtRow(0));
-    EXPECT_TRUE(shown->m_leftView->rowViewAtRow(0)->isSelected());
-    EXPECT_EQ(shown->m_leftView->selectedRow(), 0);
+    ASSERT_TRUE(shown->views().sectionsView()->rowViewAtRow(0));
+    EXPECT_TRUE(shown->views().sectionsView()->rowViewAtRow(0)->isSelected());
+    EXPECT_EQ(shown->views().sectionsView()->selectedRow(), 0);
 }
 
 // The keys as the desktop delivers them: Return in a field of an invalid entry does nothing,
@@ -132,7 +132,7 @@ TEST_P(ServerSettingsScreenshot, ReturnWaitsForAValidEntryAndEscapeCancels)
     QTest::keyClick(field, Qt::Key_Return);
     halvane::test::processQtPending();
     EXPECT_EQ(sheet(), shown);
-    EXPECT_FALSE(shown->m_isValid);
+    EXPECT_FALSE(shown->isValid());
     QTest::keyClick(field, Qt::Key_Escape);
     ASSERT_TRUE(halvane::test::processQtUntil([&] { return controller->settingsEditors()->count() == 0; }, 30));
     EXPECT_FALSE(sheet());

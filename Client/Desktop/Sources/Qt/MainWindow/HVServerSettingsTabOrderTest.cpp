@@ -55,12 +55,12 @@ protected:
         return activeSheet();
     }
     QWidget* sheetWidget() { return HVQtBackend::widgetOf(sheet()); }
-    QWidget* column() { return HVQtBackend::widgetOf(sheet()->m_leftView.get()); }
+    QWidget* column() { return HVQtBackend::widgetOf(sheet()->views().sectionsView()); }
     // The widget that edits the item: a text field's own line edit, or the control.
     QWidget* widgetOfItem(const char* key)
     {
-        YMutableArray* model = sheet()->m_expandedModel.get();
-        for (const YSmartPtr<HVView>& view : sheet()->m_controlsView->subviews()) {
+        YMutableArray* model = sheet()->form().items();
+        for (const YSmartPtr<HVView>& view : sheet()->views().controlsView()->subviews()) {
             if (view->tag() <= 0 || uint64_t(view->tag()) >= model->count()) continue;
             YDictionary* item = YCastPtr<YDictionary>(model->objectAtIndex(uint64_t(view->tag())));
             YSmartPtr<YString> id = item->objectForKeyAs<YString>(YStr("id").get());
@@ -137,7 +137,7 @@ protected:
     // Walks every section that can be selected; the number of sections.
     int checkEverySection(const std::string& entry)
     {
-        HVOutlineView* outline = sheet()->m_leftView.get();
+        HVOutlineView* outline = sheet()->views().sectionsView();
         int sections = 0;
         for (int64_t row = 0; row < outline->numberOfRows(); ++row) {
             if (sheet()->outlineViewIsGroupItem(outline, outline->itemAtRow(row))) continue;
@@ -168,12 +168,12 @@ TEST_P(ServerSettingsTabOrder, ANewVNCEntryWalksEverySectionInReadingOrderAndPas
     EXPECT_EQ(checkEverySection("vnc"), 4);
 
     // A new entry cannot be saved yet: Tab goes from the last field straight to Cancel.
-    shown->m_leftView->selectRowIndexes({0}, false);
+    shown->views().sectionsView()->selectRowIndexes({0}, false);
     driver->settle();
-    ASSERT_FALSE(shown->m_saveButton->isEnabled());
+    ASSERT_FALSE(shown->views().saveButton()->isEnabled());
     std::vector<QWidget*> walk = checkWalk("vnc connection, not valid");
-    QWidget* save = HVQtBackend::widgetOf(shown->m_saveButton.get());
-    QWidget* cancel = HVQtBackend::widgetOf(shown->m_cancelButton.get());
+    QWidget* save = HVQtBackend::widgetOf(shown->views().saveButton());
+    QWidget* cancel = HVQtBackend::widgetOf(shown->views().cancelButton());
     EXPECT_FALSE(contains(walk, save));
     EXPECT_EQ(walk.back(), cancel);
 }
@@ -187,7 +187,7 @@ TEST_P(ServerSettingsTabOrder, AStoredRDPEntryWalksEverySectionAndTheFieldsAChoi
     // A valid entry: Save stands before Cancel.
     std::vector<QWidget*> walk = checkWalk("rdp");
     ASSERT_GE(walk.size(), 2u);
-    EXPECT_EQ(walk[walk.size() - 2], HVQtBackend::widgetOf(shown->m_saveButton.get()));
+    EXPECT_EQ(walk[walk.size() - 2], HVQtBackend::widgetOf(shown->views().saveButton()));
 
     // A custom desktop size shows its width and height right under the size pop-up.
     shown->focusControlWithItemID(YStr("rdp.desktopSizeProfile").get());

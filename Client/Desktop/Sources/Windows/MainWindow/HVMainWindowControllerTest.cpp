@@ -66,13 +66,13 @@ protected:
         HVServerSettingsSheet* sheet = YCastPtr<HVServerSettingsSheet>(window()->attachedSheet());
         if (!sheet) return nullptr;
         sheet->focusControlWithItemID(YStr(key).get());
-        YMutableArray* model = sheet->m_expandedModel.get();
+        YMutableArray* model = sheet->form().items();
         for (uint64_t i = 0; i < model->count(); ++i) {
             YMutableDictionary* item = YCastPtr<YMutableDictionary>(model->objectAtIndex(i));
             YSmartPtr<YString> id = item->objectForKeyAs<YString>(YStr("id").get());
             if (!id || utf8(id.get()) != key) continue;
             const int64_t tag = item->numberForKey(YStr("__itemIndex__").get())->longValue();
-            for (const YSmartPtr<HVView>& view : sheet->m_controlsView->subviews())
+            for (const YSmartPtr<HVView>& view : sheet->views().controlsView()->subviews())
                 if (auto* field = YCastPtr<HVTextFieldWithErrorSign>(view.get()); field && view->tag() == tag)
                     return field->textField();
         }
@@ -313,7 +313,7 @@ TEST_F(MainWindowControllerTest, ASessionWithInvalidSettingsWaitsOnTheSettingsSh
     EXPECT_EQ(editor->settings(), session->serverConnection()->settings());
     HVServerSettingsSheet* sheet = YCastPtr<HVServerSettingsSheet>(window()->attachedSheet());
     ASSERT_TRUE(sheet);
-    EXPECT_FALSE(sheet->m_saveButton->isEnabled());
+    EXPECT_FALSE(sheet->views().saveButton()->isEnabled());
 
     dispatcher_->connectToServer(entry, false, false);
     EXPECT_TRUE(log.contains("Dispatcher", kYLogLevelDebug, "waiting for settings."));
@@ -323,7 +323,7 @@ TEST_F(MainWindowControllerTest, ASessionWithInvalidSettingsWaitsOnTheSettingsSh
     HVTextField* address = sheetField("address");
     ASSERT_TRUE(address);
     type(address, "127.0.0.1");
-    EXPECT_TRUE(sheet->m_saveButton->isEnabled());
+    EXPECT_TRUE(sheet->views().saveButton()->isEnabled());
     finishEditor(true);
     EXPECT_TRUE(log.contains("MainWndCtrl", kYLogLevelDebug, "continue connection."));
     ASSERT_EQ(dispatcher_->connections()->count(), 1u);

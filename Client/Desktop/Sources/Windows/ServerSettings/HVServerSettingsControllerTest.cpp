@@ -64,8 +64,10 @@ TEST_F(ServerSettingsControllerTest, SaveEndsWithOneEscapeAndCancelWithZeroAndTh
         EXPECT_TRUE(shown->isVisible());
         const size_t before = delegate->results.size();
         const std::string how = c.how;
-        if (how == "save") shown->m_saveButton->performClick();
-        else if (how == "cancel") shown->m_cancelButton->performClick();
+        if (how == "save")
+            shown->views().saveButton()->performClick();
+        else if (how == "cancel")
+            shown->views().cancelButton()->performClick();
         else if (how == "escape") shown->contentView()->keyDown(key(53));
         else if (how == "field return") EXPECT_TRUE(field("name")->doCommandBySelector("insertNewline:"));
         else shown->contentView()->keyDown(key(how == "return" ? 36 : 76));

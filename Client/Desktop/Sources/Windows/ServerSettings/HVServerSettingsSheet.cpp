@@ -1,18 +1,17 @@
-// The settings sheet's frame and form: the panel with its sections column, controls view and
-// buttons; the expanded model and the section lists built from the form items; the controls of
-// one section; focusing an item's control; validation; labels and icons; the keyboard.
+// The settings sheet made of its parts: the window with its frame, the form reloaded from the
+// entry into the sections column, the controls of one section, focusing an item's control,
+// validation, labels and icons, the keyboard, and how the sheet ends (saved, cancelled, or
+// cancelled by a change of the desktop's scheme).
 
 #include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsSheet.h"
 
-#include "Client/Desktop/Sources/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/Models/Controls/HVTextFieldWithErrorSign.h"
 #include "Client/Desktop/Sources/Models/Settings/HVKeyStrings.h"
 #include "Client/Desktop/Sources/Models/Settings/HVTunnelListChanged.h"
-#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsImages.h"
-#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsMultiselectController.h"
-#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsSeparatorView.h"
 #include "Client/Desktop/Sources/Models/UI/HVAppearance.h"
-#include "Client/Desktop/Sources/Models/UI/HVTableColumn.h"
+#include "Client/Desktop/Sources/Shell/HVDispatcher.h"
+#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsBridge.h"
+#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsImages.h"
 #include "Engine/ServerList/HVSettingsModelValidateError.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
@@ -27,7 +26,6 @@
 const YClassName HVServerSettingsSheet::kClassName = "HVServerSettingsSheet";
 
 namespace {
-
 
 // The content view: it hands the keys that no control took to the sheet.
 class HVServerSettingsContentView : public HVView {
@@ -49,12 +47,11 @@ YSmartPtr<YString> HVItemString(const YDictionary* item, const char* key)
     return item ? item->objectForKeyAs<YString>(YStr(key).get()) : nullptr;
 }
 
-YSmartPtr<HVButton> HVSheetPushButton(const YString* title)
+// The shared dispatcher's list, for a sheet given none.
+HVServerList* HVSharedServerList()
 {
-    YSmartPtr<HVButton> button = YMake<HVButton>(YRect{});
-    button->setButtonType(HVButtonType::momentaryPushIn);
-    button->setTitle(title);
-    return button;
+    YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance();
+    return dispatcher ? dispatcher->serverList() : nullptr;
 }
 
 } // namespace
@@ -62,11 +59,8 @@ YSmartPtr<HVButton> HVSheetPushButton(const YString* title)
 HVServerSettingsSheet::HVServerSettingsSheet(HVCommonSettings* settings, bool isNew, bool,
                                              HVConnection* activeConnection, HVServerList* serverList)
     : HVUIWindow(YRect{0, 0, 600, 404}), m_settings(settings), m_activeConnection(activeConnection),
-      m_serverList(serverList)
+      m_form(this), m_controls(this, serverList ? serverList : HVSharedServerList())
 {
-    if (!m_serverList)
-        if (YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance())
-            m_serverList = dispatcher->serverList();
     YNotificationCenter::defaultCenter()->addObserver(YMakeSelectorMethod(this, &HVServerSettingsSheet::tunnelListChanged),
                                                       HVTunnelListChangedName().get(), nullptr);
     buildWindow();
@@ -78,22 +72,19 @@ HVServerSettingsSheet::HVServerSettingsSheet(HVCommonSettings* settings, bool is
         setTitle(YLocalizedString("Settings of %@", "[Mac] Server Settings - title")->stringByReplacingOccurrencesOfString(
                      YStr("%@").get(), name.get()).get());
     reloadModel();
-    m_leftView->selectRowIndexes({0}, false);
+    m_frame.sectionsView()->selectRowIndexes({0}, false);
     if (isNew) focusControlWithItemID(YStr("name").get());
     setAutorecalculatesKeyViewLoop(true);
-    m_appearanceObserver = HVAppearance::addObserver([this](bool dark) { appearanceChanged(dark); });
+    m_ending.watchAppearance([this](bool dark) { appearanceChanged(dark); });
 }
 
 HVServerSettingsSheet::~HVServerSettingsSheet()
 {
     YLog(kLogTag, this, kYLogLevelDebug, "destructor {%p}.", static_cast<void*>(this));
     YNotificationCenter::defaultCenter()->removeObserver(this, nullptr, nullptr);
-    if (m_appearanceObserver) HVAppearance::removeObserver(m_appearanceObserver);
-    m_retainedTableViewControllers.clear();
-    if (m_leftView) {
-        m_leftView->setOutlineDataSource(nullptr);
-        m_leftView->setOutlineDelegate(nullptr);
-    }
+    m_ending.stopWatching();
+    m_controls.forgetSignsAndLists();
+    m_frame.detach();
 }
 
 void* HVServerSettingsSheet::cast(YClassName name) const
@@ -106,202 +97,105 @@ void HVServerSettingsSheet::buildWindow()
 {
     YSmartPtr<HVView> content = YMake<HVServerSettingsContentView>(this);
     setContentView(content.get());
-    m_leftView = YMake<HVServerSettingsSectionsView>(YRect{0, 0, 171, 360});
-    m_leftView->setOutlineDataSource(this);
-    m_leftView->setOutlineDelegate(this);
-    m_leftView->setAllowsMultipleSelection(false);
-    m_leftView->setAllowsEmptySelection(true);
-    m_leftView->setIndentationPerLevel(0);
-    YSmartPtr<HVTableColumn> column = YMake<HVTableColumn>(YString::string().get());
-    column->setWidth(169);
-    m_leftView->addTableColumn(column.get());
-    m_vertSeparator = YMake<HVServerSettingsSeparatorView>(YRect{});
-    m_controlsView = YMake<HVView>(YRect{});
-    m_horizSeparator = YMake<HVServerSettingsSeparatorView>(YRect{});
-    m_saveButton = HVSheetPushButton(YLocalizedString("Save", "[Mac] Server Settings - button").get());
-    m_saveButton->setAction([this](HVControl*) { saveAction(); });
-    m_cancelButton = HVSheetPushButton(YLocalizedString("Cancel", "").get());
-    m_cancelButton->setAction([this](HVControl*) { cancelAction(); });
-    for (HVView* view : std::initializer_list<HVView*>{m_leftView.get(), m_vertSeparator.get(), m_controlsView.get(),
-                                                        m_horizSeparator.get(), m_saveButton.get(), m_cancelButton.get()})
-        content->addSubview(view);
-}
-
-YMutableDictionary* HVServerSettingsSheet::itemAtTag(int64_t tag) const
-{
-    if (tag < 0 || uint64_t(tag) >= m_expandedModel->count()) return nullptr;
-    return YCastPtr<YMutableDictionary>(m_expandedModel->objectAtIndex(uint64_t(tag)));
-}
-
-YSmartPtr<YMutableDictionary> HVServerSettingsSheet::expandedItem(YObject* element, int64_t index,
-                                                                 HVSettingsModel* submodel) const
-{
-    YSmartPtr<YMutableDictionary> item;
-    if (const YDictionary* dictionary = YCastPtr<YDictionary>(element)) {
-        item = YMutableDictionary::dictionaryWithDictionary(dictionary);
-    } else if (const YString* key = YCastPtr<YString>(element)) {
-        item = YMutableDictionary::dictionaryWithObjectForKey(const_cast<YString*>(key), YStr("id").get());
-        if (YSmartPtr<YDictionary> described = submodel ? submodel->formItemForKey(key) : nullptr)
-            item->addEntriesFromDictionary(described.get());
-    } else {
-        // Neither an item nor a key: an empty item, logged when its controls are built.
-        item = YMutableDictionary::dictionary();
-    }
-    item->setObjectForKey(YNumber::numberWithLongLong(index).get(), YStr("__itemIndex__").get());
-    return item;
-}
-
-void HVServerSettingsSheet::addSectionHeader(YMutableDictionary* item, HVSettingsModel** submodel,
-                                             YMutableArray** section, int32_t* headerCounter)
-{
-    YSmartPtr<YObject> levelValue = item->objectForKey(YStr("sectionLevel").get());
-    const YNumber* levelNumber = YCastPtr<YNumber>(levelValue.get());
-    // A missing level is a top section; a level that is no number names no level that is shown.
-    int64_t level = levelNumber ? levelNumber->longValue() : levelValue ? -1 : 0;
-    if (levelValue && !levelNumber)
-        YLog(kLogTag, this, kYLogLevelDebug, "section level of %s is no number.",
-             HVSheetText(HVItemString(item, "id").get()));
-    YSmartPtr<YObject> named = item->objectForKey(YStr("sectionSubmodel").get());
-    if (HVSettingsModel* sectionModel = YCastPtr<HVSettingsModel>(named.get())) *submodel = sectionModel;
-    YSmartPtr<YMutableArray> items = YMutableArray::array();
-    *section = items.get();
-    item->setObjectForKey(items.get(), YStr("__items__").get());
-    item->setObjectForKey(*submodel, YStr("__submodel__").get());
-    if (level == 0) {
-        m_level0Sections->addObject(item);
-        m_level1Sections->addObject(YMutableArray::array().get());
-    } else if (level == 1 && m_level1Sections->count() > 0) {
-        YCastPtr<YMutableArray>(m_level1Sections->lastObject().get())->addObject(item);
-    } else {
-        // Deeper levels (and a nested section before any top one) are not shown.
-        return;
-    }
-    ++*headerCounter;
+    m_frame.build(
+        content.get(), this, this, [this] { saveAction(); }, [this] { cancelAction(); });
+    m_controls.setView(m_frame.controlsView());
 }
 
 void HVServerSettingsSheet::reloadModel()
 {
     YLog(kLogTag, this, kYLogLevelDebug, "reloading model.");
-    m_viewsWithWarningIndicator.clear();
-    m_retainedTableViewControllers.clear();
+    m_controls.forgetSignsAndLists();
     YSmartPtr<YMutableArray> formItems =
         m_settings ? m_settings->formItems(YStr("settingsModelKind.Desktop").get(), nullptr) : nullptr;
-    m_expandedModel = YMutableArray::array();
-    m_level0Sections = YMutableArray::array();
-    m_level1Sections = YMutableArray::array();
-    HVSettingsModel* submodel = m_settings.get();
-    int32_t headerCounter = -1;
-    YMutableArray* section = nullptr;
-    for (uint64_t i = 0; formItems && i < formItems->count(); ++i) {
-        YSmartPtr<YMutableDictionary> item = expandedItem(formItems->objectAtIndex(i), int64_t(i), submodel);
-        YSmartPtr<YString> type = HVItemString(item.get(), "type");
-        if (type && type->isEqualToString(YStr("sectionHeader").get())) {
-            addSectionHeader(item.get(), &submodel, &section, &headerCounter);
-        } else {
-            item->setObjectForKey(submodel, YStr("__submodel__").get());
-            item->setObjectForKey(YNumber::numberWithInt(headerCounter).get(), YStr("__sectionRow__").get());
-            // Items before the first header belong to no section and show nowhere.
-            if (section) section->addObject(item.get());
-        }
-        m_expandedModel->addObject(item.get());
-    }
-    buildRetainedItems();
-    m_leftView->reloadData();
-    for (uint64_t i = 0; i < m_retainedItems->count(); ++i) m_leftView->expandItem(m_retainedItems->objectAtIndex(i), true);
+    m_form.reload(formItems.get(), m_settings.get());
+    HVServerSettingsSectionsView* sections = m_frame.sectionsView();
+    sections->reloadData();
+    const YArray* nodes = m_form.topNodes();
+    for (uint64_t i = 0; i < nodes->count(); ++i)
+        sections->expandItem(nodes->objectAtIndex(i), true);
     contentView()->setNeedsLayout();
-}
-
-void HVServerSettingsSheet::buildRetainedItems()
-{
-    m_retainedItems = YMutableArray::array();
-    for (uint64_t i = 0; i < m_level0Sections->count(); ++i) {
-        YSmartPtr<YMutableArray> children = YMutableArray::array();
-        YMutableArray* nested = YCastPtr<YMutableArray>(m_level1Sections->objectAtIndex(i));
-        for (uint64_t j = 0; nested && j < nested->count(); ++j) {
-            YSmartPtr<YMutableDictionary> child = YMutableDictionary::dictionary();
-            child->setObjectForKey(YNumber::numberWithLongLong(int64_t(i)).get(), YStr("level0").get());
-            child->setObjectForKey(YNumber::numberWithLongLong(int64_t(j)).get(), YStr("level1").get());
-            child->setObjectForKey(YString::string().get(), YStr("children").get());
-            children->addObject(child.get());
-        }
-        YSmartPtr<YMutableDictionary> node = YMutableDictionary::dictionary();
-        node->setObjectForKey(YNumber::numberWithLongLong(int64_t(i)).get(), YStr("level0").get());
-        node->setObjectForKey(YNumber::numberWithLongLong(-1).get(), YStr("level1").get());
-        node->setObjectForKey(children.get(), YStr("children").get());
-        m_retainedItems->addObject(node.get());
-    }
-}
-
-void HVServerSettingsSheet::addControlForItem(YMutableDictionary* item, HVSettingsModel* submodel)
-{
-    YSmartPtr<YString> type = HVItemString(item, "type");
-    const std::string kind = type ? type->UTF8String() : "";
-    if (kind == "sectionHint") addSectionHintBlock(item);
-    else if (kind == "hint") addHintControl(item);
-    else if (kind == "bool") addBoolControl(item, submodel);
-    else if (kind == "string" || kind == "password" || kind == "int") addTextFieldControl(item, submodel);
-    else if (kind == "select" || kind == "serverListCategory" || kind == "sshServer" || kind == "rdGatewayUID")
-        addPopUpControl(item, submodel);
-    else if (kind == "multiselect") addMultiselectControl(item, submodel);
-    else if (kind == "privatekey" || kind == "folderpath" || kind == "sandboxFolderBookmark") addPathControl(item, submodel);
-    else if (kind == "serverListCategories") addCategoriesControl(item, submodel);
-    else
-        YLog(kLogTag, this, kYLogLevelInfo, "unknown model key: %s, type %s.", HVSheetText(HVItemString(item, "id").get()),
-             HVSheetText(type.get()));
 }
 
 void HVServerSettingsSheet::updateControlsWithModel(YArray* items, HVSettingsModel* submodel)
 {
-    std::vector<YSmartPtr<HVView>> shown = m_controlsView->subviews();
-    for (auto it = shown.rbegin(); it != shown.rend(); ++it) (*it)->removeFromSuperview();
-    m_lastControlView = nullptr;
-    m_hintBlockView = nullptr;
-    m_placements.clear();
-    // The signs and check lists of the controls just removed go with them.
-    m_viewsWithWarningIndicator.clear();
-    m_retainedTableViewControllers.clear();
+    m_controls.clear();
     for (uint64_t i = 0; items && i < items->count(); ++i)
-        if (YMutableDictionary* item = YCastPtr<YMutableDictionary>(items->objectAtIndex(i))) addControlForItem(item, submodel);
+        if (YMutableDictionary* item = YCastPtr<YMutableDictionary>(items->objectAtIndex(i)))
+            m_controls.addControlForItem(item, submodel);
     layoutControls();
     validateSettings();
     // Tab walks the fields of this section as they stand now, in reading order.
     recalculateKeyViewLoop();
 }
 
+void HVServerSettingsSheet::addSectionHintBlock(YMutableDictionary* item)
+{
+    m_controls.addSectionHintBlock(item);
+}
+
+void HVServerSettingsSheet::addHintControl(YMutableDictionary* item)
+{
+    m_controls.addHintControl(item);
+}
+
+void HVServerSettingsSheet::addBoolControl(YMutableDictionary* item, HVSettingsModel* submodel)
+{
+    m_controls.addBoolControl(item, submodel);
+}
+
+void HVServerSettingsSheet::addTextFieldControl(YMutableDictionary* item, HVSettingsModel* submodel)
+{
+    m_controls.addTextFieldControl(item, submodel);
+}
+
+void HVServerSettingsSheet::addPopUpControl(YMutableDictionary* item, HVSettingsModel* submodel)
+{
+    m_controls.addPopUpControl(item, submodel);
+}
+
+void HVServerSettingsSheet::addMultiselectControl(YMutableDictionary* item, HVSettingsModel* submodel)
+{
+    m_controls.addMultiselectControl(item, submodel);
+}
+
+void HVServerSettingsSheet::addPathControl(YMutableDictionary* item, HVSettingsModel* submodel)
+{
+    m_controls.addPathControl(item, submodel);
+}
+
+void HVServerSettingsSheet::addCategoriesControl(YMutableDictionary* item, HVSettingsModel* submodel)
+{
+    m_controls.addCategoriesControl(item, submodel);
+}
+
+int32_t HVServerSettingsSheet::populateSSHTunnelsSelector(HVPopUpButton* popUp, const YString* uid)
+{
+    return m_controls.populateSSHTunnelsSelector(popUp, uid);
+}
+
+int32_t HVServerSettingsSheet::populateRDGatewaysSelector(HVPopUpButton* popUp, const YString* uid)
+{
+    return m_controls.populateRDGatewaysSelector(popUp, uid);
+}
+
 void HVServerSettingsSheet::putLabelWithText(const YString* text, HVView* control)
 {
-    m_controlsView->addSubview(control);
-    Placement placement;
-    placement.control = control;
-    if (text) {
-        placement.label = YMake<HVTextField>(YRect{});
-        placement.label->setEditable(false);
-        placement.label->setBezeled(false);
-        placement.label->setDrawsBackground(false);
-        HVTextStyle style = placement.label->textStyle();
-        style.fontSize = 11;
-        placement.label->setTextStyle(style);
-        placement.label->setStringValue(YString::stringWithFormat("%s:", text->UTF8String()).get());
-        m_controlsView->addSubview(placement.label.get());
-    }
-    if (m_lastControlView) {
-        const bool boxes = control->className() == HVButton::kClassName &&
-                           m_lastControlView->className() == HVButton::kClassName;
-        placement.gap = boxes ? 8 : 12;
-    }
-    m_placements.push_back(placement);
-    m_lastControlView = control;
+    m_controls.putLabelWithText(text, control);
+}
+
+void HVServerSettingsSheet::layoutControls()
+{
+    const YSize size = m_frame.layout(m_controls.placements());
+    const YRect current = frame();
+    if (current.width != size.width || current.height != size.height)
+        setFrame(YRect{current.x, current.y + current.height - size.height, size.width, size.height});
 }
 
 void HVServerSettingsSheet::focusControlWithItemID(const YString* itemID)
 {
     YLog(kLogTag, this, kYLogLevelDebug, "focusing control: [%s].", HVSheetText(itemID));
-    YMutableDictionary* found = nullptr;
-    for (uint64_t i = 0; itemID && i < m_expandedModel->count(); ++i) {
-        YMutableDictionary* item = YCastPtr<YMutableDictionary>(m_expandedModel->objectAtIndex(i));
-        YSmartPtr<YString> identifier = HVItemString(item, "id");
-        if (identifier && identifier->isEqualToString(itemID)) found = item;
-    }
+    YMutableDictionary* found = m_form.itemWithID(itemID);
     if (!found) {
         YLog(kLogTag, this, kYLogLevelDebug, "no matched item!");
         return;
@@ -310,11 +204,14 @@ void HVServerSettingsSheet::focusControlWithItemID(const YString* itemID)
     const int64_t row = rowNumber ? rowNumber->longValue() : -1;
     YLog(kLogTag, this, kYLogLevelDebug, "row to select: %d.", int(row));
     // The section is shown anew even when its row is selected already: the form was rebuilt.
-    if (m_leftView->selectedRow() == row) outlineViewSelectionDidChange(m_leftView.get());
-    else m_leftView->selectRowIndexes({row}, false);
-    for (const YSmartPtr<HVView>& view : m_controlsView->subviews()) {
+    HVServerSettingsSectionsView* sections = m_frame.sectionsView();
+    if (sections->selectedRow() == row)
+        outlineViewSelectionDidChange(sections);
+    else
+        sections->selectRowIndexes({row}, false);
+    for (const YSmartPtr<HVView>& view : m_frame.controlsView()->subviews()) {
         if (view->tag() <= 0) continue;
-        YSmartPtr<YString> identifier = HVItemString(itemAtTag(view->tag()), "id");
+        YSmartPtr<YString> identifier = HVItemString(m_form.itemAtTag(view->tag()), "id");
         if (!identifier || !identifier->isEqualToString(itemID)) continue;
         if (HVTextFieldWithErrorSign* container = YCastPtr<HVTextFieldWithErrorSign>(view.get()))
             makeFirstResponder(container->textField());
@@ -326,23 +223,17 @@ void HVServerSettingsSheet::focusControlWithItemID(const YString* itemID)
 
 void HVServerSettingsSheet::validateSettings()
 {
-    for (const YSmartPtr<HVView>& view : m_viewsWithWarningIndicator)
-        if (HVTextFieldWithErrorSign* sign = YCastPtr<HVTextFieldWithErrorSign>(view.get())) sign->setIsErrorSignShown(false);
+    m_controls.hideErrorSigns();
     YSmartPtr<YMutableArray> errors = m_settings ? m_settings->validate() : YMutableArray::array();
     for (uint64_t i = 0; errors && i < errors->count(); ++i) {
         const HVSettingsModelValidateError* error = YCastPtr<HVSettingsModelValidateError>(errors->objectAtIndex(i));
         if (!error) continue;
         YLog(kLogTag, this, kYLogLevelDebug, "validation error: %s (%s).", HVSheetText(error->key.get()),
              error->errorKey ? error->errorKey->UTF8String() : "(null)");
-        for (const YSmartPtr<HVView>& view : m_viewsWithWarningIndicator) {
-            YSmartPtr<YString> identifier = HVItemString(itemAtTag(view->tag()), "id");
-            if (identifier && error->key && identifier->isEqualToString(error->key.get()))
-                if (HVTextFieldWithErrorSign* sign = YCastPtr<HVTextFieldWithErrorSign>(view.get()))
-                    sign->setIsErrorSignShown(true);
-        }
+        m_controls.showErrorSign(error->key.get(), m_form);
     }
     m_isValid = !errors || errors->count() == 0;
-    m_saveButton->setEnabled(m_isValid);
+    m_frame.saveButton()->setEnabled(m_isValid);
 }
 
 YSmartPtr<YString> HVServerSettingsSheet::translationForItem(const YDictionary* item) const
@@ -394,4 +285,41 @@ bool HVServerSettingsSheet::controlTextViewDoCommandBySelector(HVTextField* fiel
         return true;
     }
     return false;
+}
+
+void HVServerSettingsSheet::saveAction()
+{
+    YLogAction(kLogTag, this, "save.");
+    save();
+}
+
+void HVServerSettingsSheet::save()
+{
+    m_controls.storeGroups(m_settings.get());
+    if (m_ending.bridge()) endWithReturnCode(1);
+}
+
+void HVServerSettingsSheet::cancelAction()
+{
+    YLogAction(kLogTag, this, "cancel.");
+    cancel();
+}
+
+void HVServerSettingsSheet::cancel()
+{
+    if (m_ending.bridge()) endWithReturnCode(0);
+}
+
+void HVServerSettingsSheet::appearanceChanged(bool)
+{
+    YLog(kLogTag, this, kYLogLevelDebug, "appearance changed.");
+    cancel();
+}
+
+void HVServerSettingsSheet::endWithReturnCode(int64_t returnCode)
+{
+    HVServerSettingsBridge* bridge = m_ending.takeBridge();
+    if (!bridge) return;
+    YSmartPtr<HVServerSettingsSheet> keep(this);
+    bridge->sheetDidEnd(this, returnCode);
 }

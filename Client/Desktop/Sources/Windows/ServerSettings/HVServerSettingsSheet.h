@@ -8,15 +8,26 @@
 //
 // Every control's tag is its item's index in the expanded model, so each action finds its item
 // again by the sender's tag.
+//
+// The sheet is made of parts that each keep their own state: the expanded form and its sections
+// (HVServerSettingsSheetForm), the frame of views and its layout (HVServerSettingsSheetFrame),
+// the shown section's controls with their signs, host pop-ups and groups field
+// (HVServerSettingsSheetControls), and the bridge it ends through (HVServerSettingsSheetEnding).
+// The sheet keeps the entry, whether it is valid and the item a file panel is open for, and
+// answers the controls' actions, the keys and the sections column.
 
-#include "Client/Desktop/Sources/Shell/HVConnection.h"
-#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsSectionsView.h"
 #include "Client/Desktop/Sources/Models/UI/HVButton.h"
 #include "Client/Desktop/Sources/Models/UI/HVOutlineViewDelegate.h"
 #include "Client/Desktop/Sources/Models/UI/HVPopUpButton.h"
 #include "Client/Desktop/Sources/Models/UI/HVTextField.h"
 #include "Client/Desktop/Sources/Models/UI/HVTokenField.h"
 #include "Client/Desktop/Sources/Models/UI/HVUIWindow.h"
+#include "Client/Desktop/Sources/Shell/HVConnection.h"
+#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsSectionsView.h"
+#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsSheetControls.h"
+#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsSheetEnding.h"
+#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsSheetForm.h"
+#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsSheetFrame.h"
 #include "Engine/ServerList/HVCommonSettings.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "RizuDuvadudova/YArray.h"
@@ -27,7 +38,6 @@
 
 struct HVServerSettingsBridge;
 class HVImage;
-class HVServerSettingsMultiselectController;
 class YNotification;
 
 class HVServerSettingsSheet : public HVUIWindow,
@@ -45,11 +55,11 @@ public:
     ~HVServerSettingsSheet() override;
     void* cast(YClassName name) const override;
 
-    HVServerSettingsBridge* bridge() const { return m_bridge; }
+    HVServerSettingsBridge* bridge() const { return m_ending.bridge(); }
     // Not owned.
-    void setBridge(HVServerSettingsBridge* bridge) { m_bridge = bridge; }
+    void setBridge(HVServerSettingsBridge* bridge) { m_ending.setBridge(bridge); }
     bool canBecomeKeyWindow() const { return true; }
-    HVServerList* serverList() const { return m_serverList; }
+    HVServerList* serverList() const { return m_controls.serverList(); }
 
     // Form building.
     void reloadModel();
@@ -111,58 +121,31 @@ public:
     // Places the controls of the shown section and sizes the sheet to them.
     void layoutControls();
 
-    // The state the sheet keeps (read by its tests).
-    YSmartPtr<HVCommonSettings> m_settings;
-    YSmartPtr<HVConnection> m_activeConnection;
-    YSmartPtr<HVServerList> m_serverList;
-    HVServerSettingsBridge* m_bridge = nullptr;
-    bool m_isValid = true;
-    YSmartPtr<YMutableArray> m_expandedModel = YMutableArray::array();
-    YSmartPtr<YMutableArray> m_level0Sections = YMutableArray::array();
-    YSmartPtr<YMutableArray> m_level1Sections = YMutableArray::array();
-    YSmartPtr<YMutableArray> m_retainedItems = YMutableArray::array();
-    std::vector<YSmartPtr<HVView>> m_viewsWithWarningIndicator;
-    std::vector<YSmartPtr<HVServerSettingsMultiselectController>> m_retainedTableViewControllers;
-    int32_t m_openPanelItemIndex = -1;
-    YSmartPtr<HVServerSettingsSectionsView> m_leftView;
-    YSmartPtr<HVView> m_vertSeparator;
-    YSmartPtr<HVView> m_controlsView;
-    YSmartPtr<HVView> m_horizSeparator;
-    YSmartPtr<HVButton> m_saveButton;
-    YSmartPtr<HVButton> m_cancelButton;
-    YSmartPtr<HVView> m_lastControlView;
-    YSmartPtr<HVView> m_hintBlockView;
-    YSmartPtr<HVPopUpButton> m_sshTunnelsSelector;
-    YSmartPtr<HVPopUpButton> m_rdGatewaysSelector;
-    YSmartPtr<HVTokenField> m_tokenField;
-
-    // One placed control: its label (null without), and how it stands to the one before it.
-    struct Placement {
-        YSmartPtr<HVView> control;
-        YSmartPtr<HVTextField> label;
-        double gap = 12;
-        // The hint block stands at the section's left margin; every other control in the column.
-        bool isHintBlock = false;
-    };
-    std::vector<Placement> m_placements;
+    // Whether the entry had no errors at the last validation.
+    bool isValid() const { return m_isValid; }
+    // The item whose file panel is open, -1 while none is.
+    int32_t openPanelItemIndex() const { return m_openPanelItemIndex; }
+    // The parts, as the tests read them.
+    const HVServerSettingsSheetForm& form() const { return m_form; }
+    const HVServerSettingsSheetFrame& views() const { return m_frame; }
+    const HVServerSettingsSheetControls& controls() const { return m_controls; }
+    using Placement = HVServerSettingsSheetControls::Placement;
 
 private:
     // Ends the sheet through the bridge, once.
     void endWithReturnCode(int64_t returnCode);
-    YMutableDictionary* itemAtTag(int64_t tag) const;
-    YMutableDictionary* sectionOfNode(YObject* node) const;
-    YSmartPtr<YMutableDictionary> expandedItem(YObject* element, int64_t index, HVSettingsModel* submodel) const;
-    void addSectionHeader(YMutableDictionary* item, HVSettingsModel** submodel, YMutableArray** section,
-                          int32_t* headerCounter);
-    void buildRetainedItems();
-    void addControlForItem(YMutableDictionary* item, HVSettingsModel* submodel);
     void buildWindow();
-    void refreshSelector(HVPopUpButton* selector, const char* key, bool ssh);
-    void chooseHostRow(HVPopUpButton* sender, bool ssh, YSmartPtr<YObject>* value, bool* stop);
     void runOpenPanel(YMutableDictionary* item, const YString* title, bool folders, const YString* startPath, bool keyFile,
                       bool sandboxed);
     YSmartPtr<YString> defaultKeyPath() const;
-    double placementHeight(const Placement& placement, double width) const;
 
-    int64_t m_appearanceObserver = 0;
+    YSmartPtr<HVCommonSettings> m_settings;
+    YSmartPtr<HVConnection> m_activeConnection;
+    bool m_isValid = true;
+    // The item whose file panel is open, -1 while none is.
+    int32_t m_openPanelItemIndex = -1;
+    HVServerSettingsSheetForm m_form;
+    HVServerSettingsSheetFrame m_frame;
+    HVServerSettingsSheetControls m_controls;
+    HVServerSettingsSheetEnding m_ending;
 };

@@ -1,16 +1,10 @@
 // What the settings sheet's controls do: every edit is written at once into the item's submodel
 // under the item's key (a null value removes the key); a text edit revalidates, a choice
 // rebuilds the form and focuses its control again. Also the key-file and folder choosers, the
-// groups' completions, the reaction to changed SSH host or RD gateway lists, and Cancel.
+// groups' completions, and the reaction to changed SSH host or RD gateway lists.
 
-#include "Client/Desktop/Sources/Models/Settings/HVAppSettingsController.h"
-#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsBridge.h"
-#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsGroupTokens.h"
-#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsSheet.h"
 #include "Client/Desktop/Sources/Models/UI/HVAlert.h"
-#include "Client/Desktop/Sources/Models/UI/HVAppearance.h"
-#include "Engine/ServerList/Sidebar/HVNetScannerStored.h"
-#include "Engine/ServerList/HVGatewaySettings.h"
+#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsSheet.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YFileManager.h"
 #include "RizuDuvadudova/YLocalizedString.h"
@@ -27,7 +21,6 @@
 #include <string>
 
 namespace {
-
 
 const char* HVActionText(const YString* text) { return text ? text->UTF8String() : "NULL"; }
 
@@ -86,7 +79,7 @@ YSmartPtr<YString> HVHomeFolder()
 void HVServerSettingsSheet::controlTextDidChange(HVTextField* field)
 {
     if (!field || YCastPtr<HVTokenField>(field)) return;
-    YMutableDictionary* item = itemAtTag(field->tag());
+    YMutableDictionary* item = m_form.itemAtTag(field->tag());
     YSmartPtr<YString> identifier = HVActionString(item, "id");
     HVSettingsModel* submodel = HVActionSubmodel(item);
     if (!identifier || !submodel) return;
@@ -101,33 +94,11 @@ void HVServerSettingsSheet::controlTextDidChange(HVTextField* field)
     validateSettings();
 }
 
-void HVServerSettingsSheet::chooseHostRow(HVPopUpButton* sender, bool ssh, YSmartPtr<YObject>* value, bool* stop)
-{
-    const int64_t row = sender->indexOfSelectedItem();
-    YMutableArray* hosts = !m_serverList ? nullptr : ssh ? m_serverList->sshServers() : m_serverList->rdGateways();
-    if (row == 0) {
-        YLog(kLogTag, this, kYLogLevelDebug, "selection: None.");
-        return;
-    }
-    if (row == sender->numberOfItems() - 1) {
-        YLog(kLogTag, this, kYLogLevelDebug, "selection: Edit.");
-        if (YSmartPtr<HVAppSettingsController> settings = HVAppSettingsController::sharedController())
-            ssh ? settings->showSSHTunnels() : settings->showRDGateways();
-        sender->selectItemAtIndex(0);
-        *stop = true;
-        return;
-    }
-    YLog(kLogTag, this, kYLogLevelDebug, "selection: server #%d.", int(row - 2));
-    if (hosts && row >= 2 && uint64_t(row - 2) < hosts->count())
-        if (const HVGatewaySettings* host = YCastPtr<HVGatewaySettings>(hosts->objectAtIndex(uint64_t(row - 2))))
-            *value = host->uid();
-}
-
 void HVServerSettingsSheet::popUpButtonAction(HVPopUpButton* sender)
 {
     if (!sender) return;
     const int64_t row = sender->indexOfSelectedItem();
-    YMutableDictionary* item = itemAtTag(sender->tag());
+    YMutableDictionary* item = m_form.itemAtTag(sender->tag());
     YSmartPtr<YString> identifier = HVActionString(item, "id");
     YLogAction(kLogTag, this, "selector [%s], index: %d.", HVActionText(identifier.get()), int(row));
     HVSettingsModel* submodel = HVActionSubmodel(item);
@@ -138,10 +109,9 @@ void HVServerSettingsSheet::popUpButtonAction(HVPopUpButton* sender)
         YSmartPtr<YArray> values = item->arrayForKey(YStr("values").get());
         if (values && uint64_t(row) < values->count()) value = values->objectAtIndex(uint64_t(row));
     } else if (HVActionIsType(item, "sshServer") || HVActionIsType(item, "rdGatewayUID")) {
-        chooseHostRow(sender, HVActionIsType(item, "sshServer"), &value, &stop);
-    } else if (YMutableArray* scanners = m_serverList ? m_serverList->scanners() : nullptr) {
-        if (uint64_t(row) < scanners->count())
-            if (const HVNetScanner* group = YCastPtr<HVNetScanner>(scanners->objectAtIndex(uint64_t(row)))) value = group->uid();
+        m_controls.chooseHostRow(sender, HVActionIsType(item, "sshServer"), &value, &stop);
+    } else {
+        value = m_controls.groupUIDAtRow(row);
     }
     if (stop) return;
     YSmartPtr<YString> shown = value ? value->description() : nullptr;
@@ -156,7 +126,7 @@ void HVServerSettingsSheet::popUpButtonAction(HVPopUpButton* sender)
 void HVServerSettingsSheet::checkButtonAction(HVButton* sender)
 {
     if (!sender) return;
-    YMutableDictionary* item = itemAtTag(sender->tag());
+    YMutableDictionary* item = m_form.itemAtTag(sender->tag());
     YSmartPtr<YString> identifier = HVActionString(item, "id");
     HVSettingsModel* submodel = HVActionSubmodel(item);
     if (!identifier || !submodel) return;
@@ -209,7 +179,7 @@ void HVServerSettingsSheet::fileSelectorAction(HVButton* sender)
 {
     YLogAction(kLogTag, this, "file selector.");
     if (m_openPanelItemIndex != -1 || !sender) return;
-    YMutableDictionary* item = itemAtTag(sender->tag());
+    YMutableDictionary* item = m_form.itemAtTag(sender->tag());
     YSmartPtr<YString> identifier = HVActionString(item, "id");
     HVSettingsModel* submodel = HVActionSubmodel(item);
     if (!identifier || !submodel) return;
@@ -224,7 +194,7 @@ void HVServerSettingsSheet::folderSelectorAction(HVButton* sender)
 {
     YLogAction(kLogTag, this, "folder selector.");
     if (m_openPanelItemIndex != -1 || !sender) return;
-    YMutableDictionary* item = itemAtTag(sender->tag());
+    YMutableDictionary* item = m_form.itemAtTag(sender->tag());
     YSmartPtr<YString> identifier = HVActionString(item, "id");
     HVSettingsModel* submodel = HVActionSubmodel(item);
     if (!identifier || !submodel) return;
@@ -237,7 +207,7 @@ void HVServerSettingsSheet::sandboxFolderSelectorAction(HVButton* sender)
 {
     YLogAction(kLogTag, this, "sandboxed folder selector.");
     if (m_openPanelItemIndex != -1 || !sender) return;
-    YMutableDictionary* item = itemAtTag(sender->tag());
+    YMutableDictionary* item = m_form.itemAtTag(sender->tag());
     YSmartPtr<YString> identifier = HVActionString(item, "id");
     HVSettingsModel* submodel = HVActionSubmodel(item);
     if (!identifier || !submodel) return;
@@ -254,7 +224,7 @@ void HVServerSettingsSheet::sandboxFolderSelectorAction(HVButton* sender)
 void HVServerSettingsSheet::openPanelDidEnd(const YArray* paths)
 {
     YSmartPtr<YString> path = paths && paths->count() > 0 ? paths->stringAtIndex(0) : nullptr;
-    YMutableDictionary* item = path ? itemAtTag(m_openPanelItemIndex) : nullptr;
+    YMutableDictionary* item = path ? m_form.itemAtTag(m_openPanelItemIndex) : nullptr;
     m_openPanelItemIndex = -1;
     YSmartPtr<YString> identifier = HVActionString(item, "id");
     HVSettingsModel* submodel = HVActionSubmodel(item);
@@ -287,7 +257,7 @@ void HVServerSettingsSheet::sandboxedOpenPanelDidEnd(const YArray* paths)
                                YLocalizedString("Failed to obtain sandbox bookmark", "Server Settings - mbox message").get(),
                                nullptr, nullptr, nullptr);
     }
-    YMutableDictionary* item = itemAtTag(index);
+    YMutableDictionary* item = m_form.itemAtTag(index);
     YSmartPtr<YString> identifier = HVActionString(item, "id");
     HVSettingsModel* submodel = HVActionSubmodel(item);
     if (!identifier || !submodel) return;
@@ -300,62 +270,12 @@ YSmartPtr<YArray> HVServerSettingsSheet::tokenFieldCompletionsForSubstring(HVTok
                                                                          int64_t, int64_t* selectedIndex)
 {
     if (selectedIndex) *selectedIndex = -1;
-    YSmartPtr<YMutableArray> offered = YMutableArray::array();
-    YMutableArray* scanners = m_serverList ? m_serverList->scanners() : nullptr;
-    if (!scanners || !substring) return offered;
-    YSmartPtr<YArray> existing = m_serverList->categoryNames(m_serverList->categoryUIDs().get());
-    YSmartPtr<YArray> tokens = HVGroupTokens(field ? field->stringValue() : nullptr, existing.get());
-    for (uint64_t i = 0; i < scanners->count(); ++i) {
-        const HVNetScannerStored* group = YCastPtr<HVNetScannerStored>(scanners->objectAtIndex(i));
-        if (!group || (group->uid() && group->uid()->isEqualToString(YStr(HVNetScannerStored::kAllServersUID).get())))
-            continue;
-        YSmartPtr<YString> name = group->categoryName();
-        if (name && name->hasPrefix(substring) && !tokens->containsObject(name.get())) offered->addObject(name.get());
-    }
-    return offered;
-}
-
-void HVServerSettingsSheet::refreshSelector(HVPopUpButton* selector, const char* key, bool ssh)
-{
-    if (!selector || !m_settings) return;
-    selector->removeAllItems();
-    YSmartPtr<YString> uid = m_settings->stringForKey(YStr(key).get());
-    const int32_t row = ssh ? populateSSHTunnelsSelector(selector, uid.get()) : populateRDGatewaysSelector(selector, uid.get());
-    selector->selectItemAtIndex(row);
-    if (row == 0 && uid) {
-        YLog(kLogTag, this, kYLogLevelDebug, ssh ? "selected SSH tunnel was removed, alter settings."
-                                                     : "selected RD gateway was removed, alter settings.");
-        m_settings->setValueForKey(nullptr, YStr(key).get());
-    }
+    return m_controls.groupCompletions(field, substring);
 }
 
 void HVServerSettingsSheet::tunnelListChanged(YNotification*)
 {
     YLog(kLogTag, this, kYLogLevelDebug, "tunnel list was changed, regenerating selectors.");
-    refreshSelector(m_sshTunnelsSelector.get(), "ssh.tunnelUID", true);
-    refreshSelector(m_rdGatewaysSelector.get(), "rdpTsg.UID", false);
+    m_controls.refreshHostSelectors(m_settings.get());
     reloadModel();
-}
-
-void HVServerSettingsSheet::endWithReturnCode(int64_t returnCode)
-{
-    HVServerSettingsBridge* bridge = m_bridge;
-    if (!bridge) return;
-    // A sheet ends once: later keys, notices or clicks find no bridge.
-    m_bridge = nullptr;
-    if (m_appearanceObserver) HVAppearance::removeObserver(m_appearanceObserver);
-    m_appearanceObserver = 0;
-    YSmartPtr<HVServerSettingsSheet> keep(this);
-    bridge->sheetDidEnd(this, returnCode);
-}
-
-void HVServerSettingsSheet::cancel()
-{
-    if (m_bridge) endWithReturnCode(0);
-}
-
-void HVServerSettingsSheet::appearanceChanged(bool)
-{
-    YLog(kLogTag, this, kYLogLevelDebug, "appearance changed.");
-    cancel();
 }

@@ -1,17 +1,13 @@
 // The controls of the settings sheet, one per expanded item of the shown section, each reading
-// its first value from the item's submodel; the SSH tunnel and RD gateway pop-up rows; Save,
-// which stores the typed groups.
+// its first value from the item's submodel; the SSH tunnel and RD gateway pop-up rows and what
+// their rows choose; the groups field, its completions and the groups Save stores.
+
+#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsSheetControls.h"
 
 #include "Client/Desktop/Sources/Models/Controls/HVTextFieldWithErrorIndication.h"
 #include "Client/Desktop/Sources/Models/Controls/HVTextFieldWithErrorSign.h"
+#include "Client/Desktop/Sources/Models/Settings/HVAppSettingsController.h"
 #include "Client/Desktop/Sources/Models/Settings/HVKeyStrings.h"
-#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsBridge.h"
-#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsGroupTokens.h"
-#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsImages.h"
-#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsLabel.h"
-#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsMultiselectController.h"
-#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsSeparatorView.h"
-#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsSheet.h"
 #include "Client/Desktop/Sources/Models/UI/HVColor.h"
 #include "Client/Desktop/Sources/Models/UI/HVPictureView.h"
 #include "Client/Desktop/Sources/Models/UI/HVSegmentedControl.h"
@@ -19,9 +15,16 @@
 #include "Client/Desktop/Sources/Models/UI/HVTableView.h"
 #include "Client/Desktop/Sources/Models/UI/HVTextFieldFormatters.h"
 #include "Client/Desktop/Sources/Models/UI/HVUIBackend.h"
+#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsGroupTokens.h"
+#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsImages.h"
+#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsLabel.h"
+#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsMultiselectController.h"
+#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsSeparatorView.h"
+#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsSheet.h"
+#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsSheetForm.h"
+#include "Engine/ServerList/HVGatewaySettings.h"
 #include "Engine/ServerList/Sidebar/HVNetScanner.h"
 #include "Engine/ServerList/Sidebar/HVNetScannerStored.h"
-#include "Engine/ServerList/HVGatewaySettings.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YFileManager.h"
 #include "RizuDuvadudova/YLocalizedString.h"
@@ -59,6 +62,11 @@ bool HVControlDisabled(const YDictionary* item)
     return disabled && disabled->boolValue();
 }
 
+const char* HVControlText(const YString* text)
+{
+    return text ? text->UTF8String() : "NULL";
+}
+
 bool HVIsType(const YString* type, const char* name) { return type && std::string(type->UTF8String()) == name; }
 
 YSmartPtr<YObject> HVControlValue(const YDictionary* item, HVSettingsModel* submodel)
@@ -91,11 +99,107 @@ int64_t HVMaxLength(const YDictionary* item)
 
 } // namespace
 
-void HVServerSettingsSheet::addSectionHintBlock(YMutableDictionary* item)
+HVServerSettingsSheetControls::HVServerSettingsSheetControls(HVServerSettingsSheet* sheet,
+                                                             HVServerList* serverList)
+    : m_sheet(sheet), m_serverList(serverList)
+{
+}
+
+HVServerSettingsSheetControls::~HVServerSettingsSheetControls() = default;
+
+void HVServerSettingsSheetControls::clear()
+{
+    std::vector<YSmartPtr<HVView>> shown = m_controlsView->subviews();
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+        (*it)->removeFromSuperview();
+    m_lastControlView = nullptr;
+    m_hintBlockView = nullptr;
+    m_placements.clear();
+    // The signs and check lists of the controls just removed go with them.
+    forgetSignsAndLists();
+}
+
+void HVServerSettingsSheetControls::forgetSignsAndLists()
+{
+    m_viewsWithWarningIndicator.clear();
+    m_retainedTableViewControllers.clear();
+}
+
+void HVServerSettingsSheetControls::addControlForItem(YMutableDictionary* item, HVSettingsModel* submodel)
+{
+    YSmartPtr<YString> type = HVControlString(item, "type");
+    const std::string kind = type ? type->UTF8String() : "";
+    if (kind == "sectionHint")
+        addSectionHintBlock(item);
+    else if (kind == "hint")
+        addHintControl(item);
+    else if (kind == "bool")
+        addBoolControl(item, submodel);
+    else if (kind == "string" || kind == "password" || kind == "int")
+        addTextFieldControl(item, submodel);
+    else if (kind == "select" || kind == "serverListCategory" || kind == "sshServer" ||
+             kind == "rdGatewayUID")
+        addPopUpControl(item, submodel);
+    else if (kind == "multiselect")
+        addMultiselectControl(item, submodel);
+    else if (kind == "privatekey" || kind == "folderpath" || kind == "sandboxFolderBookmark")
+        addPathControl(item, submodel);
+    else if (kind == "serverListCategories")
+        addCategoriesControl(item, submodel);
+    else
+        YLog(HVServerSettingsSheet::kLogTag, m_sheet, kYLogLevelInfo, "unknown model key: %s, type %s.",
+             HVControlText(HVControlString(item, "id").get()), HVControlText(type.get()));
+}
+
+void HVServerSettingsSheetControls::putLabelWithText(const YString* text, HVView* control)
+{
+    m_controlsView->addSubview(control);
+    Placement placement;
+    placement.control = control;
+    if (text) {
+        placement.label = YMake<HVTextField>(YRect{});
+        placement.label->setEditable(false);
+        placement.label->setBezeled(false);
+        placement.label->setDrawsBackground(false);
+        HVTextStyle style = placement.label->textStyle();
+        style.fontSize = 11;
+        placement.label->setTextStyle(style);
+        placement.label->setStringValue(YString::stringWithFormat("%s:", text->UTF8String()).get());
+        m_controlsView->addSubview(placement.label.get());
+    }
+    if (m_lastControlView) {
+        const bool boxes = control->className() == HVButton::kClassName &&
+                           m_lastControlView->className() == HVButton::kClassName;
+        placement.gap = boxes ? 8 : 12;
+    }
+    m_placements.push_back(placement);
+    m_lastControlView = control;
+}
+
+void HVServerSettingsSheetControls::hideErrorSigns()
+{
+    for (const YSmartPtr<HVView>& view : m_viewsWithWarningIndicator)
+        if (HVTextFieldWithErrorSign* sign = YCastPtr<HVTextFieldWithErrorSign>(view.get()))
+            sign->setIsErrorSignShown(false);
+}
+
+void HVServerSettingsSheetControls::showErrorSign(const YString* key, const HVServerSettingsSheetForm& form)
+{
+    for (const YSmartPtr<HVView>& view : m_viewsWithWarningIndicator) {
+        YMutableDictionary* item = form.itemAtTag(view->tag());
+        YSmartPtr<YString> identifier = item ? HVControlString(item, "id") : nullptr;
+        if (identifier && key && identifier->isEqualToString(key))
+            if (HVTextFieldWithErrorSign* sign = YCastPtr<HVTextFieldWithErrorSign>(view.get()))
+                sign->setIsErrorSignShown(true);
+    }
+}
+
+void HVServerSettingsSheetControls::addSectionHintBlock(YMutableDictionary* item)
 {
     YSmartPtr<YString> text = HVControlString(item, "value");
     YSmartPtr<HVPictureView> image = YMake<HVPictureView>(YRect{});
-    image->setImage(imageForIconID(HVControlString(item, "sectionIconID").get()).get());
+    image->setImage(
+        HVServerSettingsSheet::imageForIconID(HVControlString(item, "sectionIconID").get()).get());
     YSmartPtr<HVTextField> label = HVServerSettingsMakeLabel(text ? text.get() : YString::string().get(), 11);
     HVTextStyle style = label->textStyle();
     style.color = HVColor::systemSecondaryLabel();
@@ -125,9 +229,9 @@ void HVServerSettingsSheet::addSectionHintBlock(YMutableDictionary* item)
     m_hintBlockView = container;
 }
 
-void HVServerSettingsSheet::addHintControl(YMutableDictionary* item)
+void HVServerSettingsSheetControls::addHintControl(YMutableDictionary* item)
 {
-    YSmartPtr<YString> text = translationForItem(item);
+    YSmartPtr<YString> text = m_sheet->translationForItem(item);
     YSmartPtr<HVTextField> hint = HVServerSettingsMakeLabel(text.get(), 11);
     HVTextStyle style = hint->textStyle();
     style.wraps = true;
@@ -137,21 +241,22 @@ void HVServerSettingsSheet::addHintControl(YMutableDictionary* item)
     putLabelWithText(nullptr, hint.get());
 }
 
-void HVServerSettingsSheet::addBoolControl(YMutableDictionary* item, HVSettingsModel* submodel)
+void HVServerSettingsSheetControls::addBoolControl(YMutableDictionary* item, HVSettingsModel* submodel)
 {
     YSmartPtr<HVButton> box = YMake<HVButton>(YRect{});
     box->setButtonType(HVButtonType::switchButton);
-    box->setTitle(translationForItem(item).get());
+    box->setTitle(m_sheet->translationForItem(item).get());
     YSmartPtr<YString> identifier = HVControlString(item, "id");
     box->setState(submodel && identifier && submodel->boolForKey(identifier.get()));
     box->setTag(HVControlTag(item));
     box->setEnabled(!HVControlDisabled(item));
-    box->setAction([this](HVControl* sender) { checkButtonAction(YCastPtr<HVButton>(sender)); });
+    box->setAction(
+        [sheet = m_sheet](HVControl* sender) { sheet->checkButtonAction(YCastPtr<HVButton>(sender)); });
     box->setFrameSize(box->intrinsicContentSize());
     putLabelWithText(nullptr, box.get());
 }
 
-void HVServerSettingsSheet::addTextFieldControl(YMutableDictionary* item, HVSettingsModel* submodel)
+void HVServerSettingsSheetControls::addTextFieldControl(YMutableDictionary* item, HVSettingsModel* submodel)
 {
     const int64_t tag = HVControlTag(item);
     YSmartPtr<YString> type = HVControlString(item, "type");
@@ -171,7 +276,7 @@ void HVServerSettingsSheet::addTextFieldControl(YMutableDictionary* item, HVSett
     if (YSmartPtr<YString> prompt = HVControlString(item, "promptValue"))
         field->setPlaceholderString(HVKeyStrings::localizedStringForKey(prompt.get()).get());
     field->setTextStyle(HVControlStyle(13));
-    field->setDelegate(this);
+    field->setDelegate(m_sheet);
     field->setEnabled(!HVControlDisabled(item));
     YSmartPtr<YObject> value = HVControlValue(item, submodel);
     if (HVIsType(type.get(), "int")) {
@@ -182,14 +287,15 @@ void HVServerSettingsSheet::addTextFieldControl(YMutableDictionary* item, HVSett
     }
     container->setTextField(field.get());
     m_viewsWithWarningIndicator.push_back(container.get());
-    putLabelWithText(translationForItem(item).get(), container.get());
+    putLabelWithText(m_sheet->translationForItem(item).get(), container.get());
 }
 
-void HVServerSettingsSheet::addPopUpControl(YMutableDictionary* item, HVSettingsModel* submodel)
+void HVServerSettingsSheetControls::addPopUpControl(YMutableDictionary* item, HVSettingsModel* submodel)
 {
     YSmartPtr<YString> type = HVControlString(item, "type");
     YSmartPtr<HVPopUpButton> popUp = YMake<HVPopUpButton>(YRect{});
-    popUp->setAction([this](HVControl* sender) { popUpButtonAction(YCastPtr<HVPopUpButton>(sender)); });
+    popUp->setAction(
+        [sheet = m_sheet](HVControl* sender) { sheet->popUpButtonAction(YCastPtr<HVPopUpButton>(sender)); });
     popUp->setTag(HVControlTag(item));
     popUp->setEnabled(!HVControlDisabled(item));
     YSmartPtr<YObject> value = HVControlValue(item, submodel);
@@ -199,7 +305,7 @@ void HVServerSettingsSheet::addPopUpControl(YMutableDictionary* item, HVSettings
         const YArray* values = YCastPtr<YArray>(listed.get());
         YSmartPtr<YArray> titles = item->arrayForKey(YStr("friendlyValues").get());
         if (listed && !values)
-            YLog(kLogTag, this, kYLogLevelDebug, "values of %s are no list.",
+            YLog(HVServerSettingsSheet::kLogTag, m_sheet, kYLogLevelDebug, "values of %s are no list.",
                  HVControlString(item, "id") ? HVControlString(item, "id")->UTF8String() : "NULL");
         for (uint64_t i = 0; values && i < values->count(); ++i) {
             YSmartPtr<YString> title = titles && i < titles->count() ? titles->stringAtIndex(i) : nullptr;
@@ -223,7 +329,7 @@ void HVServerSettingsSheet::addPopUpControl(YMutableDictionary* item, HVSettings
     }
     popUp->selectItemAtIndex(row);
     popUp->setFrameSize(popUp->intrinsicContentSize());
-    putLabelWithText(translationForItem(item).get(), popUp.get());
+    putLabelWithText(m_sheet->translationForItem(item).get(), popUp.get());
 }
 
 namespace {
@@ -248,19 +354,19 @@ int32_t HVPopulateHosts(HVPopUpButton* popUp, const YArray* hosts, const YString
 
 } // namespace
 
-int32_t HVServerSettingsSheet::populateSSHTunnelsSelector(HVPopUpButton* popUp, const YString* uid)
+int32_t HVServerSettingsSheetControls::populateSSHTunnelsSelector(HVPopUpButton* popUp, const YString* uid)
 {
     return HVPopulateHosts(popUp, m_serverList ? m_serverList->sshServers() : nullptr, uid,
                            "[Mac] Server Settings - SSH selector item", "Edit SSH Tunnels...");
 }
 
-int32_t HVServerSettingsSheet::populateRDGatewaysSelector(HVPopUpButton* popUp, const YString* uid)
+int32_t HVServerSettingsSheetControls::populateRDGatewaysSelector(HVPopUpButton* popUp, const YString* uid)
 {
     return HVPopulateHosts(popUp, m_serverList ? m_serverList->rdGateways() : nullptr, uid,
                            "[Mac] Server Settings - RDG selector item", "Edit RD Gateways...");
 }
 
-void HVServerSettingsSheet::addMultiselectControl(YMutableDictionary* item, HVSettingsModel* submodel)
+void HVServerSettingsSheetControls::addMultiselectControl(YMutableDictionary* item, HVSettingsModel* submodel)
 {
     YSmartPtr<HVSegmentedControl> upDown = YMake<HVSegmentedControl>(YRect{});
     upDown->setSegmentCount(2);
@@ -287,10 +393,10 @@ void HVServerSettingsSheet::addMultiselectControl(YMutableDictionary* item, HVSe
     upDown->setFrame(YRect{width - segments.width, 0, segments.width, 24});
     container->addSubview(table.get());
     container->addSubview(upDown.get());
-    putLabelWithText(translationForItem(item).get(), container.get());
+    putLabelWithText(m_sheet->translationForItem(item).get(), container.get());
 }
 
-void HVServerSettingsSheet::addPathControl(YMutableDictionary* item, HVSettingsModel* submodel)
+void HVServerSettingsSheetControls::addPathControl(YMutableDictionary* item, HVSettingsModel* submodel)
 {
     const int64_t tag = HVControlTag(item);
     YSmartPtr<YString> type = HVControlString(item, "type");
@@ -299,11 +405,16 @@ void HVServerSettingsSheet::addPathControl(YMutableDictionary* item, HVSettingsM
     button->setTag(tag);
     button->setEnabled(!HVControlDisabled(item));
     if (HVIsType(type.get(), "privatekey"))
-        button->setAction([this](HVControl* sender) { fileSelectorAction(YCastPtr<HVButton>(sender)); });
+        button->setAction(
+            [sheet = m_sheet](HVControl* sender) { sheet->fileSelectorAction(YCastPtr<HVButton>(sender)); });
     else if (HVIsType(type.get(), "folderpath"))
-        button->setAction([this](HVControl* sender) { folderSelectorAction(YCastPtr<HVButton>(sender)); });
+        button->setAction([sheet = m_sheet](HVControl* sender) {
+            sheet->folderSelectorAction(YCastPtr<HVButton>(sender));
+        });
     else
-        button->setAction([this](HVControl* sender) { sandboxFolderSelectorAction(YCastPtr<HVButton>(sender)); });
+        button->setAction([sheet = m_sheet](HVControl* sender) {
+            sheet->sandboxFolderSelectorAction(YCastPtr<HVButton>(sender));
+        });
     YSmartPtr<HVTextField> line = HVServerSettingsMakeLabel(nullptr, 13);
     HVTextStyle style = line->textStyle();
     style.alignment = HVTextAlignment::right;
@@ -340,10 +451,10 @@ void HVServerSettingsSheet::addPathControl(YMutableDictionary* item, HVSettingsM
     button->setFrame(YRect{0, lineHeight + 8, width, buttonSize.height});
     container->addSubview(button.get());
     container->addSubview(lineContainer.get());
-    putLabelWithText(translationForItem(item).get(), container.get());
+    putLabelWithText(m_sheet->translationForItem(item).get(), container.get());
 }
 
-void HVServerSettingsSheet::addCategoriesControl(YMutableDictionary* item, HVSettingsModel* submodel)
+void HVServerSettingsSheetControls::addCategoriesControl(YMutableDictionary* item, HVSettingsModel* submodel)
 {
     YSmartPtr<YString> text;
     if (m_tokenField) {
@@ -357,46 +468,110 @@ void HVServerSettingsSheet::addCategoriesControl(YMutableDictionary* item, HVSet
     }
     m_tokenField = YMake<HVTokenField>(YRect{0, 0, kHVTextFieldWidth, 25});
     m_tokenField->setTag(HVControlTag(item));
-    m_tokenField->setDelegate(this);
-    m_tokenField->setTokenDelegate(this);
+    m_tokenField->setDelegate(m_sheet);
+    m_tokenField->setTokenDelegate(m_sheet);
     m_tokenField->setTokenizingCharacterSet(HVGroupTokenSeparator().get());
     m_tokenField->setTextStyle(HVControlStyle(13));
     m_tokenField->setStringValue(text.get());
-    putLabelWithText(translationForItem(item).get(), m_tokenField.get());
+    putLabelWithText(m_sheet->translationForItem(item).get(), m_tokenField.get());
 }
 
-void HVServerSettingsSheet::saveAction()
+void HVServerSettingsSheetControls::chooseHostRow(HVPopUpButton* sender, bool ssh, YSmartPtr<YObject>* value,
+                                                  bool* stop)
 {
-    YLogAction(kLogTag, this, "save.");
-    save();
-}
-
-void HVServerSettingsSheet::save()
-{
-    if (m_tokenField && m_serverList) {
-        YSmartPtr<YArray> existing = m_serverList->categoryNames(m_serverList->categoryUIDs().get());
-        YSmartPtr<YArray> typed = HVGroupTokens(m_tokenField->stringValue(), existing.get());
-        YSmartPtr<YMutableArray> created = YMutableArray::array();
-        for (uint64_t i = 0; i < typed->count(); ++i) {
-            YString* name = YCastPtr<YString>(typed->objectAtIndex(i));
-            if (existing && existing->containsObject(name)) continue;
-            YLog(kLogTag, this, kYLogLevelDebug, "creating new category: [%s].", name->UTF8String());
-            created->addObject(HVNetScanner::createStored(m_serverList.get(), nullptr, name).get());
-        }
-        if (created->count() > 0) m_serverList->addScanners(created.get());
-        YSmartPtr<YMutableArray> uids = m_serverList->categoryUIDs();
-        YSmartPtr<YMutableArray> chosen = YMutableArray::array();
-        for (uint64_t i = 0; uids && i < uids->count(); ++i) {
-            YSmartPtr<YString> name = m_serverList->categoryName(YCastPtr<YString>(uids->objectAtIndex(i)));
-            if (name && typed->containsObject(name.get())) chosen->addObject(uids->objectAtIndex(i));
-        }
-        m_settings->setValueForKey(chosen.get(), YStr("categories").get());
+    const int64_t row = sender->indexOfSelectedItem();
+    YMutableArray* hosts = !m_serverList ? nullptr
+                           : ssh         ? m_serverList->sshServers()
+                                         : m_serverList->rdGateways();
+    if (row == 0) {
+        YLog(HVServerSettingsSheet::kLogTag, m_sheet, kYLogLevelDebug, "selection: None.");
+        return;
     }
-    if (m_bridge) endWithReturnCode(1);
+    if (row == sender->numberOfItems() - 1) {
+        YLog(HVServerSettingsSheet::kLogTag, m_sheet, kYLogLevelDebug, "selection: Edit.");
+        if (YSmartPtr<HVAppSettingsController> settings = HVAppSettingsController::sharedController())
+            ssh ? settings->showSSHTunnels() : settings->showRDGateways();
+        sender->selectItemAtIndex(0);
+        *stop = true;
+        return;
+    }
+    YLog(HVServerSettingsSheet::kLogTag, m_sheet, kYLogLevelDebug, "selection: server #%d.", int(row - 2));
+    if (hosts && row >= 2 && uint64_t(row - 2) < hosts->count())
+        if (const HVGatewaySettings* host =
+                YCastPtr<HVGatewaySettings>(hosts->objectAtIndex(uint64_t(row - 2))))
+            *value = host->uid();
 }
 
-void HVServerSettingsSheet::cancelAction()
+void HVServerSettingsSheetControls::refreshSelector(HVPopUpButton* selector, HVCommonSettings* settings,
+                                                    const char* key, bool ssh)
 {
-    YLogAction(kLogTag, this, "cancel.");
-    cancel();
+    if (!selector || !settings) return;
+    selector->removeAllItems();
+    YSmartPtr<YString> uid = settings->stringForKey(YStr(key).get());
+    const int32_t row = ssh ? populateSSHTunnelsSelector(selector, uid.get())
+                            : populateRDGatewaysSelector(selector, uid.get());
+    selector->selectItemAtIndex(row);
+    if (row == 0 && uid) {
+        YLog(HVServerSettingsSheet::kLogTag, m_sheet, kYLogLevelDebug,
+             ssh ? "selected SSH tunnel was removed, alter settings."
+                 : "selected RD gateway was removed, alter settings.");
+        settings->setValueForKey(nullptr, YStr(key).get());
+    }
+}
+
+void HVServerSettingsSheetControls::refreshHostSelectors(HVCommonSettings* settings)
+{
+    refreshSelector(m_sshTunnelsSelector.get(), settings, "ssh.tunnelUID", true);
+    refreshSelector(m_rdGatewaysSelector.get(), settings, "rdpTsg.UID", false);
+}
+
+YSmartPtr<YObject> HVServerSettingsSheetControls::groupUIDAtRow(int64_t row) const
+{
+    YMutableArray* scanners = m_serverList ? m_serverList->scanners() : nullptr;
+    if (!scanners || row < 0 || uint64_t(row) >= scanners->count()) return nullptr;
+    const HVNetScanner* group = YCastPtr<HVNetScanner>(scanners->objectAtIndex(uint64_t(row)));
+    return group ? group->uid() : nullptr;
+}
+
+YSmartPtr<YArray> HVServerSettingsSheetControls::groupCompletions(HVTokenField* field,
+                                                                  const YString* substring) const
+{
+    YSmartPtr<YMutableArray> offered = YMutableArray::array();
+    YMutableArray* scanners = m_serverList ? m_serverList->scanners() : nullptr;
+    if (!scanners || !substring) return offered;
+    YSmartPtr<YArray> existing = m_serverList->categoryNames(m_serverList->categoryUIDs().get());
+    YSmartPtr<YArray> tokens = HVGroupTokens(field ? field->stringValue() : nullptr, existing.get());
+    for (uint64_t i = 0; i < scanners->count(); ++i) {
+        const HVNetScannerStored* group = YCastPtr<HVNetScannerStored>(scanners->objectAtIndex(i));
+        if (!group ||
+            (group->uid() && group->uid()->isEqualToString(YStr(HVNetScannerStored::kAllServersUID).get())))
+            continue;
+        YSmartPtr<YString> name = group->categoryName();
+        if (name && name->hasPrefix(substring) && !tokens->containsObject(name.get()))
+            offered->addObject(name.get());
+    }
+    return offered;
+}
+
+void HVServerSettingsSheetControls::storeGroups(HVCommonSettings* settings)
+{
+    if (!m_tokenField || !m_serverList) return;
+    YSmartPtr<YArray> existing = m_serverList->categoryNames(m_serverList->categoryUIDs().get());
+    YSmartPtr<YArray> typed = HVGroupTokens(m_tokenField->stringValue(), existing.get());
+    YSmartPtr<YMutableArray> created = YMutableArray::array();
+    for (uint64_t i = 0; i < typed->count(); ++i) {
+        YString* name = YCastPtr<YString>(typed->objectAtIndex(i));
+        if (existing && existing->containsObject(name)) continue;
+        YLog(HVServerSettingsSheet::kLogTag, m_sheet, kYLogLevelDebug, "creating new category: [%s].",
+             name->UTF8String());
+        created->addObject(HVNetScanner::createStored(m_serverList.get(), nullptr, name).get());
+    }
+    if (created->count() > 0) m_serverList->addScanners(created.get());
+    YSmartPtr<YMutableArray> uids = m_serverList->categoryUIDs();
+    YSmartPtr<YMutableArray> chosen = YMutableArray::array();
+    for (uint64_t i = 0; uids && i < uids->count(); ++i) {
+        YSmartPtr<YString> name = m_serverList->categoryName(YCastPtr<YString>(uids->objectAtIndex(i)));
+        if (name && typed->containsObject(name.get())) chosen->addObject(uids->objectAtIndex(i));
+    }
+    settings->setValueForKey(chosen.get(), YStr("categories").get());
 }

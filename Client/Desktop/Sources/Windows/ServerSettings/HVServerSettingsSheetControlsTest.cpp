@@ -148,8 +148,8 @@ protected:
     std::vector<std::string> completions(const char* typed)
     {
         int64_t selected = 7;
-        YSmartPtr<YArray> offered = sheet()->tokenFieldCompletionsForSubstring(sheet()->m_tokenField.get(), YStr(typed).get(), 0,
-                                                                               &selected);
+        YSmartPtr<YArray> offered = sheet()->tokenFieldCompletionsForSubstring(
+            sheet()->controls().groupsField(), YStr(typed).get(), 0, &selected);
         EXPECT_EQ(selected, -1);
         std::vector<std::string> names;
         for (uint64_t i = 0; i < offered->count(); ++i) names.push_back(utf8(YCastPtr<YString>(offered->objectAtIndex(i))));
@@ -275,8 +275,8 @@ TEST_F(SheetControlsTest, HostPopUpsOfferNoneAndEditAndFollowTheHostListOfThePre
     list()->removeSSHServer(host->uid().get());
     HVPostTunnelListChanged();
     EXPECT_FALSE(controller->settings()->valueForKey(YStr("ssh.tunnelUID").get()));
-    EXPECT_EQ(shown->m_sshTunnelsSelector->indexOfSelectedItem(), 0);
-    EXPECT_EQ(shown->m_sshTunnelsSelector->numberOfItems(), 3);
+    EXPECT_EQ(shown->controls().sshTunnelsSelector()->indexOfSelectedItem(), 0);
+    EXPECT_EQ(shown->controls().sshTunnelsSelector()->numberOfItems(), 3);
 
     // "None" in the gateway pop-up removes the gateway.
     controller->settings()->setValueForKey(YStr("some-gateway").get(), YStr("rdpTsg.UID").get());
@@ -339,7 +339,7 @@ TEST_F(SheetControlsTest, TheCheckListMovesRowsByItsControlAndByADragBetweenRows
 
     // Row 0 dragged between rows 1 and 2; a drop on a row, or from elsewhere, is refused.
     settings->setValueForKey(list3().get(), YStr("encodings").get());
-    HVServerSettingsMultiselectController* lists = sheet()->m_retainedTableViewControllers.front().get();
+    HVServerSettingsMultiselectController* lists = sheet()->controls().checkLists().front().get();
     YSmartPtr<HVDragPasteboard> pasteboard = HVDragPasteboard::dragPasteboard();
     ASSERT_TRUE(pasteboard);
     ASSERT_TRUE(lists->tableViewWriteRowsWithIndexesToPasteboard(table, {0}, pasteboard.get()));
@@ -391,7 +391,7 @@ TEST_F(SheetControlsTest, PathLinesTellWhatIsChosenAndTheKeyPanelStoresTheFilesB
     ASSERT_TRUE(stored);
     EXPECT_EQ(std::string(static_cast<const char*>(stored->bytes()), stored->length()), "KEY BYTES");
     EXPECT_EQ(line("ssh.tunnelPrivateKeyPathContent"), "Keyfile is selected");
-    EXPECT_EQ(sheet()->m_openPanelItemIndex, -1);
+    EXPECT_EQ(sheet()->openPanelItemIndex(), -1);
 
     // A file that cannot be read (a folder, a missing one) and one over what the file manager
     // reads remove the key.
@@ -411,7 +411,7 @@ TEST_F(SheetControlsTest, PathLinesTellWhatIsChosenAndTheKeyPanelStoresTheFilesB
     // A cancelled panel changes nothing; a folder is stored as its path.
     gSheetAnswer = nullptr;
     choose();
-    EXPECT_EQ(sheet()->m_openPanelItemIndex, -1);
+    EXPECT_EQ(sheet()->openPanelItemIndex(), -1);
     gSheetAnswer = YArray::arrayWithObject(YStr("/srv/other").get());
     YCastPtr<HVButton>(control("folder")->subviews()[0].get())->performClick();
     EXPECT_EQ(utf8(settings->stringForKey(YStr("folder").get()).get()), "/srv/other");
@@ -436,7 +436,7 @@ TEST_F(SheetControlsTest, TheGroupsFieldKeepsWhatIsTypedCompletesByPrefixAndSave
     group("Offsite");
     YSmartPtr<RFBServerSettings> settings = entry("connectionTypeVNC");
     YSmartPtr<HVServerSettingsSheet> shown(open(settings, false));
-    HVTokenField* tokens = shown->m_tokenField.get();
+    HVTokenField* tokens = shown->controls().groupsField();
     ASSERT_TRUE(tokens);
     EXPECT_EQ(utf8(tokens->stringValue()), "");
     type(tokens, ("Office" + kNoBreak + "Of").c_str());
@@ -448,10 +448,11 @@ TEST_F(SheetControlsTest, TheGroupsFieldKeepsWhatIsTypedCompletesByPrefixAndSave
 
     // A rebuild keeps the typed text.
     YCastPtr<HVButton>(control("privacy.storeThumbnail"))->performClick();
-    EXPECT_NE(shown->m_tokenField.get(), tokens);
-    EXPECT_EQ(utf8(shown->m_tokenField->stringValue()), "Office" + kNoBreak + "Of");
+    EXPECT_NE(shown->controls().groupsField(), tokens);
+    EXPECT_EQ(utf8(shown->controls().groupsField()->stringValue()), "Office" + kNoBreak + "Of");
 
-    type(shown->m_tokenField.get(), ("Office" + kNoBreak + "Garage" + kNoBreak + "Garage" + kNoBreak + "office").c_str());
+    type(shown->controls().groupsField(),
+         ("Office" + kNoBreak + "Garage" + kNoBreak + "Garage" + kNoBreak + "office").c_str());
     shown->save();
     EXPECT_EQ(groupNames(), (std::vector<std::string>{"Office", "Home Lab", "Offsite", "Garage", "office"}));
     EXPECT_EQ(entryGroups(controller->settings()), (std::vector<std::string>{"Office", "Garage", "office"}));
@@ -459,8 +460,9 @@ TEST_F(SheetControlsTest, TheGroupsFieldKeepsWhatIsTypedCompletesByPrefixAndSave
 
     // Emptied, the entry is in no group and no group is made.
     shown = open(controller->settings(), false);
-    EXPECT_EQ(utf8(shown->m_tokenField->stringValue()), "Office" + kNoBreak + "Garage" + kNoBreak + "office");
-    type(shown->m_tokenField.get(), "");
+    EXPECT_EQ(utf8(shown->controls().groupsField()->stringValue()),
+              "Office" + kNoBreak + "Garage" + kNoBreak + "office");
+    type(shown->controls().groupsField(), "");
     shown->save();
     EXPECT_EQ(groupNames().size(), 5u);
     EXPECT_EQ(entryGroups(controller->settings()).size(), 0u);
@@ -477,7 +479,7 @@ TEST_F(SheetControlsTest, AGroupNamedWithANoBreakSpaceStaysWholeAndManyGroupsCom
     YSmartPtr<RFBServerSettings> settings = entry("connectionTypeVNC");
     settings->setValueForKey(YArray::arrayWithObject(room->uid().get()).get(), YStr("categories").get());
     YSmartPtr<HVServerSettingsSheet> shown(open(settings, false));
-    EXPECT_EQ(utf8(shown->m_tokenField->stringValue()), spaced);
+    EXPECT_EQ(utf8(shown->controls().groupsField()->stringValue()), spaced);
     EXPECT_EQ(completions("Rack 99").size(), 11u);
     EXPECT_EQ(completions("Rack ").size(), 1000u);
     shown->save();

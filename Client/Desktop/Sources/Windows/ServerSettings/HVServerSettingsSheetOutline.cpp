@@ -13,20 +13,6 @@
 
 namespace {
 
-
-int64_t HVNodeIndex(const YObject* node, const char* key)
-{
-    const YDictionary* dictionary = YCastPtr<YDictionary>(node);
-    YSmartPtr<YNumber> index = dictionary ? dictionary->numberForKey(YStr(key).get()) : nullptr;
-    return index ? index->longValue() : -1;
-}
-
-YArray* HVNodeChildren(const YObject* node)
-{
-    const YDictionary* dictionary = YCastPtr<YDictionary>(node);
-    return dictionary ? YCastPtr<YArray>(dictionary->objectForKey(YStr("children").get()).get()) : nullptr;
-}
-
 const YString* HVIdentifier(const char* text)
 {
     static YSmartPtr<YString> row = YStr("rowView"), group = YStr("group_cell"), item = YStr("scanner_cell");
@@ -36,41 +22,24 @@ const YString* HVIdentifier(const char* text)
 
 } // namespace
 
-YMutableDictionary* HVServerSettingsSheet::sectionOfNode(YObject* node) const
-{
-    const int64_t level0 = HVNodeIndex(node, "level0"), level1 = HVNodeIndex(node, "level1");
-    if (level0 < 0 || uint64_t(level0) >= m_level0Sections->count()) return nullptr;
-    if (level1 < 0) return YCastPtr<YMutableDictionary>(m_level0Sections->objectAtIndex(uint64_t(level0)));
-    const YArray* nested = YCastPtr<YArray>(m_level1Sections->objectAtIndex(uint64_t(level0)));
-    if (!nested || uint64_t(level1) >= nested->count()) return nullptr;
-    return YCastPtr<YMutableDictionary>(nested->objectAtIndex(uint64_t(level1)));
-}
-
 int64_t HVServerSettingsSheet::outlineViewNumberOfChildrenOfItem(HVOutlineView*, YObject* item)
 {
-    if (!item) return int64_t(m_retainedItems->count());
-    if (HVNodeIndex(item, "level1") >= 0) return 0;
-    const YArray* children = HVNodeChildren(item);
-    return children ? int64_t(children->count()) : 0;
+    return m_form.numberOfChildren(item);
 }
 
 YSmartPtr<YObject> HVServerSettingsSheet::outlineViewChildOfItem(HVOutlineView*, int64_t index, YObject* item)
 {
-    const YArray* children = item ? HVNodeChildren(item) : m_retainedItems.get();
-    if (!children || index < 0 || uint64_t(index) >= children->count()) return nullptr;
-    return children->objectAtIndex(uint64_t(index));
+    return m_form.child(index, item);
 }
 
-bool HVServerSettingsSheet::outlineViewIsItemExpandable(HVOutlineView* outline, YObject* item)
+bool HVServerSettingsSheet::outlineViewIsItemExpandable(HVOutlineView*, YObject* item)
 {
-    return item && HVNodeIndex(item, "level1") < 0 && outlineViewNumberOfChildrenOfItem(outline, item) > 0;
+    return m_form.isExpandable(item);
 }
 
 bool HVServerSettingsSheet::outlineViewIsGroupItem(HVOutlineView*, YObject* item)
 {
-    YMutableDictionary* section = sectionOfNode(item);
-    const YArray* items = section ? YCastPtr<YArray>(section->objectForKey(YStr("__items__").get()).get()) : nullptr;
-    return !items || items->count() == 0;
+    return m_form.isHeading(item);
 }
 
 bool HVServerSettingsSheet::outlineViewShouldSelectItem(HVOutlineView* outline, YObject* item)
@@ -100,7 +69,7 @@ YSmartPtr<HVTableRowView> HVServerSettingsSheet::outlineViewRowViewForItem(HVOut
 YSmartPtr<HVView> HVServerSettingsSheet::outlineViewViewForTableColumnItem(HVOutlineView* outline, HVTableColumn*,
                                                                           YObject* item)
 {
-    YMutableDictionary* section = sectionOfNode(item);
+    YMutableDictionary* section = m_form.sectionOfNode(item);
     YSmartPtr<YString> title = section ? section->objectForKeyAs<YString>(YStr("value").get()) : nullptr;
     if (!title) title = YString::string();
     if (outlineViewIsGroupItem(outline, item)) {
@@ -127,10 +96,11 @@ YSmartPtr<HVView> HVServerSettingsSheet::outlineViewViewForTableColumnItem(HVOut
 
 void HVServerSettingsSheet::outlineViewSelectionDidChange(HVOutlineView*)
 {
-    const int64_t row = m_leftView->selectedRow();
+    HVServerSettingsSectionsView* sections = m_frame.sectionsView();
+    const int64_t row = sections->selectedRow();
     YLog(kLogTag, this, kYLogLevelDebug, "selected section changed: %d.", int(row));
     if (row < 0) return;
-    YMutableDictionary* section = sectionOfNode(m_leftView->itemAtRow(row));
+    YMutableDictionary* section = m_form.sectionOfNode(sections->itemAtRow(row));
     if (!section) return;
     YArray* items = YCastPtr<YArray>(section->objectForKey(YStr("__items__").get()).get());
     HVSettingsModel* submodel = YCastPtr<HVSettingsModel>(section->objectForKey(YStr("__submodel__").get()).get());

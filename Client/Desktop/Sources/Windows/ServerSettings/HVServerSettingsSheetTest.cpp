@@ -45,7 +45,7 @@ TEST_F(SheetFormTest, TheExpandedModelOfAVNCEntryCarriesIndexesSubmodelsRowsAndS
     YSmartPtr<RFBServerSettings> settings = entry("connectionTypeVNC");
     HVServerSettingsSheet* shown = open(settings, true);
     ASSERT_TRUE(shown);
-    YMutableArray* model = shown->m_expandedModel.get();
+    YMutableArray* model = shown->form().items();
     for (uint64_t i = 0; i < model->count(); ++i) {
         YMutableDictionary* each = YCastPtr<YMutableDictionary>(model->objectAtIndex(i));
         EXPECT_EQ(number(each, "__itemIndex__"), int64_t(i));
@@ -62,7 +62,7 @@ TEST_F(SheetFormTest, TheExpandedModelOfAVNCEntryCarriesIndexesSubmodelsRowsAndS
     EXPECT_EQ(sectionTitles(), (std::vector<std::string>{"Connection", "VNC", "Authentication", "SSH Tunnel", "Settings"}));
     // A new entry opens on the first section with its name field focused, under its title.
     EXPECT_EQ(utf8(shown->title()), "New Computer");
-    EXPECT_EQ(shown->m_leftView->selectedRow(), 0);
+    EXPECT_EQ(shown->views().sectionsView()->selectedRow(), 0);
     ASSERT_TRUE(field("name"));
     EXPECT_EQ(shown->firstResponder(), static_cast<HVResponder*>(field("name")));
     // The plain key took its item from the model's formItemForKey.
@@ -106,16 +106,16 @@ TEST_F(SheetFormTest, SubmodelsCarryOnDeeperSectionsShowNowhereAndOddItemsAreLog
     // The items of the sections after the hidden one still focus into their own sections.
     EXPECT_EQ(number(item("port"), "__sectionRow__"), 3);
     ASSERT_TRUE(show("port"));
-    EXPECT_EQ(shown->m_leftView->selectedRow(), 3);
+    EXPECT_EQ(shown->views().sectionsView()->selectedRow(), 3);
     EXPECT_EQ(shown->firstResponder(), static_cast<HVResponder*>(field("port")));
     show("hidden.key");
     EXPECT_FALSE(control("hidden.key"));
     EXPECT_TRUE(log.contains("SrvSettingsSheet", kYLogLevelInfo, "unknown model key: some.label, type label."));
     EXPECT_TRUE(log.contains("SrvSettingsSheet", kYLogLevelInfo, "unknown model key: typeless, type NULL."));
-    const int64_t selected = shown->m_leftView->selectedRow();
+    const int64_t selected = shown->views().sectionsView()->selectedRow();
     shown->focusControlWithItemID(YStr("no.such.key").get());
     EXPECT_TRUE(log.contains("SrvSettingsSheet", kYLogLevelDebug, "no matched item!"));
-    EXPECT_EQ(shown->m_leftView->selectedRow(), selected);
+    EXPECT_EQ(shown->views().sectionsView()->selectedRow(), selected);
 }
 
 TEST_F(SheetFormTest, TheOutlineShowsHeadingsAndRowsAlwaysExpandedAndReusesItsViews)
@@ -131,7 +131,7 @@ TEST_F(SheetFormTest, TheOutlineShowsHeadingsAndRowsAlwaysExpandedAndReusesItsVi
     settings->form->addObject(iconed.get());
     settings->form->addObject(itemOf("string", "address").get());
     HVServerSettingsSheet* shown = open(settings, false);
-    HVServerSettingsSectionsView* outline = shown->m_leftView.get();
+    HVServerSettingsSectionsView* outline = shown->views().sectionsView();
     ASSERT_EQ(outline->numberOfRows(), 4);
     const bool groups[] = {false, false, true, false};
     for (int64_t row = 0; row < 4; ++row) {
@@ -172,21 +172,21 @@ TEST_F(SheetFormTest, WithAnyValidationErrorSaveIsDisabledAndOnlyEscapeEndsTheSh
     YSmartPtr<RFBServerSettings> settings = entry("connectionTypeVNC");
     YSmartPtr<HVServerSettingsSheet> shown(open(settings, true));
     type(field("name"), "");
-    EXPECT_FALSE(shown->m_isValid);
-    EXPECT_FALSE(shown->m_saveButton->isEnabled());
+    EXPECT_FALSE(shown->isValid());
+    EXPECT_FALSE(shown->views().saveButton()->isEnabled());
     HVTextFieldWithErrorSign* sign = YCastPtr<HVTextFieldWithErrorSign>(control("name"));
     EXPECT_TRUE(sign->isErrorSignShown());
     for (int32_t code : {36, 76}) shown->contentView()->keyDown(key(code));
     EXPECT_FALSE(field("name")->doCommandBySelector("insertNewline:"));
     EXPECT_TRUE(parent->attachedSheet());
     type(field("name"), "Desk");
-    EXPECT_TRUE(shown->m_saveButton->isEnabled());
+    EXPECT_TRUE(shown->views().saveButton()->isEnabled());
     EXPECT_FALSE(sign->isErrorSignShown());
     // Return in the groups field never saves; Escape there cancels.
-    ASSERT_TRUE(shown->m_tokenField);
-    EXPECT_FALSE(shown->m_tokenField->doCommandBySelector("insertNewline:"));
+    ASSERT_TRUE(shown->controls().groupsField());
+    EXPECT_FALSE(shown->controls().groupsField()->doCommandBySelector("insertNewline:"));
     EXPECT_TRUE(parent->attachedSheet());
-    EXPECT_TRUE(shown->m_tokenField->doCommandBySelector("cancelOperation:"));
+    EXPECT_TRUE(shown->controls().groupsField()->doCommandBySelector("cancelOperation:"));
     EXPECT_FALSE(parent->attachedSheet());
     ASSERT_TRUE(waitForResult());
     EXPECT_FALSE(delegate->results.back());
@@ -201,14 +201,14 @@ TEST_F(SheetFormTest, AnErrorInAnotherSectionKeepsSaveDisabledAndShowsItsSignThe
     settings->form->addObject(itemOf("string", "other.key").get());
     settings->errors = {"other.key"};
     HVServerSettingsSheet* shown = open(settings, false);
-    EXPECT_FALSE(shown->m_saveButton->isEnabled());
+    EXPECT_FALSE(shown->views().saveButton()->isEnabled());
     EXPECT_FALSE(control("other.key"));
-    shown->m_leftView->selectRowIndexes({1}, false);
+    shown->views().sectionsView()->selectRowIndexes({1}, false);
     ASSERT_TRUE(control("other.key"));
     EXPECT_TRUE(YCastPtr<HVTextFieldWithErrorSign>(control("other.key"))->isErrorSignShown());
     settings->errors.clear();
     type(field("other.key"), "fixed");
-    EXPECT_TRUE(shown->m_saveButton->isEnabled());
+    EXPECT_TRUE(shown->views().saveButton()->isEnabled());
     EXPECT_EQ(utf8(settings->stringForKey(YStr("other.key").get()).get()), "fixed");
 }
 
@@ -220,32 +220,33 @@ TEST_F(SheetFormTest, TheLayoutKeepsItsColumnsMarginsAndGaps)
     auto check = [&](const char* section) {
         SCOPED_TRACE(section);
         const YRect sheetFrame = shown->frame();
-        const YRect controls = shown->m_controlsView->frame();
-        EXPECT_EQ(shown->m_leftView->frame().width, 171);
-        EXPECT_EQ(shown->m_leftView->frame().height, sheetFrame.height);
-        EXPECT_EQ(shown->m_leftView->tableColumns().front()->width(), 169);
-        EXPECT_EQ(shown->m_vertSeparator->frame().width, 0.5);
-        EXPECT_EQ(shown->m_horizSeparator->frame().height, 0.5);
-        EXPECT_EQ(shown->m_horizSeparator->frame().y, 44);
+        const YRect controls = shown->views().controlsView()->frame();
+        EXPECT_EQ(shown->views().sectionsView()->frame().width, 171);
+        EXPECT_EQ(shown->views().sectionsView()->frame().height, sheetFrame.height);
+        EXPECT_EQ(shown->views().sectionsView()->tableColumns().front()->width(), 169);
+        EXPECT_EQ(shown->views().verticalSeparator()->frame().width, 0.5);
+        EXPECT_EQ(shown->views().horizontalSeparator()->frame().height, 0.5);
+        EXPECT_EQ(shown->views().horizontalSeparator()->frame().y, 44);
         EXPECT_EQ(controls.x, 171.5);
         EXPECT_EQ(controls.y, 44.5);
         EXPECT_EQ(sheetFrame.width - (controls.x + controls.width), 12);
         EXPECT_GE(sheetFrame.height, 360);
-        const YRect save = shown->m_saveButton->frame(), cancel = shown->m_cancelButton->frame();
+        const YRect save = shown->views().saveButton()->frame(),
+                    cancel = shown->views().cancelButton()->frame();
         EXPECT_EQ(save.width, cancel.width);
         EXPECT_EQ(cancel.x + cancel.width, sheetFrame.width - 12);
         EXPECT_EQ(save.x + save.width, cancel.x - 8);
         EXPECT_EQ(save.y, 12);
         double column = -1, previousBottom = controls.height, widest = 0;
         bool hintBlock = false;
-        for (const HVServerSettingsSheet::Placement& placement : shown->m_placements) {
+        for (const HVServerSettingsSheet::Placement& placement : shown->controls().placements()) {
             hintBlock = hintBlock || placement.isHintBlock;
             if (placement.isHintBlock) continue;
             widest = std::max(widest, placement.control->frame().width);
             if (column < 0) column = placement.control->frame().x;
         }
         const HVView* previous = nullptr;
-        for (const HVServerSettingsSheet::Placement& placement : shown->m_placements) {
+        for (const HVServerSettingsSheet::Placement& placement : shown->controls().placements()) {
             const YRect frame = placement.control->frame();
             const double gap = previousBottom - (frame.y + frame.height);
             if (!previous) EXPECT_EQ(gap, 12);
@@ -286,7 +287,7 @@ TEST_F(SheetFormTest, TheLayoutKeepsItsColumnsMarginsAndGaps)
     show("rdp.desktopSizeProfile");
     check("Settings");
     HVView* hint = nullptr;
-    for (const HVServerSettingsSheet::Placement& placement : shown->m_placements)
+    for (const HVServerSettingsSheet::Placement& placement : shown->controls().placements())
         if (YCastPtr<HVTextField>(placement.control.get()) && !placement.label) hint = placement.control.get();
     ASSERT_TRUE(hint);
     EXPECT_EQ(hint->frame().width, 276);
@@ -312,12 +313,12 @@ TEST_F(SheetFormTest, AnEmptyFormShowsNoSectionsAndNoControls)
     settings->form->addObject(itemOf("string", "before.any.header").get());
     HVServerSettingsSheet* shown = open(settings, true);
     ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->m_leftView->numberOfRows(), 0);
-    EXPECT_TRUE(shown->m_controlsView->subviews().empty());
-    EXPECT_EQ(shown->m_expandedModel->count(), 1u);
+    EXPECT_EQ(shown->views().sectionsView()->numberOfRows(), 0);
+    EXPECT_TRUE(shown->views().controlsView()->subviews().empty());
+    EXPECT_EQ(shown->form().items()->count(), 1u);
     shown->focusControlWithItemID(YStr("before.any.header").get());
-    EXPECT_TRUE(shown->m_controlsView->subviews().empty());
-    EXPECT_TRUE(shown->m_saveButton->isEnabled());
+    EXPECT_TRUE(shown->views().controlsView()->subviews().empty());
+    EXPECT_TRUE(shown->views().saveButton()->isEnabled());
 }
 
 } // namespace

@@ -108,7 +108,7 @@ protected:
     YMutableDictionary* item(const char* identifier) const
     {
         YMutableDictionary* found = nullptr;
-        YMutableArray* model = sheet()->m_expandedModel.get();
+        YMutableArray* model = sheet()->form().items();
         for (uint64_t i = 0; i < model->count(); ++i) {
             YMutableDictionary* candidate = YCastPtr<YMutableDictionary>(model->objectAtIndex(i));
             YSmartPtr<YString> id = candidate->objectForKeyAs<YString>(YStr("id").get());
@@ -122,9 +122,9 @@ protected:
         YMutableDictionary* found = item(identifier);
         if (!found) return nullptr;
         const int64_t tag = found->numberForKey(YStr("__itemIndex__").get())->longValue();
-        for (const YSmartPtr<HVView>& view : sheet()->m_controlsView->subviews())
+        for (const YSmartPtr<HVView>& view : sheet()->views().controlsView()->subviews())
             if (view->tag() == tag) return view.get();
-        for (const HVServerSettingsSheet::Placement& placement : sheet()->m_placements)
+        for (const HVServerSettingsSheet::Placement& placement : sheet()->controls().placements())
             for (const YSmartPtr<HVView>& inner : placement.control->subviews())
                 if (inner->tag() == tag) return placement.control.get();
         return nullptr;
@@ -149,7 +149,7 @@ protected:
     std::vector<std::string> sectionTitles() const
     {
         std::vector<std::string> titles;
-        HVOutlineView* outline = sheet()->m_leftView.get();
+        HVOutlineView* outline = sheet()->views().sectionsView();
         for (int64_t row = 0; row < outline->numberOfRows(); ++row) {
             YSmartPtr<HVView> cell = sheet()->outlineViewViewForTableColumnItem(
                 outline, outline->tableColumns().front().get(), outline->itemAtRow(row));

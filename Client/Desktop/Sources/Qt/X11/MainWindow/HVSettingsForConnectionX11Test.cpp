@@ -78,13 +78,13 @@ protected:
     HVTextField* sheetField(HVServerSettingsSheet* sheet, const char* key)
     {
         sheet->focusControlWithItemID(YStr(key).get());
-        YMutableArray* model = sheet->m_expandedModel.get();
+        YMutableArray* model = sheet->form().items();
         for (uint64_t i = 0; i < model->count(); ++i) {
             YMutableDictionary* item = YCastPtr<YMutableDictionary>(model->objectAtIndex(i));
             YSmartPtr<YString> id = item->objectForKeyAs<YString>(YStr("id").get());
             if (!id || std::string(id->UTF8String()) != key) continue;
             const int64_t tag = item->numberForKey(YStr("__itemIndex__").get())->longValue();
-            for (const YSmartPtr<HVView>& view : sheet->m_controlsView->subviews())
+            for (const YSmartPtr<HVView>& view : sheet->views().controlsView()->subviews())
                 if (auto* field = YCastPtr<HVTextFieldWithErrorSign>(view.get()); field && view->tag() == tag)
                     return field->textField();
         }
@@ -122,7 +122,7 @@ TEST_F(SettingsForConnectionX11, AComputerWithoutAnAddressOpensItsSheetAndConnec
     ASSERT_TRUE(halvane::test::processQtUntil(
         [&] { return sheetWidget->windowHandle() && sheetWidget->windowHandle()->isExposed(); }, 30));
     driver_->settle();
-    EXPECT_FALSE(sheet->m_saveButton->isEnabled());
+    EXPECT_FALSE(sheet->views().saveButton()->isEnabled());
 
     HVTextField* address = sheetField(sheet, "address");
     ASSERT_TRUE(address);
@@ -132,14 +132,14 @@ TEST_F(SettingsForConnectionX11, AComputerWithoutAnAddressOpensItsSheetAndConnec
     ASSERT_TRUE(runUser("xdotool mousemove " + pointText(middleOf(addressWidget)) + " click 1"));
     ASSERT_TRUE(halvane::test::processQtUntil([&] { return addressWidget->hasFocus(); }, 30));
     ASSERT_TRUE(runUser("xdotool type --delay 20 127.0.0.1"));
-    ASSERT_TRUE(halvane::test::processQtUntil([&] { return sheet->m_saveButton->isEnabled(); }, 30));
+    ASSERT_TRUE(halvane::test::processQtUntil([&] { return sheet->views().saveButton()->isEnabled(); }, 30));
     driver_->settle();
     const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     ASSERT_FALSE(screen.isNull());
     EXPECT_TRUE(screen.save(QString::fromStdString(halvane::test::screenshotFolder() +
                                                    "/settings-sheet-for-connection-x11.png")));
 
-    QWidget* save = HVQtBackend::widgetOf(sheet->m_saveButton.get());
+    QWidget* save = HVQtBackend::widgetOf(sheet->views().saveButton());
     ASSERT_TRUE(runUser("xdotool mousemove " + pointText(middleOf(save)) + " click 1"));
     ASSERT_TRUE(halvane::test::processQtUntil([&] { return session->serverConnection()->remoteConnection(); }, 30));
     EXPECT_FALSE(window()->attachedSheet());
