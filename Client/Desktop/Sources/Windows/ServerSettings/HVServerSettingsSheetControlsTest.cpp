@@ -8,17 +8,19 @@
 
 #include "Client/Desktop/Sources/Windows/ServerSettings/ServerSettingsTestSupport.h"
 
-#include "Client/Desktop/Sources/Models/Settings/HVTunnelListChanged.h"
 #include "Client/Desktop/Sources/Models/Settings/HVAppSettingsWindowController.h"
-#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsMultiselectController.h"
+#include "Client/Desktop/Sources/Models/Settings/HVTunnelListChanged.h"
 #include "Client/Desktop/Sources/Models/UI/HVAppearance.h"
 #include "Client/Desktop/Sources/Models/UI/HVDragPasteboard.h"
 #include "Client/Desktop/Sources/Models/UI/HVSegmentedControl.h"
+#include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsMultiselectController.h"
+#include "Engine/ServerList/SSHServerSettings.h"
 #include "Engine/ServerList/Sidebar/HVNetScanner.h"
 #include "Engine/ServerList/Sidebar/HVNetScannerStored.h"
-#include "Engine/ServerList/SSHServerSettings.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YData.h"
+#include "RizuDuvadudova/YLog.h"
+#include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TestHome.h"
 #include "ZoduDideruz/AppServices/YOpenPanel.h"
 #include "ZoduDideruz/AppServices/YPlatformFilePanel.h"
@@ -28,6 +30,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 
 using namespace halvane::test::serversettings;
@@ -496,6 +500,164 @@ TEST_F(SheetControlsTest, AChangeOfTheDesktopSchemeCancelsTheSheet)
     EXPECT_FALSE(sheet());
     ASSERT_TRUE(waitForResult());
     EXPECT_EQ(delegate->results, std::vector<bool>{false});
+}
+
+// The controls on their own, over a view of the test's, for a sheet of a scripted entry that
+// only hears their actions.
+class SheetControlsPartTest : public SheetControlsTest {
+protected:
+    void SetUp() override
+    {
+        SheetControlsTest::SetUp();
+        settings = YMake<ScriptedSettings>();
+        owner = YMake<HVServerSettingsSheet>(settings.get(), false, false, nullptr);
+        part = std::make_unique<HVServerSettingsSheetControls>(owner.get(), list());
+        part->setView(view.get());
+        form->addObject(header("Main", 0).get());
+    }
+    void TearDown() override
+    {
+        part = nullptr;
+        owner = nullptr;
+        SheetControlsTest::TearDown();
+    }
+    // Adds the control of a new item of the form (its index in the form its tag); answers the tag.
+    int64_t add(const char* kind, const char* id)
+    {
+        YSmartPtr<YMutableDictionary> made = itemOf(kind, id);
+        made->setObjectForKey(YStr("Title").get(), YStr("localizedTitle").get());
+        const int64_t tag = int64_t(form->count());
+        made->setObjectForKey(YNumber::numberWithLongLong(tag).get(), YStr("__itemIndex__").get());
+        form->addObject(made.get());
+        part->addControlForItem(made.get(), settings.get());
+        return tag;
+    }
+    // The form of the items added, as the sheet expands it.
+    HVServerSettingsSheetForm expanded() const
+    {
+        HVServerSettingsSheetForm made(this);
+        made.reload(form.get(), settings.get());
+        return made;
+    }
+    HVTextFieldWithErrorSign* signOf(int64_t tag) const
+    {
+        for (const YSmartPtr<HVView>& each : view->subviews())
+            if (each->tag() == tag) return YCastPtr<HVTextFieldWithErrorSign>(each.get());
+        return nullptr;
+    }
+
+    YSmartPtr<ScriptedSettings> settings;
+    YSmartPtr<HVServerSettingsSheet> owner;
+    std::unique_ptr<HVServerSettingsSheetControls> part;
+    YSmartPtr<HVView> view = YMake<HVView>(YRect{0, 0, 400, 300});
+    YSmartPtr<YMutableArray> form = YMutableArray::array();
+};
+
+TEST_F(SheetControlsPartTest, EachKindIsPlacedWithItsLabelAndGapAndAnUnknownOneIsLoggedAndSkipped)
+{
+    struct Row {
+        const char* kind;
+        bool labelled;
+        double gap;
+    };
+    // Check boxes stand 8 apart, everything else 12; the first keeps 12.
+    const Row rows[] = {{"bool", false, 12},       {"bool", false, 8},  {"string", true, 12},
+                        {"bool", false, 12},       {"hint", false, 12}, {"select", true, 12},
+                        {"sectionHint", false, 12}};
+    halvane::test::LogCapture log;
+    for (const Row& row : rows)
+        add(row.kind, row.kind);
+    add("weird", "strange");
+    EXPECT_TRUE(log.contains(HVServerSettingsSheet::kLogTag, kYLogLevelInfo,
+                             "unknown model key: strange, type weird."));
+    ASSERT_EQ(part->placements().size(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].kind);
+        const HVServerSettingsSheetControls::Placement& placement = part->placements()[i];
+        EXPECT_EQ(placement.gap, rows[i].gap);
+        EXPECT_EQ(bool(placement.label), rows[i].labelled);
+        if (placement.label) EXPECT_EQ(utf8(placement.label->stringValue()), "Title:");
+        EXPECT_EQ(placement.isHintBlock, std::string(rows[i].kind) == "sectionHint");
+        EXPECT_EQ(placement.control->superview(), view.get());
+    }
+    // A rebuild removes every control and label and starts the gaps again.
+    part->clear();
+    EXPECT_TRUE(view->subviews().empty());
+    EXPECT_TRUE(part->placements().empty());
+    part->addControlForItem(itemOf("bool", "again").get(), settings.get());
+    EXPECT_EQ(part->placements().front().gap, 12);
+}
+
+TEST_F(SheetControlsPartTest, AnErrorSignShowsOnTheFieldsOfItsKeyOnlyUntilTheSignsAreForgotten)
+{
+    const std::vector<int64_t> tags = {add("string", "host"), add("password", "secret"),
+                                       add("privatekey", "secret"), add("int", "port")};
+    HVServerSettingsSheetForm shown = expanded();
+    part->showErrorSign(YStr("secret").get(), shown);
+    part->showErrorSign(nullptr, shown);
+    part->showErrorSign(YStr("nothing").get(), shown);
+    EXPECT_FALSE(signOf(tags[0])->isErrorSignShown());
+    EXPECT_TRUE(signOf(tags[1])->isErrorSignShown());
+    EXPECT_FALSE(signOf(tags[3])->isErrorSignShown());
+    // The key file's line sits in its container with its own sign.
+    HVTextFieldWithErrorSign* keyLine = nullptr;
+    for (const YSmartPtr<HVView>& each : part->placements()[2].control->subviews())
+        if (HVTextFieldWithErrorSign* found = YCastPtr<HVTextFieldWithErrorSign>(each.get())) keyLine = found;
+    ASSERT_TRUE(keyLine);
+    EXPECT_TRUE(keyLine->isErrorSignShown());
+    part->hideErrorSigns();
+    EXPECT_FALSE(signOf(tags[1])->isErrorSignShown());
+    EXPECT_FALSE(keyLine->isErrorSignShown());
+    // Forgotten (the form is being rebuilt), the shown fields are no longer marked.
+    part->forgetSignsAndLists();
+    part->showErrorSign(YStr("host").get(), shown);
+    EXPECT_FALSE(signOf(tags[0])->isErrorSignShown());
+}
+
+TEST_F(SheetControlsPartTest, HostPopUpsListTheHostsAndARefreshUnsetsAHostThatWent)
+{
+    YSmartPtr<HVPopUpButton> popUp = YMake<HVPopUpButton>(YRect{});
+    EXPECT_EQ(part->populateSSHTunnelsSelector(popUp.get(), YStr("gone").get()), 0);
+    EXPECT_EQ(titles(popUp.get()), (std::vector<std::string>{"None", "", "Edit SSH Tunnels..."}));
+    YSmartPtr<SSHServerSettings> first = addHost("one.example"), second = addHost("two.example");
+    popUp->removeAllItems();
+    EXPECT_EQ(part->populateSSHTunnelsSelector(popUp.get(), second->uid().get()), 3);
+    EXPECT_EQ(popUp->numberOfItems(), 6);
+    EXPECT_TRUE(popUp->isSeparatorItemAtIndex(4));
+    EXPECT_EQ(titles(popUp.get()).back(), "Edit SSH Tunnels...");
+
+    // What each row chooses: None nothing, a host its uid.
+    YSmartPtr<YObject> value;
+    bool stop = false;
+    popUp->selectItemAtIndex(0);
+    part->chooseHostRow(popUp.get(), true, &value, &stop);
+    EXPECT_FALSE(value);
+    EXPECT_FALSE(stop);
+    popUp->selectItemAtIndex(3);
+    part->chooseHostRow(popUp.get(), true, &value, &stop);
+    EXPECT_TRUE(value && value->isEqual(second->uid().get()));
+    EXPECT_FALSE(stop);
+
+    // Without a shown pop-up a refresh changes nothing; with one, a host that went is unset.
+    settings->setValueForKey(second->uid().get(), YStr("ssh.tunnelUID").get());
+    settings->setValueForKey(YStr("gone-gateway").get(), YStr("rdpTsg.UID").get());
+    part->refreshHostSelectors(settings.get());
+    EXPECT_TRUE(settings->valueForKey(YStr("rdpTsg.UID").get()));
+    add("sshServer", "ssh.tunnelUID");
+    add("rdGatewayUID", "rdpTsg.UID");
+    EXPECT_EQ(part->sshTunnelsSelector()->indexOfSelectedItem(), 3);
+    list()->removeSSHServer(first->uid().get());
+    halvane::test::LogCapture log;
+    part->refreshHostSelectors(settings.get());
+    EXPECT_EQ(part->sshTunnelsSelector()->indexOfSelectedItem(), 2);
+    EXPECT_EQ(utf8(settings->stringForKey(YStr("ssh.tunnelUID").get()).get()), utf8(second->uid().get()));
+    EXPECT_FALSE(settings->valueForKey(YStr("rdpTsg.UID").get()));
+    EXPECT_TRUE(log.contains(HVServerSettingsSheet::kLogTag, kYLogLevelDebug,
+                             "selected RD gateway was removed, alter settings."));
+    list()->removeSSHServer(second->uid().get());
+    part->refreshHostSelectors(settings.get());
+    EXPECT_EQ(part->sshTunnelsSelector()->indexOfSelectedItem(), 0);
+    EXPECT_FALSE(settings->valueForKey(YStr("ssh.tunnelUID").get()));
 }
 
 } // namespace
