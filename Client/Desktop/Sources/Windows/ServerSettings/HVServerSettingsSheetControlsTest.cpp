@@ -504,7 +504,7 @@ TEST_F(SheetControlsTest, AChangeOfTheDesktopSchemeCancelsTheSheet)
 
 // The controls on their own, over a view of the test's, for a sheet of a scripted entry that
 // only hears their actions.
-class SheetControlsPartTest : public SheetControlsTest {
+class SheetControlsAloneTest : public SheetControlsTest {
 protected:
     void SetUp() override
     {
@@ -553,7 +553,7 @@ protected:
     YSmartPtr<YMutableArray> form = YMutableArray::array();
 };
 
-TEST_F(SheetControlsPartTest, EachKindIsPlacedWithItsLabelAndGapAndAnUnknownOneIsLoggedAndSkipped)
+TEST_F(SheetControlsAloneTest, EachKindIsPlacedWithItsLabelAndGapAndAnUnknownOneIsLoggedAndSkipped)
 {
     struct Row {
         const char* kind;
@@ -588,7 +588,7 @@ TEST_F(SheetControlsPartTest, EachKindIsPlacedWithItsLabelAndGapAndAnUnknownOneI
     EXPECT_EQ(part->placements().front().gap, 12);
 }
 
-TEST_F(SheetControlsPartTest, AnErrorSignShowsOnTheFieldsOfItsKeyOnlyUntilTheSignsAreForgotten)
+TEST_F(SheetControlsAloneTest, AnErrorSignShowsOnTheFieldsOfItsKeyOnlyUntilTheSignsAreForgotten)
 {
     const std::vector<int64_t> tags = {add("string", "host"), add("password", "secret"),
                                        add("privatekey", "secret"), add("int", "port")};
@@ -614,7 +614,7 @@ TEST_F(SheetControlsPartTest, AnErrorSignShowsOnTheFieldsOfItsKeyOnlyUntilTheSig
     EXPECT_FALSE(signOf(tags[0])->isErrorSignShown());
 }
 
-TEST_F(SheetControlsPartTest, HostPopUpsListTheHostsAndARefreshUnsetsAHostThatWent)
+TEST_F(SheetControlsAloneTest, HostPopUpsListTheHostsAndARefreshUnsetsAHostThatWent)
 {
     YSmartPtr<HVPopUpButton> popUp = YMake<HVPopUpButton>(YRect{});
     EXPECT_EQ(part->populateSSHTunnelsSelector(popUp.get(), YStr("gone").get()), 0);

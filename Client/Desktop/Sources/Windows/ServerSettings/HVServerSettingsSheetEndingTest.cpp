@@ -13,7 +13,7 @@
 
 namespace {
 
-class SheetEndingPartTest : public testing::Test {
+class SheetEndingAloneTest : public testing::Test {
 protected:
     void TearDown() override { HVAppearance::setDark(wasDark); }
     // Flips the scheme there and back: an observer hears two changes.
@@ -28,7 +28,7 @@ protected:
     int heard = 0;
 };
 
-TEST_F(SheetEndingPartTest, TheBridgeIsHandedOutOnceAndTheSchemeIsNoLongerWatchedThen)
+TEST_F(SheetEndingAloneTest, TheBridgeIsHandedOutOnceAndTheSchemeIsNoLongerWatchedThen)
 {
     HVServerSettingsSheetEnding ending;
     ending.watchAppearance([this](bool) { ++heard; });
@@ -46,7 +46,7 @@ TEST_F(SheetEndingPartTest, TheBridgeIsHandedOutOnceAndTheSchemeIsNoLongerWatche
     EXPECT_EQ(heard, 2);
 }
 
-TEST_F(SheetEndingPartTest, ASheetThatGoesOrStopsWatchingHearsNoMoreChanges)
+TEST_F(SheetEndingAloneTest, ASheetThatGoesOrStopsWatchingHearsNoMoreChanges)
 {
     auto ending = std::make_unique<HVServerSettingsSheetEnding>();
     ending->watchAppearance([this](bool) { ++heard; });

@@ -31,7 +31,7 @@ std::string titleOf(const YDictionary* section)
     return section ? utf8(section->objectForKeyAs<YString>(YStr("value").get()).get()) : "<none>";
 }
 
-class SheetFormPartTest : public testing::Test {
+class SheetFormAloneTest : public testing::Test {
 protected:
     // The section row of every item that is no header, by id.
     std::map<std::string, int64_t> rows() const
@@ -51,7 +51,7 @@ protected:
     YSmartPtr<ScriptedSettings> model = YMake<ScriptedSettings>();
 };
 
-TEST_F(SheetFormPartTest, ItemsFallIntoTheSectionsThatShowAndTheColumnHasANodePerShownSection)
+TEST_F(SheetFormAloneTest, ItemsFallIntoTheSectionsThatShowAndTheColumnHasANodePerShownSection)
 {
     halvane::test::LogCapture log;
     YSmartPtr<ScriptedSettings> nested = YMake<ScriptedSettings>();
@@ -112,7 +112,7 @@ TEST_F(SheetFormPartTest, ItemsFallIntoTheSectionsThatShowAndTheColumnHasANodePe
     EXPECT_EQ(form.topNodes()->count(), 2u);
 }
 
-TEST_F(SheetFormPartTest, ItemsAreFoundByTagAndByTheirLastIdAndAReloadForgetsTheFormBefore)
+TEST_F(SheetFormAloneTest, ItemsAreFoundByTagAndByTheirLastIdAndAReloadForgetsTheFormBefore)
 {
     YSmartPtr<YMutableArray> items = YMutableArray::array();
     YSmartPtr<YMutableDictionary> second = itemOf("string", "twice");

@@ -21,7 +21,7 @@ std::string text(const YString* value)
     return value ? value->UTF8String() : "<null>";
 }
 
-class SheetFramePartTest : public testing::Test {
+class SheetFrameAloneTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -48,7 +48,7 @@ protected:
     std::vector<const char*> calls;
 };
 
-TEST_F(SheetFramePartTest, TheButtonsCallSaveAndCancelAndTheViewsStandInTheContent)
+TEST_F(SheetFrameAloneTest, TheButtonsCallSaveAndCancelAndTheViewsStandInTheContent)
 {
     ASSERT_EQ(content->subviews().size(), 6u);
     EXPECT_EQ(content->subviews()[0].get(), static_cast<HVView*>(frame.sectionsView()));
@@ -61,7 +61,7 @@ TEST_F(SheetFramePartTest, TheButtonsCallSaveAndCancelAndTheViewsStandInTheConte
 }
 
 // Each case: the controls placed, the sheet's size, and where the column of controls starts.
-TEST_F(SheetFramePartTest, TheSheetIsAsSmallAsItsRelationsAllow)
+TEST_F(SheetFrameAloneTest, TheSheetIsAsSmallAsItsRelationsAllow)
 {
     struct Case {
         const char* name;
