@@ -2,9 +2,10 @@
 // The file manager of one HVP session, free of any toolkit: a local pane on the local disk (its
 // own asynchronous file manager) and a remote pane on the session's file client, each with its
 // shares, folder, history, order and selection; the task list that every action of either pane
-// runs in; the event log of remote work; the private folders that hold copies fetched for
-// previews and opening. The window calls it on the main thread and hears back through the
-// bridge. Registered with the class factory as the session's MHVFXController.
+// runs in; the event log of remote work; the copies between the panes with the private folders
+// that hold copies fetched for previews and opening (HVFXControllerTransfers). The window calls
+// it on the main thread and hears back through the bridge. Registered with the class factory as
+// the session's MHVFXController.
 
 #include "Client/Desktop/Sources/Shell/FileManager/HVFXControllerTransfers.h"
 #include "Client/Desktop/Sources/Shell/FileManager/HVFXPane.h"

@@ -2,9 +2,9 @@
 // The file manager's window, a thin view over HVFXController: the local computer's files on the
 // left and the remote computer's on the right, each with Home, Back, Up, a path selector, Reload,
 // Send, Quick Look, Create Folder and Delete over its table, and below them the Tasks and Events
-// lists. Every row, enabled state, path, task and event comes from the controller and every user
-// action goes to it; the controller drives the window through its bridge. The window's own
-// Actions menu goes into the menu bar while the window is key.
+// lists (HVFXWindowControllerLists). Every row, enabled state, path, task and event comes from
+// the controller and every user action goes to it; the controller drives the window through its
+// bridge. The window's own Actions menu goes into the menu bar while the window is key.
 //
 // Main thread only.
 
