@@ -1,5 +1,5 @@
-// The session's common part and its transmitting side; the receiving side is in
-// RFBAppleFileTransferReceiver.cpp.
+// The session: its common part, the transmitting side and the receiving side's handling of the
+// server's commands; the download's tree on disk is RFBAppleFileTransferSessionDownload's.
 
 #include "Engine/RFB/FileCopy/RFBAppleFileTransferSession.h"
 
@@ -10,6 +10,7 @@
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YSelectorMethod.h"
 #include "RizuDuvadudova/YThread.h"
+#include "ZoduDideruz/ZLib/YZLibHelper.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,9 +18,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 
 using namespace RFBAppleFileTransferItem;
 
@@ -47,17 +50,14 @@ bool listFolder(const std::string& path, std::vector<std::string>* names)
 }
 } // namespace
 
-RFBAppleFileTransferSession::RFBAppleFileTransferSession(uint32_t sessionId, RFBAppleFileTransferManagerImpl* manager,
+RFBAppleFileTransferSession::RFBAppleFileTransferSession(uint32_t sessionId,
+                                                         RFBAppleFileTransferManagerImpl* manager,
                                                          RFBNetworkDest* writer)
     : sessionId_(sessionId), manager_(manager), writer_(writer)
 {
 }
 
-RFBAppleFileTransferSession::~RFBAppleFileTransferSession()
-{
-    closeFile();
-    closeAllFolders();
-}
+RFBAppleFileTransferSession::~RFBAppleFileTransferSession() = default;
 
 void* RFBAppleFileTransferSession::cast(YClassName name) const
 {
@@ -90,7 +90,8 @@ std::string RFBAppleFileTransferSession::uniquePath(const std::string& path)
         YLog(kAFTSessionTag, nullptr, kYLogLevelDebug, "name: [%s], [%s].", base.c_str(), extension.c_str());
     }
     for (uint64_t counter = 1;; ++counter) {
-        std::string candidate = folder + base + " " + std::to_string(counter) + (extension.empty() ? "" : "." + extension);
+        std::string candidate =
+            folder + base + " " + std::to_string(counter) + (extension.empty() ? "" : "." + extension);
         if (lstat(candidate.c_str(), &info) != 0) return candidate;
     }
 }
@@ -128,7 +129,8 @@ YSmartPtr<YString> RFBAppleFileTransferSession::revealPath() const
 YResult RFBAppleFileTransferSession::send(uint16_t command, const std::vector<uint8_t>& payload)
 {
     YSmartPtr<YData> data = YData::dataWithBytes(payload.data(), payload.size());
-    return writer_ ? writer_->sendAppleFileTransferMessage(1, command, sessionId_, data.get()) : kYResultNotReady;
+    return writer_ ? writer_->sendAppleFileTransferMessage(1, command, sessionId_, data.get())
+                   : kYResultNotReady;
 }
 
 void RFBAppleFileTransferSession::markReady()
@@ -175,7 +177,7 @@ void RFBAppleFileTransferSession::abort()
     if (!transmitter_) {
         // Gone before anyone hears of the stop.
         std::lock_guard<std::mutex> guard(mutex_);
-        removeContainer();
+        download_.removeContainer();
     }
     // Held over the call: the manager drops its reference when it removes the session.
     YSmartPtr<RFBAppleFileTransferSession> hold(this);
@@ -187,8 +189,8 @@ void RFBAppleFileTransferSession::abort()
 
 void RFBAppleFileTransferSession::startAsTransmitter(const YString* localPath, const YString* serverFolder)
 {
-    YLog(kAFTSessionTag, this, kYLogLevelInfo, "starting session as transmitter, local path %@, server folder %@.", localPath,
-         serverFolder);
+    YLog(kAFTSessionTag, this, kYLogLevelInfo,
+         "starting session as transmitter, local path %@, server folder %@.", localPath, serverFolder);
     YSmartPtr<YThread> thread;
     {
         std::lock_guard<std::mutex> guard(mutex_);
@@ -198,8 +200,8 @@ void RFBAppleFileTransferSession::startAsTransmitter(const YString* localPath, c
         localPath_ = localPath ? localPath->UTF8String() : "";
         serverFolder_ = serverFolder ? serverFolder->UTF8String() : "";
         // The thread keeps the session alive while it runs (the target's object is retained).
-        thread_ = YThread::threadWithTarget(YMakeSelector(this, &RFBAppleFileTransferSession::transmitBody).get(),
-                                            "AFTSession_TX", true);
+        thread_ = YThread::threadWithTarget(
+            YMakeSelector(this, &RFBAppleFileTransferSession::transmitBody).get(), "AFTSession_TX", true);
         thread = thread_;
     }
     if (!thread || thread->start() < 0) fail(kYResultFail);
@@ -230,8 +232,9 @@ void RFBAppleFileTransferSession::transmitBody()
         bytesDone_ = 0;
         manager = manager_;
     }
-    YLog(kAFTSessionTag, this, kYLogLevelDebug, "TX: size %lld, fileCount %lld, forkCount %lld, folderCount %lld.",
-         (long long)totals.size, (long long)totals.files, (long long)totals.files, (long long)totals.folders);
+    YLog(kAFTSessionTag, this, kYLogLevelDebug,
+         "TX: size %lld, fileCount %lld, forkCount %lld, folderCount %lld.", (long long)totals.size,
+         (long long)totals.files, (long long)totals.files, (long long)totals.folders);
     if (manager) manager->sessionSizeKnown(sessionId_, totals.size);
     std::vector<uint8_t> request;
     if (encodePathRequest(0, serverFolder_, &request) < 0 || send(kStartFileReceive, request) < 0) {
@@ -287,7 +290,8 @@ YResult RFBAppleFileTransferSession::sendItem(const std::string& path, uint32_t 
         const ssize_t length = readlink(path.c_str(), target.data(), target.size());
         if (length < 0) return fail(kYResultFail);
         const std::string destination(target.data(), size_t(length));
-        YLog(kAFTSessionTag, this, kYLogLevelDebug, "sending symlink: %s -> %s.", path.c_str(), destination.c_str());
+        YLog(kAFTSessionTag, this, kYLogLevelDebug, "sending symlink: %s -> %s.", path.c_str(),
+             destination.c_str());
         return sendNewItem(path, kTypeLink, level, destination);
     }
     if (S_ISDIR(info.st_mode)) {
@@ -325,8 +329,8 @@ YResult RFBAppleFileTransferSession::sendNewItem(const std::string& path, uint8_
     item.permissions = uint16_t(info.st_mode & 07777);
     item.name = lastPathComponent(path);
     item.target = target;
-    YLog(kAFTSessionTag, this, kYLogLevelDebug, "sending: NewItem, type %d, level %d, name %s, symlink %s.", type,
-         int(level), item.name.c_str(), target.empty() ? "N/A" : target.c_str());
+    YLog(kAFTSessionTag, this, kYLogLevelDebug, "sending: NewItem, type %d, level %d, name %s, symlink %s.",
+         type, int(level), item.name.c_str(), target.empty() ? "N/A" : target.c_str());
     if (send(kNewItem, encodeNewItem(item)) < 0) return fail(kYResultFail);
     return kYResultOK;
 }
@@ -359,8 +363,8 @@ YResult RFBAppleFileTransferSession::sendFileData(const std::string& path, uint6
         const int error = errno;
         close(fd);
         if (got < 0) {
-            YLog(kAFTSessionTag, this, kYLogLevelInfo, "file reading error: %s, chunkSize %d, bytesRead %d.", std::strerror(error),
-                 int(chunk), 0);
+            YLog(kAFTSessionTag, this, kYLogLevelInfo, "file reading error: %s, chunkSize %d, bytesRead %d.",
+                 std::strerror(error), int(chunk), 0);
             return fail(resultForError(error));
         }
         if (size_t(got) != chunk) {
@@ -401,8 +405,8 @@ void RFBAppleFileTransferSession::handleCommand(uint16_t command, const YData* p
     case kStartFileReceive:
         if (length >= 10) {
             const size_t pathLength = std::min<size_t>(readU16(bytes + 8), length - 10);
-            YLog(kAFTSessionTag, this, kYLogLevelDebug, "received: %d %d %.*s.", int(readU32(bytes)), int(readU32(bytes + 4)),
-                 int(pathLength), reinterpret_cast<const char*>(bytes + 10));
+            YLog(kAFTSessionTag, this, kYLogLevelDebug, "received: %d %d %.*s.", int(readU32(bytes)),
+                 int(readU32(bytes + 4)), int(pathLength), reinterpret_cast<const char*>(bytes + 10));
         }
         return;
     case kCancel:
@@ -430,4 +434,192 @@ void RFBAppleFileTransferSession::handleCommand(uint16_t command, const YData* p
         fail(kYResultFail);
         return;
     }
+}
+
+// Receiving ----------------------------------------------------------------------------------
+
+YResult RFBAppleFileTransferSession::handleReceived(uint16_t command, const uint8_t* bytes, size_t length)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (cancelled_) {
+        YLog(kAFTSessionTag, this, kYLogLevelDebug, "cancelled.");
+        return kYResultOK;
+    }
+    const bool transmitterCommand = command == kEndStatus || command == kReceiverStatus;
+    if (transmitter_ != transmitterCommand) {
+        YLog(kAFTSessionTag, this, kYLogLevelWarn,
+             transmitter_ ? "we are TX, invalid command." : "we are RX, invalid command.");
+        return kYResultFail;
+    }
+    switch (command) {
+    case kSessionInfo:
+        return onSessionInfo(bytes, length);
+    case kNewItem:
+        return onNewItem(bytes, length);
+    case kFileData:
+        return onFileData(bytes, length);
+    case kCompressedFileData:
+        return onCompressedFileData(bytes, length);
+    case kSessionEnd: {
+        lock.unlock();
+        return onSessionEnd();
+    }
+    case kEndStatus:
+        lock.unlock();
+        return onEndStatus(bytes, length);
+    default:
+        if (length < 8) return kYResultFail;
+        YLog(kAFTSessionTag, this, kYLogLevelDebug, "ReceiverStatus: progress %f.",
+             std::bit_cast<double>(readU64(bytes)));
+        return kYResultOK;
+    }
+}
+
+void RFBAppleFileTransferSession::startAsReceiver(const YString* localFolder, const YString* serverPath)
+{
+    YLog(kAFTSessionTag, this, kYLogLevelInfo,
+         "starting session as receiver, local folder %@, server path %@.", localFolder, serverPath);
+    std::vector<uint8_t> request;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        transmitter_ = false;
+        cancelled_ = false;
+        errorCode_ = 0;
+        download_.begin(localFolder ? localFolder->UTF8String() : "",
+                        serverPath ? serverPath->UTF8String() : "");
+        if (encodePathRequest(1, download_.serverPath(), &request) < 0) request.clear();
+    }
+    YLog(kAFTSessionTag, this, kYLogLevelDebug, "sending: StartFileSend.");
+    if (request.empty() || send(kStartFileSend, request) < 0) fail(kYResultFail);
+    YLog(kAFTSessionTag, this, kYLogLevelDebug, "sending: StartFileSend done.");
+}
+
+YResult RFBAppleFileTransferSession::onSessionInfo(const uint8_t* bytes, size_t length)
+{
+    SessionInfo info;
+    if (decodeSessionInfo(bytes, length, &info) < 0) return kYResultFail;
+    YLog(kAFTSessionTag, this, kYLogLevelDebug,
+         "SessionInfo: fileSize %lld, paddedFileSize %lld, fileCount %lld, forkCount %lld, folderCount %lld, "
+         "allocSize %d.",
+         (long long)info.totalSize, (long long)info.paddedSize, (long long)info.fileCount,
+         (long long)info.forkCount, (long long)info.folderCount, int(info.allocationSize));
+    if (download_.hasContainer()) return kYResultFail;
+    totalSize_ = info.totalSize;
+    bytesDone_ = 0;
+    if (YResult r = download_.createContainer(); r < 0) return r;
+    RFBAppleFileTransferManagerImpl* manager = manager_;
+    const uint64_t total = totalSize_;
+    mutex_.unlock();
+    if (manager) manager->sessionSizeKnown(sessionId_, total);
+    mutex_.lock();
+    return kYResultOK;
+}
+
+YResult RFBAppleFileTransferSession::onNewItem(const uint8_t* bytes, size_t length)
+{
+    NewItem item;
+    if (decodeNewItem(bytes, length, &item) < 0) return kYResultFail;
+    YLog(kAFTSessionTag, this, kYLogLevelDebug, "NewItem: itemType %d, level %d, name %s, symlink %s.",
+         item.type, int(item.level & 0xFFFF), item.name.c_str(),
+         item.target.empty() ? "N/A" : item.target.c_str());
+    return download_.addItem(item);
+}
+
+YResult RFBAppleFileTransferSession::onFileData(const uint8_t* bytes, size_t length)
+{
+    if (length < 4) return kYResultFail;
+    const uint32_t chunk = readU32(bytes);
+    YLog(kAFTSessionTag, this, kYLogLevelDebug, "FileData: chunk size %d.", int(chunk));
+    if (chunk > length - 4) return kYResultFail;
+    if (YResult r = download_.write(bytes + 4, chunk); r < 0) return r;
+    bytesDone_ += chunk;
+    download_.setProgressAttribute(bytesDone_, totalSize_);
+    RFBAppleFileTransferManagerImpl* manager = manager_;
+    const uint64_t done = bytesDone_;
+    mutex_.unlock();
+    if (manager) manager->sessionProgress(sessionId_, done);
+    mutex_.lock();
+    return kYResultOK;
+}
+
+YResult RFBAppleFileTransferSession::onCompressedFileData(const uint8_t* bytes, size_t length)
+{
+    YLog(kAFTSessionTag, this, kYLogLevelDebug, "received: CompressedFileData.");
+    if (length < 10) return kYResultFail;
+    const uint32_t uncompressed = readU32(bytes + 2), compressed = readU32(bytes + 6);
+    YLog(kAFTSessionTag, this, kYLogLevelDebug,
+         "CompressedFileData: type %d, compressed size %d, uncompressed size %d.", int(readU16(bytes)),
+         int(compressed), int(uncompressed));
+    if (uint64_t(compressed) + 10 != length)
+        YLog(kAFTSessionTag, this, kYLogLevelWarn, "compressed data size %d do not match packet size %d.",
+             int(compressed), int(length));
+    // Refused before anything is allocated for it.
+    if (uncompressed > kMaximumUncompressedLength) return kYResultFail;
+    const size_t available = std::min<size_t>(compressed, length - 10);
+    std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[uncompressed ? uncompressed : 1]);
+    if (!out) return kYResultFail;
+    uint64_t produced = uncompressed;
+    if (YZLibHelper::uncompressBuffer(bytes + 10, available, out.get(), &produced) < 0 ||
+        produced != uncompressed)
+        return kYResultZLibError;
+    if (YResult r = download_.write(out.get(), uncompressed); r < 0) return r;
+    bytesDone_ += uncompressed;
+    RFBAppleFileTransferManagerImpl* manager = manager_;
+    const uint64_t done = bytesDone_;
+    mutex_.unlock();
+    if (manager) manager->sessionProgress(sessionId_, done);
+    mutex_.lock();
+    return kYResultOK;
+}
+
+YResult RFBAppleFileTransferSession::onSessionEnd()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    YLog(kAFTSessionTag, this, kYLogLevelDebug, "received: SessionEnd.");
+    RFBAppleFileTransferSessionDownload::Placement placement;
+    if (YResult r = download_.place(&placement); r < 0) return r;
+    RFBAppleFileTransferManagerImpl* manager = manager_;
+    manager_ = nullptr;
+    if (!placement.moved) {
+        errorCode_ = errorCodeForResult(resultForError(placement.error));
+        revealPath_ = YString::stringWithUTF8String(placement.container.c_str());
+    } else {
+        errorCode_ = 0;
+        const std::string given = lastPathComponent(placement.target);
+        resultName_ = given != placement.name ? YString::stringWithUTF8String(given.c_str()) : nullptr;
+        revealPath_ = YString::stringWithUTF8String(placement.target.c_str());
+    }
+    cancelled_ = true;
+    const uint16_t code = errorCode_;
+    YSmartPtr<YString> result = resultName_, reveal = revealPath_;
+    lock.unlock();
+    YSmartPtr<RFBAppleFileTransferSession> hold(this);
+    if (manager) manager->sessionFinished(sessionId_, code, result.get(), reveal.get());
+    return kYResultOK;
+}
+
+YResult RFBAppleFileTransferSession::onEndStatus(const uint8_t* bytes, size_t length)
+{
+    uint16_t code = 0;
+    std::string name;
+    if (decodeEndStatus(bytes, length, &code, &name) < 0) return kYResultFail;
+    RFBAppleFileTransferManagerImpl* manager = nullptr;
+    YSmartPtr<YThread> thread;
+    YSmartPtr<YString> result;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        errorCode_ = code;
+        resultName_ = name.empty() ? nullptr : YString::stringWithUTF8String(name.c_str());
+        revealPath_ = nullptr;
+        result = resultName_;
+        thread = thread_;
+        manager = manager_;
+        manager_ = nullptr;
+        aborted_ = true;
+    }
+    YLog(kAFTSessionTag, this, kYLogLevelDebug, "EndStatus: error %d, name %s.", int(code), name.c_str());
+    if (thread) thread->cancel();
+    YSmartPtr<RFBAppleFileTransferSession> hold(this);
+    if (manager) manager->sessionFinished(sessionId_, code, result.get(), nullptr);
+    return kYResultOK;
 }

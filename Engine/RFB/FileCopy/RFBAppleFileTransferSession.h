@@ -8,12 +8,11 @@
 //
 // As receiver (download) it asks the server for an item (StartFileSend) and rebuilds it from the
 // server's commands inside a container folder "<name>.hvdownload" in the local folder, then moves
-// it into place. Everything is created relative to the open descriptor of the current folder,
-// never through a path a server could have pointed elsewhere: no existing name is reused, no link
-// is entered, modes lose setuid, setgid and sticky, and a folder gets its mode when it is left.
+// it into place; the tree on disk is its RFBAppleFileTransferSessionDownload's.
 //
 // Locking: the session's mutex guards its state and is never held while it calls the manager.
 
+#include "Engine/RFB/FileCopy/RFBAppleFileTransferSessionDownload.h"
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YResult.h"
 #include "RizuDuvadudova/YString.h"
@@ -53,7 +52,8 @@ public:
     // "File: access denied".
     static constexpr YResult kResultAccessDenied = kYResultFileAccessDenied;
 
-    RFBAppleFileTransferSession(uint32_t sessionId, RFBAppleFileTransferManagerImpl* manager, RFBNetworkDest* writer);
+    RFBAppleFileTransferSession(uint32_t sessionId, RFBAppleFileTransferManagerImpl* manager,
+                                RFBNetworkDest* writer);
     ~RFBAppleFileTransferSession() override;
     void* cast(YClassName name) const override;
 
@@ -85,12 +85,6 @@ private:
     struct Totals {
         uint64_t size = 0, files = 0, folders = 0;
     };
-    // A folder of the download being filled: its descriptor and the mode it gets when left.
-    struct OpenFolder {
-        int fd = -1;
-        mode_t mode = 0700;
-        bool hasMode = false;
-    };
 
     YResult send(uint16_t command, const std::vector<uint8_t>& payload);
     YResult fail(YResult result);
@@ -112,12 +106,6 @@ private:
     YResult onCompressedFileData(const uint8_t* bytes, size_t length);
     YResult onSessionEnd();
     YResult onEndStatus(const uint8_t* bytes, size_t length);
-    YResult writeToFile(const uint8_t* bytes, size_t length);
-    void setProgressAttribute();
-    void closeFile();
-    void leaveFolder();
-    void closeAllFolders();
-    void removeContainer();
 
     const uint32_t sessionId_;
     RFBAppleFileTransferManagerImpl* manager_;
@@ -137,11 +125,6 @@ private:
     bool ready_ = false;
     YSmartPtr<YThread> thread_;
 
-    std::string serverPath_;
-    std::string localFolder_;
-    std::string containerPath_;
-    std::vector<OpenFolder> folders_;
-    int fileFd_ = -1;
-    mode_t fileMode_ = 0644;
+    RFBAppleFileTransferSessionDownload download_{this};
     bool cancelled_ = false;
 };

@@ -1,8 +1,7 @@
 #include "Client/Desktop/Sources/Shell/FileManager/HVFXController.h"
 
-#include "Client/Desktop/Sources/Shell/HVServerConnection.h"
 #include "Client/Desktop/Sources/Shell/FileManager/HVFXSharesTask.h"
-#include "Client/Desktop/Sources/Shell/FileManager/HVFXTemporaryFolders.h"
+#include "Client/Desktop/Sources/Shell/HVServerConnection.h"
 #include "Engine/HVP/Client/FileClient/HVPFileClient.h"
 #include "Engine/HVP/FT/HVPFileManagerAsync.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInfo.h"
@@ -75,21 +74,9 @@ void HVFXController::start(HVServerConnection* owner, HVPFileClient* client, HVC
     remoteClient_ = client;
     remoteSettings_ = settings;
     localManager_ = YMake<HVPFileManagerAsync>(YFileManager::defaultManager().get());
-    if (options.transfers) {
-        transfers_ = options.transfers;
-    } else {
-        ownTransfers_ = std::make_unique<HVFXFileClientTransfers>(client);
-        transfers_ = ownTransfers_.get();
-    }
+    transfers_.setUp(client, options.transfers);
     YSmartPtr<YString> uid = settings ? settings->serverUid() : nullptr;
-    YResult made = HVFXTemporaryFolders::makeConnectionFolder(uid ? uid->UTF8String() : "",
-                                                              options.temporaryBase, &connectionFolder_);
-    if (made == 0)
-        YLog(kControllerTag, this, kYLogLevelDebug, "creating connection temp folder: [%s].",
-             connectionFolder_.c_str());
-    else
-        YLog(kControllerTag, this, kYLogLevelWarn, "temp folder [%s] creation error: %s.",
-             options.temporaryBase.empty() ? "HVFT_" : options.temporaryBase.c_str(), YResultMessage(made));
+    transfers_.makeConnectionFolder(uid ? uid->UTF8String() : "", options.temporaryBase);
     local_ = YMake<HVFXPane>(true, localManager_.get(), YString::stringWithUTF8String("/").get(), this);
     remote_ = YMake<HVFXPane>(false, client,
                               HVFXTask::separatorForCode(client ? client->capabilities() : 0).get(), this);
@@ -97,6 +84,24 @@ void HVFXController::start(HVServerConnection* owner, HVPFileClient* client, HVC
     if (!options.mountTable.empty()) bridge_->setVolumeSources(options.mountTable, options.labelFolder);
     updateLocalShares();
     updateRemoteShares();
+}
+
+void HVFXController::cleanup()
+{
+    if (cleanedUp_) return;
+    YSmartPtr<HVFXController> hold(this);
+    tearDown();
+}
+
+void HVFXController::tearDown()
+{
+    YLog(kControllerTag, this, kYLogLevelInfo, "cleanup.");
+    cleanedUp_ = true;
+    if (bridge_) bridge_->close();
+    cancelAllTasks();
+    if (localManager_) localManager_->stop();
+    stopEventTimer();
+    transfers_.removeConnectionFolder();
 }
 
 void HVFXController::showWindow()

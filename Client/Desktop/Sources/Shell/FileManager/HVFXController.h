@@ -2,15 +2,17 @@
 // The file manager of one HVP session, free of any toolkit: a local pane on the local disk (its
 // own asynchronous file manager) and a remote pane on the session's file client, each with its
 // shares, folder, history, order and selection; the task list that every action of either pane
-// runs in; the event log of remote work; the private folders that hold copies fetched for
-// previews and opening. The window calls it on the main thread and hears back through the
-// bridge. Registered with the class factory as the session's MHVFXController.
+// runs in; the event log of remote work; the copies between the panes with the private folders
+// that hold copies fetched for previews and opening (HVFXControllerTransfers). The window calls
+// it on the main thread and hears back through the bridge. Registered with the class factory as
+// the session's MHVFXController.
 
-#include "Client/Desktop/Sources/Shell/MHVFXController.h"
+#include "Client/Desktop/Sources/Shell/FileManager/HVFXControllerTransfers.h"
 #include "Client/Desktop/Sources/Shell/FileManager/HVFXPane.h"
 #include "Client/Desktop/Sources/Shell/FileManager/HVFXStatsTask.h"
 #include "Client/Desktop/Sources/Shell/FileManager/HVFXTransferClient.h"
 #include "Client/Desktop/Sources/Shell/FileManager/HVFXWindowControllerBridge.h"
+#include "Client/Desktop/Sources/Shell/MHVFXController.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YObject.h"
 
@@ -145,9 +147,9 @@ public:
     HVFXPane* localPane() const { return local_.get(); }
     HVFXPane* remotePane() const { return remote_.get(); }
     YMutableArray* allTasks() const { return tasks_.get(); }
-    const std::string& connectionFolder() const { return connectionFolder_; }
-    HVFXTask* quickLookTask() const { return quickLookTask_.get(); }
-    HVFXTask* openTask() const { return openTask_.get(); }
+    const std::string& connectionFolder() const { return transfers_.connectionFolder(); }
+    HVFXTask* quickLookTask() const { return transfers_.quickLookTask(); }
+    HVFXTask* openTask() const { return transfers_.openTask(); }
     bool isEventTimerRunning() const { return eventTimer_.get() != nullptr; }
 
 private:
@@ -173,6 +175,10 @@ private:
     void iconFinished(HVFXTask* task, bool local);
     void transferFinished(HVFXTask* task);
     void removeTask(HVFXTask* task);
+    // Whether an icon of that path is being fetched for the side already.
+    bool isFetchingIcon(const YString* path, bool local) const;
+    // Every task cancelled silently and forgotten, for the clean-up.
+    void cancelAllTasks();
     void eventTick(YTimer* timer);
     void stopEventTimer();
     // The clean-up itself, also from the destructor.
@@ -194,18 +200,15 @@ private:
     void send(const YArray* localPaths, const YString* remoteFolder);
     // Kind 0 ordinary, 1 Quick Look, 2 Open.
     YSmartPtr<HVFXTask> receive(const YArray* remotePaths, const YString* localFolder, int32_t kind);
-    // The folder for one Quick Look or Open inside the connection's, or empty (logged).
+    // The folder for one Quick Look or Open inside the connection's, or empty (logged, and the
+    // cause in the event log).
     std::string makeTaskFolder();
-    // Names of rows that are one plain component joined to the folder; the others logged.
-    YSmartPtr<YArray> fetchedPaths(const std::string& folder, const YArray* names);
 
     HVServerConnection* owner_ = nullptr;
     YSmartPtr<HVPFileManagerAsync> localManager_;
     YSmartPtr<HVPFileClient> remoteClient_;
     YSmartPtr<HVCommonSettings> remoteSettings_;
-    std::unique_ptr<HVFXTransferClient> ownTransfers_;
-    HVFXTransferClient* transfers_ = nullptr;
-    std::string connectionFolder_;
+    HVFXControllerTransfers transfers_{this};
     YSmartPtr<HVFXPane> local_;
     YSmartPtr<HVFXPane> remote_;
     YSmartPtr<YMutableArray> tasks_ = YMutableArray::array();
@@ -213,10 +216,6 @@ private:
     bool showHidden_ = false;
     YSmartPtr<HVFXStatsTask> localSizeTask_;
     YSmartPtr<HVFXStatsTask> remoteSizeTask_;
-    YSmartPtr<HVFXTask> quickLookTask_;
-    YSmartPtr<YArray> quickLookFiles_;
-    YSmartPtr<HVFXTask> openTask_;
-    YSmartPtr<YArray> filesToOpen_;
     YSmartPtr<YTimer> eventTimer_;
     uint64_t eventsShown_ = 0;
     bool cleanedUp_ = false;

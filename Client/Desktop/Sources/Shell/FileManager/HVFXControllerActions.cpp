@@ -13,9 +13,9 @@
 #include "Engine/HVP/FT/HVPFileClientShare.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
-#include "RizuDuvadudova/YSelectorMethod.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YResult.h"
+#include "RizuDuvadudova/YSelectorMethod.h"
 
 #include <optional>
 #include <string>
@@ -117,8 +117,7 @@ void HVFXController::send(const YArray* localPaths, const YString* remoteFolder)
 {
     if (cleanedUp_ || !localPaths || localPaths->count() == 0 || !remoteFolder) return;
     YLog(kActionsTag, this, kYLogLevelInfo, "sending: %s", localPaths->description()->UTF8String());
-    runTask(YMake<HVFXSessionTask>(true, transfers_, localPaths, remoteFolder, kHVFXSessionOrdinary).get(),
-            false);
+    runTask(transfers_.sendTask(localPaths, remoteFolder).get(), false);
 }
 
 YSmartPtr<HVFXTask> HVFXController::receive(const YArray* remotePaths, const YString* localFolder,
@@ -126,25 +125,16 @@ YSmartPtr<HVFXTask> HVFXController::receive(const YArray* remotePaths, const YSt
 {
     if (cleanedUp_ || !remotePaths || remotePaths->count() == 0 || !localFolder) return nullptr;
     YLog(kActionsTag, this, kYLogLevelInfo, "receiving: %s", remotePaths->description()->UTF8String());
-    YSmartPtr<HVFXTask> task = YMake<HVFXSessionTask>(false, transfers_, remotePaths, localFolder, kind);
-    if (kind == kHVFXSessionQuickLook) quickLookTask_ = task;
-    if (kind == kHVFXSessionOpen) openTask_ = task;
+    YSmartPtr<HVFXTask> task = transfers_.receiveTask(remotePaths, localFolder, kind);
     runTask(task.get(), false);
     return task;
 }
 
 std::string HVFXController::makeTaskFolder()
 {
-    std::string folder;
-    YResult made = connectionFolder_.empty()
-                       ? kYResultFail
-                       : HVFXTemporaryFolders::makeTaskFolder(connectionFolder_, &folder);
-    if (made == 0) {
-        YLog(kActionsTag, this, kYLogLevelDebug, "creating task temp folder: [%s].", folder.c_str());
-        return folder;
-    }
-    YLog(kActionsTag, this, kYLogLevelWarn, "temp folder [%s] creation error: %s.", connectionFolder_.c_str(),
-         YResultMessage(made));
+    YResult made = kYResultOK;
+    std::string folder = transfers_.makeTaskFolder(&made);
+    if (made == 0) return folder;
     // Nothing falls back to a shared folder: the copy is not made, and the log tells why.
     YSmartPtr<YString> format = YLocalizedString("Transfer: error: %s", "[Desktop] FT Task - event");
     addEvent(YString::stringWithFormat(format->UTF8String(), HVFXErrorSentence(made)->UTF8String()).get());
@@ -213,7 +203,7 @@ void HVFXController::quickLook(HVFXPane* pane, const std::set<uint64_t>& rows)
     if (list.remotePaths->count() == 0) return;
     if (receive(list.remotePaths.get(), YString::stringWithUTF8String(folder.c_str()).get(),
                 kHVFXSessionQuickLook))
-        quickLookFiles_ = list.localPaths;
+        transfers_.expectFiles(kHVFXSessionQuickLook, list.localPaths.get());
 }
 
 void HVFXController::open(HVFXPane* pane, const std::set<uint64_t>& rows)
@@ -245,7 +235,7 @@ void HVFXController::open(HVFXPane* pane, const std::set<uint64_t>& rows)
         if (list.remotePaths->count() > 0 &&
             receive(list.remotePaths.get(), YString::stringWithUTF8String(folder.c_str()).get(),
                     kHVFXSessionOpen))
-            filesToOpen_ = list.localPaths;
+            transfers_.expectFiles(kHVFXSessionOpen, list.localPaths.get());
     }
     if (firstFolder) leaving(pane->isLocal)->down(*firstFolder);
 }
@@ -261,7 +251,9 @@ void HVFXController::localReveal(uint64_t row)
                 static_cast<uint64_t>(entry->longLongForKey(actionsKey("shareIndex").get()));
     }
     YSmartPtr<YString> path = rowPathOrShare(local_.get(), row);
-    if (path) bridge_->revealInFinder(path.get(), YMakeSelector(this, &HVFXController::revealRefused, path.get()).get());
+    if (path)
+        bridge_->revealInFinder(path.get(),
+                                YMakeSelector(this, &HVFXController::revealRefused, path.get()).get());
 }
 
 void HVFXController::revealRefused(YString* path)
@@ -288,9 +280,6 @@ void HVFXController::requestIcon(uint64_t row, bool local)
     HVFXPane* pane = paneOf(local);
     YSmartPtr<YString> path = rowPathOrShare(pane, row);
     if (!path) return;
-    for (uint64_t i = 0; i < tasks_->count(); ++i) {
-        auto* icon = YCastPtr<HVFXGetIconTask>(tasks_->objectAtIndex(i));
-        if (icon && icon->isLocal == local && icon->path && icon->path->isEqualToString(path.get())) return;
-    }
+    if (isFetchingIcon(path.get(), local)) return;
     runTask(YMake<HVFXGetIconTask>(local, pane->fileManager, pane->separator.get(), path.get()).get(), local);
 }

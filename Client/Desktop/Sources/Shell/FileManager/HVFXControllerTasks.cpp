@@ -1,5 +1,6 @@
 // The file manager's task list: running tasks on either side, what a task's end changes in the
-// panes and the window, the event log of remote work with its refresh timer, and the clean-up.
+// panes and the window, the event log of remote work with its refresh timer, and the tasks'
+// cancel at the clean-up.
 
 #include "Client/Desktop/Sources/Shell/FileManager/HVFXController.h"
 
@@ -10,7 +11,6 @@
 #include "Client/Desktop/Sources/Shell/FileManager/HVFXSessionTask.h"
 #include "Client/Desktop/Sources/Shell/FileManager/HVFXSharesTask.h"
 #include "Client/Desktop/Sources/Shell/FileManager/HVFXTemporaryFolders.h"
-#include "Engine/HVP/FT/HVPFileManagerAsync.h"
 #include "RizuDuvadudova/YDate.h"
 #include "RizuDuvadudova/YDateFormatter.h"
 #include "RizuDuvadudova/YLocalizedString.h"
@@ -133,11 +133,9 @@ void HVFXController::transferFinished(HVFXTask* task)
     YSmartPtr<HVFXTask> hold(task);
     HVFXPane* destination = task->isLocal ? remote_.get() : local_.get();
     destination->relist();
-    const bool quickLook = task == quickLookTask_.get();
-    if (!quickLook && task != openTask_.get()) return;
-    YSmartPtr<YArray> files = quickLook ? quickLookFiles_ : filesToOpen_;
-    (quickLook ? quickLookTask_ : openTask_) = nullptr;
-    (quickLook ? quickLookFiles_ : filesToOpen_) = nullptr;
+    YSmartPtr<YArray> files;
+    bool quickLook = false;
+    if (!transfers_.takeFetch(task, &files, &quickLook)) return;
     if (task->result != 0) return;
     // Copies fetched to be looked at or opened are never run as programs.
     for (uint64_t i = 0; files && i < files->count(); ++i)
@@ -178,6 +176,15 @@ void HVFXController::clearFinishedTasks()
         if (task->isFinished) removeTask(task);
     }
     bridge_->updateTasks();
+}
+
+bool HVFXController::isFetchingIcon(const YString* path, bool local) const
+{
+    for (uint64_t i = 0; i < tasks_->count(); ++i) {
+        auto* icon = YCastPtr<HVFXGetIconTask>(tasks_->objectAtIndex(i));
+        if (icon && icon->isLocal == local && icon->path && icon->path->isEqualToString(path)) return true;
+    }
+    return false;
 }
 
 YSmartPtr<YArray> HVFXController::tasks() const
@@ -257,22 +264,11 @@ YSmartPtr<YString> HVFXController::eventsText() const
 
 // Clean-up ---------------------------------------------------------------------------------
 
-void HVFXController::cleanup()
+void HVFXController::cancelAllTasks()
 {
-    if (cleanedUp_) return;
-    YSmartPtr<HVFXController> hold(this);
-    tearDown();
-}
-
-void HVFXController::tearDown()
-{
-    YLog(kTasksTag, this, kYLogLevelInfo, "cleanup.");
-    cleanedUp_ = true;
-    if (bridge_) bridge_->close();
     localSizeTask_ = nullptr;
     remoteSizeTask_ = nullptr;
-    quickLookTask_ = nullptr;
-    openTask_ = nullptr;
+    transfers_.forgetFetches();
     YSmartPtr<YMutableArray> running = tasks_;
     tasks_ = YMutableArray::array();
     for (uint64_t i = 0; i < running->count(); ++i) {
@@ -286,13 +282,4 @@ void HVFXController::tearDown()
     }
     if (local_) local_->listingTask = nullptr;
     if (remote_) remote_->listingTask = nullptr;
-    if (localManager_) localManager_->stop();
-    stopEventTimer();
-    if (connectionFolder_.empty()) return;
-    YLog(kTasksTag, this, kYLogLevelInfo, "removing connection temp folder: [%s].",
-         connectionFolder_.c_str());
-    YResult removed = HVFXTemporaryFolders::removeFolder(connectionFolder_);
-    if (removed != 0)
-        YLog(kTasksTag, this, kYLogLevelWarn, "connection temp folder [%s] remove error: %s.",
-             connectionFolder_.c_str(), YResultMessage(removed));
 }

@@ -72,7 +72,6 @@ HVFXWindowController::~HVFXWindowController()
             pane->table->setRemoveActionDelegate(nullptr);
             pane->table->setContextMenuDelegate(nullptr);
         }
-    if (tasksTable_) tasksTable_->setRemoveActionDelegate(nullptr);
     for (Pane* pane : {&local_, &remote_})
         if (pane->header) pane->header->setSortAction(nullptr);
 }
@@ -98,11 +97,6 @@ void HVFXWindowController::initWithFXController(HVFXController* controller)
 }
 
 // --- Set-up.
-
-void HVFXWindowController::loadShareIcons()
-{
-    icons_.load();
-}
 
 void HVFXWindowController::loadWindow()
 {
@@ -164,34 +158,11 @@ void HVFXWindowController::buildPane(Pane& pane, HVView* content)
 
 void HVFXWindowController::buildBottom(HVView* content)
 {
-    tabs_ = YMake<HVSegmentedControl>(YRect{0, 0, 180, kRowHeight});
-    tabs_->setSegmentCount(2);
-    tabs_->setAction([this](HVControl*) { selectTab(tabs_->selectedSegment()); });
-    content->addSubview(tabs_.get());
-    tasksView_ = YMake<HVView>(YRect{0, 0, 100, 100});
-    eventsView_ = YMake<HVView>(YRect{0, 0, 100, 100});
-    content->addSubview(tasksView_.get());
-    content->addSubview(eventsView_.get());
-    tasksTable_ = YMake<HVTableView>(YRect{0, 0, 100, 100});
-    addColumn(tasksTable_.get(), "Status", 24);
-    addColumn(tasksTable_.get(), "Name", 420);
-    addColumn(tasksTable_.get(), "Progress", 300);
-    addColumn(tasksTable_.get(), "Stop", 60);
-    tasksTable_->setRowHeight(20);
-    tasksTable_->setDataSource(this);
-    tasksTable_->setDelegate(this);
-    // Delete on a selected running task stops it, as its Stop button does.
-    tasksTable_->setRemoveActionDelegate(this);
-    tasksView_->addSubview(tasksTable_.get());
-    clearTasks_ = makeButton(tasksView_.get(), "Clear finished", [this] { clearTasksAction(); });
-    eventsTable_ = YMake<HVTableView>(YRect{0, 0, 100, 100});
-    addColumn(eventsTable_.get(), "Event", 860);
-    eventsTable_->setRowHeight(20);
-    eventsTable_->setDataSource(this);
-    eventsTable_->setDelegate(this);
-    eventsView_->addSubview(eventsTable_.get());
-    copyEvents_ = makeButton(eventsView_.get(), "Copy to clipboard", [this] { copyEventsAction(); });
-    selectTab(0);
+    lists_.build(content, this, this, this,
+                 {[this] { clearTasksAction(); }, [this] { copyEventsAction(); },
+                  [this](HVFXTask* task) {
+                      if (fx_) fx_->cancelTask(task);
+                  }});
 }
 
 namespace {
@@ -235,28 +206,9 @@ void HVFXWindowController::layoutContent()
         const double tableTop = headerTop + kHeaderHeight;
         pane->table->setFrame(band(height, x, tableTop, paneWidth, panesBottom - tableTop - 4));
     }
-    tabs_->setFrame(band(height, kMargin, panesBottom, 180, kRowHeight));
     const double listTop = panesBottom + kRowHeight + 4;
-    const YRect list = band(height, kMargin, listTop, width - 2 * kMargin, height - listTop - kMargin);
-    for (HVView* view : {tasksView_.get(), eventsView_.get()}) view->setFrame(list);
-    // Inside each list's view: the table on the left, its button at the top right.
-    for (HVTableView* table : {tasksTable_.get(), eventsTable_.get()})
-        table->setFrame(YRect{0, 0, list.width - 150, list.height});
-    layoutTaskColumns(list.width - 150);
-    for (HVButton* button : {clearTasks_.get(), copyEvents_.get()})
-        button->setFrame(YRect{list.width - 140, list.height - kRowHeight, 140, kRowHeight});
-}
-
-void HVFXWindowController::layoutTaskColumns(double width)
-{
-    const double stop = 64, status = 24, room = std::max(width - stop - status - 8, 200.0);
-    const std::pair<const char*, double> widths[] = {
-        {"Status", status}, {"Name", room * 0.58}, {"Progress", room * 0.42}, {"Stop", stop}};
-    for (const auto& [identifier, columnWidth] : widths)
-        if (HVTableColumn* column = tasksTable_->tableColumnWithIdentifier(YStr(identifier).get()))
-            column->setWidth(columnWidth);
-    if (HVTableColumn* column = eventsTable_->tableColumnWithIdentifier(YStr("Event").get()))
-        column->setWidth(std::max(width - 8, 200.0));
+    lists_.layout(band(height, kMargin, panesBottom, 180, kRowHeight),
+                  band(height, kMargin, listTop, width - 2 * kMargin, height - listTop - kMargin));
 }
 
 YSize HVFXWindowController::windowWillResizeToSize(HVUIWindow*, YSize proposed)
@@ -286,10 +238,7 @@ void HVFXWindowController::localizeThis()
             pane->table->tableColumnWithIdentifier(YStr(column).get())
                 ->setTitle(YLocalizedString(column, "[Mac] File Manager - table column header").get());
     }
-    tabs_->setLabel(YLocalizedString("Tasks", "[Mac] File Manager - tab selector").get(), 0);
-    tabs_->setLabel(YLocalizedString("Events", "[Mac] File Manager - tab selector").get(), 1);
-    clearTasks_->setTitle(YLocalizedString("Clear finished", "[Mac] File Manager - button").get());
-    copyEvents_->setTitle(YLocalizedString("Copy to clipboard", "[Mac] File Manager - button").get());
+    lists_.localize();
 }
 
 void HVFXWindowController::awakeFromNib()

@@ -2,16 +2,12 @@
 // The file manager's window, a thin view over HVFXController: the local computer's files on the
 // left and the remote computer's on the right, each with Home, Back, Up, a path selector, Reload,
 // Send, Quick Look, Create Folder and Delete over its table, and below them the Tasks and Events
-// lists. Every row, enabled state, path, task and event comes from the controller and every user
-// action goes to it; the controller drives the window through its bridge. The window's own
-// Actions menu goes into the menu bar while the window is key.
+// lists (HVFXWindowControllerLists). Every row, enabled state, path, task and event comes from
+// the controller and every user action goes to it; the controller drives the window through its
+// bridge. The window's own Actions menu goes into the menu bar while the window is key.
 //
 // Main thread only.
 
-#include "Client/Desktop/Sources/Shell/FileManager/MHVFXWindowController.h"
-#include "Client/Desktop/Sources/Windows/FileManager/HVFXTableHeaderView.h"
-#include "Client/Desktop/Sources/Windows/FileManager/HVFXTableView.h"
-#include "Client/Desktop/Sources/Windows/FileManager/HVFXWindowControllerIcons.h"
 #include "Client/Desktop/Sources/Models/UI/HVButton.h"
 #include "Client/Desktop/Sources/Models/UI/HVComboBox.h"
 #include "Client/Desktop/Sources/Models/UI/HVImage.h"
@@ -20,6 +16,11 @@
 #include "Client/Desktop/Sources/Models/UI/HVTextField.h"
 #include "Client/Desktop/Sources/Models/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/Models/UI/HVWindowDelegate.h"
+#include "Client/Desktop/Sources/Shell/FileManager/MHVFXWindowController.h"
+#include "Client/Desktop/Sources/Windows/FileManager/HVFXTableHeaderView.h"
+#include "Client/Desktop/Sources/Windows/FileManager/HVFXTableView.h"
+#include "Client/Desktop/Sources/Windows/FileManager/HVFXWindowControllerIcons.h"
+#include "Client/Desktop/Sources/Windows/FileManager/HVFXWindowControllerLists.h"
 #include "RizuDuvadudova/YArray.h"
 #include "ZoduDideruz/AppServices/MYmTableViewRemoveAction.h"
 
@@ -92,11 +93,11 @@ public:
     HVUIWindow* window() const { return window_.get(); }
     Pane& localPane() { return local_; }
     Pane& remotePane() { return remote_; }
-    HVTableView* tasksTable() const { return tasksTable_.get(); }
-    HVTableView* eventsTable() const { return eventsTable_.get(); }
-    HVSegmentedControl* tabSelector() const { return tabs_.get(); }
-    HVButton* clearTasksButton() const { return clearTasks_.get(); }
-    HVButton* copyEventsButton() const { return copyEvents_.get(); }
+    HVTableView* tasksTable() const { return lists_.tasksTable(); }
+    HVTableView* eventsTable() const { return lists_.eventsTable(); }
+    HVSegmentedControl* tabSelector() const { return lists_.tabSelector(); }
+    HVButton* clearTasksButton() const { return lists_.clearTasksButton(); }
+    HVButton* copyEventsButton() const { return lists_.copyEventsButton(); }
     HVMenu* actionsMenu() const { return actionsMenu_.get(); }
     // The preview shown (its files) and whether they are copies deleted when it ends.
     const YArray* previewItems() const { return previewItems_.get(); }
@@ -188,8 +189,6 @@ private:
     void buildPane(Pane& pane, HVView* content);
     void buildBottom(HVView* content);
     void layoutContent();
-    // The task list's columns across the table's width, its Stop buttons always in view.
-    void layoutTaskColumns(double width);
     void loadShareIcons();
     void updatePaneControls(Pane& pane);
     void fillPathSelector(Pane& pane);
@@ -200,8 +199,6 @@ private:
     std::set<uint64_t> selectedRows(const Pane& pane) const;
     YSmartPtr<HVImage> typeIcon(const YString* name) const;
     YSmartPtr<HVView> fileCell(Pane& pane, HVTableColumn* column, int64_t row);
-    YSmartPtr<HVView> taskCell(HVTableColumn* column, int64_t row);
-    YSmartPtr<HVView> eventCell(int64_t row);
     // The warning alert of a large remote selection, then the action on the rows selected then.
     void confirmLargeTransfer(const char* message, const char* context, const char* logName,
                               void (HVFXController::*action)(const std::set<uint64_t>&));
@@ -216,15 +213,8 @@ private:
     YSmartPtr<HVUIWindow> window_;
     Pane local_;
     Pane remote_;
-    YSmartPtr<HVSegmentedControl> tabs_;
-    YSmartPtr<HVView> tasksView_;
-    YSmartPtr<HVView> eventsView_;
-    YSmartPtr<HVTableView> tasksTable_;
-    YSmartPtr<HVTableView> eventsTable_;
-    YSmartPtr<HVButton> clearTasks_;
-    YSmartPtr<HVButton> copyEvents_;
+    HVFXWindowControllerLists lists_;
     YSmartPtr<HVMenu> actionsMenu_;
-    YSmartPtr<YArray> tasks_;
     YSmartPtr<HVStringRequester> requester_;
     YSmartPtr<YArray> previewItems_;
     bool removePreviewItems_ = false;

@@ -76,10 +76,7 @@ void HVFXWindowController::pathSelected(bool local, int64_t item)
 
 void HVFXWindowController::selectTab(int64_t tab)
 {
-    if (tab < 0 || tab > 1) tab = 0;
-    tabs_->setSelectedSegment(tab);
-    tasksView_->setHidden(tab != 0);
-    eventsView_->setHidden(tab != 1);
+    lists_.selectTab(tab);
 }
 
 // --- Pane actions.
@@ -234,13 +231,7 @@ void HVFXWindowController::localRevealAction()
 
 void HVFXWindowController::cancelTaskAction()
 {
-    if (!fx_ || !tasks_) return;
-    const int64_t row = tasksTable_->selectedRow();
-    if (row < 0 || static_cast<uint64_t>(row) >= tasks_->count()) return;
-    auto* task = YCastPtr<HVFXTask>(tasks_->objectAtIndex(static_cast<uint64_t>(row)));
-    // A finished task has nothing left to stop.
-    if (task && !task->isFinished) fx_->cancelTask(task);
-    tasksTable_->deselectAll();
+    if (fx_) lists_.cancelSelectedTask();
 }
 
 void HVFXWindowController::copyEventsAction()
@@ -261,7 +252,7 @@ void HVFXWindowController::copyEventsAction()
 void HVFXWindowController::tableViewRemoveAction(YmTableView* tableView)
 {
     if (!fx_) return;
-    if (tableView == tasksTable_->keyRule()) {
+    if (lists_.isTaskTable(tableView)) {
         cancelTaskAction();
         return;
     }

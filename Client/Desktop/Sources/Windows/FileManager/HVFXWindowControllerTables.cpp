@@ -1,66 +1,25 @@
-// The four tables of the file manager's window: the rows of both panes with their icons, the
-// task list and the event log; sorting, selection and rename in place.
+// The four tables of the file manager's window: the rows of both panes with their icons, sorting,
+// selection and rename in place; the task list's and the event log's calls go on to the lists.
 
+#include "Client/Desktop/Sources/Models/UI/HVPictureView.h"
 #include "Client/Desktop/Sources/Shell/FileManager/HVFXController.h"
 #include "Client/Desktop/Sources/Shell/FileManager/HVFXTask.h"
+#include "Client/Desktop/Sources/Windows/FileManager/HVFXTableCells.h"
 #include "Client/Desktop/Sources/Windows/FileManager/HVFXWindowController.h"
 #include "Client/Desktop/Sources/Windows/MainWindow/HVServerListImages.h"
-#include "Client/Desktop/Sources/Models/UI/HVIconCanvas.h"
-#include "Client/Desktop/Sources/Models/UI/HVPictureView.h"
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 
-namespace {
+using HVFXTableCells::columnIs;
+using HVFXTableCells::pictureCell;
+using HVFXTableCells::textCell;
 
-bool columnIs(HVTableColumn* column, const char* identifier)
+void HVFXWindowController::loadShareIcons()
 {
-    return column && column->identifier() && std::string(column->identifier()->UTF8String()) == identifier;
+    icons_.load();
 }
-
-YSmartPtr<HVTextField> textCell(HVTableView* table, const char* identifier)
-{
-    YSmartPtr<HVTextField> cell = YCast<HVTextField>(table->makeViewWithIdentifier(YStr(identifier).get(), nullptr).get());
-    if (cell) return cell;
-    cell = YMake<HVTextField>(YRect{0, 0, 100, 20});
-    cell->setIdentifier(YStr(identifier).get());
-    cell->setBezeled(false);
-    cell->setDrawsBackground(false);
-    cell->setEditable(false);
-    HVTextStyle style = cell->textStyle();
-    style.truncatesTail = true;
-    cell->setTextStyle(style);
-    return cell;
-}
-
-YSmartPtr<HVPictureView> pictureCell(HVTableView* table, const char* identifier)
-{
-    YSmartPtr<HVPictureView> cell = YCast<HVPictureView>(table->makeViewWithIdentifier(YStr(identifier).get(), nullptr).get());
-    if (cell) return cell;
-    cell = YMake<HVPictureView>(YRect{0, 0, 20, 20});
-    cell->setIdentifier(YStr(identifier).get());
-    return cell;
-}
-
-YSmartPtr<HVImage> stateImage(HVFXTaskState state)
-{
-    const char* name = HVFXTask::imageNameForState(state);
-    if (!name) name = "FXStateFailTemplate";
-    const std::string which = name;
-    return HVIconCanvas::image(name, 16, true, [which](const HVIconCanvas& canvas) {
-        if (which.find("Done") != std::string::npos || which.find("Success") != std::string::npos) {
-            canvas.circle(8, 8, 6, true, 0x3aa655ff);
-        } else if (which.find("Fail") != std::string::npos) {
-            canvas.circle(8, 8, 6, true, 0xd9453dff);
-        } else {
-            canvas.circle(8, 8, 6, false);
-            canvas.fill(8, 4, 1, 5);
-        }
-    });
-}
-
-} // namespace
 
 YArray* HVFXWindowController::rowsOf(const Pane& pane) const
 {
@@ -94,11 +53,8 @@ int64_t HVFXWindowController::numberOfRowsInTableView(HVTableView* tableView)
 {
     if (!fx_) return 0;
     if (Pane* pane = paneOf(tableView)) return static_cast<int64_t>(rowsOf(*pane)->count());
-    if (tableView == tasksTable_.get()) {
-        tasks_ = fx_->tasks();
-        return tasks_ ? static_cast<int64_t>(tasks_->count()) : 0;
-    }
-    if (tableView == eventsTable_.get()) return static_cast<int64_t>(fx_->events()->count());
+    if (tableView == lists_.tasksTable()) return lists_.countTasks(fx_->tasks());
+    if (tableView == lists_.eventsTable()) return static_cast<int64_t>(fx_->events()->count());
     return 0;
 }
 
@@ -107,8 +63,8 @@ YSmartPtr<HVView> HVFXWindowController::tableViewViewForTableColumnRow(HVTableVi
 {
     if (!fx_) return nullptr;
     if (Pane* pane = paneOf(tableView)) return fileCell(*pane, column, row);
-    if (tableView == tasksTable_.get()) return taskCell(column, row);
-    if (tableView == eventsTable_.get()) return eventCell(row);
+    if (tableView == lists_.tasksTable()) return lists_.taskCell(column, row);
+    if (tableView == lists_.eventsTable()) return lists_.eventCell(fx_->events(), row);
     return nullptr;
 }
 
@@ -175,47 +131,6 @@ YSmartPtr<HVView> HVFXWindowController::fileCell(Pane& pane, HVTableColumn* colu
         return cell;
     }
     return nullptr;
-}
-
-YSmartPtr<HVView> HVFXWindowController::taskCell(HVTableColumn* column, int64_t row)
-{
-    if (!tasks_ || row < 0 || static_cast<uint64_t>(row) >= tasks_->count()) return nullptr;
-    auto* task = YCastPtr<HVFXTask>(tasks_->objectAtIndex(static_cast<uint64_t>(row)));
-    if (!task) return nullptr;
-    if (columnIs(column, "Status")) {
-        YSmartPtr<HVPictureView> cell = pictureCell(tasksTable_.get(), "Status");
-        cell->setImage(stateImage(task->state()).get());
-        return cell;
-    }
-    if (columnIs(column, "Stop")) {
-        YSmartPtr<HVButton> stop = YMake<HVButton>(YRect{0, 0, 56, 18});
-        stop->setTitle(task->isFinished ? YString::string().get()
-                                        : YLocalizedString("Stop", "[Mac] File Manager - task list").get());
-        stop->setToolTip(YLocalizedString("Stop this task", "[Mac] File Manager - task list").get());
-        stop->setEnabled(!task->isFinished);
-        stop->setHidden(task->isFinished);
-        // The task itself, not its row: the list may have changed by the time it is pressed.
-        YSmartPtr<HVFXTask> pressed(task);
-        stop->setAction([this, pressed](HVControl*) {
-            if (fx_ && !pressed->isFinished) fx_->cancelTask(pressed.get());
-        });
-        return stop;
-    }
-    YSmartPtr<HVTextField> cell = textCell(tasksTable_.get(), columnIs(column, "Name") ? "TaskName" : "Progress");
-    YSmartPtr<YString> text = columnIs(column, "Name") ? task->name() : task->progressString();
-    cell->setStringValue(text ? text.get() : YString::string().get());
-    return cell;
-}
-
-YSmartPtr<HVView> HVFXWindowController::eventCell(int64_t row)
-{
-    YMutableArray* events = fx_->events();
-    if (row < 0 || static_cast<uint64_t>(row) >= events->count()) return nullptr;
-    auto* entry = YCastPtr<YDictionary>(events->objectAtIndex(static_cast<uint64_t>(row)));
-    YSmartPtr<HVTextField> cell = textCell(eventsTable_.get(), "Event");
-    YSmartPtr<YString> line = entry ? entry->stringForKey(YStr("logLine").get()) : nullptr;
-    cell->setStringValue(line ? line.get() : YString::string().get());
-    return cell;
 }
 
 YSmartPtr<YString> HVFXWindowController::cellText(HVTableView* table, const char* column, int64_t row)
@@ -305,17 +220,12 @@ void HVFXWindowController::updateRemoteItem(uint64_t)
 
 void HVFXWindowController::updateTasks()
 {
-    if (fx_) tasksTable_->reloadData();
+    if (fx_) lists_.reloadTasks();
 }
 
 void HVFXWindowController::updateEvents()
 {
-    if (!fx_) return;
-    // A reader who scrolled up stays where he is; one at the bottom follows new lines.
-    const double below = eventsTable_->contentHeight() - eventsTable_->scrollOffset() - eventsTable_->frame().height;
-    eventsTable_->reloadData();
-    const int64_t rows = eventsTable_->numberOfRows();
-    if (below < 10 && rows > 0) eventsTable_->scrollRowToVisible(rows - 1);
+    if (fx_) lists_.reloadEvents();
 }
 
 void HVFXWindowController::newIcon(YData* data, int64_t cacheId, bool isLocal)
