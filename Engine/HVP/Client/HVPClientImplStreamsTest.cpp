@@ -97,12 +97,18 @@ protected:
         if (free) mutex.unlock();
         return free;
     }
-    // What the client's cancel does, from another thread.
-    void cancelElsewhere()
+    // What the client's cancel does, from another thread, on the streams given. The lock must be
+    // free then (the caller let go of it), so it is only tried: a lock still held fails the test
+    // instead of hanging it.
+    void cancelElsewhere(HVPClientImplStreams* target)
     {
-        std::lock_guard<YMutexInline> lock(mutex);
+        if (!mutex.try_lock()) {
+            ADD_FAILURE() << "the lock was held during the blocking call";
+            return;
+        }
         HVPClientImplStreams::Ends ends;
-        streams.markCancelled(&ends);
+        target->markCancelled(&ends);
+        mutex.unlock();
     }
 
     YMutexInline mutex;
@@ -227,26 +233,18 @@ TEST_F(HVPClientImplStreamsTest, ACancelDuringABlockingCallIsWhatTheCallerHears)
 {
     // Each call succeeds on its own; a cancel made while it blocked turns it into -3.
     give({0x01, 0x00, 0x00, 0x00});
-    input->duringRead = [&] { cancelElsewhere(); };
+    input->duringRead = [&] { cancelElsewhere(&streams); };
     uint32_t type = 0;
     EXPECT_EQ(streams.readMessage(&type), kYResultCancelled);
 
     HVPClientImplStreams connecting(mutex, this);
     YSmartPtr<HVPClientImplStreamsTestSocket> socket = YMake<HVPClientImplStreamsTestSocket>();
-    socket->duringConnect = [&] {
-        std::lock_guard<YMutexInline> lock(mutex);
-        HVPClientImplStreams::Ends ends;
-        connecting.markCancelled(&ends);
-    };
+    socket->duringConnect = [&] { cancelElsewhere(&connecting); };
     EXPECT_EQ(connecting.connect(socket.get(), nullptr), kYResultCancelled);
 
     HVPClientImplStreams writing(mutex, this);
     YSmartPtr<HVPClientImplStreamsTestOutput> written = YMake<HVPClientImplStreamsTestOutput>();
-    written->duringWrite = [&] {
-        std::lock_guard<YMutexInline> lock(mutex);
-        HVPClientImplStreams::Ends ends;
-        writing.markCancelled(&ends);
-    };
+    written->duringWrite = [&] { cancelElsewhere(&writing); };
     writing.setStreams(input.get(), written.get(), nullptr);
     EXPECT_EQ(writing.exchange(2, nullptr, &type), kYResultCancelled) << "no read after a cancelled write";
 }
