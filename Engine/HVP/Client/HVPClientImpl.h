@@ -5,14 +5,24 @@
 //   0 created, 1 hello sent, 2 waiting for the authentication types and then for authenticate,
 //   3 authentication requested, 4 encryption requested, 5 client information sent, 6 session
 //   list requested, 7 session selected, 8 running (transport packets), 9 error.
+//
+// Its parts own their state, all guarded by that mutex: the streams, their framing and
+// encryption, the transport and whether the client was cancelled (HVPClientImplStreams); the
+// hub connection and the virtual dispatcher relays go over (HVPClientImplHub); the credentials,
+// the answer to the challenge and the token (HVPClientImplAuth); the login's state and what the
+// client tells of itself (HVPClientImplLoginState); and what it learned of the agent
+// (HVPClientImplServer). The client keeps the operations, the events and the mutex.
 
 #include "Engine/HVP/Client/HVPClient.h"
-#include "Engine/HVP/Client/HVPClientAuthDH2.h"
+#include "Engine/HVP/Client/HVPClientImplAuth.h"
+#include "Engine/HVP/Client/HVPClientImplHub.h"
+#include "Engine/HVP/Client/HVPClientImplLoginState.h"
+#include "Engine/HVP/Client/HVPClientImplServer.h"
+#include "Engine/HVP/Client/HVPClientImplStreams.h"
 #include "Engine/HVP/Protocol/HVP.h"
 
 #include "RizuDuvadudova/YMutableData.h"
 #include "RizuDuvadudova/YMutexInline.h"
-#include "ZoduDideruz/Sockets/YSocketDispatcherVirtual.h"
 
 #include <cstdint>
 #include <vector>
@@ -21,11 +31,19 @@ class HVPClientImpl : public HVPClient {
     Y_DECLARE_CLASS_NAME()
 public:
     enum State : int32_t {
-        kCreated = 0, kHelloSent = 1, kAuthTypes = 2, kAuthRequested = 3, kEncryptionRequested = 4,
-        kClientInfoSent = 5, kSessionListRequested = 6, kSessionSelected = 7, kRunning = 8, kError = 9
+        kCreated = 0,
+        kHelloSent = 1,
+        kAuthTypes = 2,
+        kAuthRequested = 3,
+        kEncryptionRequested = 4,
+        kClientInfoSent = 5,
+        kSessionListRequested = 6,
+        kSessionSelected = 7,
+        kRunning = 8,
+        kError = 9
     };
-    static constexpr int32_t kDefaultSessionKind = 100;
-    static constexpr double kConnectTimeout = 60.0;
+    static constexpr int32_t kDefaultSessionKind = HVPClientImplLoginState::kDefaultSessionKind;
+    static constexpr double kConnectTimeout = HVPClientImplStreams::kConnectTimeout;
     static constexpr uint16_t kLocalRelayPort = 5800;
 
     static void registerClass();
@@ -71,7 +89,7 @@ public:
     YResult readMessage(uint32_t* type);
     // Frames and writes one message, or hands it to the transport destination once there is one.
     YResult writeMessage(uint32_t type, const HVPCoreRecord* record);
-    const YMutableData* receiveBuffer() const { return receiveBuffer_.get(); }
+    const YMutableData* receiveBuffer() const { return streams_.receiveBuffer(); }
 
 protected:
     // Where a relay goes without a dispatcher or hub connection: 127.0.0.1, port 5800.
@@ -79,9 +97,6 @@ protected:
 
 private:
     static YObject* create();
-    void enterMode13(const HVPVersion& version);
-    YResult readExactly(void* bytes, uint64_t length);
-    YResult readMessageVarint(uint32_t* type);
     void fail(YResult code);
     void dispatchLocked(uint32_t type, const uint8_t* bytes, uint64_t length);
     void unexpectedLocked(uint32_t type);
@@ -97,47 +112,23 @@ private:
     void onRoundTripInfo(const uint8_t* bytes, uint64_t length);
     void onServerError(const uint8_t* bytes, uint64_t length);
     void sendClientInfo();
-    void startStreamEncryption();
     void chooseSession();
     void selectSessionLocked(YString* sessionID);
     void finishLogin();
-    void wrapStreamsLocked();
     YResult enableEncryption();
     YResult startVirtualDispatcher();
-    YResult connectUnlocked(YSocket* socket, const YSocketEndpoint* endpoint);
-    // Writes the request and reads the answer: its type, or the failure (-3 once cancelled).
-    YResult exchangeLocked(uint32_t type, const HVPCoreRecord* record, uint32_t* replyType);
     // The code of the server error in the receive buffer (its text kept as the last error text
     // or only logged), or the decoder's failure.
     YResult serverErrorLocked(bool keepText);
     // Decodes a message's body; on failure fails the client with the code given, or with the
     // decoder's own when it is 0, after "broken message" when asked. True when decoded.
-    bool decodedLocked(HVPCoreRecord* record, const uint8_t* bytes, uint64_t length, YResult failWith, bool logBroken);
-    bool hubWantsVirtualChannels();
+    bool decodedLocked(HVPCoreRecord* record, const uint8_t* bytes, uint64_t length, YResult failWith,
+                       bool logBroken);
 
     YMutexInline mutex_;
-    YSmartPtr<HVHyperConnection> hubConnection_;
-    YSmartPtr<HVPTransportSrc> transportSource_;
-    YSmartPtr<HVPTransportDest> transportDestination_;
-    int32_t state_ = kCreated;
-    bool cancelled_ = false;
-    HVPVersion serverVersion_;
-    YSmartPtr<YInputStream> input_;
-    YSmartPtr<YOutputStream> output_;
-    YSmartPtr<YMutableData> receiveBuffer_ = YMutableData::data();
-    YSmartPtr<YData> streamKey_;
-    bool encryptionWanted_ = false;
-    bool streamEncrypted_ = false;
-    YSmartPtr<YString> configURL_;
-    YSmartPtr<YSocketDispatcherVirtual> virtualDispatcher_;
-    YSmartPtr<HVPClientAuthDH2> authenticator_;
-    YSmartPtr<HVPClientAuthCredentials> credentials_;
-    YSmartPtr<YData> authToken_;
-    std::vector<int64_t> features_;
-    HVPC_ServerInfo serverInfo_;
-    HVPC_SessionList sessionList_;
-    YSmartPtr<YString> lastErrorText_;
-    int64_t roundTrip_ = 0;
-    int32_t sessionKind_ = kDefaultSessionKind;
-    bool mode13_ = false;
+    HVPClientImplStreams streams_{mutex_, this};
+    HVPClientImplHub hub_;
+    HVPClientImplAuth auth_;
+    HVPClientImplLoginState login_;
+    HVPClientImplServer server_;
 };

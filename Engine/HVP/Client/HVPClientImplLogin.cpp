@@ -13,47 +13,27 @@
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
-#include "ZoduDideruz/AppServices/YDeviceInfo.h"
-#include "ZoduDideruz/CryptStream/YCryptInputStream.h"
-#include "ZoduDideruz/CryptStream/YCryptOutputStream.h"
-#include "ZoduDideruz/YUDP/YSocketYUDP.h"
 
-#include <cstring>
 #include <mutex>
-
-namespace {
-
-YSmartPtr<YData> HVPClientImplLoginUTF8(const YString* text)
-{
-    if (!text) return nullptr;
-    const char* utf8 = text->UTF8String();
-    return YData::dataWithBytes(utf8, std::strlen(utf8));
-}
-
-} // namespace
 
 void HVPClientImpl::connectAsync(int32_t sessionKind, YString* configURL)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     YLog(kHVPClientImplTag, this, kYLogLevelDebug, "sending client hello async");
-    encryptionWanted_ = true;
-    configURL_ = configURL;
-    transportDestination_ = YMake<HVPTransportDest>();
-    transportDestination_->replaceOutputStream(output_.get(), false);
-    transportSource_ = YMake<HVPTransportSrc>(transportDestination_.get());
-    transportSource_->messages().addSynchronous(this, &HVPClientImpl::handleMessage);
-    transportSource_->errors().addSynchronous(this, &HVPClientImpl::transportFailed);
-    transportSource_->replaceTransportStreams(input_.get());
+    streams_.setEncryptionWanted(true);
+    YSmartPtr<HVPTransportSrc> source = streams_.openTransport();
+    source->messages().addSynchronous(this, &HVPClientImpl::handleMessage);
+    source->errors().addSynchronous(this, &HVPClientImpl::transportFailed);
     HVPC_ClientHello hello;
     hello.version = {1, 4, 0};
-    writeMessage(kHVPCClientHello, &hello);
-    state_ = kHelloSent;
-    sessionKind_ = sessionKind;
-    transportSource_->start();
+    streams_.writeMessage(kHVPCClientHello, &hello);
+    login_.setState(kHelloSent);
+    login_.begin(sessionKind, configURL);
+    source->start();
 }
 
-bool HVPClientImpl::decodedLocked(HVPCoreRecord* record, const uint8_t* bytes, uint64_t length, YResult failWith,
-                                  bool logBroken)
+bool HVPClientImpl::decodedLocked(HVPCoreRecord* record, const uint8_t* bytes, uint64_t length,
+                                  YResult failWith, bool logBroken)
 {
     YReadByteBuffer reader(bytes, length);
     const YResult result = record->decode(&reader);
@@ -92,9 +72,10 @@ void HVPClientImpl::dispatchLocked(uint32_t type, const uint8_t* bytes, uint64_t
         {kRunning, kHVPCRoundTripInfo, &HVPClientImpl::onRoundTripInfo},
         {kRunning, kHVPCOpenConfirm, &HVPClientImpl::onOpenConfirm},
     };
-    if (state_ == kError) return;
+    const int32_t state = login_.state();
+    if (state == kError) return;
     for (const Accepted& entry : accepted) {
-        if (entry.state == state_ && entry.type == type) {
+        if (entry.state == state && entry.type == type) {
             (this->*entry.handler)(bytes, length);
             return;
         }
@@ -104,12 +85,12 @@ void HVPClientImpl::dispatchLocked(uint32_t type, const uint8_t* bytes, uint64_t
 
 void HVPClientImpl::unexpectedLocked(uint32_t type)
 {
-    switch (state_) {
+    switch (login_.state()) {
     case kHelloSent:
     case kAuthTypes:
     case kAuthRequested:
         YLog(kHVPClientImplTag, this, kYLogLevelDebug, "unexpected message %u", type);
-        state_ = kError;
+        login_.setState(kError);
         fail(kYResultHVPUnexpectedMessage);
         return;
     case kClientInfoSent:
@@ -125,7 +106,7 @@ void HVPClientImpl::unexpectedLocked(uint32_t type)
         fail(kYResultFail);
         return;
     default:
-        YLog(kHVPClientImplTag, this, kYLogLevelDebug, "unknown state %d, failing", state_);
+        YLog(kHVPClientImplTag, this, kYLogLevelDebug, "unknown state %d, failing", login_.state());
         fail(kYResultFail);
     }
 }
@@ -134,10 +115,10 @@ void HVPClientImpl::onServerError(const uint8_t* bytes, uint64_t length)
 {
     HVPC_ServerError error;
     if (!decodedLocked(&error, bytes, length, 0, false)) return;
-    YLog(kHVPClientImplTag, this, kYLogLevelDebug, "got server error msg: %lld %s", static_cast<long long>(error.code),
-         YUTF8OrEmpty(error.text.get()));
-    if (cancelled_) return;
-    lastErrorText_ = error.text;
+    YLog(kHVPClientImplTag, this, kYLogLevelDebug, "got server error msg: %lld %s",
+         static_cast<long long>(error.code), YUTF8OrEmpty(error.text.get()));
+    if (streams_.isCancelled()) return;
+    server_.setLastErrorText(error.text.get());
     errorCallback.call(static_cast<int32_t>(error.code));
 }
 
@@ -149,17 +130,17 @@ void HVPClientImpl::onServerHello(const uint8_t* bytes, uint64_t length)
         fail(parsed);
         return;
     }
-    serverVersion_ = version;
-    YLog(kHVPClientImplTag, this, kYLogLevelDebug, "Got server hello %d.%d.%d", version.major, version.minor, version.patch);
-    enterMode13(version);
-    HVPC_AuthTypesRequest request;
-    request.bytes.push_back(static_cast<uint8_t>(sessionKind_));
-    if (writeMessage(kHVPCAuthTypesRequest, &request) < 0) {
+    server_.setVersion(version);
+    YLog(kHVPClientImplTag, this, kYLogLevelDebug, "Got server hello %d.%d.%d", version.major, version.minor,
+         version.patch);
+    streams_.enterVarintFraming(version);
+    const HVPC_AuthTypesRequest request = login_.authTypesRequest();
+    if (streams_.writeMessage(kHVPCAuthTypesRequest, &request) < 0) {
         YLog(kHVPClientImplTag, this, kYLogLevelDebug, "failed to write auth types message");
-        state_ = kError;
+        login_.setState(kError);
         return;
     }
-    state_ = kAuthTypes;
+    login_.setState(kAuthTypes);
 }
 
 void HVPClientImpl::onAuthTypes(const uint8_t* bytes, uint64_t length)
@@ -167,7 +148,8 @@ void HVPClientImpl::onAuthTypes(const uint8_t* bytes, uint64_t length)
     HVPC_AuthTypes types;
     if (!decodedLocked(&types, bytes, length, 0, false)) return;
     YSmartPtr<YMutableArray> list = YMutableArray::array();
-    for (uint8_t value : types.bytes) list->addObject(YNumber::numberWithInt(value).get());
+    for (uint8_t value : types.bytes)
+        list->addObject(YNumber::numberWithInt(value).get());
     authTypesCallback.call(list.get());
 }
 
@@ -175,45 +157,32 @@ void HVPClientImpl::authenticate(const HVPClientAuthCredentials* credentials)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     if (!credentials) return;
-    credentials_ = credentials->credentialsCopy();
-    const int32_t type = credentials_->type;
-    if (type < 0 || type > 9 || type == 1 || type == 4 || type == 7) {
+    const int32_t type = auth_.setCredentials(credentials);
+    if (!HVPClientImplAuth::isKnownType(type)) {
         YLog(kHVPClientImplTag, this, kYLogLevelDebug, "Unknown auth type %d, moving to error state", type);
-        state_ = kError;
+        login_.setState(kError);
         // Said, so that the session does not wait for ever.
-        if (!cancelled_) errorCallback.call(kYResultHVPUnknownAuthType);
+        if (!streams_.isCancelled()) errorCallback.call(kYResultHVPUnknownAuthType);
         return;
     }
     HVPC_AuthRequest request;
     request.value = static_cast<uint8_t>(type);
-    if (writeMessage(kHVPCAuthRequest, &request) < 0) {
+    if (streams_.writeMessage(kHVPCAuthRequest, &request) < 0) {
         YLog(kHVPClientImplTag, this, kYLogLevelDebug, "failed to write req auth message");
-        state_ = kError;
+        login_.setState(kError);
         return;
     }
-    state_ = kAuthRequested;
+    login_.setState(kAuthRequested);
 }
 
 void HVPClientImpl::onAuthChallenge(const uint8_t* bytes, uint64_t length)
 {
     HVPC_AuthChallenge challenge;
     if (!decodedLocked(&challenge, bytes, length, 0, false)) return;
-    YSmartPtr<YData> login;
-    YSmartPtr<YData> secret;
-    if (credentials_ && credentials_->type == 9) {
-        secret = credentials_->token;
-    } else if (credentials_) {
-        login = HVPClientImplLoginUTF8(credentials_->login.get());
-        secret = HVPClientImplLoginUTF8(credentials_->secret.get());
-    }
-    authenticator_ = YMake<HVPClientAuthDH2>();
-    YSmartPtr<YMutableData> data = YMutableData::data();
-    // A failed computation leaves the data empty: the agent is still answered.
-    authenticator_->computeResponse(challenge, login.get(), secret.get(), data.get());
     HVPC_AuthResponse response;
-    const uint8_t* out = static_cast<const uint8_t*>(data->bytes());
-    response.bytes.assign(out, out + data->length());
-    writeMessage(kHVPCAuthResponse, &response);
+    // A failed computation leaves the response empty: the agent is still answered.
+    auth_.respond(challenge, &response);
+    streams_.writeMessage(kHVPCAuthResponse, &response);
 }
 
 void HVPClientImpl::onAuthResult(const uint8_t* bytes, uint64_t length)
@@ -222,18 +191,21 @@ void HVPClientImpl::onAuthResult(const uint8_t* bytes, uint64_t length)
     if (!decodedLocked(&result, bytes, length, kYResultHVPBrokenMessage, false)) return;
     if (result.result != 0) {
         YLog(kHVPClientImplTag, this, kYLogLevelDebug, "auth error");
-        state_ = kError;
-        if (!authErrorCallback.isEmpty()) authErrorCallback.call(result.result, result.message.get());
-        else errorCallback.call(kYResultHVPAuthFailed);
+        login_.setState(kError);
+        if (!authErrorCallback.isEmpty())
+            authErrorCallback.call(result.result, result.message.get());
+        else
+            errorCallback.call(kYResultHVPAuthFailed);
         return;
     }
     YLog(kHVPClientImplTag, this, kYLogLevelDebug, "we've authenticated");
-    if (result.hasToken) authToken_ = YData::dataWithBytes(result.token.data(), result.token.size());
-    if (encryptionWanted_ && streamKey_) {
+    auth_.keepToken(result);
+    if (streams_.wantsEncryption()) {
         YLog(kHVPClientImplTag, this, kYLogLevelDebug, "requesting encryption");
         HVPC_EncryptionStart start;
         start.value = 1;
-        state_ = writeMessage(kHVPCEncryptionStart, &start) < 0 ? kError : kEncryptionRequested;
+        login_.setState(streams_.writeMessage(kHVPCEncryptionStart, &start) < 0 ? kError
+                                                                                : kEncryptionRequested);
         return;
     }
     sendClientInfo();
@@ -242,13 +214,8 @@ void HVPClientImpl::onAuthResult(const uint8_t* bytes, uint64_t length)
 void HVPClientImpl::sendClientInfo()
 {
     YLog(kHVPClientImplTag, this, kYLogLevelDebug, "writing client info");
-    HVPC_ClientInfo info;
-    YSmartPtr<YDeviceInfo> device = YDeviceInfo::sharedInfo();
-    info.systemName = device ? device->osIdentifier() : YStr("");
-    info.systemVersion = device ? device->osVersionString() : YStr("");
-    info.features = features_;
-    info.configURL = configURL_ ? configURL_ : YStr("");
-    state_ = writeMessage(kHVPCClientInfo, &info) < 0 ? kError : kClientInfoSent;
+    const HVPC_ClientInfo info = login_.clientInfo();
+    login_.setState(streams_.writeMessage(kHVPCClientInfo, &info) < 0 ? kError : kClientInfoSent);
 }
 
 void HVPClientImpl::onEncryptionStarted(const uint8_t* bytes, uint64_t length)
@@ -257,78 +224,46 @@ void HVPClientImpl::onEncryptionStarted(const uint8_t* bytes, uint64_t length)
     if (!decodedLocked(&started, bytes, length, kYResultHVPBrokenMessage, true)) return;
     if (started.result != 0) {
         // Asked for because the hub gave a key: the session never goes on in the clear.
-        YLog(kHVPClientImplTag, this, kYLogLevelWarn, "the agent refused the stream encryption (%d)", int(started.result));
-        state_ = kError;
-        lastErrorText_ = YString::stringWithFormat("the agent refused the stream encryption (%d)", int(started.result));
-        if (!cancelled_) errorCallback.call(kYResultHVPEncryptionRefused);
+        YLog(kHVPClientImplTag, this, kYLogLevelWarn, "the agent refused the stream encryption (%d)",
+             int(started.result));
+        login_.setState(kError);
+        server_.setLastErrorText(
+            YString::stringWithFormat("the agent refused the stream encryption (%d)", int(started.result))
+                .get());
+        if (!streams_.isCancelled()) errorCallback.call(kYResultHVPEncryptionRefused);
         return;
     }
     YLog(kHVPClientImplTag, this, kYLogLevelDebug, "server replied on encryption, starting");
-    startStreamEncryption();
-    streamEncrypted_ = true;
+    streams_.startEncryption();
     sendClientInfo();
-}
-
-void HVPClientImpl::startStreamEncryption()
-{
-    if (transportDestination_->socketHasChannels()) {
-        // A socket with channels of its own (the peer-to-peer one) enciphers its packets itself;
-        // its streams stay as they are.
-        YSmartPtr<MMultichannelDest> channels = transportDestination_->multichannelDest();
-        YSocketYUDP* socket = channels ? YCastPtr<YSocketYUDP>(channels->object()) : nullptr;
-        YLog(kHVPClientImplTag, this, kYLogLevelDebug, "socket carries its own channels, %s", socket ? "keying it" : "streams stay");
-        if (socket) {
-            socket->enableWriteEncryption(streamKey_.get());
-            socket->enableReadEncryption(streamKey_.get());
-        }
-        return;
-    }
-    wrapStreamsLocked();
-    transportDestination_->replaceOutputStream(output_.get(), false);
-    transportSource_->replaceTransportStreams(input_.get());
-}
-
-void HVPClientImpl::wrapStreamsLocked()
-{
-    YSmartPtr<YCryptInputStream> input = YMake<YCryptInputStream>(input_.get());
-    YSmartPtr<YCryptOutputStream> output = YMake<YCryptOutputStream>(output_.get());
-    input->setKey(streamKey_.get());
-    output->setKey(streamKey_.get());
-    input_ = input;
-    output_ = output;
 }
 
 void HVPClientImpl::onServerInfo(const uint8_t* bytes, uint64_t length)
 {
     HVPC_ServerInfo info;
     if (!decodedLocked(&info, bytes, length, kYResultHVPBrokenMessage, true)) return;
-    serverInfo_ = info;
-    bool listed = false;
-    bool selectable = false;
-    for (int64_t type : info.messageTypes) {
-        listed = listed || type == kHVPCSessionListRequest;
-        selectable = selectable || type == kHVPCSessionSelect;
-    }
-    if (!listed || !selectable) {
+    server_.setInfo(info);
+    if (!server_.selectsSessions()) {
         YLog(kHVPClientImplTag, this, kYLogLevelDebug, "server does not support session select");
         finishLogin();
         return;
     }
     YLog(kHVPClientImplTag, this, kYLogLevelDebug, "performing session select");
-    state_ = writeMessage(kHVPCSessionListRequest, nullptr) < 0 ? kError : kSessionListRequested;
+    login_.setState(streams_.writeMessage(kHVPCSessionListRequest, nullptr) < 0 ? kError
+                                                                                : kSessionListRequested);
 }
 
 void HVPClientImpl::onSessionList(const uint8_t* bytes, uint64_t length)
 {
     HVPC_SessionList list;
     if (!decodedLocked(&list, bytes, length, kYResultHVPBrokenMessage, true)) return;
-    sessionList_ = list;
+    server_.setSessionList(list);
     chooseSession();
 }
 
 void HVPClientImpl::chooseSession()
 {
-    YSmartPtr<YArray> sessions = sessionList_.sessionList ? sessionList_.sessionList->arrayForKey(YStr("sessions").get()) : nullptr;
+    YSmartPtr<YArray> sessions = server_.sessions();
     if (!sessions || sessions->count() == 0) {
         YLog(kHVPClientImplTag, this, kYLogLevelDebug, "no sessions, doing auto select");
         finishLogin();
@@ -337,13 +272,12 @@ void HVPClientImpl::chooseSession()
     if (sessions->count() == 1) {
         YLog(kHVPClientImplTag, this, kYLogLevelDebug, "single sessions, doing auto select");
         YLogObject(kHVPClientImplTag, this, kYLogLevelDebug, sessions.get());
-        YDictionary* session = YCastPtr<YDictionary>(sessions->objectAtIndex(0));
-        YSmartPtr<YString> sessionID = session ? session->stringForKey(YStr("sessionID").get()) : nullptr;
+        YSmartPtr<YString> sessionID = HVPClientImplServer::firstSessionID(sessions.get());
         selectSessionLocked(sessionID.get());
         return;
     }
     YLogObject(kHVPClientImplTag, this, kYLogLevelDebug, sessions.get());
-    transportSource_->pause();
+    streams_.source()->pause();
     sessionsCallback.call(sessions.get());
 }
 
@@ -353,7 +287,7 @@ void HVPClientImpl::selectSession(YString* sessionID)
     {
         std::lock_guard<YMutexInline> lock(mutex_);
         selectSessionLocked(sessionID);
-        source = transportSource_;
+        source = streams_.source();
     }
     if (source) source->resume();
 }
@@ -366,7 +300,7 @@ void HVPClientImpl::selectSessionLocked(YString* sessionID)
     }
     HVPC_SessionSelect select;
     select.sessionID = sessionID;
-    state_ = writeMessage(kHVPCSessionSelect, &select) < 0 ? kError : kSessionSelected;
+    login_.setState(streams_.writeMessage(kHVPCSessionSelect, &select) < 0 ? kError : kSessionSelected);
 }
 
 void HVPClientImpl::onSessionSelectResult(const uint8_t* bytes, uint64_t length)
@@ -375,16 +309,16 @@ void HVPClientImpl::onSessionSelectResult(const uint8_t* bytes, uint64_t length)
     // Logged as decoded: a short body leaves the result 0.
     YReadByteBuffer reader(bytes, length);
     result.decode(&reader);
-    YLog(kHVPClientImplTag, this, kYLogLevelDebug, "got session select result %lld", static_cast<long long>(result.value));
+    YLog(kHVPClientImplTag, this, kYLogLevelDebug, "got session select result %lld",
+         static_cast<long long>(result.value));
     finishLogin();
 }
 
 void HVPClientImpl::finishLogin()
 {
-    writeMessage(kHVPCStartTransport, nullptr);
-    transportSource_->setTransportMode();
-    transportDestination_->switchToTransport();
-    state_ = kRunning;
+    streams_.writeMessage(kHVPCStartTransport, nullptr);
+    streams_.switchToTransport();
+    login_.setState(kRunning);
     readyCallback.call();
 }
 
@@ -392,7 +326,7 @@ void HVPClientImpl::onRoundTripInfo(const uint8_t* bytes, uint64_t length)
 {
     HVPC_RoundTripInfo info;
     if (!decodedLocked(&info, bytes, length, kYResultHVPBrokenMessage, false)) return;
-    roundTrip_ = info.roundTrip;
+    server_.setRoundTrip(info.roundTrip);
 }
 
 void HVPClientImpl::onOpenConfirm(const uint8_t* bytes, uint64_t length)
@@ -400,18 +334,48 @@ void HVPClientImpl::onOpenConfirm(const uint8_t* bytes, uint64_t length)
     HVPC_OpenConfirm confirm;
     if (!decodedLocked(&confirm, bytes, length, kYResultHVPBrokenMessage, false)) return;
     YSmartPtr<HVPTransportChannelInfo> info =
-        confirm.channel >= 0 ? transportSource_->channelInfo(static_cast<uint64_t>(confirm.channel)) : nullptr;
-    MHVPChannelCallback* channel = info && info->handler ? static_cast<MHVPChannelCallback*>(info->handler->cast(MHVPChannelCallback::kClassName)) : nullptr;
+        confirm.channel >= 0 ? streams_.source()->channelInfo(static_cast<uint64_t>(confirm.channel))
+                             : nullptr;
+    MHVPChannelCallback* channel =
+        info && info->handler
+            ? static_cast<MHVPChannelCallback*>(info->handler->cast(MHVPChannelCallback::kClassName))
+            : nullptr;
     if (!channel) {
-        YLog(kHVPClientImplTag, this, kYLogLevelDebug, "ignoring OpenConfirm on unknown channel %d", static_cast<int>(confirm.channel));
+        YLog(kHVPClientImplTag, this, kYLogLevelDebug, "ignoring OpenConfirm on unknown channel %d",
+             static_cast<int>(confirm.channel));
         return;
     }
-    channel->channelOpened(transportDestination_.get(), static_cast<uint64_t>(confirm.channel), confirm.result);
+    channel->channelOpened(streams_.destination().get(), static_cast<uint64_t>(confirm.channel),
+                           confirm.result);
 }
 
 void HVPClientImpl::transportFailed(YResult code)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     YLog(kHVPClientImplTag, this, kYLogLevelDebug, "transport fail");
-    if (!cancelled_) errorCallback.call(code);
+    if (!streams_.isCancelled()) errorCallback.call(code);
+}
+
+int32_t HVPClientImpl::state()
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return login_.state();
+}
+
+void HVPClientImpl::setStateForTesting(int32_t state)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    login_.setState(state);
+}
+
+void HVPClientImpl::setFeatures(const std::vector<int64_t>& features)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    login_.setFeatures(features);
+}
+
+YSmartPtr<YData> HVPClientImpl::authToken()
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return auth_.token();
 }

@@ -9,9 +9,6 @@
 #include "RizuDuvadudova/Common/YReadByteBuffer.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
-#include "ZoduDideruz/CryptStream/YCryptInputStream.h"
-#include "ZoduDideruz/CryptStream/YCryptOutputStream.h"
-#include "ZoduDideruz/Sockets/Platform/Linux/YSocketPosix.h"
 #include "ZoduDideruz/Sockets/YSocketInputStream.h"
 #include "ZoduDideruz/Sockets/YSocketOutputStream.h"
 #include "ZoduDideruz/Sockets/YSocketVirtual.h"
@@ -35,42 +32,34 @@ YResult HVPClientImpl::handshake(bool encrypt)
     HVPC_ClientHello hello;
     hello.version = {1, 4, 0};
     uint32_t type = 0;
-    YResult result = exchangeLocked(kHVPCClientHello, &hello, &type);
+    YResult result = streams_.exchange(kHVPCClientHello, &hello, &type);
     if (result < 0) return result;
     if (type != kHVPCServerHello) return kYResultFail;
     HVPVersion version;
-    result = HVPParseVersionText(static_cast<const uint8_t*>(receiveBuffer_->bytes()), receiveBuffer_->length(), &version);
+    const YMutableData* body = streams_.receiveBuffer();
+    result = HVPParseVersionText(static_cast<const uint8_t*>(body->bytes()), body->length(), &version);
     if (result < 0) return HVPClientImplReport(__LINE__, result);
-    YLog(kHVPClientImplTag, this, kYLogLevelDebug, "Got server hello %d.%d.%d", version.major, version.minor, version.patch);
-    enterMode13(version);
-    if (cancelled_) return kYResultCancelled;
-    encryptionWanted_ = encrypt;
-    if (hubConnection_ && hubConnection_->mode() != HVHyperConnection::kModeTCP && encrypt && streamKey_) {
-        return enableEncryption();
-    }
+    YLog(kHVPClientImplTag, this, kYLogLevelDebug, "Got server hello %d.%d.%d", version.major, version.minor,
+         version.patch);
+    streams_.enterVarintFraming(version);
+    if (streams_.isCancelled()) return kYResultCancelled;
+    streams_.setEncryptionWanted(encrypt);
+    if (hub_.wantsVirtualChannels() && streams_.wantsEncryption()) return enableEncryption();
     return kYResultOK;
-}
-
-YResult HVPClientImpl::exchangeLocked(uint32_t type, const HVPCoreRecord* record, uint32_t* replyType)
-{
-    YResult result = writeMessage(type, record);
-    if (result < 0) return result;
-    if (cancelled_) return kYResultCancelled;
-    result = readMessage(replyType);
-    if (result < 0) return HVPClientImplReport(__LINE__, result);
-    return cancelled_ ? kYResultCancelled : kYResultOK;
 }
 
 YResult HVPClientImpl::serverErrorLocked(bool keepText)
 {
     HVPC_ServerError error;
-    const YResult result = HVPClientImplRelayDecode(&error, receiveBuffer_.get());
+    const YResult result = HVPClientImplRelayDecode(&error, streams_.receiveBuffer());
     if (result < 0) return HVPClientImplReport(__LINE__, result);
     if (keepText) {
-        lastErrorText_ = error.text;
-        YLog(kHVPClientImplTag, this, kYLogLevelDebug, "server reporting error %lld", static_cast<long long>(error.code));
+        server_.setLastErrorText(error.text.get());
+        YLog(kHVPClientImplTag, this, kYLogLevelDebug, "server reporting error %lld",
+             static_cast<long long>(error.code));
     } else {
-        YLog(kHVPClientImplTag, this, kYLogLevelDebug, "server reporting error: %s", YUTF8OrEmpty(error.text.get()));
+        YLog(kHVPClientImplTag, this, kYLogLevelDebug, "server reporting error: %s",
+             YUTF8OrEmpty(error.text.get()));
     }
     return static_cast<YResult>(error.code);
 }
@@ -81,15 +70,15 @@ YResult HVPClientImpl::enableEncryption()
     HVPC_EncryptionRequest request;
     request.value = 1;
     uint32_t type = 0;
-    YResult result = exchangeLocked(kHVPCEncryptionRequest, &request, &type);
+    YResult result = streams_.exchange(kHVPCEncryptionRequest, &request, &type);
     if (result < 0) return result;
     if (type == kHVPCEncryptionReply) {
         HVPC_EncryptionReply reply;
-        result = HVPClientImplRelayDecode(&reply, receiveBuffer_.get());
+        result = HVPClientImplRelayDecode(&reply, streams_.receiveBuffer());
         if (result < 0) return HVPClientImplReport(__LINE__, result);
         if (reply.result != 0) return reply.result;
         YLog(kHVPClientImplTag, this, kYLogLevelDebug, "encryption enabled");
-        wrapStreamsLocked();
+        streams_.wrapStreams();
         return kYResultOK;
     }
     if (type == kHVPCServerError) return serverErrorLocked(true);
@@ -97,41 +86,32 @@ YResult HVPClientImpl::enableEncryption()
     return kYResultFail;
 }
 
-YResult HVPClientImpl::connectUnlocked(YSocket* socket, const YSocketEndpoint* endpoint)
-{
-    mutex_.unlock();
-    const YResult result = socket->connectWithTimeout(endpoint, kConnectTimeout);
-    mutex_.lock();
-    // However the connect ended, a cancel during it is what the caller hears of.
-    return cancelled_ ? kYResultCancelled : result;
-}
-
 YResult HVPClientImpl::startVirtualDispatcher()
 {
-    if (virtualDispatcher_) return kYResultOK;
+    if (hub_.hasDispatcher()) return kYResultOK;
     YLog(kHVPClientImplTag, this, kYLogLevelDebug, "starting virtual dispatcher");
     uint32_t type = 0;
-    YResult result = exchangeLocked(kHVPCVirtualDispatcherRequest, nullptr, &type);
+    YResult result = streams_.exchange(kHVPCVirtualDispatcherRequest, nullptr, &type);
     if (result < 0) return result;
     if (type == kHVPCServerError) return serverErrorLocked(true);
     if (type != kHVPCVirtualDispatcherReply) return kYResultFail;
     HVPC_VirtualDispatcherReply reply;
-    result = HVPClientImplRelayDecode(&reply, receiveBuffer_.get());
+    result = HVPClientImplRelayDecode(&reply, streams_.receiveBuffer());
     if (result < 0) return HVPClientImplReport(__LINE__, result);
     if (reply.result != 0) return reply.result;
-    YSmartPtr<YSocketDispatcherVirtual> dispatcher = YSocketDispatcherVirtual::dispatcherWithStreams(input_.get(), output_.get());
-    virtualDispatcher_ = dispatcher;
+    YSmartPtr<YSocketDispatcherVirtual> dispatcher =
+        YSocketDispatcherVirtual::dispatcherWithStreams(streams_.input().get(), streams_.output().get());
+    hub_.setDispatcher(dispatcher.get());
     result = dispatcher->start();
     if (result < 0) return HVPClientImplReport(__LINE__, result);
     YSmartPtr<YSocketVirtual> channelZero = dispatcher->socket();
     if (!channelZero) return HVPClientImplReport(__LINE__, kYResultCancelled);
     YLog(kHVPClientImplTag, this, kYLogLevelDebug, "Connecting channel zero");
-    result = connectUnlocked(channelZero.get(), YSocketEndpoint::endpointWithIPv4(0, 0).get());
+    result = streams_.connect(channelZero.get(), YSocketEndpoint::endpointWithIPv4(0, 0).get());
     if (result < 0) return HVPClientImplReport(__LINE__, result);
-    if (cancelled_) return kYResultCancelled;
+    if (streams_.isCancelled()) return kYResultCancelled;
     YLog(kHVPClientImplTag, this, kYLogLevelDebug, "Channel zero connected");
-    input_ = YSocketInputStream::streamWithSocket(channelZero.get());
-    output_ = YSocketOutputStream::streamWithSocket(channelZero.get());
+    streams_.useSocket(channelZero.get());
     return kYResultOK;
 }
 
@@ -143,22 +123,14 @@ YSmartPtr<YSocketEndpoint> HVPClientImpl::localRelayEndpoint()
 YSmartPtr<YSocket> HVPClientImpl::relaySocket()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    if (virtualDispatcher_) return virtualDispatcher_->socket();
-    if (hubConnection_) return hubConnection_->newChannelSocket();
-    return YSocketPosix::streamSocket(kYSocketFamilyIPv4);
+    return hub_.relaySocket();
 }
 
 YSmartPtr<YSocketEndpoint> HVPClientImpl::relayEndpoint()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    if (virtualDispatcher_) return YSocketEndpoint::endpointWithIPv4(0, 1);
-    if (hubConnection_) return hubConnection_->remoteEndpoint();
+    if (hub_.routesRelays()) return hub_.relayEndpoint();
     return localRelayEndpoint();
-}
-
-bool HVPClientImpl::hubWantsVirtualChannels()
-{
-    return hubConnection_ && hubConnection_->mode() != HVHyperConnection::kModeTCP;
 }
 
 YResult HVPClientImpl::startRelay(uint16_t port, bool inPlace, YSmartPtr<YInputStream>* input,
@@ -166,53 +138,48 @@ YResult HVPClientImpl::startRelay(uint16_t port, bool inPlace, YSmartPtr<YInputS
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     YResult result = kYResultOK;
-    if (!inPlace && hubWantsVirtualChannels()) {
-        YLog(kHVPClientImplTag, this, kYLogLevelDebug, "separate relay requested, tunnel or YUDP mode, starting VD if needed");
+    if (!inPlace && hub_.wantsVirtualChannels()) {
+        YLog(kHVPClientImplTag, this, kYLogLevelDebug,
+             "separate relay requested, tunnel or YUDP mode, starting VD if needed");
         result = startVirtualDispatcher();
         if (result < 0) return HVPClientImplReport(__LINE__, result);
     }
-    YLog(kHVPClientImplTag, this, kYLogLevelDebug, "starting non-encrypted relay :%d in place %d", port, inPlace ? 1 : 0);
+    YLog(kHVPClientImplTag, this, kYLogLevelDebug, "starting non-encrypted relay :%d in place %d", port,
+         inPlace ? 1 : 0);
     HVPC_RelayRequest request;
     request.inPlace = inPlace ? 1 : 0;
     request.port = port;
     uint32_t type = 0;
-    result = exchangeLocked(kHVPCRelayRequest, &request, &type);
+    result = streams_.exchange(kHVPCRelayRequest, &request, &type);
     if (result < 0) return result;
     // The text of a relay's refusal is the relay's: the session's last error stays.
     if (type == kHVPCServerError) return serverErrorLocked(false);
     if (type != kHVPCRelayReply) return kYResultFail;
     HVPC_RelayReply reply;
-    result = HVPClientImplRelayDecode(&reply, receiveBuffer_.get());
+    result = HVPClientImplRelayDecode(&reply, streams_.receiveBuffer());
     if (result < 0) return HVPClientImplReport(__LINE__, result);
     if (reply.result != 0) return reply.result;
     // Asked for encryption with no key to give: clear streams would carry what the agent means
     // to be secret, so nothing is handed out.
-    if (reply.encrypted && !streamKey_) {
+    if (reply.encrypted && !streams_.hasKey()) {
         YLog(kHVPClientImplTag, this, kYLogLevelDebug, "relay wants encryption but there is no stream key");
         return kYResultFail;
     }
-    YSmartPtr<YInputStream> relayInput = input_;
-    YSmartPtr<YOutputStream> relayOutput = output_;
+    YSmartPtr<YInputStream> relayInput = streams_.input();
+    YSmartPtr<YOutputStream> relayOutput = streams_.output();
     if (!inPlace) {
         YSmartPtr<YSocket> socket = relaySocket();
         YSmartPtr<YSocketEndpoint> endpoint = relayEndpoint();
         if (!socket || !endpoint) return HVPClientImplReport(__LINE__, kYResultFail);
         YSmartPtr<YString> where = endpoint->description();
         YLog(kHVPClientImplTag, this, kYLogLevelDebug, "connecting to %s", YUTF8OrEmpty(where.get()));
-        result = connectUnlocked(socket.get(), endpoint.get());
+        result = streams_.connect(socket.get(), endpoint.get());
         if (result < 0) return HVPClientImplReport(__LINE__, result);
         YLog(kHVPClientImplTag, this, kYLogLevelDebug, "connected to %s", YUTF8OrEmpty(where.get()));
         relayInput = YSocketInputStream::streamWithSocket(socket.get());
         relayOutput = YSocketOutputStream::streamWithSocket(socket.get());
     }
-    if (reply.encrypted) {
-        YSmartPtr<YCryptInputStream> cryptInput = YMake<YCryptInputStream>(relayInput.get());
-        YSmartPtr<YCryptOutputStream> cryptOutput = YMake<YCryptOutputStream>(relayOutput.get());
-        cryptInput->setKey(streamKey_.get());
-        cryptOutput->setKey(streamKey_.get());
-        relayInput = cryptInput;
-        relayOutput = cryptOutput;
-    }
+    if (reply.encrypted) streams_.encrypt(&relayInput, &relayOutput);
     *input = relayInput;
     *output = relayOutput;
     return kYResultOK;
