@@ -13,9 +13,8 @@
 #include "Engine/ServerList/RDPSettings.h"
 #include "Engine/ServerList/RFBSettings.h"
 #include "Engine/ServerList/SSHServerSettings.h"
-#include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/Layers/HVGLRenderer.h"
-#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
+#include "HalvaneVersion.h"
 #include "RizuDuvadudova/Platform/Linux/YIOLoop.h"
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YClassFactory.h"
@@ -23,24 +22,16 @@
 #include "RizuDuvadudova/YError.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YLogger.h"
-#include "RizuDuvadudova/YMutableData.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YRunLoop.h"
 #include "RizuDuvadudova/YString.h"
 #include "RizuDuvadudova/YTime.h"
 #include "RizuDuvadudova/YURL.h"
 #include "ZoduDideruz/AppServices/YCommandLine.h"
-#include "ZoduDideruz/AppServices/YFileReplacement.h"
-#include "ZoduDideruz/Bitmap/YBitmap.h"
-#include "ZoduDideruz/Image/YPNGWriter.h"
-#include "HalvaneVersion.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 const YClassName HVScreenshotCommand::kClassName = "HVScreenshotCommand";
@@ -85,11 +76,8 @@ std::string failureText(int32_t code)
 } // namespace
 
 HVScreenshotCommand::HVScreenshotCommand(std::string url, std::string outputPath)
-    : url_(std::move(url)), outputPath_(std::move(outputPath))
+    : url_(std::move(url)), picture_(std::move(outputPath)), paints_(kQuietTime)
 {
-    // umask can only be read by setting it: done before the session's threads exist.
-    fileModeMask_ = ::umask(022);
-    ::umask(fileModeMask_);
 }
 
 HVScreenshotCommand::~HVScreenshotCommand() = default;
@@ -113,14 +101,20 @@ int HVScreenshotCommand::run(double timeout)
     YSmartPtr<YString> text = YString::stringWithUTF8String(url_.c_str());
     YSmartPtr<YURL> url = text ? YURL::URLWithString(text.get()) : nullptr;
     YSmartPtr<YError> error;
-    playback_ = url_.find("://") == std::string::npos && ::access(url_.c_str(), F_OK) == 0;
+    recording_.takeTarget(url_);
     // The parameters a link from elsewhere would have to have accepted (an SSH tunnel among them)
     // apply at once: whoever runs the command typed them.
     YSmartPtr<YDictionary> heldBack;
+    std::string playbackFailure;
     YSmartPtr<RFBServerSettings> settings =
-        playback_ ? playbackSettings() : url ? HVSettingsFromURL::settingsFromURL(url.get(), &error, nullptr, &heldBack) : nullptr;
+        recording_.isPlayback() ? recording_.playbackSettings(&playbackFailure)
+        : url                   ? HVSettingsFromURL::settingsFromURL(url.get(), &error, nullptr, &heldBack)
+                                : nullptr;
     if (settings && heldBack) settings->applyURLParameters(heldBack);
-    if (playback_ && !settings) return status_;
+    if (recording_.isPlayback() && !settings) {
+        fail(playbackFailure);
+        return status_;
+    }
     if (!settings) {
         YSmartPtr<YString> reason = error ? error->description() : nullptr;
         fail("cannot read the URL \"" + url_ + "\"" +
@@ -134,33 +128,38 @@ int HVScreenshotCommand::run(double timeout)
         fail("the URL \"" + url_ + "\" does not name a VNC or RDP server or an HVP agent");
         return status_;
     }
-    if (!hvp && !recordingPath_.empty()) {
+    if (!hvp && recording_.isRecording()) {
         fail("only HVP sessions can be recorded");
         return status_;
     }
     if (hvp) {
-        if (!playback_ && !prepareHVP(hvp)) return status_;
+        if (!recording_.isPlayback() && !prepareHVP(hvp)) return status_;
         isHVP_ = true;
+        picture_.setTakesVideo(true);
     } else if (vnc) {
         askForFullColour(vnc);
         // The URL holds the password percent-escaped (an "@" or ":" in it has to be); one whose
         // escapes do not decode is taken as written.
         urlPassword_ = url->password();
-        if (YSmartPtr<YString> decoded = urlPassword_ ? urlPassword_->stringByReplacingPercentEscapes() : nullptr)
+        if (YSmartPtr<YString> decoded =
+                urlPassword_ ? urlPassword_->stringByReplacingPercentEscapes() : nullptr)
             urlPassword_ = decoded;
-    } else if (!prepareRDP(rdp, url.get())) {
-        return status_;
+    } else {
+        isRDP_ = true;
+        if (!prepareRDP(rdp, url.get())) return status_;
     }
     YSmartPtr<HVRemoteConnectionInitArgs> args = YMake<HVRemoteConnectionInitArgs>();
     args->settings = settings;
     args->sshServer = settings->sshTunnelSettings();
     session_ = HVRemoteConnection::create(args.get());
     if (!session_) {
-        fail(vnc ? "no VNC session is available" : rdp ? "no RDP session is available" : "no HVP session is available");
+        fail(vnc   ? "no VNC session is available"
+             : rdp ? "no RDP session is available"
+                   : "no HVP session is available");
         return status_;
     }
     YSmartPtr<HVGLRenderer> renderer = YMake<HVGLRenderer>();
-    renderer_ = renderer;
+    picture_.setRenderer(renderer.get());
     session_->setRenderer(renderer.get());
     if (!addHandlers()) return status_;
     if (isRDP_) watchPaints();
@@ -207,7 +206,8 @@ bool HVScreenshotCommand::addHandlers()
     if (MHVRemoteConnectionRFB* rfb = YCastPtr<MHVRemoteConnectionRFB>(session_.get())) {
         rfb->needsAuthentication.add(this, &HVScreenshotCommand::sessionNeedsAuthentication);
         rfb->needsServerApproval.add(this, &HVScreenshotCommand::sessionNeedsServerApproval);
-        rfb->needsSecurityLoweringApproval.add(this, &HVScreenshotCommand::sessionNeedsSecurityLoweringApproval);
+        rfb->needsSecurityLoweringApproval.add(this,
+                                               &HVScreenshotCommand::sessionNeedsSecurityLoweringApproval);
         return true;
     }
     MHVRemoteConnectionRDP* rdp = YCastPtr<MHVRemoteConnectionRDP>(session_.get());
@@ -237,8 +237,9 @@ void HVScreenshotCommand::sessionError(HVRemoteConnection* session, int32_t code
     std::string line = failureText(code);
     // An HVP session keeps what the agent or the failing channel said about the failure; of an
     // agent that did not answer, the line above already says all.
-    YSmartPtr<YString> detail =
-        isHVP_ && session && !HVRemoteConnectionHVP::nothingAnswered(code) ? session->errorMessage() : nullptr;
+    YSmartPtr<YString> detail = isHVP_ && session && !HVRemoteConnectionHVP::nothingAnswered(code)
+                                    ? session->errorMessage()
+                                    : nullptr;
     if (detail && detail->length() > 0) line += std::string(": ") + detail->UTF8String();
     fail(line);
 }
@@ -262,8 +263,7 @@ void HVScreenshotCommand::sessionValidated(HVRemoteConnection* session)
 {
     if (done_) return;
     if (isRDP_) {
-        std::lock_guard<std::mutex> lock(paintMutex_);
-        validated_ = true;
+        paints_.validated();
     } else if (writePicture()) {
         status_ = 0;
         done_ = true;
@@ -320,11 +320,12 @@ void HVScreenshotCommand::sessionNeedsSecurityLoweringApproval(HVRemoteConnectio
     MHVRemoteConnectionRFB* rfb = YCastPtr<MHVRemoteConnectionRFB>(session);
     if (!rfb || done_) return;
     YSmartPtr<RFBServerSettings> copy = session->settingsCopy();
-    YSmartPtr<YString> question = RFBConnection::securityLoweringQuestion(YCastPtr<RFBSettings>(copy.get()), strongest, now);
+    YSmartPtr<YString> question =
+        RFBConnection::securityLoweringQuestion(YCastPtr<RFBSettings>(copy.get()), strongest, now);
     std::string answer;
     bool accepted = false;
-    if (!HVTerminal::askLine(question ? question->UTF8String() : "", "Type yes to go on with the weaker security: ",
-                             &answer))
+    if (!HVTerminal::askLine(question ? question->UTF8String() : "",
+                             "Type yes to go on with the weaker security: ", &answer))
         fail("the server's security is weaker than before and there is no terminal to ask; nothing was sent");
     else if (strcasecmp(answer.c_str(), "yes") != 0)
         fail("the weaker security was not accepted; nothing was sent");
@@ -340,84 +341,24 @@ void HVScreenshotCommand::askForFullColour(RFBSettings* entry)
         entry->setAppleQualityLevel(YString::stringWithUTF8String(kAppleFullColourLevel).get());
 }
 
-YSmartPtr<HVGLFrameBufferLayer> HVScreenshotCommand::pictureLayer() const
-{
-    // Every protocol's session adds the layer of its framebuffer to the renderer it is given.
-    HVGLRenderer* renderer = YCastPtr<HVGLRenderer>(renderer_.get());
-    for (int64_t i = 0; renderer && i < renderer->layerCount(); ++i)
-        if (YSmartPtr<HVGLFrameBufferLayer> layer = YCast<HVGLFrameBufferLayer>(renderer->layerAtIndex(i).get())) return layer;
-    return nullptr;
-}
-
-int HVScreenshotCommand::encodePicture(int fd, YResult* written) const
-{
-    YSmartPtr<HVGLFrameBufferLayer> layer = pictureLayer();
-    std::vector<uint8_t> rows;
-    YPNGWriter::Pixels pixels;
-    if (!layer) {
-        if (!isHVP_ || !hvpVideoPicture(&rows, &pixels)) return 0;
-        *written = YPNGWriter::writeOpaque(pixels, fd);
-        return *written < 0 ? -1 : 1;
-    }
-    // Encoded from the screen itself under the layer's lock: a copy of a large screen would
-    // double what the job holds. The rows are read as the source lays them out, in the format it
-    // names; a source whose pixel size is not its format's gives no picture rather than one read
-    // past its end.
-    int result = 0;
-    layer->lock();
-    YSmartPtr<RFBFramebuffer> framebuffer = layer->framebuffer();
-    YBitmap* source = framebuffer ? framebuffer->bitmap() : nullptr;
-    if (source && source->pixels() && source->size().width > 0 && source->size().height > 0 &&
-        YBitmapIsKnownFormat(source->pixelFormat()) &&
-        source->bytesPerPixel() == YBitmapBytesPerPixel(source->pixelFormat()) &&
-        source->bytesPerRow() >= source->size().width * source->bytesPerPixel()) {
-        pixels.width = source->size().width;
-        pixels.height = source->size().height;
-        pixels.format = source->pixelFormat();
-        pixels.bytes = source->pixelsOfRow(0);
-        pixels.bytesPerRow = source->bytesPerRow();
-        // Rows that do not follow each other in memory (a flipped bitmap) are copied in order.
-        if (pixels.height > 1 && source->pixelsOfRow(1) != pixels.bytes + pixels.bytesPerRow) {
-            pixels.bytesPerRow = pixels.width * source->bytesPerPixel();
-            rows.resize(static_cast<size_t>(pixels.bytesPerRow * pixels.height));
-            for (int64_t y = 0; y < pixels.height; ++y)
-                std::memcpy(rows.data() + y * pixels.bytesPerRow, source->pixelsOfRow(y),
-                            static_cast<size_t>(pixels.bytesPerRow));
-            pixels.bytes = rows.data();
-        }
-        *written = YPNGWriter::writeOpaque(pixels, fd);
-        result = *written < 0 ? -1 : 1;
-    }
-    layer->unlock();
-    return result;
-}
-
 bool HVScreenshotCommand::writePicture()
 {
-    // Encoded straight into a file beside the target, which is renamed over it, so the job holds
-    // no second copy of a large screen, and a failure never leaves half a file or loses the one
-    // that was there. The failing call's errno tells the reason best.
-    // Until the picture is encoded, a failure is the file's.
-    int encoded = 1;
-    YResult written = kYResultOK;
-    errno = 0;
-    const YResult result = YFileReplacement::replaceWriting(
-        outputPath_,
-        [&](int fd) {
-            encoded = encodePicture(fd, &written);
-            return encoded > 0 ? kYResultOK : kYResultFail;
-        },
-        ".halvane-screenshot-", 0666u & ~fileModeMask_);
-    if (result == kYResultOK) return true;
-    const int error = errno;
-    if (encoded == 0) {
-        fail("the session has no picture");
-    } else if (encoded < 0 && written == kYResultFail) {
-        fail("the picture could not be encoded as PNG");
-    } else {
-        fail("cannot write \"" + outputPath_ +
-             "\": " + (error ? std::strerror(error) : YResultMessage(written < 0 ? written : result)));
+    const std::string failure = picture_.write();
+    if (failure.empty()) return true;
+    fail(failure);
+    return false;
+}
+
+bool HVScreenshotCommand::startHVPRecordingOrPlayback()
+{
+    HVRemoteConnectionHVP* hvp = YCastPtr<HVRemoteConnectionHVP>(session_.get());
+    if (!hvp) {
+        fail("the session is not of the URL's kind");
+        return false;
     }
+    const std::string failure = recording_.start(hvp);
+    if (failure.empty()) return true;
+    fail(failure);
     return false;
 }
 
@@ -464,7 +405,8 @@ int HVRunScreenshotCommand(int argc, char** argv)
     const std::vector<std::string> positional = positionalArguments(argc, argv);
     if (positional.empty()) return -1;
     if (positional.size() != 2) {
-        std::fprintf(stderr, "usage: halvane [logging options] [--record FILE] <vnc, rdp or hvp URL | recording> <output.png>\n");
+        std::fprintf(stderr, "usage: halvane [logging options] [--record FILE] <vnc, rdp or hvp URL | "
+                             "recording> <output.png>\n");
         return 2;
     }
     YSmartPtr<HVScreenshotCommand> command = YMake<HVScreenshotCommand>(positional[0], positional[1]);

@@ -15,17 +15,16 @@
 
 #include "RizuDuvadudova/YObject.h"
 
-#include "Engine/RemoteConnection/HVPaintedArea.h"
+#include "HVScreenshotCommandPaintWatch.h"
+#include "HVScreenshotCommandPicture.h"
+#include "HVScreenshotCommandRecording.h"
+
 #include "RizuDuvadudova/YIntRect.h"
-#include "ZoduDideruz/Image/YPNGWriter.h"
 
 #include <cstdint>
-#include <mutex>
 #include <string>
-#include <vector>
 
 class HVConnectorSSH;
-class HVGLFrameBufferLayer;
 class HVPSettings;
 class HVRemoteConnection;
 class RDPSettings;
@@ -49,7 +48,7 @@ public:
     // Runs the main run loop until the picture is written or the session failed: 0, or 1.
     int run(double timeout = kFirstFrameTimeout);
     // An HVP session is also recorded into this file (before run).
-    void setRecordingPath(std::string path) { recordingPath_ = std::move(path); }
+    void setRecordingPath(std::string path) { recording_.setRecordingPath(std::move(path)); }
 
     // Session events, on the main thread.
     void sessionError(HVRemoteConnection* session, int32_t code);
@@ -57,12 +56,14 @@ public:
     void sessionValidated(HVRemoteConnection* session);
     void sessionNeedsAuthentication(HVRemoteConnection* session, YArray* offered);
     // Nobody can look at a certificate here: an identity the peer check refused is not accepted.
-    void sessionNeedsServerApproval(HVRemoteConnection* session, YString* fingerprint, int32_t code, YData* certificate);
+    void sessionNeedsServerApproval(HVRemoteConnection* session, YString* fingerprint, int32_t code,
+                                    YData* certificate);
     // The server offers weaker security than it used before: asked on the terminal.
     void sessionNeedsSecurityLoweringApproval(HVRemoteConnection* session, int32_t strongest, int32_t now);
 
     // RDP session events, on the main thread.
-    void sessionCertificateCheck(HVRemoteConnection* session, YString* host, YObject* certificate, bool changed);
+    void sessionCertificateCheck(HVRemoteConnection* session, YString* host, YObject* certificate,
+                                 bool changed);
     void sessionCredentialsRequest(HVRemoteConnection* session, YString* username, YString* password,
                                    YString* domain);
     void sessionSizeChanged(HVRemoteConnection* session, int64_t width, int64_t height);
@@ -72,7 +73,8 @@ public:
     void sessionSessionsAvailable(HVRemoteConnection* session, YArray* sessions);
     void sessionDesktopSizeRequest(HVRemoteConnection* session);
     // The SSH tunnel's question about a host key not seen before, asked on the terminal.
-    void sshHostKeyRequest(HVConnectorSSH* ssh, YString* host, int32_t port, YString* keyType, YString* fingerprint);
+    void sshHostKeyRequest(HVConnectorSSH* ssh, YString* host, int32_t port, YString* keyType,
+                           YString* fingerprint);
     void sshPasswordRequest(HVConnectorSSH* ssh);
     void sshPassphraseRequest(HVConnectorSSH* ssh);
     // A rectangle a paint changed (session thread).
@@ -92,46 +94,31 @@ private:
     std::string sshHostKeyFailure(int32_t code) const;
     // The secret typed on the terminal; null (the job failed with `wanted`) without a terminal.
     YSmartPtr<YString> askSSHSecret(const char* prompt, const std::string& wanted);
-    // The layer of the session's framebuffer, which every protocol adds to the renderer.
-    YSmartPtr<HVGLFrameBufferLayer> pictureLayer() const;
-    // The picture encoded as PNG into the file as it is encoded: the framebuffer layer's, else
-    // (HVP) the newest picture of the video layer; 1 when written, 0 when there is none, -1 when
-    // it cannot be (`written` has the writer's answer: -1 for the picture, else the file's error).
-    int encodePicture(int fd, YResult* written) const;
+    // The picture written, or the job failed with the reason.
     bool writePicture();
+    // The recording played or made in the HVP session.
+    bool startHVPRecordingOrPlayback();
     // RDP (HVScreenshotCommandRDP.cpp): the entry's credentials and colour from the URL and the
     // terminal, the paint watch, and whether the picture can be taken now.
     bool prepareRDP(RDPSettings* entry, const YURL* url);
     void watchPaints();
     bool rdpPictureReady();
     // HVP (HVScreenshotCommandHVP.cpp): the password asked for when the URL names a user without
-    // one, the agent's questions, and the picture of a display that shows video.
+    // one, and the agent's questions.
     bool prepareHVP(HVPSettings* entry);
-    // A recording given in place of the URL: an HVP session that plays it, or null (reported).
-    YSmartPtr<RFBServerSettings> playbackSettings();
-    bool startHVPRecordingOrPlayback();
     bool addHVPHandlers();
-    // A display that shows video (H.264) has a video layer instead: its newest picture, converted.
-    bool hvpVideoPicture(std::vector<uint8_t>* rows, YPNGWriter::Pixels* pixels) const;
 
     std::string url_;
-    std::string outputPath_;
-    std::string recordingPath_;
-    bool playback_ = false;
+    // What the command line names may be a recording to play; "--record" records the session.
+    HVScreenshotCommandRecording recording_;
     // The password the URL holds (vnc://:password@host), or null.
     YSmartPtr<YString> urlPassword_;
     YSmartPtr<HVRemoteConnection> session_;
-    YSmartPtr<YObject> renderer_;
-    uint32_t fileModeMask_ = 022;
+    HVScreenshotCommandPicture picture_;
     bool isRDP_ = false;
     bool isHVP_ = false;
-    // The RDP paint watch: the part of the screen painted since the connect (or the last resize),
-    // the screen's size and the time of the last paint, guarded by paintMutex_.
-    std::mutex paintMutex_;
-    HVPaintedArea paintedArea_;
-    YIntRect screen_{};
-    uint64_t lastPaint_ = 0;
-    bool validated_ = false;
+    // RDP: when the first screen is whole.
+    HVScreenshotCommandPaintWatch paints_;
     bool done_ = false;
     int status_ = 1;
 };

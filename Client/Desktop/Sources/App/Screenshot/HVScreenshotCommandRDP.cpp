@@ -10,12 +10,8 @@
 #include "Engine/RemoteConnection/MHVRemoteConnectionPaints.h"
 #include "Engine/RemoteConnection/MHVRemoteConnectionRDP.h"
 #include "Engine/ServerList/RDPSettings.h"
-#include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
-#include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
-#include "ZoduDideruz/Bitmap/YBitmap.h"
 #include "RizuDuvadudova/YString.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
-#include "RizuDuvadudova/YTime.h"
 #include "RizuDuvadudova/YURL.h"
 
 #include <algorithm>
@@ -48,8 +44,8 @@ struct HVScreenshotRDPQuestion {
 
 std::string hvScreenshotRDPDetailsText(const HVCertificateDetails& details)
 {
-    return "  Subject: " + details.subject + "\n  Issuer: " + details.issuer + "\n  Valid from " + details.notBefore +
-           " to " + details.notAfter + "\n  SHA-256: " + details.sha256Fingerprint + "\n";
+    return "  Subject: " + details.subject + "\n  Issuer: " + details.issuer + "\n  Valid from " +
+           details.notBefore + " to " + details.notAfter + "\n  SHA-256: " + details.sha256Fingerprint + "\n";
 }
 
 // The question for what the server offered; none when it cannot be read.
@@ -70,11 +66,12 @@ std::optional<HVScreenshotRDPQuestion> hvScreenshotRDPQuestionFor(YObject* certi
                 ") and there is no terminal to ask",
             "the server's certificate was not accepted"};
     case HVRDPServerIdentity::Kind::unencrypted:
-        return HVScreenshotRDPQuestion{"The session with " + name +
-                                           " would not be encrypted at all: what is typed and shown can be read and "
-                                           "changed on the way.\n",
-                                       "the session would not be encrypted and there is no terminal to ask",
-                                       "the unencrypted session was not accepted"};
+        return HVScreenshotRDPQuestion{
+            "The session with " + name +
+                " would not be encrypted at all: what is typed and shown can be read and "
+                "changed on the way.\n",
+            "the session would not be encrypted and there is no terminal to ask",
+            "the unencrypted session was not accepted"};
     case HVRDPServerIdentity::Kind::standardSecurity:
         break;
     }
@@ -92,10 +89,10 @@ std::optional<HVScreenshotRDPQuestion> hvScreenshotRDPQuestionFor(YObject* certi
 
 bool HVScreenshotCommand::prepareRDP(RDPSettings* entry, const YURL* url)
 {
-    isRDP_ = true;
     entry->setInt(32, YStr("rdp.colorDepth").get());
     const YSmartPtr<YString> userKey = YStr("rdp.username"), passwordKey = YStr("rdp.password");
-    if (YSmartPtr<YString> user = hvScreenshotRDPDecoded(url->user())) entry->setValueForKey(user.get(), userKey.get());
+    if (YSmartPtr<YString> user = hvScreenshotRDPDecoded(url->user()))
+        entry->setValueForKey(user.get(), userKey.get());
     if (YSmartPtr<YString> password = hvScreenshotRDPDecoded(url->password()))
         entry->setValueForKey(password.get(), passwordKey.get());
     // A user without a password is asked for it before connecting: the server logs the user in
@@ -116,7 +113,7 @@ bool HVScreenshotCommand::prepareRDP(RDPSettings* entry, const YURL* url)
         }
         entry->setValueForKey(password.get(), passwordKey.get());
     }
-    paintedArea_.clear();
+    paints_.clear();
     return true;
 }
 
@@ -128,42 +125,29 @@ void HVScreenshotCommand::watchPaints()
 
 void HVScreenshotCommand::painted(const YIntRect& rect)
 {
-    std::lock_guard<std::mutex> lock(paintMutex_);
-    lastPaint_ = YMonotonicMicroseconds();
-    paintedArea_.add(rect);
+    paints_.painted(rect);
 }
 
 void HVScreenshotCommand::sessionSizeChanged(HVRemoteConnection*, int64_t width, int64_t height)
 {
-    // A new size is a new screen: it has to be painted whole again.
-    std::lock_guard<std::mutex> lock(paintMutex_);
-    if (width > 0 && height > 0) paintedArea_.clear();
+    paints_.sizeChanged(width, height);
 }
 
 bool HVScreenshotCommand::rdpPictureReady()
 {
     // The screen's size is read under the layer's lock before the paint lock is taken: the
     // session reports paints holding the layer's lock.
-    YIntSize size{};
-    if (YSmartPtr<HVGLFrameBufferLayer> layer = pictureLayer()) {
-        layer->lock();
-        YSmartPtr<RFBFramebuffer> framebuffer = layer->framebuffer();
-        if (YBitmap* bitmap = framebuffer ? framebuffer->bitmap() : nullptr) size = bitmap->size();
-        layer->unlock();
-    }
-    std::lock_guard<std::mutex> lock(paintMutex_);
-    if (!validated_ || size.width <= 0 || size.height <= 0) return false;
-    screen_ = YIntRect{0, 0, size.width, size.height};
-    if (YMonotonicMicroseconds() - lastPaint_ < uint64_t(kQuietTime * 1e6)) return false;
-    return paintedArea_.covers(screen_.width, screen_.height);
+    const YIntSize size = picture_.screenSize();
+    return paints_.isReady(size);
 }
 
-void HVScreenshotCommand::sessionCertificateCheck(HVRemoteConnection* session, YString* host, YObject* certificate,
-                                                  bool changed)
+void HVScreenshotCommand::sessionCertificateCheck(HVRemoteConnection* session, YString* host,
+                                                  YObject* certificate, bool changed)
 {
     MHVRemoteConnectionRDP* rdp = YCastPtr<MHVRemoteConnectionRDP>(session);
     if (!rdp || done_) return;
-    const std::optional<HVScreenshotRDPQuestion> question = hvScreenshotRDPQuestionFor(certificate, host, changed);
+    const std::optional<HVScreenshotRDPQuestion> question =
+        hvScreenshotRDPQuestionFor(certificate, host, changed);
     if (!question) {
         fail("the server's certificate cannot be read; not accepted");
         return;

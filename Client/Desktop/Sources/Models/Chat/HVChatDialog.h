@@ -7,6 +7,11 @@
 // indexes they carry refer to the rows at that moment. A row is a message (YMutableDictionary)
 // or a separator (the YDate of the older of its two neighbours).
 
+#include "Client/Desktop/Sources/Models/Chat/HVChatDialogOutbox.h"
+#include "Client/Desktop/Sources/Models/Chat/HVChatDialogParticipants.h"
+#include "Client/Desktop/Sources/Models/Chat/HVChatDialogRows.h"
+#include "Client/Desktop/Sources/Models/Chat/HVChatDialogTyping.h"
+
 #include "RizuDuvadudova/YCallback.h"
 #include "RizuDuvadudova/YObject.h"
 
@@ -82,17 +87,9 @@ public:
     YCallback<HVChatDialog*, bool> onTypingUpdated;
 
 private:
-    // Inserting (HVChatDialogRows.cpp): each answers the row indexes it inserted.
-    YSmartPtr<YMutableIndexSet> addMessage(const YDictionary* message, bool own, uint32_t tmpuid, double now);
-    YSmartPtr<YMutableIndexSet> addReceivedMessage(YMutableDictionary* m);
-    YSmartPtr<YMutableIndexSet> insertNewest(YMutableDictionary* m);
-    YSmartPtr<YMutableIndexSet> insertAfterRow(YMutableDictionary* m, uint64_t k);
-    void updateSenderRows(const YDictionary* m, uint64_t index, uint64_t count);
-    static bool isDifferentDay(const YObject* a, const YObject* b);
-    static void mergeInto(YMutableIndexSet* batch, const YIndexSet* inserted);
-    uint64_t indexOfRow(const YObject* row) const;
-
-    // Receiving (HVChatDialogPresence.cpp).
+    // The messages (HVChatDialogMessages.cpp): own messages sent, received ones and their
+    // acknowledgements, the hub's confirmations and status changes, typing and history pages.
+    YSmartPtr<YMutableIndexSet> addOwnMessage(const YDictionary* item, uint32_t tmpuid, double now);
     bool processMessages(const YArray* items);
     void processPresence(const YArray* items);
     void confirmSent(const YDictionary* item);
@@ -102,25 +99,22 @@ private:
     void startTyping();
     void stopTyping();
     void typingTimerFired(YTimer* timer);
+    int32_t send(const YDictionary* packet);
+
+    // The conversation (HVChatDialog.cpp): its members and unread count.
     bool processUserStatus(const YDictionary* item);
     void processUnreadCounts(const YDictionary* item);
 
-    int32_t send(const YDictionary* packet);
-
     MHVChat* owner_;
     YSmartPtr<YString> chatUID_;
-    YSmartPtr<YArray> participants_;
     uint64_t unreadCount_ = 0;
-    YSmartPtr<YMutableDictionary> senderRows_;
-    YSmartPtr<YMutableArray> rows_;
-    YSmartPtr<YMutableDictionary> messagesByUID_;
-    YSmartPtr<YMutableArray> pendingMessages_;
-    YSmartPtr<YMutableDictionary> pendingByTmpUID_;
+    bool active_ = false;
+    HVChatDialogParticipants participants_;
+    HVChatDialogRows rows_;
+    HVChatDialogOutbox outbox_;
     YSmartPtr<YMutableArray> unreportedReadUIDs_;
-    uint32_t tmpuidCounter_ = 0;
     // Monotonic seconds of the last history request; none until the first, and again none
     // once a message packet has arrived.
     std::optional<double> lastHistoryRequest_;
-    YSmartPtr<YTimer> typingTimer_;
-    bool active_ = false;
+    HVChatDialogTyping typing_;
 };

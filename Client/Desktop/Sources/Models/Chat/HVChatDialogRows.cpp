@@ -1,12 +1,9 @@
-// Where a message goes among a dialog's rows. Received messages with a uid stand in uid order
-// (smaller is older); own messages not yet confirmed stay newer than everything received after
-// them; a separator holding the older neighbour's "ts" stands between two messages of different
-// local days; each sender key's index set follows its messages' rows.
+// Where a message goes among a dialog's rows; each sender key's index set follows its messages'
+// rows.
 
-#include "Client/Desktop/Sources/Models/Chat/HVChatDialog.h"
+#include "Client/Desktop/Sources/Models/Chat/HVChatDialogRows.h"
 
 #include "Client/Desktop/Sources/Models/Chat/HVChatPackets.h"
-#include "Client/Desktop/Sources/Models/Chat/MHVChat.h"
 
 #include "RizuDuvadudova/YDate.h"
 #include "RizuDuvadudova/YMutableArray.h"
@@ -44,41 +41,72 @@ YSmartPtr<YDate> timeStamp(const YObject* row)
 
 } // namespace
 
-bool HVChatDialog::isDifferentDay(const YObject* a, const YObject* b)
+HVChatDialogRows::HVChatDialogRows()
+    : rows_(YMutableArray::array()), senderRows_(YMutableDictionary::dictionary()),
+      messagesByUID_(YMutableDictionary::dictionary())
+{
+}
+
+HVChatDialogRows::~HVChatDialogRows() = default;
+
+uint64_t HVChatDialogRows::count() const
+{
+    return rows_->count();
+}
+
+YSmartPtr<YObject> HVChatDialogRows::rowAtIndex(uint64_t index) const
+{
+    return index < rows_->count() ? YSmartPtr<YObject>(rows_->objectAtIndex(index)) : nullptr;
+}
+
+bool HVChatDialogRows::isFirstMessageOfRun(uint64_t row) const
+{
+    YSmartPtr<YDictionary> message = YCast<YDictionary>(rowAtIndex(row).get());
+    YSmartPtr<YString> key = message ? senderKey(message) : nullptr;
+    if (!key) return true;
+    YSmartPtr<YMutableIndexSet> rows = senderRows_->objectForKeyAs<YMutableIndexSet>(key);
+    return !rows || !rows->containsIndex(row + 1);
+}
+
+YSmartPtr<YNumber> HVChatDialogRows::oldestUID() const
+{
+    for (uint64_t i = rows_->count(); i-- > 0;)
+        if (YSmartPtr<YDictionary> message = YCast<YDictionary>(rows_->objectAtIndex(i)))
+            if (YSmartPtr<YNumber> uid = message->numberForKey(YStr("uid"))) return uid;
+    return nullptr;
+}
+
+YSmartPtr<YString> HVChatDialogRows::senderKey(const YDictionary* message)
+{
+    YSmartPtr<YString> from = message->stringForKey(YStr("from"));
+    YSmartPtr<YString> username = message->stringForKey(YStr("username"));
+    if (from && username)
+        return YString::stringWithFormat("%s[%s]", YUTF8OrEmpty(from), YUTF8OrEmpty(username));
+    return from ? from : username;
+}
+
+bool HVChatDialogRows::isDifferentDay(const YObject* a, const YObject* b)
 {
     YSmartPtr<YDate> da = timeStamp(a);
     YSmartPtr<YDate> db = timeStamp(b);
     return da && db && !sameLocalDay(da->timeIntervalSince1970(), db->timeIntervalSince1970());
 }
 
-void HVChatDialog::mergeInto(YMutableIndexSet* batch, const YIndexSet* inserted)
+void HVChatDialogRows::mergeInto(YMutableIndexSet* batch, const YIndexSet* inserted)
 {
     if (!inserted || inserted->count() == 0) return;
     batch->shiftIndexesStartingAtIndex(inserted->firstIndex(), static_cast<int64_t>(inserted->count()));
     batch->addIndexes(inserted);
 }
 
-uint64_t HVChatDialog::indexOfRow(const YObject* row) const
+uint64_t HVChatDialogRows::indexOfRow(const YObject* row) const
 {
     for (uint64_t i = 0; i < rows_->count(); ++i)
         if (rows_->objectAtIndex(i) == row) return i;
     return UINT64_MAX;
 }
 
-YSmartPtr<YMutableIndexSet> HVChatDialog::addMessage(const YDictionary* message, bool own, uint32_t tmpuid, double now)
-{
-    YSmartPtr<YMutableDictionary> m = YMutableDictionary::dictionaryWithDictionary(message);
-    if (!own) return addReceivedMessage(m);
-    YSmartPtr<YString> self = owner_ ? owner_->selfUID() : nullptr;
-    m->setOptionalObjectForKey(self, YStr("from"));
-    m->setObjectForKey(YNumber::numberWithInt(3), YStr("status"));
-    m->setObjectForKey(YDate::dateWithTimeIntervalSinceReferenceDate(now), YStr("ts"));
-    pendingMessages_->addObject(m);
-    pendingByTmpUID_->setObjectForKey(m, HVChatPackets::numberKey(YNumber::numberWithUnsignedInt(tmpuid)));
-    return insertNewest(m);
-}
-
-YSmartPtr<YMutableIndexSet> HVChatDialog::addReceivedMessage(YMutableDictionary* m)
+YSmartPtr<YMutableIndexSet> HVChatDialogRows::insertReceived(YMutableDictionary* m)
 {
     YSmartPtr<YNumber> uid = m->numberForKey(YStr("uid"));
     YSmartPtr<YString> hash = m->stringForKey(YStr("hash"));
@@ -103,7 +131,30 @@ YSmartPtr<YMutableIndexSet> HVChatDialog::addReceivedMessage(YMutableDictionary*
     return inserted;
 }
 
-YSmartPtr<YMutableIndexSet> HVChatDialog::insertNewest(YMutableDictionary* m)
+YSmartPtr<YMutableIndexSet> HVChatDialogRows::setStatusForUIDs(const YArray* uids, int32_t status)
+{
+    YSmartPtr<YMutableIndexSet> changed = YMutableIndexSet::indexSet();
+    for (uint64_t i = 0; i < uids->count(); ++i) {
+        YSmartPtr<YNumber> uid = HVChatPackets::numberKey(uids->numberAtIndex(i));
+        YSmartPtr<YMutableDictionary> message =
+            uid ? messagesByUID_->objectForKeyAs<YMutableDictionary>(uid) : nullptr;
+        if (!message) continue;
+        message->setObjectForKey(YNumber::numberWithInt(status), YStr("status"));
+        uint64_t row = indexOfRow(message);
+        if (row != UINT64_MAX) changed->addIndex(row);
+    }
+    return changed;
+}
+
+uint64_t HVChatDialogRows::confirm(YMutableDictionary* message, YNumber* uid)
+{
+    message->setObjectForKey(uid, YStr("uid"));
+    message->setObjectForKey(YNumber::numberWithInt(0), YStr("status"));
+    messagesByUID_->setObjectForKey(message, uid);
+    return indexOfRow(message);
+}
+
+YSmartPtr<YMutableIndexSet> HVChatDialogRows::insertNewest(YMutableDictionary* m)
 {
     YSmartPtr<YMutableIndexSet> inserted = YMutableIndexSet::indexSet();
     if (rows_->count() > 0 && isDifferentDay(rows_->objectAtIndex(0), m)) {
@@ -116,7 +167,7 @@ YSmartPtr<YMutableIndexSet> HVChatDialog::insertNewest(YMutableDictionary* m)
     return inserted;
 }
 
-YSmartPtr<YMutableIndexSet> HVChatDialog::insertAfterRow(YMutableDictionary* m, uint64_t k)
+YSmartPtr<YMutableIndexSet> HVChatDialogRows::insertAfterRow(YMutableDictionary* m, uint64_t k)
 {
     YSmartPtr<YMutableIndexSet> inserted = YMutableIndexSet::indexSet();
     uint64_t n = k + 1;
@@ -143,7 +194,7 @@ YSmartPtr<YMutableIndexSet> HVChatDialog::insertAfterRow(YMutableDictionary* m, 
 // set of the message's sender (none for a null message or one without a sender key). The
 // sets move also for a message without a sender key, so the other senders' sets keep
 // following their rows.
-void HVChatDialog::updateSenderRows(const YDictionary* m, uint64_t index, uint64_t count)
+void HVChatDialogRows::updateSenderRows(const YDictionary* m, uint64_t index, uint64_t count)
 {
     if (count > 0) {
         YSmartPtr<YArray> keys = senderRows_->allKeys();

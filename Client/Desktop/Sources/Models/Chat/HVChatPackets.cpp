@@ -27,7 +27,8 @@ bool isLowSurrogate(YUniChar unit)
 uint64_t cutBefore(const YString* text, uint64_t start, uint64_t end)
 {
     if (end >= text->length() || end - start < 2) return end;
-    if (isHighSurrogate(text->characterAtIndex(end - 1)) && isLowSurrogate(text->characterAtIndex(end))) return end - 1;
+    if (isHighSurrogate(text->characterAtIndex(end - 1)) && isLowSurrogate(text->characterAtIndex(end)))
+        return end - 1;
     return end;
 }
 
@@ -48,11 +49,13 @@ YSmartPtr<YArray> HVChatPackets::textChunks(const YString* text)
 
 YSmartPtr<YString> HVChatPackets::messageHash(const YString* chunk, double sentTime)
 {
-    YSmartPtr<YString> salted = chunk ? chunk->stringByAppendingFormat("%f", sentTime) : YString::stringWithFormat("%f", sentTime);
+    YSmartPtr<YString> salted =
+        chunk ? chunk->stringByAppendingFormat("%f", sentTime) : YString::stringWithFormat("%f", sentTime);
     return YMD5::hexDigestOfString(salted, true);
 }
 
-YSmartPtr<YMutableDictionary> HVChatPackets::messageItem(const YString* chunk, uint32_t tmpuid, double sentTime)
+YSmartPtr<YMutableDictionary> HVChatPackets::messageItem(const YString* chunk, uint32_t tmpuid,
+                                                         double sentTime)
 {
     YSmartPtr<YMutableDictionary> item = YMutableDictionary::dictionary();
     item->setObjectForKey(YStr("chat"), YStr("type"));
@@ -71,7 +74,8 @@ YSmartPtr<YDictionary> HVChatPackets::messagePacket(const YString* chatUID, cons
     return packet;
 }
 
-YSmartPtr<YDictionary> HVChatPackets::presencePacket(const YString* chatUID, const char* type, const YArray* uids)
+YSmartPtr<YDictionary> HVChatPackets::presencePacket(const YString* chatUID, const char* type,
+                                                     const YArray* uids)
 {
     YSmartPtr<YMutableDictionary> item = YMutableDictionary::dictionary();
     item->setObjectForKey(YStr(type), YStr("type"));
@@ -97,7 +101,8 @@ YSmartPtr<YDictionary> HVChatPackets::historyPacket(const YString* chatUID, cons
     YSmartPtr<YMutableDictionary> item = YMutableDictionary::dictionary();
     item->setOptionalObjectForKey(const_cast<YString*>(chatUID), YStr("chatuid"));
     item->setObjectForKey(YStr("get-history"), YStr("query"));
-    item->setObjectForKey(from ? YSmartPtr<YNumber>(const_cast<YNumber*>(from)) : YNumber::numberWithInt(0), YStr("from"));
+    item->setObjectForKey(from ? YSmartPtr<YNumber>(const_cast<YNumber*>(from)) : YNumber::numberWithInt(0),
+                          YStr("from"));
     item->setObjectForKey(YNumber::numberWithInt(kHistoryPageSize), YStr("count"));
     YSmartPtr<YMutableDictionary> packet = YMutableDictionary::dictionary();
     packet->setObjectForKey(YStr("iq"), YStr("tag"));
@@ -115,8 +120,15 @@ YSmartPtr<YNumber> HVChatPackets::numberKey(const YNumber* number)
 uint64_t HVChatPackets::countValue(const YNumber* number)
 {
     if (!number) return 0;
-    if (number->isFloatingPoint()) return number->doubleValue() > 0 ? static_cast<uint64_t>(number->doubleValue()) : 0;
+    if (number->isFloatingPoint())
+        return number->doubleValue() > 0 ? static_cast<uint64_t>(number->doubleValue()) : 0;
     if (number->kind() == kYNumberKindUInt64) return number->unsignedLongLongValue();
     int64_t value = number->longLongValue();
     return value > 0 ? static_cast<uint64_t>(value) : 0;
+}
+
+bool HVChatPackets::isTag(const YDictionary* dictionary, const char* key, const char* value)
+{
+    YSmartPtr<YString> text = dictionary->stringForKey(YStr(key));
+    return text && text->isEqualToString(YStr(value));
 }

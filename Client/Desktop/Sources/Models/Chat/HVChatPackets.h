@@ -34,7 +34,8 @@ public:
     // "tag" "message" with the dialog's chatuid and the items.
     static YSmartPtr<YDictionary> messagePacket(const YString* chatUID, const YArray* items);
     // "tag" "presence" with one item of the type; "uids" (copied) unless null.
-    static YSmartPtr<YDictionary> presencePacket(const YString* chatUID, const char* type, const YArray* uids);
+    static YSmartPtr<YDictionary> presencePacket(const YString* chatUID, const char* type,
+                                                 const YArray* uids);
     // "tag" "iq" with one item holding only the query ("get-chats", "get-undelivered").
     static YSmartPtr<YDictionary> queryPacket(const char* query);
     // "get-history" of the dialog from the given uid (0 for the newest page), 30 messages.
@@ -43,6 +44,9 @@ public:
     // A number as a key of a uid or tmpuid table: integers of any width as one 64-bit kind, so
     // 5 read from the wire and 5 made here find each other. Null for null.
     static YSmartPtr<YNumber> numberKey(const YNumber* number);
+    // Whether the dictionary's string under the key is this text ("tag", "type", "query" and
+    // "status" name what a packet or item is).
+    static bool isTag(const YDictionary* dictionary, const char* key, const char* value);
     // A count from the wire: negative numbers count as 0, none as 0.
     static uint64_t countValue(const YNumber* number);
 };
