@@ -36,8 +36,7 @@ constexpr const char* kHVPSoundClientSource = "Engine/HVP/Client/SoundClient/HVP
 const YClassName HVPSoundClient::kClassName = "HVPSoundClient";
 
 HVPSoundClient::HVPSoundClient(bool recording, const YClassFactory* factory)
-    : factory_(factory ? factory : YClassFactory::sharedFactory().get()), samples_(YMake<YMediaSamplesBuffer>()),
-      recording_(recording)
+    : factory_(factory ? factory : YClassFactory::sharedFactory().get()), recording_(recording)
 {
 }
 
@@ -56,7 +55,8 @@ YResult HVPSoundClient::start(HVPTransportSrc* source, HVPTransportDest* destina
     std::lock_guard<YMutexInline> lock(mutex_);
     YSmartPtr<YData> name = YData::dataWithBytes("SOUND", 5);
     openChannel(source, destination, name.get(), &channel_);
-    if (HVPRecording* recording = source->recording().get()) return recording->recordChannelOpen(uint64_t(channel_), name.get());
+    if (HVPRecording* recording = source->recording().get())
+        return recording->recordChannelOpen(uint64_t(channel_), name.get());
     return kYResultOK;
 }
 
@@ -77,7 +77,8 @@ void HVPSoundClient::stop()
     if (stopped_) return;
     stopped_ = true;
     if (transportSource_) {
-        if (HVPRecording* recording = transportSource_->recording().get()) recording->recordChannelClose(uint64_t(channel_));
+        if (HVPRecording* recording = transportSource_->recording().get())
+            recording->recordChannelClose(uint64_t(channel_));
     }
     if (transportDestination_)
         closeChannel(channel_);
@@ -102,8 +103,8 @@ void HVPSoundClient::stopAudioLocked()
     // play on, and nothing it had queued.
     currentType_ = nullptr;
     audioOut_ = nullptr;
-    samples_->removeAllSamples();
-    wake_.broadcast();
+    queue_.clear();
+    queue_.wakeUp();
     if (thread) {
         mutex_.unlock();
         if (YThread::currentThread().get() != thread.get()) thread->join();
@@ -234,7 +235,8 @@ YResult HVPSoundClient::handleServerFormatsLocked(MDataDecoder* decoder)
     const YResult decoded = message.decodeWithDecoder(decoder);
     if (decoded < 0) return YMediaCodingFailure(kHVPSoundClientSource, __LINE__, decoded);
     serverFormats_ = message.formats();
-    YSmartPtr<YDeviceAudioSession> session = YCast<YDeviceAudioSession>(factory_->createInstance(true, YDeviceAudioSession::kClassName).get());
+    YSmartPtr<YDeviceAudioSession> session =
+        YCast<YDeviceAudioSession>(factory_->createInstance(true, YDeviceAudioSession::kClassName).get());
     if (!session) session = YDeviceAudioSession::sharedSession();
     const YResult activated = session->setMode(2, 0);
     if (activated < 0) {
@@ -276,7 +278,8 @@ YSmartPtr<YAudioDecoder> HVPSoundClient::decoderForLocked(YMediaType* type)
 {
     const int64_t count = factory_->implementationCount(true, YAudioDecoder::kClassName);
     for (int64_t index = 0; index < count; ++index) {
-        YSmartPtr<YAudioDecoder> decoder = YCast<YAudioDecoder>(factory_->createInstance(true, YAudioDecoder::kClassName, index).get());
+        YSmartPtr<YAudioDecoder> decoder =
+            YCast<YAudioDecoder>(factory_->createInstance(true, YAudioDecoder::kClassName, index).get());
         if (decoder && decoder->setInputType(type) >= 0) return decoder;
     }
     return nullptr;
@@ -298,24 +301,26 @@ YResult HVPSoundClient::handleSampleLocked(MDataDecoder* decoder)
     const YResult decoded = message.decodeWithDecoder(decoder);
     if (decoded < 0) return decoded;
     encodingDelay_ = message.encodingDelay();
-    bufferedTime_ = microsecondsOf(samples_->duration()) + (audioOut_ ? microsecondsOf(audioOut_->bufferedDuration()) : 0);
+    bufferedTime_ =
+        microsecondsOf(queue_.duration()) + (audioOut_ ? microsecondsOf(audioOut_->bufferedDuration()) : 0);
     YSmartPtr<YMediaSample> sample = message.sample();
     if (!sample->mediaType()) {
         const int64_t index = message.formatIndex();
         if (!acceptedFormats_ || index < 0 || uint64_t(index) >= acceptedFormats_->count()) return kYResultOK;
         YMediaType* type = YCastPtr<YMediaType>(acceptedFormats_->objectAtIndex(uint64_t(index)));
-        sample = YMediaSample::sampleWithBuffer(type, sample->buffer(), sample->flags(), sample->attachments().get(), sample->time());
+        sample = YMediaSample::sampleWithBuffer(type, sample->buffer(), sample->flags(),
+                                                sample->attachments().get(), sample->time());
     }
     noteArrivalLocked(sample.get());
     // Nothing starts again once the client has stopped.
     if (stopped_) return kYResultOK;
-    if (!muted_) samples_->addSample(sample.get());
+    if (!muted_) queue_.add(sample.get());
     if (!thread_) {
-        thread_ = YThread::threadWithTarget(YMakeSelector(this, &HVPSoundClient::playbackLoop).get(), "HVPSoundClient", true);
+        thread_ = YThread::threadWithTarget(YMakeSelector(this, &HVPSoundClient::playbackLoop).get(),
+                                            "HVPSoundClient", true);
         if (thread_ && thread_->start() < 0) thread_ = nullptr;
     }
-    paused_ = false;
-    wake_.broadcast();
+    queue_.resume();
     return kYResultOK;
 }
 
@@ -331,7 +336,8 @@ YResult HVPSoundClient::handleTrainingLocked(MDataDecoder* decoder)
     HVPSoundMessageTraining message;
     const YResult decoded = message.decodeWithDecoder(decoder);
     if (decoded < 0) return YMediaCodingFailure(kHVPSoundClientSource, __LINE__, decoded);
-    HVPSoundMessageTrainingAck answer(message.stamp(), message.payload() ? int64_t(message.payload()->length()) : 0);
+    HVPSoundMessageTrainingAck answer(message.stamp(),
+                                      message.payload() ? int64_t(message.payload()->length()) : 0);
     sendSoundMessage(&answer);
     return kYResultOK;
 }

@@ -15,16 +15,15 @@
 
 #include "Engine/HVP/Client/HVPClientModule.h"
 #include "Engine/HVP/Client/SoundClient/HVPSoundClientJitter.h"
+#include "Engine/HVP/Client/SoundClient/HVPSoundClientQueue.h"
 
 #include "ZoduDideruz/Media/YAudioDecoder.h"
 #include "ZoduDideruz/Media/YAudioOut.h"
-#include "ZoduDideruz/Media/YMediaSamplesBuffer.h"
 #include "ZoduDideruz/Media/YMediaType.h"
 #include "ZoduDideruz/Media/YPCMConverter.h"
 
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YClassFactory.h"
-#include "RizuDuvadudova/YCondition.h"
 #include "RizuDuvadudova/YThread.h"
 
 #include <cstdint>
@@ -72,7 +71,8 @@ public:
 
     // The drop rule, in microseconds: the output holds more than 60 ms, output and queue together
     // are more than 60 ms over the target, and more than 5 samples have been processed.
-    static bool shouldDrop(int64_t outputTime, int64_t queuedTime, int64_t targetDelay, int64_t processedCount);
+    static bool shouldDrop(int64_t outputTime, int64_t queuedTime, int64_t targetDelay,
+                           int64_t processedCount);
 
     bool hasThread();
 
@@ -103,7 +103,6 @@ private:
     YResult setupConverterLocked(YMediaType* type, YArray* supported);
 
     const YClassFactory* factory_;
-    YConditionInline wake_;
     bool stopped_ = false;
     bool playbackMode_ = false;
     bool muted_ = false;
@@ -113,9 +112,8 @@ private:
     YSmartPtr<YArray> serverFormats_;
     YSmartPtr<YArray> acceptedFormats_;
     YSmartPtr<YMediaType> currentType_;
-    YSmartPtr<YMediaSamplesBuffer> samples_;
+    HVPSoundClientQueue queue_;
     bool playing_ = false;
-    bool paused_ = false;
     HVPSoundClientJitter jitter_;
     YSmartPtr<YString> encoderName_;
     int64_t encodingDelay_ = 0;

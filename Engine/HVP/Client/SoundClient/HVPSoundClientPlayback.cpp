@@ -36,16 +36,18 @@ bool HVPSoundClientPlaybackAccepts(YArray* supported, YMediaType* type)
 }
 } // namespace
 
-bool HVPSoundClient::shouldDrop(int64_t outputTime, int64_t queuedTime, int64_t targetDelay, int64_t processedCount)
+bool HVPSoundClient::shouldDrop(int64_t outputTime, int64_t queuedTime, int64_t targetDelay,
+                                int64_t processedCount)
 {
-    return outputTime > kHVPSoundClientPlaybackMargin && outputTime + queuedTime > targetDelay + kHVPSoundClientPlaybackMargin &&
+    return outputTime > kHVPSoundClientPlaybackMargin &&
+           outputTime + queuedTime > targetDelay + kHVPSoundClientPlaybackMargin &&
            processedCount > kHVPSoundClientPlaybackFirstSamples;
 }
 
 bool HVPSoundClient::shouldDropOutputLocked() const
 {
     const int64_t out = audioOut_ ? microsecondsOf(audioOut_->bufferedDuration()) : 0;
-    const int64_t queued = microsecondsOf(samples_->duration());
+    const int64_t queued = microsecondsOf(queue_.duration());
     return shouldDrop(out, queued, jitter_.targetDelay(), processedCount_);
 }
 
@@ -57,15 +59,16 @@ void HVPSoundClient::playbackLoop()
         playWhatIsQueuedLocked(thread.get());
         if (thread->isCancelled()) break;
         // Without sound for a while: asleep until the next sample.
-        wake_.wait(&mutex_, paused_ ? -1 : kHVPSoundClientPlaybackPoll);
+        queue_.wait(&mutex_, kHVPSoundClientPlaybackPoll);
     }
 }
 
 void HVPSoundClient::playWhatIsQueuedLocked(YThread* thread)
 {
     while (!thread->isCancelled()) {
-        if (audioOut_ && audioOut_->bufferedDuration() >= kHVPSoundClientPlaybackFed && samples_->count() == 0) return;
-        if (YSmartPtr<YMediaSample> sample = samples_->takeFirstSample()) {
+        if (audioOut_ && audioOut_->bufferedDuration() >= kHVPSoundClientPlaybackFed && queue_.count() == 0)
+            return;
+        if (YSmartPtr<YMediaSample> sample = queue_.takeFirst()) {
             silenceStart_ = kHVPSoundClientPlaybackNoSilence;
             if (processSampleLocked(sample.get()) < 0) {
                 YLog(kHVPSoundClientPlaybackTag, this, kYLogLevelDebug, "process sample fail");
@@ -80,7 +83,7 @@ void HVPSoundClient::playWhatIsQueuedLocked(YThread* thread)
             YLog(kHVPSoundClientPlaybackTag, this, kYLogLevelDebug, "silence for 2 sec, pausing");
             if (audioOut_) audioOut_->setState(YAudioOut::kStatePause);
             playing_ = false;
-            paused_ = true;
+            queue_.pause();
         }
         return;
     }
@@ -106,7 +109,8 @@ YResult HVPSoundClient::processSampleLocked(YMediaSample* sample)
             chunks.push_back(chunk);
         }
         mutex_.lock();
-        for (size_t index = 0; index < chunks.size() && result >= 0; ++index) result = playChunkLocked(chunks[index].get());
+        for (size_t index = 0; index < chunks.size() && result >= 0; ++index)
+            result = playChunkLocked(chunks[index].get());
     } else {
         result = playChunkLocked(sample);
     }
@@ -137,7 +141,8 @@ YResult HVPSoundClient::playChunkLocked(YMediaSample* chunk)
 YResult HVPSoundClient::setupPipelineLocked(YMediaType* type)
 {
     // An equal type keeps the pipeline: agents attach a type of their own to every sample.
-    if (currentType_ && type && (currentType_.get() == type || currentType_->isEqual(type))) return kYResultOK;
+    if (currentType_ && type && (currentType_.get() == type || currentType_->isEqual(type)))
+        return kYResultOK;
     YLog(kHVPSoundClientPlaybackTag, this, kYLogLevelDebug, "new or changing media type");
     YLogObject(kHVPSoundClientPlaybackTag, this, kYLogLevelDebug, type);
     if (playing_) {
@@ -151,8 +156,9 @@ YResult HVPSoundClient::setupPipelineLocked(YMediaType* type)
     decoder_ = nullptr;
     YResult result = kYResultFail;
     if (type->format() == kYMediaFormatPCM) {
-        result = HVPSoundClientPlaybackAccepts(supported.get(), type) ? YCastPtr<MMediaDest>(audioOut_.get())->setInputType(type)
-                                                                      : setupConverterLocked(type, supported.get());
+        result = HVPSoundClientPlaybackAccepts(supported.get(), type)
+                     ? YCastPtr<MMediaDest>(audioOut_.get())->setInputType(type)
+                     : setupConverterLocked(type, supported.get());
     } else if (type->format() == kYMediaFormatMP4A || type->format() == kYMediaFormatOpus) {
         result = setupDecoderPipelineLocked(type, supported.get());
     }
@@ -169,7 +175,8 @@ YResult HVPSoundClient::setupDecoderPipelineLocked(YMediaType* type, YArray* sup
     YResult result = kYResultFail;
     for (uint64_t index = 0; index < count; ++index) {
         YMediaType* output = YCastPtr<YMediaType>(outputs->objectAtIndex(index));
-        if (HVPSoundClientPlaybackAccepts(supported, output)) return YCastPtr<MMediaDest>(audioOut_.get())->setInputType(output);
+        if (HVPSoundClientPlaybackAccepts(supported, output))
+            return YCastPtr<MMediaDest>(audioOut_.get())->setInputType(output);
         result = setupConverterLocked(output, supported);
         if (result >= 0) return result;
     }
