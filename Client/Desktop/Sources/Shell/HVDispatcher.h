@@ -6,10 +6,10 @@
 // lists, cloud storage errors, cloud keychain states) and at shut-down drops what is open.
 // Everything runs on the main thread.
 
-#include "Client/Desktop/Sources/Shell/MHVServerConnectionDelegate.h"
-#include "Client/Desktop/Sources/Shell/MHVServerConnectionInitDelegate.h"
 #include "Client/Desktop/Sources/Models/MultiViewer/MHVMultiViewerDispatcher.h"
 #include "Client/Desktop/Sources/Models/Viewer/MHVInitDialogDelegate.h"
+#include "Client/Desktop/Sources/Shell/MHVServerConnectionDelegate.h"
+#include "Client/Desktop/Sources/Shell/MHVServerConnectionInitDelegate.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YString.h"
@@ -44,7 +44,8 @@ public:
     // Makes the viewer of an initialised session (multi-window when asked); the toolkit's viewer
     // installs one. Without one the fallback makes it (the tests' stand-in registers itself so),
     // and without either the session has no viewer.
-    using ViewerCreator = std::function<YSmartPtr<HVViewerWithActions>(HVServerConnection*, bool multiWindow)>;
+    using ViewerCreator =
+        std::function<YSmartPtr<HVViewerWithActions>(HVServerConnection*, bool multiWindow)>;
     static void setViewerCreator(ViewerCreator creator);
     static void setFallbackViewerCreator(ViewerCreator creator);
     // Rebuilds the status-bar menu, which lists the recent connections and marks the live ones;
@@ -205,14 +206,15 @@ public:
     YResult requestSecurityType(HVServerConnection* connection, YArray* types) override;
     YResult requestSSHKeyPassphrase(HVServerConnection* connection) override;
     YResult requestSSHPassword(HVServerConnection* connection) override;
-    YResult requestSSHHostKey(HVServerConnection* connection, HVConnectorSSH* connector, YString* question) override;
+    YResult requestSSHHostKey(HVServerConnection* connection, HVConnectorSSH* connector,
+                              YString* question) override;
     YResult requestAMTPassword(HVServerConnection* connection) override;
     YResult requestSessionSelect(HVServerConnection* connection, YString* consoleUser, bool wouldAsk,
                                  bool wouldLogin) override;
     YResult requestRDPAuth(HVServerConnection* connection, YString* userName, YString* password,
                            YString* domain) override;
-    YResult requestRDPCertificateAcceptance(HVServerConnection* connection, YString* host, YObject* certificate,
-                                            bool changed) override;
+    YResult requestRDPCertificateAcceptance(HVServerConnection* connection, YString* host,
+                                            YObject* certificate, bool changed) override;
     YResult requestVNCServerApproval(HVServerConnection* connection, MHVRemoteConnectionRFB* session,
                                      YData* certificate) override;
     YResult requestVNCSecurityLowering(HVServerConnection* connection, MHVRemoteConnectionRFB* session,
@@ -231,7 +233,8 @@ public:
     void dialogReconnect(HVInitDialogController* dialog) override;
     void dialogSecurityDataReady(HVInitDialogController* dialog, int32_t securityType, YString* userName,
                                  YString* password, bool store) override;
-    void dialogSSHKeyPassphraseReady(HVInitDialogController* dialog, YString* passphrase, bool store) override;
+    void dialogSSHKeyPassphraseReady(HVInitDialogController* dialog, YString* passphrase,
+                                     bool store) override;
     void dialogSSHPasswordReady(HVInitDialogController* dialog, YString* password, bool store) override;
     void dialogSessionSelectGuest(HVInitDialogController* dialog) override;
     void dialogSessionSelectVirtual(HVInitDialogController* dialog) override;
@@ -267,13 +270,16 @@ private:
     bool askSettingsFirst(HVConnection* connection);
     // The login the dialog gave for a session that waits for it, into its entry; the session
     // starts.
-    void startWithRDPCredentials(HVConnection* connection, YString* userName, YString* password, YString* domain,
-                                 bool store);
+    void startWithRDPCredentials(HVConnection* connection, YString* userName, YString* password,
+                                 YString* domain, bool store);
     void startSession(HVConnection* connection);
     void connectionStateChanged(const HVCommonSettings* settings);
     // The stored entry a found computer that is not stored itself matches, or null.
     YSmartPtr<HVCommonSettings> matchedStoredEntry(const HVCommonSettings* settings) const;
     void unfocusFocused();
+    // A session that leaves the list stops being the focused one without being unfocused: it
+    // has been deactivated already.
+    void forgetFocus(const HVConnection* connection);
     // The focused session's server connection when keys may go to it (not an SSH entry).
     HVServerConnection* focusedKeyTarget() const;
     // Turns the keyboard lock off when the session is in the raw mode with all shortcuts.
@@ -291,7 +297,8 @@ private:
     // ask again for this computer" (a file's: keep its entry in the list, then `keep` is set).
     // 0 at once for what the user typed without held-back settings, and for a link to a computer
     // the user said not to ask about again.
-    int64_t confirmConnection(RFBServerSettings* settings, const YDictionary* heldBack, uint32_t origin, bool* keep);
+    int64_t confirmConnection(RFBServerSettings* settings, const YDictionary* heldBack, uint32_t origin,
+                              bool* keep);
     static std::string heldBackList(const YDictionary* heldBack);
     // "\nname: value" for each held-back setting, in key order.
     static std::string describeHeldBack(const YDictionary* heldBack);

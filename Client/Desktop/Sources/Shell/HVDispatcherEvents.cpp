@@ -3,15 +3,15 @@
 // a session, saving its thumbnail, window state and entry when the session got that far (of a
 // link's unsaved copy, only the certificates accepted in it).
 
-#include "Client/Desktop/Sources/Shell/HVConnection.h"
-#include "Client/Desktop/Sources/Shell/HVDispatcher.h"
-#include "Client/Desktop/Sources/Shell/HVServerConnection.h"
 #include "Client/Desktop/Sources/Models/Settings/HVKeyStrings.h"
 #include "Client/Desktop/Sources/Models/Viewer/HVInitDialogController.h"
 #include "Client/Desktop/Sources/Models/Viewer/HVViewerWithActions.h"
+#include "Client/Desktop/Sources/Shell/HVConnection.h"
+#include "Client/Desktop/Sources/Shell/HVDispatcher.h"
+#include "Client/Desktop/Sources/Shell/HVServerConnection.h"
+#include "Engine/Connectors/HVRemoteConnector.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVP.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
-#include "Engine/Connectors/HVRemoteConnector.h"
 #include "Engine/RemoteConnection/Windows/MHVWindowOperations.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RDGServerSettings.h"
@@ -80,18 +80,10 @@ bool HVDispatcher::wantsMultiWindowViewer(HVServerConnection* connection)
     return windows && windows->supportsMultipleWindows();
 }
 
-void HVDispatcher::unfocusFocused()
-{
-    if (!focused_) return;
-    HVConnection* record = focused_;
-    focused_ = nullptr;
-    record->unfocus();
-}
-
 void HVDispatcher::connectionError(HVServerConnection* serverConnection, YResult code)
 {
-    YLog(kHVDispatcherEventsTag, this, kYLogLevelInfo, "connection {%p} error %s (%d).", static_cast<void*>(serverConnection),
-         YResultMessage(code), code);
+    YLog(kHVDispatcherEventsTag, this, kYLogLevelInfo, "connection {%p} error %s (%d).",
+         static_cast<void*>(serverConnection), YResultMessage(code), code);
     YSmartPtr<HVConnection> record(connectionForServerConnection(serverConnection));
     if (!record) return;
     if (record->viewer()) {
@@ -116,19 +108,23 @@ void HVDispatcher::connectionError(HVServerConnection* serverConnection, YResult
     HVRemoteConnector* connector = session ? session->connector() : nullptr;
     const bool hostKey = code == kYResultSSHHostKeyChanged || code == kYResultSSHHostKeyNotAccepted ||
                          code == kYResultSSHKeyExchangeFailed;
-    if (YSmartPtr<YString> refusal = hostKey && connector ? connector->sshHostKeyRefusal() : nullptr) text = refusal;
+    if (YSmartPtr<YString> refusal = hostKey && connector ? connector->sshHostKeyRefusal() : nullptr)
+        text = refusal;
     // The code alone tells nothing of a file: a recording that is missing, cut short or damaged
     // says so first.
     if (serverConnection->isPlayback())
         text = YString::stringWithFormat(
-            YLocalizedString("The recording can't be played (%@).", "Recording playback error").get(), text.get());
-    const bool reconnect = code != kErrorAgentTooOld && code != kErrorTokenExpired && !serverConnection->isPlayback();
+            YLocalizedString("The recording can't be played (%@).", "Recording playback error").get(),
+            text.get());
+    const bool reconnect =
+        code != kErrorAgentTooOld && code != kErrorTokenExpired && !serverConnection->isPlayback();
     if (record->initDialog()) record->initDialog()->showError(text, reconnect);
 }
 
 void HVDispatcher::connectionSequenceStarted(HVServerConnection* serverConnection)
 {
-    YLog(kHVDispatcherEventsTag, this, kYLogLevelDebug, "connection {%p} sequence started.", static_cast<void*>(serverConnection));
+    YLog(kHVDispatcherEventsTag, this, kYLogLevelDebug, "connection {%p} sequence started.",
+         static_cast<void*>(serverConnection));
     if (!connectionForServerConnection(serverConnection)) return;
     HVRemoteConnection* session = serverConnection->remoteConnection();
     if (YSmartPtr<RFBServerSettings> current = session ? session->settingsCopy() : nullptr)
@@ -161,7 +157,8 @@ void HVDispatcher::connectionFramebufferProgress(HVServerConnection* serverConne
 
 void HVDispatcher::connectionFramebufferFetched(HVServerConnection* serverConnection)
 {
-    YLog(kHVDispatcherEventsTag, this, kYLogLevelDebug, "connection {%p} fetched framebuffer.", static_cast<void*>(serverConnection));
+    YLog(kHVDispatcherEventsTag, this, kYLogLevelDebug, "connection {%p} fetched framebuffer.",
+         static_cast<void*>(serverConnection));
     HVConnection* record = connectionForServerConnection(serverConnection);
     HVRemoteConnection* session = serverConnection->remoteConnection();
     if (!record || !session || !session->settingsCopy()) return;
@@ -180,7 +177,8 @@ void HVDispatcher::connectionFramebufferFetched(HVServerConnection* serverConnec
 
 void HVDispatcher::connectionFileManagerReady(HVServerConnection* serverConnection, YObject*)
 {
-    YLog(kHVDispatcherEventsTag, this, kYLogLevelDebug, "connection {%p} file manager ready.", static_cast<void*>(serverConnection));
+    YLog(kHVDispatcherEventsTag, this, kYLogLevelDebug, "connection {%p} file manager ready.",
+         static_cast<void*>(serverConnection));
     HVConnection* record = connectionForServerConnection(serverConnection);
     HVRemoteConnection* session = serverConnection->remoteConnection();
     YSmartPtr<RFBServerSettings> current = session ? session->settingsCopy() : nullptr;
@@ -256,7 +254,8 @@ void HVDispatcher::savePendingDrops()
 {
     std::vector<PendingDropSave> pending;
     pending.swap(pendingDropSaves_);
-    for (const PendingDropSave& save : pending) saveOnDrop(save.settings, save.thumbnail, save.windowState);
+    for (const PendingDropSave& save : pending)
+        saveOnDrop(save.settings, save.thumbnail, save.windowState);
 }
 
 // A link opens a copy of a stored entry that is never saved, so that its parameters cannot
@@ -265,7 +264,8 @@ void HVDispatcher::savePendingDrops()
 // certificate from a new one.
 void HVDispatcher::keepAcceptedCertificates(RFBServerSettings* settings)
 {
-    YSmartPtr<HVCommonSettings> entry = serverList_ ? serverList_->storedServerWithUID(settings->serverUid()) : nullptr;
+    YSmartPtr<HVCommonSettings> entry =
+        serverList_ ? serverList_->storedServerWithUID(settings->serverUid()) : nullptr;
     auto* stored = YCastPtr<RFBServerSettings>(entry.get());
     if (!stored) return;
     // RDP's accepted certificates; VNC's pinned identities and the strongest security each server
@@ -303,7 +303,7 @@ void HVDispatcher::dropConnection(HVConnection* connection, YDictionary* windowS
             keepAcceptedCertificates(settings);
     }
     serverConnection->setDeactivated();
-    if (focused_ == record.get()) focused_ = nullptr;
+    forgetFocus(record.get());
     YSmartPtr<HVServerConnection> keep(serverConnection);
     connections_->removeObject(record.get());
     record = nullptr;
@@ -311,6 +311,6 @@ void HVDispatcher::dropConnection(HVConnection* connection, YDictionary* windowS
     rebuildStatusMenu();
     if (saves) saveAfterDrop(settings, thumbnail, windowState);
     if (settings && serverList_) serverList_->addRecentServer(settings->serverUid());
-    YLog(kHVDispatcherEventsTag, this, kYLogLevelInfo, "dropped {%p}, %d connections now active.", static_cast<void*>(connection),
-         int(connections_->count()));
+    YLog(kHVDispatcherEventsTag, this, kYLogLevelInfo, "dropped {%p}, %d connections now active.",
+         static_cast<void*>(connection), int(connections_->count()));
 }

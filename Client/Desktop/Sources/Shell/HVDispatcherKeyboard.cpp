@@ -4,12 +4,12 @@
 // intercepts: presses to the focused session, releases of modifiers and Caps Lock to every
 // session, so that no remote computer keeps a key held. No line here names a key.
 
+#include "Client/Desktop/Sources/Models/Viewer/HVViewerWithActions.h"
 #include "Client/Desktop/Sources/Shell/HVConnection.h"
 #include "Client/Desktop/Sources/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/Shell/HVEventsHelper.h"
 #include "Client/Desktop/Sources/Shell/HVPrintable.h"
 #include "Client/Desktop/Sources/Shell/HVServerConnection.h"
-#include "Client/Desktop/Sources/Models/Viewer/HVViewerWithActions.h"
 #include "Engine/ServerList/HVCommonSettings.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
@@ -19,6 +19,19 @@ namespace {
 const char* const kHVDispatcherKeyboardTag = "Dispatcher";
 
 } // namespace
+
+void HVDispatcher::unfocusFocused()
+{
+    if (!focused_) return;
+    HVConnection* record = focused_;
+    focused_ = nullptr;
+    record->unfocus();
+}
+
+void HVDispatcher::forgetFocus(const HVConnection* connection)
+{
+    if (focused_ == connection) focused_ = nullptr;
+}
 
 void HVDispatcher::setFocusedConnection(HVConnection* connection)
 {
@@ -44,7 +57,9 @@ void HVDispatcher::connectionFocused(HVServerConnection* serverConnection)
 
 void HVDispatcher::unlockKeyboardFor(HVServerConnection* serverConnection)
 {
-    if (!serverConnection || serverConnection->keyboardMode() != HVServerConnection::kKeyboardModeRawAllShortcuts) return;
+    if (!serverConnection ||
+        serverConnection->keyboardMode() != HVServerConnection::kKeyboardModeRawAllShortcuts)
+        return;
     YLog(kHVDispatcherKeyboardTag, this, kYLogLevelDebug, "disabling global input lock.");
     if (YSmartPtr<HVEventsHelper> helper = HVEventsHelper::instance()) helper->unlockKeyboard();
 }

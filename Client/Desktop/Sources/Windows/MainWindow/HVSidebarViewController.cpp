@@ -1,25 +1,27 @@
 #include "Client/Desktop/Sources/Windows/MainWindow/HVSidebarViewController.h"
 
+#include "Client/Desktop/Sources/Models/UI/HVAppearance.h"
+#include "Client/Desktop/Sources/Models/UI/HVDragPayloads.h"
+#include "Client/Desktop/Sources/Models/UI/HVTableColumn.h"
+#include "Client/Desktop/Sources/Models/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/Windows/MainWindow/HVMainWindowController.h"
 #include "Client/Desktop/Sources/Windows/MainWindow/HVSBTreeItemView.h"
 #include "Client/Desktop/Sources/Windows/MainWindow/HVScannerListRowView.h"
 #include "Client/Desktop/Sources/Windows/MainWindow/HVSidebarImages.h"
-#include "Client/Desktop/Sources/Models/UI/HVAppearance.h"
-#include "Client/Desktop/Sources/Models/UI/HVDragPayloads.h"
-#include "Client/Desktop/Sources/Models/UI/HVTableColumn.h"
-#include "Client/Desktop/Sources/Models/UI/HVUIWindow.h"
 #include "Engine/NetScanner/HVNetScannerInet.h"
-#include "Engine/ServerList/Sidebar/HVNetScanner.h"
-#include "Engine/ServerList/Sidebar/HVNetScannerStored.h"
 #include "Engine/ServerList/HVNetScannerView.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/HVServerListView.h"
+#include "Engine/ServerList/Sidebar/HVNetScanner.h"
+#include "Engine/ServerList/Sidebar/HVNetScannerLocal.h"
+#include "Engine/ServerList/Sidebar/HVNetScannerStored.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
+#include "ZoduDideruz/HTTPProto/GS/HVGSConnection.h"
 
 #include <string_view>
 
@@ -537,4 +539,90 @@ bool HVSidebarViewController::scannerListArrowDown()
     }
     if (m_outlineView->numberOfRows() > 1) selectRow(1, true);
     return false;
+}
+
+// The fixed items' texts.
+
+void HVSidebarViewController::updateCloudControl(int32_t cloudState)
+{
+    if (!m_cloudItem) return;
+    YSmartPtr<HVGSConnection> session = HVGSConnection::sharedConnection();
+    YSmartPtr<YString> email = session ? session->userEmail() : nullptr;
+    if (email && email->length() == 0) email = nullptr;
+    const char* const comment = "[Mac] Sidebar Cloud item - label";
+    if (email)
+        m_cloudItem->label()->setStringValue(email);
+    else
+        m_cloudItem->label()->setStringValue(
+            YLocalizedString(
+                cloudState == HVNetScannerInet::kCloudStateConnecting ? "Connecting..." : "Sign In", comment)
+                .get());
+    m_cloudItem->showSublabel(email != nullptr);
+    m_cloudItem->sublabel()->setStringValue(cloudSublabel(cloudState, email));
+    if (!m_cloudItem->iconView()->image())
+        m_cloudItem->iconView()->setImage(HVSidebarImages::imageNamed("SBCloud"));
+}
+
+YSmartPtr<YString> HVSidebarViewController::cloudSublabel(int32_t cloudState, const YString* email) const
+{
+    const char* const comment = "[Mac] Sidebar Cloud item - sublabel";
+    if (cloudState == HVNetScannerInet::kCloudStateNoLogin ||
+        cloudState == HVNetScannerInet::kCloudStateWrongLogin)
+        return YLocalizedString("Not logged in", comment);
+    if (cloudState == HVNetScannerInet::kCloudStateListed)
+        return YString::stringWithFormat(YLocalizedString("Ready", comment).get(),
+                                         email ? email : YStr("???").get());
+    if (YSmartPtr<YString> text = HVNetScannerInet::cloudStateText(cloudState)) return text;
+    return YString::stringWithFormat(YLocalizedString("Unknown status (%d)", comment).get(), int(cloudState));
+}
+
+void HVSidebarViewController::updateNearbyControl()
+{
+    if (!m_nearbyItem) return;
+    m_nearbyItem->label()->setStringValue(
+        YLocalizedString("Nearby", "[Mac] Sidebar Nearby Item - title").get());
+    HVNetScanner* nearby = m_serverList ? m_serverList->nearbyScanner() : nullptr;
+    m_nearbyItem->sublabel()->setStringValue(
+        YLocalizedString(usesLAN(nearby) ? "mDNS + LAN" : "mDNS", "[Mac] Sidebar Nearby Item - subtitle")
+            .get());
+    m_nearbyItem->setNeedsLayout();
+}
+
+void HVSidebarViewController::updateCellForScannerView(HVNetScannerView* scannerView)
+{
+    HVNetScanner* scanner = scannerView ? scannerView->scanner() : nullptr;
+    if (!scanner || !m_outlineView) return;
+    YSmartPtr<YString> type = scanner->type();
+    if (std::string_view(YUTF8OrEmpty(type.get())) == HVNetScanner::kTypeUnified) {
+        YSmartPtr<YArray> servers = scannerView->servers();
+        const uint64_t count = servers ? servers->count() : 0;
+        m_nearbyItem->badge()->setStringValue(
+            count >= 1 ? YString::stringWithFormat("%u", unsigned(count)).get() : YStr("").get());
+        updateNearbyControl();
+        return;
+    }
+    const int64_t index = indexForScanner(scanner);
+    if (index < 0 || uint64_t(index) >= m_cellData->count()) return;
+    YSmartPtr<YMutableDictionary> fresh = cellDataForScannerView(scannerView);
+    auto* row = YCastPtr<YMutableDictionary>(m_cellData->objectAtIndex(uint64_t(index)));
+    if (!fresh || !row) return;
+    // The tree keeps the same object: only its values change, and only its row is drawn anew.
+    row->addEntriesFromDictionary(fresh);
+    const int64_t shown = m_outlineView->rowForItem(row);
+    if (auto* cell = YCastPtr<HVSBTreeItemView>(m_outlineView->viewAtColumnRow(0, shown, false)))
+        fillScannerCell(cell, row);
+}
+
+bool HVSidebarViewController::usesLAN(HVNetScanner* nearby)
+{
+    return nearby && nearby->boolForKey(YStr(HVNetScannerLocal::kUnifiedUseLAN).get());
+}
+
+// The fixed items' context menus.
+
+YSmartPtr<HVMenu> HVSidebarViewController::contextMenuForItem(HVSBFixedItem* item)
+{
+    if (item && item == m_cloudItem.get()) return cloudItemMenu();
+    if (item && item == m_nearbyItem.get()) return nearbyItemMenu();
+    return nullptr;
 }

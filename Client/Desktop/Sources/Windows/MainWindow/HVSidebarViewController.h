@@ -8,15 +8,15 @@
 // context menus, shows the cloud sign-in state and the Nearby scan mode, reorders groups by
 // dragging them and files dragged computers into the group they are dropped on. Main thread only.
 
+#include "Client/Desktop/Sources/Models/UI/HVOutlineViewDelegate.h"
+#include "Client/Desktop/Sources/Models/UI/HVTableViewDelegate.h"
+#include "Client/Desktop/Sources/Models/UI/HVTextField.h"
 #include "Client/Desktop/Sources/Windows/MainWindow/HVSBCloudItem.h"
 #include "Client/Desktop/Sources/Windows/MainWindow/HVSBNearbyItem.h"
 #include "Client/Desktop/Sources/Windows/MainWindow/HVSBQuickConnectItem.h"
 #include "Client/Desktop/Sources/Windows/MainWindow/HVScannerListGroupView.h"
 #include "Client/Desktop/Sources/Windows/MainWindow/HVScannerListView.h"
 #include "Client/Desktop/Sources/Windows/MainWindow/HVSidebarView.h"
-#include "Client/Desktop/Sources/Models/UI/HVOutlineViewDelegate.h"
-#include "Client/Desktop/Sources/Models/UI/HVTableViewDelegate.h"
-#include "Client/Desktop/Sources/Models/UI/HVTextField.h"
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YString.h"
@@ -116,7 +116,10 @@ public:
 
     // HVScannerListViewDelegate
     void scannerListRenameAction(HVScannerListView* sender) override;
-    bool scannerListCanRename(HVScannerListView*) override { return canRenameScanner(m_selectedScanner.get()); }
+    bool scannerListCanRename(HVScannerListView*) override
+    {
+        return canRenameScanner(m_selectedScanner.get());
+    }
     void scannerListDeleteAction(HVScannerListView* sender) override;
     void scannerListRefreshAction(HVScannerListView* sender) override;
     void scannerListLogoutAction(HVScannerListView* sender) override;
@@ -172,6 +175,8 @@ private:
     YSmartPtr<HVMenu> cloudItemMenu();
     YSmartPtr<HVMenu> nearbyItemMenu();
     YSmartPtr<YString> cloudSublabel(int32_t cloudState, const YString* email) const;
+    // The nearby scanner also scans the LAN (not only mDNS).
+    static bool usesLAN(HVNetScanner* nearby);
     // The drops, by their payload.
     uint64_t validateServersDrop(const HVDraggingInfo& info, YDictionary* row);
     uint64_t validateScannerDrop(const HVDraggingInfo& info, YDictionary* section, int64_t childIndex);
