@@ -1,5 +1,6 @@
-// The software GDI core: surface depth and format from the colour flags, the screen surface and
-// its resize, the wiring of the update object and the caches, palettes and surface bits.
+// The software GDI core: surface depth and format from the colour flags (and the conversion of
+// order colours and brush patterns at those depths), the screen surface and its resize, the
+// wiring of the update object and the caches, palettes and surface bits.
 
 #include "RDP/gdi/RdpGdi.h"
 
@@ -225,6 +226,24 @@ const uint32_t* rdpGdi::palettePairs16()
         palettePairs16Ready_ = true;
     }
     return palettePairs16_.data();
+}
+
+uint32_t rdpGdi::orderColor(uint32_t color) const
+{
+    return color_convert_to_rgb32(color, sessionBpp, colorConverter);
+}
+
+uint8_t* rdpGdi::hatchPixels(const uint8_t* rows, int side, uint32_t back, uint32_t fore) const
+{
+    return hrdp_mono_image_convert(rows, side, side, 1, surfaceBpp, back, fore, colorConverter);
+}
+
+uint8_t* rdpGdi::brushPatternPixels(const rdpOrderBrush& brush, int side, uint32_t back, uint32_t fore) const
+{
+    return brush.bpp < 2
+               ? hrdp_mono_image_convert(brush.data, side, side, sessionBpp, surfaceBpp, back, fore,
+                                         colorConverter)
+               : hrdp_image_convert(brush.data, nullptr, side, side, sessionBpp, surfaceBpp, colorConverter);
 }
 
 void rdpGdi::drawSurfaceBits(const rdpSurfaceBits& command)

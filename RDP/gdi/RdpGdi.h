@@ -110,7 +110,12 @@ private:
     void registerHandlers();
     void registerOrderHandlers(rdpUpdate* update);
     GDI_DC* drawingContext() const;
+    // An order's colour at the session depth as the 32-bit colour the drawing primitives take.
     uint32_t orderColor(uint32_t color) const;
+    // New pixels (malloc'ed, at the surface depth) of a side x side brush: a hatch given as one-bit
+    // rows, a set bit being the background, or a pattern brush's data at the session depth.
+    uint8_t* hatchPixels(const uint8_t* rows, int side, uint32_t back, uint32_t fore) const;
+    uint8_t* brushPatternPixels(const rdpOrderBrush& brush, int side, uint32_t back, uint32_t fore) const;
     // The brush of a PatBlt or Mem3Blt, or null (logged with the message) for a style not drawn.
     GDI_BRUSH* makeOrderBrush(const rdpOrderBrush& brush, uint32_t backColor, uint32_t foreColor, bool hatches,
                               const char* unimplemented, GDI_BITMAP** hatchBitmap);

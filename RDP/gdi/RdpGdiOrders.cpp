@@ -75,11 +75,6 @@ GDI_DC* rdpGdi::drawingContext() const
     return drawingSurface ? drawingSurface->bitmapContext : nullptr;
 }
 
-uint32_t rdpGdi::orderColor(uint32_t color) const
-{
-    return color_convert_to_rgb32(color, sessionBpp, colorConverter);
-}
-
 void rdpGdi::applyBounds(const rdpOrderBounds* bounds)
 {
     GDI_DC* dc = drawingContext();
@@ -115,8 +110,7 @@ GDI_BRUSH* rdpGdi::makeOrderBrush(const rdpOrderBrush& brush, uint32_t backColor
     const int side = int(kRdpGdiOrdersPatternSide);
     if (brush.style == GDI_BS_SOLID) return gdi_CreateSolidBrush(fore);
     if (brush.style == GDI_BS_HATCHED && hatches && brush.hatch < 6) {
-        *hatchBitmap = makePatternBitmap(hrdp_mono_image_convert(kRdpGdiOrdersHatches[brush.hatch], side, side, 1,
-                                                                 surfaceBpp, back, fore, colorConverter));
+        *hatchBitmap = makePatternBitmap(hatchPixels(kRdpGdiOrdersHatches[brush.hatch], side, back, fore));
         auto* made = *hatchBitmap ? static_cast<GDI_BRUSH*>(gdi_CreateHatchBrush(*hatchBitmap)) : nullptr;
         if (!made && *hatchBitmap) {
             gdi_DeleteObject(*hatchBitmap);
@@ -125,11 +119,7 @@ GDI_BRUSH* rdpGdi::makeOrderBrush(const rdpOrderBrush& brush, uint32_t backColor
         return made;
     }
     if (brush.style == GDI_BS_PATTERN && brush.data) {
-        uint8_t* pixels = brush.bpp < 2
-                              ? hrdp_mono_image_convert(brush.data, side, side, sessionBpp, surfaceBpp, back, fore,
-                                                        colorConverter)
-                              : hrdp_image_convert(brush.data, nullptr, side, side, sessionBpp, surfaceBpp, colorConverter);
-        GDI_BITMAP* pattern = makePatternBitmap(pixels);
+        GDI_BITMAP* pattern = makePatternBitmap(brushPatternPixels(brush, side, back, fore));
         return pattern ? static_cast<GDI_BRUSH*>(gdi_CreatePatternBrush(pattern)) : nullptr;
     }
     YLog(kRdpGdiOrdersTag, this, kYLogLevelDebug, unimplemented, int(brush.style));

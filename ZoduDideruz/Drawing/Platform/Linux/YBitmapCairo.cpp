@@ -43,9 +43,6 @@ YObject* YBitmapCairo::create()
 YBitmapCairo::~YBitmapCairo()
 {
     releaseSurface();
-    if (layout_) g_object_unref(layout_);
-    if (pango_) g_object_unref(pango_);
-    if (fallbackFont_) pango_font_description_free(fallbackFont_);
 }
 
 void* YBitmapCairo::cast(YClassName name) const
@@ -114,7 +111,7 @@ YResult YBitmapCairo::setSize(int64_t width, int64_t height)
     cr_ = cairo_create(surface_);
     // The defaults of the original drawing contexts: one-pixel lines, black paint.
     cairo_set_line_width(cr_, 1.0);
-    if (pango_) pango_cairo_update_context(cr_, pango_);
+    textLayout_.followContext(cr_);
     return kYResultOK;
 }
 
@@ -210,15 +207,6 @@ void YBitmapCairo::setStrokeColor(const YColor* color)
     double c[4];
     components(color, c);
     stroke_ = Rgba{c[0], c[1], c[2], c[3]};
-}
-
-void YBitmapCairo::setTextColor(const YColor* color)
-{
-    hasTextColor_ = color != nullptr;
-    if (!color) return;
-    double c[4];
-    components(color, c);
-    text_ = Rgba{c[0], c[1], c[2], c[3]};
 }
 
 void YBitmapCairo::setTextFlag(bool) {}

@@ -20,16 +20,13 @@
 
 #include "ZoduDideruz/Bitmap/MBitmapDrawing.h"
 #include "ZoduDideruz/Bitmap/YBitmapPlatform.h"
+#include "ZoduDideruz/Drawing/Platform/Linux/YBitmapCairoLayout.h"
 #include "ZoduDideruz/GLToolkit/YGLMatrix4.h"
 
 #include <cstdint>
 #include <vector>
 
-typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
-typedef struct _PangoContext PangoContext;
-typedef struct _PangoLayout PangoLayout;
-typedef struct _PangoFontDescription PangoFontDescription;
 
 class YBitmapCairo : public YBitmapPlatform, public MBitmapDrawing {
     Y_DECLARE_CLASS_NAME()
@@ -132,15 +129,14 @@ private:
     bool applyShapeTransform() const;
 
     // Text support (YBitmapCairoText.cpp).
+    // The text layout of textLayout_, made for the surface when there is one.
     PangoLayout* layoutFor(const YString* text, const YFont* font);
     void setSourceToTextColor() const;
 
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cr_ = nullptr;
     uint16_t* pixels16_ = nullptr; // RGB555 storage
-    PangoContext* pango_ = nullptr;
-    PangoLayout* layout_ = nullptr;
-    PangoFontDescription* fallbackFont_ = nullptr;
+    YBitmapCairoLayout textLayout_;
     std::vector<PathElement> path_;
     YGLMatrix4 transform_;
     Rgba fill_;
