@@ -334,13 +334,6 @@ void RFBServerSettings::fillDefaults()
 
 // Plain accessors
 
-void RFBServerSettings::setCredentialStore(YKeychain* store)
-{
-    credentialStore_ = store;
-    storedCredentialsRead_ = false;
-    storedCredentials_ = nullptr;
-}
-
 YSmartPtr<YString> RFBServerSettings::address() const
 {
     return dictionary()->stringForKey(text("address"));

@@ -55,6 +55,14 @@ YSmartPtr<YDictionary> RFBServerSettings::storedCredentials(const YString* uid) 
     return YCast<YDictionary>(object.get());
 }
 
+// A new store holds other items: what was read from the old one is forgotten.
+void RFBServerSettings::setCredentialStore(YKeychain* store)
+{
+    credentialStore_ = store;
+    storedCredentialsRead_ = false;
+    storedCredentials_ = nullptr;
+}
+
 YSmartPtr<YDictionary> RFBServerSettings::storedCredentialsCached() const
 {
     if (!storedCredentialsRead_) {

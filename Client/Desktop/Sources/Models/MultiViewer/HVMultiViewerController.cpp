@@ -28,18 +28,6 @@ YSmartPtr<YString> controllerText(const char* text)
     return YString::stringWithUTF8String(text);
 }
 
-enum class Kind { Double, Bool, Int };
-struct Setting {
-    const char* key;
-    Kind kind;
-};
-const Setting kSettings[] = {
-    {"multiViewerGridItemWidth", Kind::Double},   {"multiViewerSlideshowPeriod", Kind::Double},
-    {"multiViewerShowServerInfo", Kind::Bool},    {"multiViewerServerTitleType", Kind::Int},
-    {"multiViewerShowUserIcon", Kind::Bool},      {"multiViewerImageQuality", Kind::Int},
-    {"multiViewerMoveMouseOnConnect", Kind::Bool},
-};
-
 } // namespace
 
 bool HVMultiViewerController::isShownType(const YString* type)
@@ -86,36 +74,10 @@ void* HVMultiViewerController::cast(YClassName name) const
     return YObject::cast(name);
 }
 
-void HVMultiViewerController::readProperties()
-{
-    YSmartPtr<YAppSettings> app = serverList_ ? serverList_->appSettings() : YAppSettings::sharedSettings();
-    properties_ = YMutableDictionary::dictionary();
-    for (const Setting& setting : kSettings) {
-        YSmartPtr<YString> key = controllerText(setting.key);
-        YSmartPtr<YNumber> value;
-        if (setting.kind == Kind::Double) value = YNumber::numberWithDouble(YAppSettings::doubleForKey(app, key));
-        if (setting.kind == Kind::Bool) value = YNumber::numberWithBool(YAppSettings::boolForKey(app, key));
-        if (setting.kind == Kind::Int) value = YNumber::numberWithInt(YAppSettings::intForKey(app, key));
-        properties_->setObjectForKey(value, key);
-    }
-}
-
-int32_t HVMultiViewerController::qualityLevel() const
-{
-    auto* number = YCastPtr<YNumber>(properties_->objectForKey(controllerText("multiViewerImageQuality")));
-    return number ? number->intValue() : 1;
-}
-
-bool HVMultiViewerController::boolProperty(const char* key) const
-{
-    auto* number = YCastPtr<YNumber>(properties_->objectForKey(controllerText(key)));
-    return number && number->boolValue();
-}
-
 YSmartPtr<HVMultiViewerConnection> HVMultiViewerController::makeConnection(RFBServerSettings* settings)
 {
     YSmartPtr<HVMultiViewerConnection> connection =
-        YMake<HVMultiViewerConnection>(this, settings, serverList_.get(), qualityLevel());
+        YMake<HVMultiViewerConnection>(this, settings, serverList_.get(), properties_.qualityLevel());
     connection->userInfo()->setObjectForKey(YNumber::numberWithInt(kActionBusy), controllerText("action"));
     return connection;
 }
@@ -128,9 +90,9 @@ void HVMultiViewerController::setClassFactory(YClassFactory* factory)
 bool HVMultiViewerController::start()
 {
     YLog(kHVMultiViewerControllerTag, this, kYLogLevelDebug, "starting.");
-    readProperties();
+    properties_.read(serverList_ ? serverList_->appSettings() : YAppSettings::sharedSettings());
     viewer_ = std::make_unique<HVMVCocoaViewer>(this, factory_.get());
-    YSmartPtr<YMutableDictionary> initial = YMutableDictionary::dictionaryWithDictionary(properties_);
+    YSmartPtr<YMutableDictionary> initial = YMutableDictionary::dictionaryWithDictionary(properties_.dictionary());
     initial->setObjectForKey(YNumber::numberWithInt(int32_t(entries_->count())), controllerText("initialItemsCount"));
     if (!viewer_->activate(initial)) {
         YLog(kHVMultiViewerControllerTag, this, kYLogLevelDebug, "viewer failed to activate.");
@@ -178,8 +140,7 @@ HVMultiViewerConnection* HVMultiViewerController::connectionAt(int32_t index) co
 void HVMultiViewerController::setItemTitle(int32_t index, RFBServerSettings* settings)
 {
     if (!viewer_ || !settings) return;
-    auto* type = YCastPtr<YNumber>(properties_->objectForKey(controllerText("multiViewerServerTitleType")));
-    YSmartPtr<YString> title = type && type->intValue() != 0 ? settings->address() : settings->name();
+    YSmartPtr<YString> title = properties_.titlesByAddress() ? settings->address() : settings->name();
     viewer_->setItemTitle(title, index);
 }
 
@@ -244,6 +205,17 @@ void HVMultiViewerController::reconnectItem(int32_t index)
     old->drop();
     establishItem(index, connection);
     updateToolbarForItem(index);
+}
+
+// The dispatcher is the app: it opens a regular viewer for an item and forgets the controller once
+// its window closes.
+void HVMultiViewerController::connectItem(int32_t index, bool observe, bool curtain)
+{
+    if (dying_) return;
+    HVMultiViewerConnection* connection = connectionAt(index);
+    if (!connection || !dispatcher_) return;
+    YSmartPtr<RFBServerSettings> settings = settingsToKeep(connection);
+    if (settings) dispatcher_->connectToServer(settings, observe, curtain);
 }
 
 void HVMultiViewerController::viewerWantsToClose()

@@ -7,6 +7,7 @@
 //
 // Only VNC and HVP entries are admitted. Everything runs on the main thread.
 
+#include "Client/Desktop/Sources/Models/MultiViewer/HVMultiViewerControllerProperties.h"
 #include "Client/Desktop/Sources/Models/MultiViewer/MHVMultiViewerConnectionDelegate.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
@@ -112,7 +113,7 @@ public:
     YArray* entries() const { return entries_; }
     YArray* connections() const { return connections_; }
     HVServerList* serverList() const { return serverList_; }
-    YMutableDictionary* properties() const { return properties_; }
+    YMutableDictionary* properties() const { return properties_.dictionary(); }
     YArray* pendingRequests() const { return pendingRequests_; }
     int32_t currentRequest() const { return currentRequest_; }
     HVMVCocoaViewer* viewer() const { return viewer_.get(); }
@@ -120,7 +121,6 @@ public:
     bool isDying() const { return dying_; }
 
 private:
-    void readProperties();
     void establishConnections();
     void establishItem(int32_t index, HVMultiViewerConnection* connection);
     YSmartPtr<HVMultiViewerConnection> makeConnection(RFBServerSettings* settings);
@@ -144,8 +144,6 @@ private:
     YSmartPtr<RFBServerSettings> droppedSettings(const YString* uid) const;
     static bool isShownType(const YString* type);
     YSmartPtr<YMutableDictionary> makeRequest(int32_t index, int32_t type) const;
-    int32_t qualityLevel() const;
-    bool boolProperty(const char* key) const;
     // Sets the status, "action" 0, continues and refreshes: the steps every answer takes.
     void proceed(int32_t index, const char* status);
     void cancelItem(int32_t index);
@@ -168,6 +166,6 @@ private:
     YSmartPtr<YClassFactory> factory_;
     int32_t currentRequest_ = -1;
     YSmartPtr<YMutableArray> pendingRequests_ = YMutableArray::array();
-    YSmartPtr<YMutableDictionary> properties_ = YMutableDictionary::dictionary();
+    HVMultiViewerControllerProperties properties_;
     MHVMultiViewerDispatcher* dispatcher_ = nullptr;
 };

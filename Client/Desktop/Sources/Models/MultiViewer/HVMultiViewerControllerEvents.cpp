@@ -97,7 +97,7 @@ void HVMultiViewerController::connectionFBValidated(HVMultiViewerConnection* con
     auto* userName = YCastPtr<YString>(connection->userInfo()->objectForKey(eventText("username")));
     setItemStatus(index, userName, false, false);
     setItemAction(index, kActionConnected);
-    if (boolProperty("multiViewerMoveMouseOnConnect")) connection->wakeScreensaver();
+    if (properties_.boolProperty("multiViewerMoveMouseOnConnect")) connection->wakeScreensaver();
     saveSessionSettings(connection);
     updateToolbarForItem(index);
 }

@@ -48,15 +48,6 @@ YSmartPtr<RFBServerSettings> HVMultiViewerController::settingsToKeep(HVMultiView
     return settings;
 }
 
-void HVMultiViewerController::connectItem(int32_t index, bool observe, bool curtain)
-{
-    if (dying_) return;
-    HVMultiViewerConnection* connection = connectionAt(index);
-    if (!connection || !dispatcher_) return;
-    YSmartPtr<RFBServerSettings> settings = settingsToKeep(connection);
-    if (settings) dispatcher_->connectToServer(settings, observe, curtain);
-}
-
 void HVMultiViewerController::itemObserve(int32_t index)
 {
     YLog(kHVMultiViewerControllerItemsTag, this, kYLogLevelDebug, "viewer: observe %d.", index);
@@ -170,23 +161,16 @@ void HVMultiViewerController::setProperty(const YString* key, YObject* value)
     YLog(kHVMultiViewerControllerItemsTag, this, kYLogLevelDebug, "viewer: set property %s.", printable(key));
     if (dying_ || !key) return;
     auto* number = YCastPtr<YNumber>(value);
-    if (value) properties_->setObjectForKey(value, const_cast<YString*>(key));
     YSmartPtr<YAppSettings> app = serverList_ ? serverList_->appSettings() : YAppSettings::sharedSettings();
+    properties_.store(key, value, app);
     const std::string name = key->UTF8String();
-    if (number && (name == "multiViewerGridItemWidth" || name == "multiViewerSlideshowPeriod")) {
-        YAppSettings::setDoubleForKey(app, number->doubleValue(), key);
-    } else if (number && (name == "multiViewerShowServerInfo" || name == "multiViewerShowUserIcon" ||
-                          name == "multiViewerMoveMouseOnConnect")) {
-        YAppSettings::setBoolForKey(app, number->boolValue(), key);
-    } else if (number && name == "multiViewerServerTitleType") {
-        YAppSettings::setIntForKey(app, number->intValue(), key);
+    if (number && name == "multiViewerServerTitleType") {
         for (uint64_t i = 0; i < connections_->count(); ++i) {
             auto* connection = YCastPtr<HVMultiViewerConnection>(connections_->objectAtIndex(i));
             if (HVRemoteConnection* session = connection->remoteConnection())
                 setItemTitle(int32_t(i), session->settingsCopy());
         }
     } else if (number && name == "multiViewerImageQuality") {
-        YAppSettings::setIntForKey(app, number->intValue(), key);
         for (uint64_t i = 0; i < connections_->count(); ++i)
             YCastPtr<HVMultiViewerConnection>(connections_->objectAtIndex(i))->setQualityLevel(number->intValue());
     }
