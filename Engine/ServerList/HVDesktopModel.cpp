@@ -98,13 +98,17 @@ void HVDesktopModel::addRDPServerRows(HVSettingsModel* settings, YMutableArray* 
     addHeader(list, "Performance", "HV RDP performance section header", 1, nullptr, "performance");
     addRDPPerformanceItems(settings, list);
     addHeader(list, "Startup", "HV RDP startup section header", 1, nullptr, "startup");
-    addRDPStartupRows(list);
+    addRDPStartupRows(settings, list);
 }
 
-void HVDesktopModel::addRDPStartupRows(YMutableArray* list)
+void HVDesktopModel::addRDPStartupRows(HVSettingsModel* settings, YMutableArray* list)
 {
     addKeys(list, {"rdp.alternateShell", "rdp.shellWorkingDirectory"});
     addHintText(list, "Note: startup options are only available on Windows Server", "RDP Startup comment");
+    // An imported .rdp file or a link can turn RemoteApp on; the session shows the desktop instead.
+    if (flagIsOn(settings, "rdp.remoteAppMode"))
+        addHintText(list, "RemoteApp is not available here: this computer opens its whole desktop in one window",
+                    "RDP RemoteApp unavailable hint");
 }
 
 void HVDesktopModel::addRDPSettingsItems(HVSettingsModel* settings, YMutableArray* list)
@@ -196,5 +200,5 @@ void HVDesktopModel::addCloudRDPGroup(HVSettingsModel* subsetting, YMutableArray
     addRDPPerformanceItems(subsetting, list);
     // No submodel: the subsetting stays current for the startup rows.
     addHeader(list, "Startup", "HV RDP startup section header", 1, nullptr, "startup");
-    addRDPStartupRows(list);
+    addRDPStartupRows(subsetting, list);
 }

@@ -36,7 +36,7 @@ private:
     static void addServerHead(HVSettingsModel* settings, YMutableArray* list);
     static void addVNCServerRows(const YString* kind, HVSettingsModel* settings, YMutableArray* list);
     static void addRDPServerRows(HVSettingsModel* settings, YMutableArray* list);
-    static void addRDPStartupRows(YMutableArray* list);
+    static void addRDPStartupRows(HVSettingsModel* settings, YMutableArray* list);
     static void addCloudVNCGroup(const YString* kind, HVSettingsModel* subsetting, YMutableArray* list);
     static void addCloudRDPGroup(HVSettingsModel* subsetting, YMutableArray* list);
 };

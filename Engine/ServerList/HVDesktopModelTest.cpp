@@ -264,6 +264,15 @@ TEST(HVDesktopModel, RDPRowsFollowTheProfilesAndTheTunnelOrGateway)
     // The RemoteApp keys and the connection type are placed by no model.
     for (const char* key : {"key:rdp.remoteAppMode", "key:connectionType"})
         EXPECT_EQ(std::find(form.begin(), form.end(), key), form.end()) << key;
+    // An entry that an imported file or a link set to RemoteApp is told that it opens as a desktop.
+    const std::string remoteAppHint =
+        "hint:RemoteApp is not available here: this computer opens its whole desktop in one window:::";
+    EXPECT_EQ(std::find(form.begin(), form.end(), remoteAppHint), form.end());
+    YSmartPtr<RDPSettings> remoteApp = entry<RDPSettings>(
+        "connectionTypeRDP", {{"rdp.remoteAppMode", flag(true)}, {"rdp.remoteAppProgram", text("notepad")}});
+    EXPECT_EQ(section(desktopForm(remoteApp), "sectionHeader:Startup:1:startup:", "sectionHeader"),
+              (Lines{"sectionHeader:Startup:1:startup:", "key:rdp.alternateShell", "key:rdp.shellWorkingDirectory",
+                     kStartupHint, remoteAppHint}));
 
     struct Case {
         const char* what;

@@ -35,7 +35,7 @@ bool rdpConnectionResizeIs(const YString* text, const char* value)
 bool RDPConnection::hasAutofitProfile() const
 {
     RDPSettings* entry = rdpSettings();
-    if (!entry || entry->boolForKey(YStr("rdp.remoteAppMode").get())) return false;
+    if (!entry) return false;
     return rdpConnectionResizeIsAutofit(entry->stringForKey(YStr("rdp.desktopSizeProfile").get()).get());
 }
 
@@ -174,7 +174,6 @@ void RDPConnection::desktopSizeLocked(Lock& lock, int64_t* width, int64_t* heigh
 {
     RDPSettings* entry = rdpSettings();
     YSmartPtr<YString> profile = entry->stringForKey(YStr("rdp.desktopSizeProfile").get());
-    if (entry->boolForKey(YStr("rdp.remoteAppMode").get())) profile = YStr("rdp.desktopSizeProfileFullscreen");
     const bool fullscreen = rdpConnectionResizeIs(profile.get(), "rdp.desktopSizeProfileFullscreen") ||
                             rdpConnectionResizeIs(profile.get(), "rdp.desktopSizeProfileFullscreenLandscape");
     const bool portrait = rdpConnectionResizeIs(profile.get(), "rdp.desktopSizeProfileFullscreenPortrait");

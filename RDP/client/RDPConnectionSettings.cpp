@@ -163,7 +163,13 @@ void RDPConnection::applyEntrySettingsLocked(Lock& lock, rdpClientSettings* s)
     s->desktopWidth = uint32_t(width);
     s->desktopHeight = uint32_t(height);
     desktopScale(&s->desktopScalePercent, &s->deviceScalePercent);
-    s->remoteAppMode = on("rdp.remoteAppMode");
+    // The session has no local window per remote program (nor the RemoteApp channel to make them),
+    // so it never asks the server for RemoteApp: a server would start the program with nothing here
+    // to show it. An entry that asks for it (an imported .rdp file, a link) gets the whole desktop.
+    s->remoteAppMode = false;
+    if (on("rdp.remoteAppMode"))
+        YLog(kRDPConnectionSettingsTag, this, kYLogLevelInfo,
+             "RemoteApp is not available here; asking for the whole desktop instead.");
     s->noWallpaper = !on("rdp.enableWallpaper");
     s->noFullWindowDrag = !on("rdp.enableFullWindowDrag");
     s->noMenuAnimations = !on("rdp.enableMenuAnimations");

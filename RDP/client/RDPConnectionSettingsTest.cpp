@@ -83,21 +83,23 @@ TEST_F(RDPConnectionSettingsTest, AutofitSizes)
     EXPECT_EQ(retina.recorder->countOf("current size"), 1u);
 }
 
-TEST_F(RDPConnectionSettingsTest, RemoteAppAsksTheFullscreenQuestionAndWaitsForItsAnswer)
+TEST_F(RDPConnectionSettingsTest, AnEntryAskingForRemoteAppIsConnectedAsAWholeDesktop)
 {
-    RDPTestSession session("rdp://127.0.0.1:3390", [](RDPSettings* e) {
+    // What an imported .rdp file with RemoteApp on leaves: a program name as long as the form takes.
+    const std::string program(16000, 'p');
+    RDPTestSession session("rdp://127.0.0.1:3390", [&](RDPSettings* e) {
         e->setBool(true, YStr("rdp.remoteAppMode").get());
+        set(e, "rdp.remoteAppProgram", program.c_str());
         set(e, "rdp.desktopSizeProfile", "rdp.desktopSizeProfileCustom");
+        e->setInt(1280, YStr("rdp.desktopWidth").get());
+        e->setInt(800, YStr("rdp.desktopHeight").get());
     });
-    int64_t w = 0, h = 0;
-    std::thread asking([&] { session.rdp->desktopSize(&w, &h); });
-    ASSERT_TRUE(session.recorder->waitFor("fullscreen landscape"));
-    // Another answer does not end this question.
-    session.connection->continueWithInit();
-    session.rdp->setDesktopSize(1280, 800, 1.0, 1.0);
-    asking.join();
-    EXPECT_EQ(w, 1280);
-    EXPECT_EQ(h, 800);
+    session.rdp->applyEntrySettings(record);
+    EXPECT_FALSE(record->remoteAppMode) << "the server is never asked to start a program nothing here can show";
+    // The desktop keeps the entry's own size: no full-screen question as a RemoteApp session asks.
+    EXPECT_EQ(record->desktopWidth, 1280u);
+    EXPECT_EQ(record->desktopHeight, 800u);
+    EXPECT_FALSE(session.recorder->seen("fullscreen landscape")) << session.recorder->all();
 }
 
 TEST_F(RDPConnectionSettingsTest, ScalesPerformanceProfilesAndFixedValues)

@@ -7,6 +7,7 @@
 #include "RDP/client/YBitmapRDPGDI.h"
 #include "RDP/core/RdpTestPki.h"
 #include "RDP/gdi/RdpGdi.h"
+#include "Engine/ServerList/RDPFileImport.h"
 
 #include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "RizuDuvadudova/YData.h"
@@ -137,6 +138,43 @@ TEST_F(RDPConnectionXrdpTest, AnotherCertificateAsksAsChangedAndCancelStoresNoth
     EXPECT_TRUE(storedCertificate(session)->isEqual(old.get()));
     EXPECT_EQ(session.recorder->countOf("error"), 0u) << session.recorder->all();
     EXPECT_FALSE(session.recorder->seen("auth 0"));
+}
+
+TEST_F(RDPConnectionXrdpTest, AnImportedRemoteAppFileConnectsToTheWholeDesktop)
+{
+    startXrdp("security_layer=tls");
+    halvane::test::rdp::TrustTestCa trust;
+    // An .rdp file asking for RemoteApp, with and without a program, whose name may be as long as
+    // the form takes; what the user allows of it lands in the entry.
+    for (const std::string& program : {std::string(), std::string(16000, 'p')}) {
+        SCOPED_TRACE(program.size());
+        std::string file = "full address:s:127.0.0.1:" + std::to_string(xrdp->port()) + "\nremoteapplicationmode:i:1\n";
+        if (!program.empty()) file += "remoteapplicationprogram:s:" + program + "\n";
+        YSmartPtr<RFBServerSettings> imported;
+        YSmartPtr<YDictionary> heldBack;
+        ASSERT_EQ(RDPFileImport::importData(YStr("app.rdp").get(), YData::dataWithBytes(file.data(), file.size()).get(),
+                                            &imported, nullptr, &heldBack),
+                  0);
+        ASSERT_TRUE(imported);
+        if (heldBack) RDPFileImport::applyHeldBack(imported.get(), heldBack.get());
+        ASSERT_TRUE(imported->boolForKey(YStr("rdp.remoteAppMode").get()));
+        RDPTestSession session(url(), [&](RDPSettings* entry) {
+            for (const char* key : {"rdp.remoteAppMode", "rdp.remoteAppProgram"})
+                if (YSmartPtr<YObject> value = imported->valueForKey(YStr(key).get()))
+                    entry->setValueForKey(value.get(), YStr(key).get());
+        });
+        ASSERT_EQ(session.connection->start(), 0);
+        ASSERT_TRUE(session.recorder->waitFor("auth 0")) << session.recorder->all();
+        session.connection->continueWithInit();
+        // The server paints its desktop (here its login window) as it does for any other entry.
+        ASSERT_TRUE(session.recorder->waitFor("validated")) << session.recorder->all();
+        YSmartPtr<RFBFramebuffer> framebuffer = session.rdp->framebuffer();
+        ASSERT_TRUE(framebuffer);
+        EXPECT_EQ(framebuffer->size(), (YIntSize{1024, 768}));
+        EXPECT_TRUE(framebuffer->isComplete());
+        // xrdp notes a client that asks for RemoteApp; this one never does.
+        EXPECT_EQ(xrdp->daemon().readFile("xrdp.log").find("Remote Application Integrated Locally"), std::string::npos);
+    }
 }
 
 TEST_F(RDPConnectionXrdpTest, ACertificateOfATrustedCaIsNeverAskedAbout)

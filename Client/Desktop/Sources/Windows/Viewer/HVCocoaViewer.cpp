@@ -323,8 +323,19 @@ void HVCocoaViewer::activate()
         rendererView_->showLockStateChangedNotifier(true);
     else if (isObserveMode())
         rendererView_->showObservingNotifier();
+    showRemoteAppNoticeOnce();
     rendererView_->setAutofocusEnabled(isAutofocusEnabled());
     updateViewerSettings(isObserveMode());
+}
+
+// An entry imported from an .rdp file or a link may ask for RemoteApp, which the session does not
+// offer: it shows the whole desktop, and says so once in this window.
+void HVCocoaViewer::showRemoteAppNoticeOnce()
+{
+    const RFBServerSettings* entry = entrySettings();
+    if (remoteAppNoticeShown_ || !entry || !entry->boolForKey(YStr("rdp.remoteAppMode").get())) return;
+    remoteAppNoticeShown_ = true;
+    rendererView_->showRemoteAppUnavailableNotifier();
 }
 
 void HVCocoaViewer::mergeWindowIntoTabGroup()

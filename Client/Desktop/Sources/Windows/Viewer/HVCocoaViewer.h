@@ -94,6 +94,7 @@ private:
     // With the setting on, the window becomes the last tab of the one other viewer window (or
     // group of them) open; with none, or two or more, it stays on its own.
     void mergeWindowIntoTabGroup();
+    void showRemoteAppNoticeOnce();
     void bindSession(HVRemoteConnection* session);
     void onFramebufferValidated(HVRemoteConnection* session);
     void onSizeChanged(HVRemoteConnection* session, int64_t width, int64_t height);
@@ -118,6 +119,7 @@ private:
     bool playerPanelDrawable_ = false;
     // The window is placed on the key window's screen when it first shows.
     bool centresWhenShown_ = false;
+    bool remoteAppNoticeShown_ = false;
     YSmartPtr<HVViewerPrintJobs> printJobs_;
     bool systemCursorRequested_ = true;
     bool isLoading_ = false;

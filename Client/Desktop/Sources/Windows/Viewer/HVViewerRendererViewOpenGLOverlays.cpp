@@ -138,6 +138,11 @@ void HVViewerRendererViewOpenGL::showObservingNotifier()
     showIconNotifier("notifier_observe", 1.5);
 }
 
+void HVViewerRendererViewOpenGL::showRemoteAppUnavailableNotifier()
+{
+    showTextNotifier("RemoteAppUnavailable", "RemoteApp is not available here: showing the whole desktop", 6.0, true);
+}
+
 void HVViewerRendererViewOpenGL::showLockStateChangedNotifier(bool locked)
 {
     if (!isDrawingEnabled()) return;

@@ -1,12 +1,14 @@
 // The clipboard notices of the viewer window on Qt under Xvfb, light and dark: each clipboard
 // event's notice is a bubble the renderer draws in the top-left corner of the view, over the
 // remote screen. Each notice's picture is read from the X server into the screenshot folder and
-// checked for the bubble and its white text.
+// checked for the bubble and its white text. An entry asking for RemoteApp gets its notice the
+// same way when its window opens.
 
 #include "Client/Desktop/Sources/Qt/X11/Viewer/HVViewerWindowQtFixture.h"
 
 #include "Client/Desktop/Sources/Models/UI/HVAppearance.h"
 #include "Client/Desktop/Sources/Qt/HVQtAppearance.h"
+#include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ViewerScene/Widgets/HVGLNotifier.h"
 #include "ZoduDideruz/GLToolkit/YGLTextLabel.h"
 
@@ -83,4 +85,23 @@ TEST_F(ViewerClipboardNoticesQt, EachNoticeShowsInTheTopLeftCornerLight)
 TEST_F(ViewerClipboardNoticesQt, EachNoticeShowsInTheTopLeftCornerDark)
 {
     showEach(true);
+}
+
+TEST_F(ViewerClipboardNoticesQt, AnEntryAskingForRemoteAppSaysItShowsTheWholeDesktop)
+{
+    beforeViewer = [&] {
+        delegate->entry = RFBServerSettings::settingsWithType(YStr("connectionTypeRDP"), YStr("Office"), YStr("192.0.2.11"));
+        delegate->entry->setBool(true, YStr("rdp.remoteAppMode").get());
+        delegate->session->entry = delegate->entry;
+    };
+    ASSERT_NO_FATAL_FAILURE(open(1280, 800));
+    if (IsSkipped()) return;
+    EXPECT_TRUE(untilShown([&](const QImage& shot) { return noticeShown(shot); }, "viewer-remoteapp-unavailable"));
+    EXPECT_EQ(std::string(YUTF8OrEmpty(renderer->textNotifier()->label()->text().get())),
+              "RemoteApp is not available here: showing the whole desktop");
+    expectPicture(last);
+    // Once a window: showing the window again says nothing more.
+    renderer->textNotifier()->label()->setText(YStr("").get());
+    viewer->activate();
+    EXPECT_EQ(std::string(YUTF8OrEmpty(renderer->textNotifier()->label()->text().get())), "");
 }
