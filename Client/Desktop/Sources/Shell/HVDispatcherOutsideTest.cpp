@@ -310,6 +310,22 @@ TEST_F(DispatcherOutsideTest, AConnectionFileFromOutsideIsKeptOnlyWhenTheUserSay
     dropAll();
 }
 
+// A connection file whose port is none is refused with the sentence naming it: no question, no
+// session, never the default port instead.
+TEST_F(DispatcherOutsideTest, AConnectionFileWhosePortIsNoneIsRefusedNamingIt)
+{
+    for (const char* named : {"abc", "0", "70000"}) {
+        SCOPED_TRACE(named);
+        const std::string rdp = file("port.rdp", std::string("full address:s:127.0.0.1:") + named + "\r\n");
+        const size_t alerts = fake_->alerts().size();
+        dispatcher_->openFile(YStr(rdp.c_str()).get());
+        ASSERT_EQ(fake_->alerts().size(), alerts + 1);
+        EXPECT_EQ(fake_->alerts().back().informative,
+                  std::string("The port \u201c") + named + "\u201d can't be used: a port is a number from 1 to 65535.");
+        EXPECT_EQ(sessions(), 0u);
+    }
+}
+
 // Xvnc as the real peer: while the question is up no connection reaches it and the local
 // clipboard's marker cannot be read there; once allowed, the session reaches the framebuffer and
 // a local copy of the marker is the server's clipboard.

@@ -318,9 +318,11 @@ YSmartPtr<RFBServerSettings> HVDispatcher::readConnectionFile(const YString* pat
     YSmartPtr<YData> data = YData::dataWithContentsOfFile(path);
     if (!data) return nullptr;
     YSmartPtr<RFBServerSettings> entry;
+    YSmartPtr<YString> refusal;
     const YResult result = extension == "rdp"
-                               ? RDPFileImport::importData(name, data, &entry, serverList_, heldBack)
+                               ? RDPFileImport::importData(name, data, &entry, serverList_, heldBack, &refusal)
                                : VNCLocationImport::importData(name, data, serverList_, &entry);
+    if (refusal) showURLError(refusal);
     if (result != 0 || !entry) return nullptr;
     return entry;
 }
