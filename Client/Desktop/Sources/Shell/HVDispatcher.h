@@ -201,6 +201,7 @@ public:
     void connectionUnfocused(HVServerConnection* connection) override;
     void viewerWindowClosed(HVServerConnection* connection, YDictionary* windowState) override;
     void connectionFirstWindowLoaded(HVServerConnection* connection) override;
+    void connectionLearnedServerIdentity(HVServerConnection* connection) override;
 
     // Requests while a session is set up, shown in its connection dialog.
     YResult requestSecurityType(HVServerConnection* connection, YArray* types) override;
@@ -317,9 +318,10 @@ private:
     // Runs the saves the drops left for the loop's next turn; also when the program ends before
     // that turn, so that none is lost.
     void savePendingDrops();
-    // The certificates accepted in a session on an unsaved copy of a stored entry (a link's),
-    // written to the stored entry alone.
+    // The certificates accepted in a session and the strongest security each server used, written
+    // to the stored entry alone (a link's copy is never saved whole).
     void keepAcceptedCertificates(RFBServerSettings* settings);
+    void keepSavedCredentials(HVConnection* record);
 
     void makeFolders();
     void readHistory();
