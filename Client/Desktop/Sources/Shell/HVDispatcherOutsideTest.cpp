@@ -19,12 +19,15 @@
 #include "Engine/Clipboard/HVPasteboardManagerMemory.h"
 #include "Engine/Clipboard/HVPasteboardMemoryContents.h"
 #include "Engine/ServerList/HVServerList.h"
+#include "Engine/ServerList/HVSettingsFromURL.h"
+#include "Engine/ServerList/RFBSettings.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ServerList/ServerListTestSupport.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
+#include "RizuDuvadudova/YURL.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/RunLoopPump.h"
 #include "Tests/Support/TestHome.h"
@@ -231,6 +234,81 @@ TEST_F(DispatcherOutsideTest, DontAskAgainHoldsForThatComputerAlone)
     ASSERT_EQ(fake_->alerts().size(), before + 1);
     EXPECT_EQ(fake_->alerts().back().message, "Allow these settings?");
     EXPECT_EQ(sessions(), 0u);
+}
+
+// A web page's link to a stored computer (halvane://stored?byName=...) asks like any link from
+// outside, naming the entry and that its saved password and settings would be used; nothing
+// reaches the server before Connect. "Don't ask again" holds for that entry alone, not for a
+// link to its address. The same link typed in the program opens it unasked; one naming the
+// entry by its UID names no entry.
+TEST_F(DispatcherOutsideTest, AStoredComputerOpenedFromOutsideAsksNamingItBeforeItsPasswordGoes)
+{
+    Listener server;
+    const std::string port = std::to_string(server.port());
+    YSmartPtr<YError> error;
+    YSmartPtr<RFBServerSettings> entry = HVSettingsFromURL::settingsFromURL(
+        YURL::URLWithString(YStr(("vnc://127.0.0.1:" + port).c_str())).get(), &error, nullptr, nullptr);
+    ASSERT_TRUE(entry);
+    entry->setCredentialStore(keychain_);
+    entry->setName(YStr("Office").get());
+    YCastPtr<RFBSettings>(entry.get())->setSecurityType(RFBSettings::kSecurityTypeVNC);
+    YCastPtr<RFBSettings>(entry.get())->setVncPassword(YStr("hush77").get());
+    entry->setNeedStoreAuth(true);
+    dispatcher_->serverList()->saveServer(entry);
+    const std::string byName = "halvane://stored?byName=Office";
+    bool quietWhileAsked = false;
+    fake_->setWhileAlertIsUp([&](const HVFakeAlertRecord&) { quietWhileAsked = !server.reached() && sessions() == 0; });
+
+    fromOutside(byName);
+    ASSERT_FALSE(fake_->alerts().empty());
+    const HVFakeAlertRecord alert = fake_->alerts().back();
+    EXPECT_TRUE(quietWhileAsked);
+    EXPECT_EQ(sessions(), 0u);
+    EXPECT_FALSE(server.reached());
+    EXPECT_EQ(alert.message, "Connect to Office?");
+    EXPECT_EQ(alert.buttons, (std::vector<std::string>{"Connect", "Cancel"}));
+    EXPECT_EQ(alert.suppression, "Don't ask again for this computer");
+    for (const std::string& line : {std::string("Stored computer: Office (with its saved password and settings)"),
+                                    "Computer: 127.0.0.1, port " + port, std::string("The session will share: the clipboard.")})
+        EXPECT_TRUE(has(alert.informative, line)) << line << "\n" << alert.informative;
+    EXPECT_FALSE(has(alert.informative, "hush77"));
+
+    // Connect with "don't ask again": the entry opens, with its password, and is not asked again.
+    fake_->checkNextSuppressionButton();
+    fake_->queueAlertAnswer(0);
+    fromOutside(byName);
+    ASSERT_EQ(sessions(), 1u);
+    EXPECT_EQ(opened()->serverUid()->UTF8String(), std::string(entry->serverUid()->UTF8String()));
+    dropAll();
+    size_t alerts = fake_->alerts().size();
+    fromOutside(byName);
+    EXPECT_EQ(fake_->alerts().size(), alerts);
+    EXPECT_EQ(sessions(), 1u);
+    dropAll();
+
+    // Its address in a link is another computer to the question: asked, and without its password.
+    alerts = fake_->alerts().size();
+    fake_->queueAlertAnswer(0);
+    fromOutside("vnc://127.0.0.1:" + port);
+    ASSERT_EQ(fake_->alerts().size(), alerts + 1);
+    ASSERT_EQ(sessions(), 1u);
+    EXPECT_FALSE(YCastPtr<RFBSettings>(opened())->hasVncPassword());
+    dropAll();
+
+    // Its UID is no name.
+    alerts = fake_->alerts().size();
+    fromOutside("halvane://stored?byName=" + std::string(entry->serverUid()->UTF8String()));
+    ASSERT_EQ(fake_->alerts().size(), alerts + 1);
+    EXPECT_EQ(fake_->alerts().back().message, "URL Error");
+    EXPECT_EQ(sessions(), 0u);
+
+    // Typed in the program's own windows: opened unasked.
+    app_->removeObjectForKey(YStr("HVLinkTrustedComputers").get());
+    alerts = fake_->alerts().size();
+    EXPECT_TRUE(dispatcher_->processURL(YStr(byName.c_str()).get()));
+    EXPECT_EQ(fake_->alerts().size(), alerts);
+    EXPECT_EQ(sessions(), 1u);
+    dropAll();
 }
 
 // A link with every sharing option on: the one question is the held-back alert, which names the

@@ -217,7 +217,7 @@ bool HVDispatcher::processURL(const YString* text, bool fromOutside)
     YSmartPtr<YString> error;
     if (lower(HVDispatcherURLUTF8(url->host())) == "stored") {
         YLog(kHVDispatcherURLTag, this, kYLogLevelDebug, "stored host.");
-        if (openStoredURL(parameters, fullscreen, &error)) return true;
+        if (openStoredURL(parameters, fullscreen, fromOutside, &error)) return true;
     } else {
         YLog(kHVDispatcherURLTag, this, kYLogLevelDebug, "generate settings and connect.");
         YSmartPtr<YError> conversionError;
@@ -245,7 +245,8 @@ bool HVDispatcher::processURL(const YString* text, bool fromOutside)
     return false;
 }
 
-bool HVDispatcher::openStoredURL(const YDictionary* parameters, bool fullscreen, YSmartPtr<YString>* error)
+bool HVDispatcher::openStoredURL(const YDictionary* parameters, bool fullscreen, bool fromOutside,
+                                 YSmartPtr<YString>* error)
 {
     YSmartPtr<YString> name = parameters->stringForKey(YStr("byName").get());
     if (!name) {
@@ -262,9 +263,9 @@ bool HVDispatcher::openStoredURL(const YDictionary* parameters, bool fullscreen,
     YSmartPtr<RFBServerSettings> copy = RFBServerSettings::copyOf(stored);
     YSmartPtr<YDictionary> applied, heldBack;
     HVSettingsFromURL::filterParameters(parameters, &applied, &heldBack);
-    // The entry is one the user keeps in the list: its link asks only when it brings held-back
-    // settings.
-    const int64_t answer = confirmConnection(copy, heldBack, kOriginTyped, nullptr);
+    // A link typed in the program's own windows asks only when it brings held-back settings; one
+    // from outside (a web page's) asks before the stored password and settings go anywhere.
+    const int64_t answer = confirmConnection(copy, heldBack, fromOutside ? kOriginOutsideStored : kOriginTyped, nullptr);
     if (answer < 0) return true;
     copy->applyURLParameters(applied);
     if (answer == 1) copy->applyURLParameters(heldBack);
