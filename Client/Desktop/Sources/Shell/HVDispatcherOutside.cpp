@@ -147,8 +147,9 @@ int64_t HVDispatcher::confirmConnection(RFBServerSettings* settings, const YDict
         alert->addButtonWithTitle(YLocalizedString("Allow", "[Desktop] Held-back settings alert - button"));
         alert->addButtonWithTitle(YLocalizedString("Don't Allow", "[Desktop] Held-back settings alert - button"));
         alert->addButtonWithTitle(YLocalizedString("Cancel", "[Desktop] Held-back settings alert - button"));
-        // Escape goes on without them; from outside it opens nothing.
+        // Escape and Return go on without them; from outside they open nothing.
         alert->setEscapeButtonIndex(outside ? 2 : 1);
+        alert->setDefaultButtonIndex(outside ? 2 : 1);
         answers = {1, 0, -1};
     } else {
         YSmartPtr<YString> title = YString::stringWithFormat(
@@ -164,6 +165,9 @@ int64_t HVDispatcher::confirmConnection(RFBServerSettings* settings, const YDict
         alert->setInformativeText(YStr((intro + "\n\n" + computer).c_str()).get());
         alert->addButtonWithTitle(YLocalizedString("Connect", "[Desktop] Outside connection - button"));
         alert->addButtonWithTitle(YLocalizedString("Cancel", "[Desktop] Outside connection - button"));
+        // Connecting is a click, never a Return pressed by reflex.
+        alert->setEscapeButtonIndex(1);
+        alert->setDefaultButtonIndex(1);
         answers = {0, -1};
     }
     if (outside) {

@@ -39,6 +39,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -386,6 +387,62 @@ TEST_F(DispatcherOutsideTest, AConnectionFileFromOutsideIsKeptOnlyWhenTheUserSay
     EXPECT_EQ(dispatcher_->serverList()->serverCount(), stored + 1);
     EXPECT_FALSE(opened()->boolForKey(YStr("settings.doNotSaveSettings").get()));
     dropAll();
+}
+
+// Return in each question that would share something or trust someone answers with the safe
+// button, the one Escape presses too: a link from outside, a stored computer from outside,
+// held-back settings from outside and typed, and a connection file with "keep this computer".
+TEST_F(DispatcherOutsideTest, ReturnInEveryQuestionOpensNothingAndSharesNothing)
+{
+    Listener server;
+    const std::string port = std::to_string(server.port());
+    YSmartPtr<YError> error;
+    YSmartPtr<RFBServerSettings> entry = HVSettingsFromURL::settingsFromURL(
+        YURL::URLWithString(YStr(("vnc://127.0.0.1:" + port).c_str())).get(), &error, nullptr, nullptr);
+    ASSERT_TRUE(entry);
+    entry->setName(YStr("Office").get());
+    dispatcher_->serverList()->saveServer(entry);
+    const std::string rdp = file("shared.rdp", "full address:s:127.0.0.1:" + port + "\r\nredirectprinters:i:1\r\n");
+    const std::string plain = file("plain.rdp", "full address:s:127.0.0.1:" + port + "\r\n");
+    const uint64_t stored = dispatcher_->serverList()->serverCount();
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        const char* safe;
+    } cases[] = {
+        {"a link from outside", [&] { fromOutside("vnc://127.0.0.1:" + port); }, "Cancel"},
+        {"a stored computer from outside", [&] { fromOutside("halvane://stored?byName=Office"); }, "Cancel"},
+        {"held-back settings from outside", [&] { fromOutside("vnc://127.0.0.1:" + port + "?sshTunnelHost=127.0.0.5"); },
+         "Cancel"},
+        {"a file with shared printers", [&] { dispatcher_->openFile(YStr(rdp.c_str()).get()); }, "Cancel"},
+        {"a file to keep", [&] { dispatcher_->openFile(YStr(plain.c_str()).get()); }, "Cancel"},
+        // Last: it connects.
+        {"held-back settings typed",
+         [&] { dispatcher_->processURL(YStr(("vnc://127.0.0.1:" + port + "?sshTunnelHost=127.0.0.5").c_str()).get()); },
+         "Don't Allow"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t alerts = fake_->alerts().size();
+        fake_->queueAlertReturn();
+        c.open();
+        ASSERT_EQ(fake_->alerts().size(), alerts + 1);
+        const HVFakeAlertRecord& alert = fake_->alerts().back();
+        ASSERT_GE(alert.defaultIndex, 0);
+        ASSERT_LT(alert.defaultIndex, int64_t(alert.buttons.size()));
+        EXPECT_EQ(alert.buttons[size_t(alert.defaultIndex)], c.safe);
+        EXPECT_EQ(alert.escapeIndex, alert.defaultIndex);
+        if (std::string(c.safe) == "Don't Allow") {
+            // Typed: it goes on, without what was held back.
+            ASSERT_EQ(sessions(), 1u);
+            EXPECT_FALSE(opened()->boolForKey(YStr("ssh.useTunnel").get()));
+            dropAll();
+        } else {
+            EXPECT_EQ(sessions(), 0u);
+            EXPECT_FALSE(server.reached());
+        }
+        EXPECT_EQ(dispatcher_->serverList()->serverCount(), stored);
+    }
 }
 
 // A connection file whose port is none is refused with the sentence naming it: no question, no

@@ -2385,7 +2385,8 @@ TEST_F(HalvaneProgram, AnImportedRDPFileWithoutAPasswordAsksForItBeforeConnectin
     programWriteScreenshot(programWindowPicture(display_, question), "program-rdp-file-question");
     EXPECT_EQ(run.output().find("connecting to server with settings"), std::string::npos) << run.output();
     ASSERT_EQ(activate("Connect to 127.0.0.1?"), 0);
-    ASSERT_EQ(xdotool("key Return"), 0);
+    // Return would press Cancel, the question's default: Connect is the button before it.
+    ASSERT_EQ(xdotool("key shift+Tab space"), 0);
     ASSERT_TRUE(run.waitForText("RDP login incomplete, asking before connecting.")) << run.output();
     std::string window;
     // Without a keyring the imported entry's user name is not kept there, and an alert says so
