@@ -135,6 +135,18 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
+    // The stored VNC computer "Office" for 127.0.0.1 at the port.
+    YSmartPtr<RFBServerSettings> storeOffice(const std::string& port)
+    {
+        YSmartPtr<YError> error;
+        YSmartPtr<RFBServerSettings> entry = HVSettingsFromURL::settingsFromURL(
+            YURL::URLWithString(YStr(("vnc://127.0.0.1:" + port).c_str())).get(), &error, nullptr, nullptr);
+        if (!entry) return nullptr;
+        entry->setCredentialStore(keychain_);
+        entry->setName(YStr("Office").get());
+        dispatcher_->serverList()->saveServer(entry);
+        return entry;
+    }
     uint64_t sessions() const { return dispatcher_->connections()->count(); }
     RFBServerSettings* opened(uint64_t index = 0) const
     {
@@ -246,12 +258,8 @@ TEST_F(DispatcherOutsideTest, AStoredComputerOpenedFromOutsideAsksNamingItBefore
 {
     Listener server;
     const std::string port = std::to_string(server.port());
-    YSmartPtr<YError> error;
-    YSmartPtr<RFBServerSettings> entry = HVSettingsFromURL::settingsFromURL(
-        YURL::URLWithString(YStr(("vnc://127.0.0.1:" + port).c_str())).get(), &error, nullptr, nullptr);
+    YSmartPtr<RFBServerSettings> entry = storeOffice(port);
     ASSERT_TRUE(entry);
-    entry->setCredentialStore(keychain_);
-    entry->setName(YStr("Office").get());
     YCastPtr<RFBSettings>(entry.get())->setSecurityType(RFBSettings::kSecurityTypeVNC);
     YCastPtr<RFBSettings>(entry.get())->setVncPassword(YStr("hush77").get());
     entry->setNeedStoreAuth(true);
@@ -396,12 +404,7 @@ TEST_F(DispatcherOutsideTest, ReturnInEveryQuestionOpensNothingAndSharesNothing)
 {
     Listener server;
     const std::string port = std::to_string(server.port());
-    YSmartPtr<YError> error;
-    YSmartPtr<RFBServerSettings> entry = HVSettingsFromURL::settingsFromURL(
-        YURL::URLWithString(YStr(("vnc://127.0.0.1:" + port).c_str())).get(), &error, nullptr, nullptr);
-    ASSERT_TRUE(entry);
-    entry->setName(YStr("Office").get());
-    dispatcher_->serverList()->saveServer(entry);
+    ASSERT_TRUE(storeOffice(port));
     const std::string rdp = file("shared.rdp", "full address:s:127.0.0.1:" + port + "\r\nredirectprinters:i:1\r\n");
     const std::string plain = file("plain.rdp", "full address:s:127.0.0.1:" + port + "\r\n");
     const uint64_t stored = dispatcher_->serverList()->serverCount();

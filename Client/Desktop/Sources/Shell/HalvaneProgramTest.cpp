@@ -186,6 +186,9 @@ protected:
         options.height = 768;
         ASSERT_TRUE(server.start(options)) << server.error();
     }
+    // Clicks Always Accept in the VNC certificate window once it shows (its screenshot written
+    // under the name given, unless empty); defined beside the tests that use it.
+    void alwaysAcceptVNCCertificate(ProgramRun& run, const std::string& screenshot);
     // The id of the program's viewer window once it shows the server's whole screen (its title
     // may go on with the keyboard mode once it has the focus).
     void viewerWindow(ProgramRun& run, std::string* window)
@@ -1457,6 +1460,25 @@ print(pin, level)
 
 } // namespace
 
+void HalvaneProgram::alwaysAcceptVNCCertificate(ProgramRun& run, const std::string& screenshot)
+{
+    std::string question;
+    ASSERT_TRUE(findWindow("VNC Certificate", &question)) << run.output();
+    ASSERT_EQ(activate("VNC Certificate"), 0);
+    // The dialog behind it, hidden meanwhile, carries the same title: the window to click is
+    // the one with the focus.
+    ASSERT_EQ(display_.run("xdotool getwindowfocus", 10, &question), 0);
+    question = trimmed(question);
+    if (!screenshot.empty()) programWriteScreenshot(programScreenPicture(display_), screenshot);
+    // Always Accept sits at the window's bottom right, 20 from the edge, 16 up, 130 by 28.
+    std::string geometry;
+    ASSERT_EQ(display_.run("xdotool getwindowgeometry --shell " + question, 10, &geometry), 0);
+    const size_t at = geometry.find("HEIGHT=");
+    ASSERT_NE(at, std::string::npos) << geometry;
+    const int height = std::atoi(geometry.c_str() + at + 7);
+    ASSERT_EQ(xdotool("mousemove --window " + question + " 355 " + std::to_string(height - 30) + " click 1"), 0);
+}
+
 // A stored VNC computer behind Xvnc with X509None and a self-signed certificate: the VNC
 // certificate window asks with the certificate's details and its three buttons (the screenshot
 // shows it), Always Accept goes on to the viewer and pins the certificate's SHA-256 for the host
@@ -1479,21 +1501,7 @@ TEST_F(HalvaneProgram, AnUntrustedVNCCertificateIsAskedInTheCertificateWindowAnd
     {
         ProgramRun run({program_, "--yloglevel=debug", url}, output("vnc-certificate"));
         ASSERT_TRUE(run.started());
-        std::string question;
-        ASSERT_TRUE(findWindow("VNC Certificate", &question)) << run.output();
-        ASSERT_EQ(activate("VNC Certificate"), 0);
-        // The dialog behind it, hidden meanwhile, carries the same title: the window to click is
-        // the one with the focus.
-        ASSERT_EQ(display_.run("xdotool getwindowfocus", 10, &question), 0);
-        question = trimmed(question);
-        programWriteScreenshot(programScreenPicture(display_), "program-vnc-certificate");
-        // Always Accept sits at the window's bottom right, 20 from the edge, 16 up, 130 by 28.
-        std::string geometry;
-        ASSERT_EQ(display_.run("xdotool getwindowgeometry --shell " + question, 10, &geometry), 0);
-        const size_t at = geometry.find("HEIGHT=");
-        ASSERT_NE(at, std::string::npos) << geometry;
-        const int height = std::atoi(geometry.c_str() + at + 7);
-        ASSERT_EQ(xdotool("mousemove --window " + question + " 355 " + std::to_string(height - 30) + " click 1"), 0);
+        ASSERT_NO_FATAL_FAILURE(alwaysAcceptVNCCertificate(run, "program-vnc-certificate"));
         ASSERT_TRUE(run.waitForText("accept always.")) << run.output();
         ASSERT_TRUE(run.waitForText("fetched framebuffer.", 60)) << run.output();
         std::string viewer;
@@ -1548,17 +1556,7 @@ TEST_F(HalvaneProgram, WhatAServerTaughtOutlivesAKilledProgram)
     {
         ProgramRun run({program_, "--yloglevel=debug", url}, output("vnc-killed"));
         ASSERT_TRUE(run.started());
-        std::string question;
-        ASSERT_TRUE(findWindow("VNC Certificate", &question)) << run.output();
-        ASSERT_EQ(activate("VNC Certificate"), 0);
-        ASSERT_EQ(display_.run("xdotool getwindowfocus", 10, &question), 0);
-        question = trimmed(question);
-        std::string geometry;
-        ASSERT_EQ(display_.run("xdotool getwindowgeometry --shell " + question, 10, &geometry), 0);
-        const size_t at = geometry.find("HEIGHT=");
-        ASSERT_NE(at, std::string::npos) << geometry;
-        const int height = std::atoi(geometry.c_str() + at + 7);
-        ASSERT_EQ(xdotool("mousemove --window " + question + " 355 " + std::to_string(height - 30) + " click 1"), 0);
+        ASSERT_NO_FATAL_FAILURE(alwaysAcceptVNCCertificate(run, ""));
         ASSERT_TRUE(run.waitForText("fetched framebuffer.", 60)) << run.output();
         run.signal(SIGKILL);
         run.wait(30.0);
