@@ -19,6 +19,9 @@ public:
     static int64_t parse(const YObject* value);
     // The sentence refusing the value as a port, naming it; null when the value is a port.
     static YSmartPtr<YString> refusal(const YObject* value);
+    // The refusal of the port written in a URL's authority ("scheme://user@host:port/..."), for a
+    // URL that does not parse: null when it names no port or a port that is one.
+    static YSmartPtr<YString> refusalInURLText(const YString* text);
 
     HVServerPort() = delete;
 };

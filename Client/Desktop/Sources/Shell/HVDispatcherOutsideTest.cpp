@@ -448,10 +448,20 @@ TEST_F(DispatcherOutsideTest, ReturnInEveryQuestionOpensNothingAndSharesNothing)
     }
 }
 
-// A connection file whose port is none is refused with the sentence naming it: no question, no
-// session, never the default port instead.
-TEST_F(DispatcherOutsideTest, AConnectionFileWhosePortIsNoneIsRefusedNamingIt)
+// A connection file or a link whose port is none is refused with the sentence naming it: no
+// question, no session, never the default port instead.
+TEST_F(DispatcherOutsideTest, AConnectionFileOrALinkWhosePortIsNoneIsRefusedNamingIt)
 {
+    for (const char* named : {"abc", "0", "70000"}) {
+        SCOPED_TRACE(std::string("link ") + named);
+        const size_t alerts = fake_->alerts().size();
+        dispatcher_->processURL(YStr((std::string("vnc://127.0.0.1:") + named).c_str()).get(), true);
+        ASSERT_EQ(fake_->alerts().size(), alerts + 1);
+        EXPECT_EQ(fake_->alerts().back().message, "URL Error");
+        EXPECT_EQ(fake_->alerts().back().informative,
+                  std::string("The port \u201c") + named + "\u201d can't be used: a port is a number from 1 to 65535.");
+        EXPECT_EQ(sessions(), 0u);
+    }
     for (const char* named : {"abc", "0", "70000"}) {
         SCOPED_TRACE(named);
         const std::string rdp = file("port.rdp", std::string("full address:s:127.0.0.1:") + named + "\r\n");

@@ -12,6 +12,7 @@
 #include "Client/Desktop/Sources/Models/UI/HVAlert.h"
 #include "Client/Desktop/Sources/Models/Viewer/HVInitDialogController.h"
 #include "Engine/ServerList/HVSecretMasking.h"
+#include "Engine/ServerList/HVServerPort.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/HVSettingsFromURL.h"
 #include "Engine/ServerList/RDPFileImport.h"
@@ -205,9 +206,12 @@ bool HVDispatcher::processURL(const YString* text, bool fromOutside)
         plain.erase(at, std::string("_rfb._tcp.").size());
     YSmartPtr<YURL> url = YURL::URLWithString(YStr(plain));
     if (!url) {
+        // A port that is none is named; any other fault is a parse error.
+        YSmartPtr<YString> refusal = HVServerPort::refusalInURLText(YStr(plain));
         if (YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance())
             helper->runAlert(YLocalizedString("URL Error", "Invalid URL alert - title"),
-                             YLocalizedString("parse error", "Invalid URL alert - error text"), YStr("OK"), nullptr, 0);
+                             refusal ? refusal : YLocalizedString("parse error", "Invalid URL alert - error text"),
+                             YStr("OK"), nullptr, 0);
         return false;
     }
     YSmartPtr<YMutableDictionary> parameters = urlParameters(url);
