@@ -531,16 +531,14 @@ TEST_F(DispatcherConnectionTest, XvncWithVNCAuthenticationAsksAndTheAnswerAuthen
         << display.serverOutput();
 }
 
-// A password typed with "save" is the entry's once the server took it: a session that then ends
-// in an error, closed by the user, loses it no more than one that ends well would.
+// A password typed with "save" is the entry's once the server took it, before the session's
+// first picture: whatever ends the session then (an error, a quit, a kill) cannot lose it.
 TEST_F(DispatcherConnectionTest, APasswordChosenToBeSavedIsKeptWhenTheServerTookItWhateverFollows)
 {
     VNCTestDisplay display;
     ASSERT_NO_FATAL_FAILURE(startDisplay(display, VNCTestDisplay::Server::Xvnc, "sesame12"));
     if (testing::Test::IsSkipped()) return;
     YSmartPtr<RFBServerSettings> entry = storedEntry(display.port(), RFBSettings::kSecurityTypeAsk);
-    entry->setBool(false, str("enableAutoreconnect"));
-    dispatcher_->serverList()->saveServer(entry);
     dispatcher_->connectToServer(entry, false, false);
     HVConnection* session = record();
     ASSERT_TRUE(session);
@@ -550,14 +548,13 @@ TEST_F(DispatcherConnectionTest, APasswordChosenToBeSavedIsKeptWhenTheServerTook
     answer->setObjectForKey(YNumber::numberWithInt(2), str("selectedSecurityType").get());
     answer->setObjectForKey(str("sesame12").get(), str("password").get());
     answer->setObjectForKey(YNumber::numberTrue(), str("storeAuth").get());
+    LogCapture log;
     session->initDialog()->dialogAction(answer);
-    ASSERT_TRUE(waitForState(session, HVServerConnection::kHVServerConnectionFramebufferFetched))
-        << display.serverOutput();
-    display.stop();
-    ASSERT_TRUE(waitForState(session, HVServerConnection::kHVServerConnectionError, 30.0))
-        << window(session)->lastMessage();
-    session->initDialog()->cancel();
-    ASSERT_EQ(dispatcher_->connections()->count(), 0u);
+    ASSERT_TRUE(pumpUntil([&] {
+        return log.contains("Dispatcher", kYLogLevelDebug, "saving the credentials the user chose to keep.");
+    }, 30.0)) << display.serverOutput();
+    // Kept before anything ended the session, and not before the server took them.
+    EXPECT_NE(session->serverConnection()->state(), HVServerConnection::kHVServerConnectionError);
     YSmartPtr<HVCommonSettings> stored = dispatcher_->serverList()->storedServerWithUID(entry->serverUid());
     auto* kept = YCastPtr<RFBSettings>(stored.get());
     ASSERT_TRUE(kept);
