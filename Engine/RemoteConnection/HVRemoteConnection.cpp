@@ -138,6 +138,7 @@ void HVRemoteConnection::removeAllCallbacks()
     onBell.clear();
     onAutoreconnectStarting.clear();
     onAutoreconnectFinished.clear();
+    onServerIdentityLearned.clear();
 }
 
 YSmartPtr<YBitmap> HVRemoteConnection::cursorImage() const

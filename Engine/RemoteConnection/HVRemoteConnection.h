@@ -210,4 +210,7 @@ public:
     YCallback<HVRemoteConnection*> onAutoreconnectStarting;
     YCallback<HVRemoteConnection*> onAutoreconnectFinished;
     YCallback<HVRemoteConnection*> onFileClientReady;
+    // The session learned what the entry must keep of the server whatever way the session ends
+    // (the strongest security it used, an identity accepted for good): the entry's copy holds it.
+    YCallback<HVRemoteConnection*> onServerIdentityLearned;
 };

@@ -2,6 +2,7 @@
 
 #include "ZoduDideruz/NetScanner/HVCloudDomain.h"
 #include "Engine/ServerList/HVSecretMasking.h"
+#include "Engine/ServerList/HVServerPort.h"
 #include "Engine/ServerList/HVServerSettingsFactory.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableArray.h"
@@ -156,6 +157,10 @@ YSmartPtr<RFBServerSettings> HVSettingsFromURL::createSettings(const YDictionary
     YSmartPtr<YString> connectionType = connectionTypeFor(type);
     if (!connectionType)
         return fail(error, YString::stringWithFormat("Unknown connection type '%s'", type->UTF8String()));
+    // A port that is none is refused, never replaced by the kind's default port.
+    for (const char* key : {"urlPort", "port"})
+        if (YObject* port = properties->objectForKey(YStr(key)))
+            if (YSmartPtr<YString> refusal = HVServerPort::refusal(port)) return fail(error, refusal);
 
     YSmartPtr<RFBServerSettings> settings =
         isCloud ? HVServerSettingsFactory::createCloudServerSettings(serverList, connectionType, machineUID,

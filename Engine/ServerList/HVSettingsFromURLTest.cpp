@@ -114,6 +114,12 @@ TEST_F(HVSettingsFromURLTest, ErrorsInTheOrderOfTheSteps)
         {"xyz://H", "Unknown connection type 'xyz'"},
         {"halvane://H?type=VNC", "Unknown connection type 'VNC'"},
         {"Vnc://H", "Unknown connection type 'Vnc'"},
+        // A port that is none, never the kind's default port instead.
+        {"vnc://H:0", "The port \u201c0\u201d can't be used: a port is a number from 1 to 65535."},
+        {"rdp://H?port=abc", "The port \u201cabc\u201d can't be used: a port is a number from 1 to 65535."},
+        {"halvane://H?type=vnc&port=70000",
+         "The port \u201c70000\u201d can't be used: a port is a number from 1 to 65535."},
+        {"vesk://H?port=0", "The port \u201c0\u201d can't be used: a port is a number from 1 to 65535."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);

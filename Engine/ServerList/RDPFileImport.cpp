@@ -1,5 +1,6 @@
 #include "Engine/ServerList/RDPFileImport.h"
 
+#include "Engine/ServerList/HVServerPort.h"
 #include "Engine/ServerList/HVServerSettingsFactory.h"
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YLog.h"
@@ -245,33 +246,75 @@ void visitKey(Visit& visit, const YString* key, const YObject* value)
     if (!known && !isKnownKey(key)) logUnknown(key, value);
 }
 
-// The address and port of the entry, or false when the dictionary names no usable address.
-bool addressOf(const Values& values, YSmartPtr<YString>* address, int64_t* port)
+bool containsUnit(const YString* value, YUniChar unit)
+{
+    for (uint64_t i = 0; i < value->length(); ++i)
+        if (value->characterAtIndex(i) == unit) return true;
+    return false;
+}
+
+// Host and port text of "host", "host:port", "[v6]" or "[v6]:port"; a bare IPv6 address (more
+// than one ":") stays whole. The port text is null when there is none.
+void splitHostPortText(const YString* value, YSmartPtr<YString>* host, YSmartPtr<YString>* portText)
+{
+    *portText = nullptr;
+    *host = value ? YSmartPtr<YString>(const_cast<YString*>(value)) : YString::string();
+    if (!value) return;
+    if (value->length() > 0 && value->characterAtIndex(0) == u'[') {
+        YRange close = value->rangeOfString(YStr("]"));
+        if (close.location == YNotFound) return;
+        YSmartPtr<YString> after = value->substringFromIndex(close.location + 1);
+        if (after->length() > 0 && after->characterAtIndex(0) != u':') return;
+        *host = value->substringWithRange(YMakeRange(1, close.location - 1));
+        if (after->length() > 0) *portText = after->substringFromIndex(1);
+    } else {
+        YRange colon = value->rangeOfString(YStr(":"));
+        if (colon.location == YNotFound) return;
+        YSmartPtr<YString> after = value->substringFromIndex(colon.location + 1);
+        if (containsUnit(after, u':')) return; // a bare IPv6 address
+        *host = value->substringToIndex(colon.location);
+        *portText = after;
+    }
+}
+
+// The port that the address's text names, or that "server port" names without one: a port the
+// file names but that is none refuses the file (`refusal` says why) rather than becoming the
+// default port. -1 when the file names no port.
+int64_t portOf(const Values& values, const YString* portText, bool fullAddress, YSmartPtr<YString>* refusal)
+{
+    const YObject* named = portText;
+    if (!named && fullAddress) named = values.properties->objectForKey(YStr("server port"));
+    if (!named) return -1;
+    if (YSmartPtr<YString> refused = HVServerPort::refusal(named)) {
+        YLog(kRDPFileImportTag, nullptr, kYLogLevelInfo, "refused: the file's port is none");
+        *refusal = refused;
+        return -1;
+    }
+    return HVServerPort::parse(named);
+}
+
+// The address and port of the entry, or false when the dictionary names no usable address or a
+// port that is none (then with the sentence in `refusal`).
+bool addressOf(const Values& values, YSmartPtr<YString>* address, int64_t* port, YSmartPtr<YString>* refusal)
 {
     *port = -1;
+    YSmartPtr<YString> portText;
     if (YSmartPtr<YString> full = values.string("full address")) {
-        RDPFileImport::splitHostPort(full, address, port);
+        splitHostPortText(full, address, &portText);
         if ((*address)->length() == 0) return false;
-        if (*port < 0) {
-            YSmartPtr<YNumber> serverPort = values.number("server port");
-            int64_t value = serverPort ? serverPort->intValue() : kDefaultPort;
-            *port = value >= 1 && value <= 65535 ? value : kDefaultPort;
-        }
+        *port = portOf(values, portText, true, refusal);
+        if (*refusal) return false;
+        if (*port < 0) *port = kDefaultPort;
         return true;
     }
     YSmartPtr<YString> connection = values.string("ConnectionString");
     if (!connection) return false;
     if (connection->length() > 0 && connection->characterAtIndex(connection->length() - 1) == u':')
         return false;
-    RDPFileImport::splitHostPort(connection, address, port);
-    return (*address)->length() > 0;
-}
-
-bool containsUnit(const YString* value, YUniChar unit)
-{
-    for (uint64_t i = 0; i < value->length(); ++i)
-        if (value->characterAtIndex(i) == unit) return true;
-    return false;
+    splitHostPortText(connection, address, &portText);
+    if ((*address)->length() == 0) return false;
+    *port = portOf(values, portText, false, refusal);
+    return !*refusal;
 }
 
 YSmartPtr<YString> decodeText(const YData* data, bool utf16)
@@ -336,9 +379,13 @@ YSmartPtr<YMutableDictionary> RDPFileImport::parseText(const YString* text)
         YSmartPtr<YString> lowerKey = lowercaseKey(key);
         if (!lowerKey) continue;
         if (is(type, "i")) {
+            // A number that is none keeps its text: what reads it refuses it rather than taking
+            // its default (a port above all).
             int32_t number = 0;
-            if (value->getIntValue(&number) != kYResultOK) continue;
-            result->setObjectForKey(YNumber::numberWithInt(number), lowerKey);
+            if (value->getIntValue(&number) != kYResultOK)
+                result->setObjectForKey(value, lowerKey);
+            else
+                result->setObjectForKey(YNumber::numberWithInt(number), lowerKey);
         } else if (is(type, "s")) {
             result->setObjectForKey(value, lowerKey);
         }
@@ -348,28 +395,9 @@ YSmartPtr<YMutableDictionary> RDPFileImport::parseText(const YString* text)
 
 void RDPFileImport::splitHostPort(const YString* value, YSmartPtr<YString>* host, int64_t* port)
 {
-    *port = -1;
-    *host = value ? YSmartPtr<YString>(const_cast<YString*>(value)) : YString::string();
-    if (!value) return;
     YSmartPtr<YString> portText;
-    if (value->length() > 0 && value->characterAtIndex(0) == u'[') {
-        YRange close = value->rangeOfString(YStr("]"));
-        if (close.location == YNotFound) return;
-        YSmartPtr<YString> after = value->substringFromIndex(close.location + 1);
-        if (after->length() > 0 && after->characterAtIndex(0) != u':') return;
-        *host = value->substringWithRange(YMakeRange(1, close.location - 1));
-        if (after->length() > 0) portText = after->substringFromIndex(1);
-    } else {
-        YRange colon = value->rangeOfString(YStr(":"));
-        if (colon.location == YNotFound) return;
-        YSmartPtr<YString> after = value->substringFromIndex(colon.location + 1);
-        if (containsUnit(after, u':')) return; // a bare IPv6 address
-        *host = value->substringToIndex(colon.location);
-        portText = after;
-    }
-    int64_t number = 0;
-    if (portText && portText->getLongLongValue(&number) == kYResultOK && number >= 1 && number <= 65535)
-        *port = number;
+    splitHostPortText(value, host, &portText);
+    *port = portText ? HVServerPort::parse(portText) : -1;
 }
 
 void RDPFileImport::splitUserDomain(YSmartPtr<YString>* domain, YSmartPtr<YString>* user)
@@ -405,13 +433,17 @@ void RDPFileImport::applyDesktopSize(int64_t width, int64_t height, RFBServerSet
 
 YResult RDPFileImport::applyProperties(const YString* name, const YDictionary* properties,
                                        YSmartPtr<RFBServerSettings>* settings, bool propertyList,
-                                       HVServerList* serverList, YMutableDictionary* heldBack)
+                                       HVServerList* serverList, YMutableDictionary* heldBack,
+                                       YSmartPtr<YString>* refusal)
 {
     if (!properties) return -1;
     Values values{properties};
     YSmartPtr<YString> address;
+    YSmartPtr<YString> refused;
     int64_t port = -1;
-    if (!addressOf(values, &address, &port)) return -1;
+    const bool usable = addressOf(values, &address, &port, &refused);
+    if (refusal) *refusal = refused;
+    if (!usable) return -1;
     YSmartPtr<RFBServerSettings> created =
         HVServerSettingsFactory::createServerSettings(serverList, YStr("connectionTypeRDP"), name, address);
     if (!created) return -1;
@@ -453,20 +485,21 @@ void RDPFileImport::applyHeldBack(RFBServerSettings* settings, const YDictionary
 
 YResult RDPFileImport::importData(const YString* name, const YData* data,
                                   YSmartPtr<RFBServerSettings>* settings, HVServerList* serverList,
-                                  YSmartPtr<YDictionary>* heldBack)
+                                  YSmartPtr<YDictionary>* heldBack, YSmartPtr<YString>* refusal)
 {
+    if (refusal) *refusal = nullptr;
     if (!data || !settings || data->length() == 0 || data->length() > kMaxFileSize) return -1;
     YResult result = -1;
     YSmartPtr<YMutableDictionary> held = YMutableDictionary::dictionary();
     if (YSmartPtr<YDictionary> root = YCast<YDictionary>(YPropertyListXML::objectWithXMLData(data))) {
-        result = applyProperties(name, root, settings, true, serverList, held);
+        result = applyProperties(name, root, settings, true, serverList, held, refusal);
     } else {
         for (bool utf16 : {true, false}) {
             YSmartPtr<YString> text = decodeText(data, utf16);
             if (!text) continue;
             YSmartPtr<YMutableDictionary> properties = parseText(text);
             if (properties->count() == 0) continue;
-            result = applyProperties(name, properties, settings, false, serverList, held);
+            result = applyProperties(name, properties, settings, false, serverList, held, refusal);
             if (result == 0) break;
         }
     }

@@ -21,18 +21,21 @@ public:
     static constexpr uint64_t kMaxFileSize = 1024 * 1024;
 
     // 0 and the new settings (and the held-back settings, possibly empty), or -1 with nothing
-    // created when no form of the data yields settings.
+    // created when no form of the data yields settings; a file naming a port that is none is
+    // refused, the sentence saying so in `refusal` (null otherwise).
     static YResult importData(const YString* name, const YData* data, YSmartPtr<RFBServerSettings>* settings,
-                              HVServerList* serverList, YSmartPtr<YDictionary>* heldBack);
+                              HVServerList* serverList, YSmartPtr<YDictionary>* heldBack,
+                              YSmartPtr<YString>* refusal = nullptr);
     // The text form as a dictionary of lower-cased keys to numbers ("i") and strings ("s").
     static YSmartPtr<YMutableDictionary> parseText(const YString* text);
     // 0 after creating and filling the settings, or -1 without creating anything.
     static YResult applyProperties(const YString* name, const YDictionary* properties,
                                    YSmartPtr<RFBServerSettings>* settings, bool propertyList,
-                                   HVServerList* serverList, YMutableDictionary* heldBack);
+                                   HVServerList* serverList, YMutableDictionary* heldBack,
+                                   YSmartPtr<YString>* refusal = nullptr);
     static void applyDesktopSize(int64_t width, int64_t height, RFBServerSettings* settings);
     // Host and port of "host", "host:port", "[v6]" or "[v6]:port"; a bare IPv6 address (more
-    // than one ":") stays whole. The port is -1 when there is none or it lies outside 1 to 65535.
+    // than one ":") stays whole. The port is -1 when there is none or it is no port.
     static void splitHostPort(const YString* text, YSmartPtr<YString>* host, int64_t* port);
     // "user@domain" or "domain\user" into its parts; other names are left as they are.
     static void splitUserDomain(YSmartPtr<YString>* domain, YSmartPtr<YString>* user);

@@ -90,7 +90,10 @@ TEST_F(RDPFileImportTest, TextLinesAreTrimmedTypedAndLowerCased)
     EXPECT_TRUE(parsed->numberForKey(str("width")));
     EXPECT_EQ(parsed->intForKey(str("negative")), -5);
     EXPECT_EQ(utf8(parsed->stringForKey(str("dup"))), "second");
-    EXPECT_EQ(parsed->count(), 4) << utf8(parsed->description());
+    // A number that is none stays text, for its reader to refuse rather than to overlook.
+    EXPECT_EQ(utf8(parsed->stringForKey(str("bad int"))), "12x");
+    EXPECT_EQ(utf8(parsed->stringForKey(str("big int"))), "4294967296");
+    EXPECT_EQ(parsed->count(), 6) << utf8(parsed->description());
 }
 
 TEST_F(RDPFileImportTest, KeysLowerCaseTheSameUnderATurkishLocale)
@@ -182,9 +185,6 @@ TEST_F(RDPFileImportTest, AddressesAndPorts)
         {"full address:s:[::1]:3390", "::1", 3390},
         {"full address:s:[fe80::1]", "fe80::1", 3389},
         {"full address:s:::1", "::1", 3389},
-        {"full address:s:H:99999", "H", 3389},
-        {"full address:s:H:0\nserver port:i:70000", "H", 3389},
-        {"full address:s:H:abc", "H", 3389},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);
@@ -193,6 +193,58 @@ TEST_F(RDPFileImportTest, AddressesAndPorts)
         EXPECT_EQ(utf8(settings->address()), c.host);
         EXPECT_EQ(settings->port(), c.port);
     }
+}
+
+// A port the file names that is none refuses the file with a sentence naming it: taking the
+// default port instead would connect to a server the file never named.
+TEST_F(RDPFileImportTest, APortThatIsNoneRefusesTheFileNamingIt)
+{
+    struct Case {
+        const char* lines;
+        const char* named;
+    } cases[] = {
+        {"full address:s:H:abc", "abc"},
+        {"full address:s:H:0", "0"},
+        {"full address:s:H:99999", "99999"},
+        {"full address:s:H:65536", "65536"},
+        {"full address:s:[::1]:-1", "-1"},
+        {"full address:s:H:", ""},
+        {"full address:s:H:0\nserver port:i:70000", "0"},
+        {"full address:s:H\nserver port:i:0", "0"},
+        {"full address:s:H\nserver port:i:70000", "70000"},
+        {"full address:s:H\nserver port:i:abc", "abc"},
+        {"full address:s:H\nserver port:i:4294967296", "4294967296"},
+    };
+    auto refused = [](const YData* data) {
+        YSmartPtr<RFBServerSettings> settings;
+        YSmartPtr<YString> refusal;
+        EXPECT_EQ(RDPFileImport::importData(str("Entry"), data, &settings, nullptr, nullptr, &refusal), -1);
+        EXPECT_FALSE(settings);
+        return utf8(refusal);
+    };
+    EXPECT_EQ(refused(pythonFixture(R"py(
+import plistlib
+print(plistlib.dumps({"ConnectionString": "H:abc"}, fmt=plistlib.FMT_XML).hex())
+)py")),
+              "The port \u201cabc\u201d can't be used: a port is a number from 1 to 65535.");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        YSmartPtr<RFBServerSettings> settings;
+        YSmartPtr<YString> refusal;
+        EXPECT_EQ(RDPFileImport::importData(str("Entry"), dataOf(std::string(c.lines)), &settings, nullptr,
+                                            nullptr, &refusal),
+                  -1);
+        EXPECT_FALSE(settings);
+        EXPECT_EQ(utf8(refusal), std::string("The port \u201c") + c.named +
+                                     "\u201d can't be used: a port is a number from 1 to 65535.");
+    }
+    YSmartPtr<RFBServerSettings> settings;
+    YSmartPtr<YString> refusal = str("stale");
+    EXPECT_EQ(RDPFileImport::importData(str("Entry"), dataOf(std::string("full address:s:H:65535")), &settings,
+                                        nullptr, nullptr, &refusal),
+              0);
+    EXPECT_FALSE(refusal);
+    EXPECT_EQ(settings->port(), 65535);
 }
 
 TEST_F(RDPFileImportTest, UserAndDomain)

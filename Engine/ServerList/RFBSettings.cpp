@@ -310,6 +310,21 @@ void RFBSettings::setNeedStoreAuth(bool store)
     setBool(store, text("needStoreAuth"));
 }
 
+void RFBSettings::takeCredentialsOf(const RFBSettings* other)
+{
+    if (!other || !other->needStoreAuth()) return;
+    other->loadCredentialsIfNeeded();
+    const int32_t type = other->securityType();
+    setSecurityType(type);
+    if (type == kSecurityTypeVNC) {
+        setVncPassword(other->vncPassword());
+    } else if (const CredentialKeys* keys = loginKeys(type)) {
+        setSecret(other->stringForKey(text(keys->username)), keys->username);
+        setSecret(other->stringForKey(text(keys->password)), keys->password);
+    }
+    setNeedStoreAuth(true);
+}
+
 void RFBSettings::clearCredentials()
 {
     // Loaded first, so that a later read does not bring the stored passwords back.

@@ -98,6 +98,9 @@ public:
     void setPlainPassword(const YString* password);
     void setAppleUsername(const YString* username, const YString* password);
     void setUltraUsername(const YString* username, const YString* password);
+    // The security type and its credentials of settings whose user chose to save them (nothing
+    // otherwise), to be saved with these as the user's own choice.
+    void takeCredentialsOf(const RFBSettings* other);
     void setPlainUsername(const YString* username, const YString* password);
 
     int64_t ardPort() const;

@@ -123,6 +123,7 @@ bool RDPConnection::acceptServerCertificate(YObject* endpoint, YObject* certific
     if (lifecycle_.isCancelled() || !accepted) return false;
     store->setCertificate(offered.get(), host.get(), port);
     entry->setValueForKey(store->dictionary().get(), storeKey.get());
+    fire(onServerIdentityLearned);
     return true;
 }
 

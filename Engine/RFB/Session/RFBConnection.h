@@ -283,6 +283,8 @@ private:
     // Before anything of the authentication leaves: a level below the strongest one the server
     // used before is asked about (a reconnect fails with kResultSecurityLowered instead).
     YResult checkSecurityLevel(Lock& lock, int32_t level);
+    // The strongest protection any of the offered types would give.
+    int32_t bestOfferedLevel(const YArray* offered, bool vino) const;
     // After a successful authentication: a stronger level than the kept one is kept.
     void keepSecurityLevel(int32_t level);
     // Fires the question through `ask` and waits for setServerApproval: 0 when accepted; refused,

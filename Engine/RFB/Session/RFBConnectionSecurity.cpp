@@ -34,6 +34,7 @@
 #include "ZoduDideruz/SSLStream/YSSLStream.h"
 #include "ZoduDideruz/Sockets/YDestStreamingBuffer.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -179,6 +180,9 @@ YResult RFBConnection::versionAndSecurity(Lock& lock, RFBClient* client)
     YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "available security types: %s.",
          typesText(offered.get())->UTF8String());
     entry->setSupportedSecurityTypes(offered.get());
+    // Before the user is asked for a password: a server that lost its protection is asked about
+    // with nothing typed yet.
+    if (YResult l = checkSecurityLevel(lock, bestOfferedLevel(offered.get(), vino)); l < 0) return l;
     int32_t chosen = -1;
     if (YResult c = chooseSecurity(lock, offered.get(), &chosen); c < 0) return c;
     security_.setChosenType(chosen);
@@ -218,6 +222,15 @@ YResult RFBConnection::versionAndSecurity(Lock& lock, RFBClient* client)
     return kYResultOK;
 }
 
+int32_t RFBConnection::bestOfferedLevel(const YArray* offered, bool vino) const
+{
+    int32_t best = RFBSettings::kSecurityLevelNone;
+    for (uint64_t i = 0; offered && i < offered->count(); ++i)
+        if (YNumber* n = YCastPtr<YNumber>(offered->objectAtIndex(i)))
+            best = std::max(best, securityLevelFor(n->intValue(), vino));
+    return best;
+}
+
 int32_t RFBConnection::securityLevelFor(int32_t chosen, bool vino) const
 {
     if (vino) return RFBSettings::kSecurityLevelAnonymousTLS;
@@ -244,6 +257,7 @@ YResult RFBConnection::checkSecurityLevel(Lock& lock, int32_t level)
         return r;
     // Accepted: the server's lower protection is what the next connection expects of it.
     entry->setStrongestSecurityLevel(key.get(), level);
+    fire(onServerIdentityLearned);
     return kYResultOK;
 }
 
@@ -251,7 +265,9 @@ void RFBConnection::keepSecurityLevel(int32_t level)
 {
     RFBSettings* entry = rfbSettings();
     YSmartPtr<YString> key = pinKeyOf(entry);
-    if (key && entry->strongestSecurityLevel(key.get()) < level) entry->setStrongestSecurityLevel(key.get(), level);
+    if (!key || entry->strongestSecurityLevel(key.get()) >= level) return;
+    entry->setStrongestSecurityLevel(key.get(), level);
+    fire(onServerIdentityLearned);
 }
 
 YResult RFBConnection::awaitApproval(Lock& lock, bool listened, YResult refusal, const std::function<void()>& ask)
@@ -606,9 +622,10 @@ YResult RFBConnection::askApproval(Lock& lock, const YString* fingerprint, YResu
         return r;
     YSmartPtr<YString> value =
         fingerprint ? YSmartPtr<YString>(const_cast<YString*>(fingerprint)) : YStr(kAnonymousPin);
-    if (security_.approval().isRemembered())
+    if (security_.approval().isRemembered()) {
         storePin(rfbSettings(), pinKey, value.get());
-    else
+        fire(onServerIdentityLearned);
+    } else
         security_.approval().acceptForSession(value.get());
     return kYResultOK;
 }

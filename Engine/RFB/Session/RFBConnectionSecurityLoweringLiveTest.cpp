@@ -43,6 +43,7 @@ public:
     {
         recorder->note("identity " + std::to_string(code));
     }
+    void learned(HVRemoteConnection*) { recorder->note("learned"); }
 
     Recorder* recorder = nullptr;
     // 1 accept, 0 refuse, -1 leave the session waiting.
@@ -52,13 +53,16 @@ const YClassName LoweringAnswer::kClassName = "RFBConnectionSecurityLoweringLive
 
 // A session to the relay's port on "localhost" with the VNC password, the kept levels given.
 struct LoweringSession {
-    LoweringSession(int32_t port, YObject* kept, int answer, uint32_t flags = 0)
+    // Without `withPassword` the entry has no security type yet, so that the user is asked.
+    LoweringSession(int32_t port, YObject* kept, int answer, uint32_t flags = 0, bool withPassword = true)
         : session(
               port,
               [&](RFBSettings* entry) {
                   entry->setAddress(str("localhost").get());
-                  entry->setSecurityType(RFBSettings::kSecurityTypeVNC);
-                  entry->setVncPassword(str(kLoweringPassword).get());
+                  if (withPassword) {
+                      entry->setSecurityType(RFBSettings::kSecurityTypeVNC);
+                      entry->setVncPassword(str(kLoweringPassword).get());
+                  }
                   if (kept) entry->setValueForKey(kept, str(kStrongestKey).get());
               },
               flags)
@@ -69,6 +73,7 @@ struct LoweringSession {
         std::lock_guard<YMutexInline> lock(session.connection->sessionMutex());
         session.rfb->needsSecurityLoweringApproval.addSynchronous(answerer.get(), &LoweringAnswer::lowering);
         session.rfb->needsServerApproval.addSynchronous(answerer.get(), &LoweringAnswer::identity);
+        session.connection->onServerIdentityLearned.addSynchronous(answerer.get(), &LoweringAnswer::learned);
     }
     void runToFirstFrame()
     {
@@ -146,11 +151,14 @@ TEST(RFBConnectionLiveSecurityLowering, WeakerServerOnTheSamePortIsAskedAboutBef
         ASSERT_GT(relay.port(), 0);
         YSmartPtr<YObject> kept;
         {
-            // A server never seen: no question, and its certificate-checked TLS is kept.
+            // A server never seen: no question, and its certificate-checked TLS is kept, told
+            // as soon as the server's security result came, for the entry to keep at once.
             LoweringSession first(relay.port(), nullptr, 0);
             ASSERT_NO_FATAL_FAILURE(first.runToFirstFrame());
             EXPECT_EQ(first.keptLevel(relay.port()), RFBSettings::kSecurityLevelCertificateTLS);
             EXPECT_EQ(first.session.recorder->all().find("lowering"), std::string::npos);
+            EXPECT_NE(first.session.recorder->all().find("[learned][auth 0]"), std::string::npos)
+                << first.session.recorder->all();
             kept = first.kept();
         }
         ASSERT_TRUE(relay.waitFor("END1 ")) << relay.output();
@@ -172,13 +180,27 @@ TEST(RFBConnectionLiveSecurityLowering, WeakerServerOnTheSamePortIsAskedAboutBef
             EXPECT_EQ(refused.keptLevel(relay.port()), RFBSettings::kSecurityLevelCertificateTLS);
         }
         {
-            // Accepted: the count was out before the answer; the session runs and the lower level
-            // is what the server is expected to offer from now on.
+            // No password stored: the lowered security is asked about before the password is,
+            // so that nothing is typed for a server that may be someone else.
+            LoweringSession unstored(relay.port(), kept.get(), -1, 0, false);
+            ASSERT_EQ(unstored.session.connection->start(), 0);
+            ASSERT_TRUE(unstored.session.recorder->waitFor(asked)) << unstored.session.recorder->all();
+            EXPECT_EQ(unstored.session.recorder->all().find("needs"), std::string::npos)
+                << unstored.session.recorder->all();
+            unstored.session.rfb->setServerApproval(false, false);
+            ASSERT_TRUE(unstored.session.recorder->waitFor("auth -2073")) << unstored.session.recorder->all();
+            EXPECT_TRUE(relay.waitFor(line(3, c.bytesBeforeAnswer, "END"))) << relay.output();
+            EXPECT_EQ(unstored.session.recorder->all().find("needs"), std::string::npos)
+                << unstored.session.recorder->all();
+        }
+        {
+            // Accepted: the server's lower protection is told at once, and kept.
             LoweringSession accepted(relay.port(), kept.get(), -1);
             ASSERT_EQ(accepted.session.connection->start(), 0);
             ASSERT_TRUE(accepted.session.recorder->waitFor(asked)) << accepted.session.recorder->all();
-            EXPECT_TRUE(relay.waitFor(line(3, c.bytesBeforeAnswer))) << relay.output();
+            EXPECT_TRUE(relay.waitFor(line(4, c.bytesBeforeAnswer))) << relay.output();
             accepted.session.rfb->setServerApproval(true, false);
+            ASSERT_TRUE(accepted.session.recorder->waitFor("learned")) << accepted.session.recorder->all();
             ASSERT_TRUE(accepted.session.recorder->waitFor("auth 0")) << accepted.session.recorder->all();
             accepted.session.connection->continueWithInit();
             ASSERT_TRUE(accepted.session.recorder->waitFor("validated")) << accepted.session.recorder->all();

@@ -75,7 +75,11 @@ QMessageBox* makeBox(HVAlert* alert, QWidget* parent, std::vector<QAbstractButto
     // A box with no escape button would answer Escape with its only button: say it explicitly.
     for (const YSmartPtr<YString>& title : alert->buttonTitles())
         buttons->push_back(box->addButton(qString(title.get()), QMessageBox::ActionRole));
-    if (!buttons->empty()) box->setDefaultButton(static_cast<QPushButton*>(buttons->front()));
+    const int64_t preferred = alert->defaultButtonIndex();
+    if (!buttons->empty())
+        box->setDefaultButton(static_cast<QPushButton*>(
+            preferred >= 0 && preferred < static_cast<int64_t>(buttons->size()) ? (*buttons)[preferred]
+                                                                                 : buttons->front()));
     int64_t escape = alert->escapeButtonIndex();
     box->setEscapeButton(escape >= 0 && escape < static_cast<int64_t>(buttons->size()) ? (*buttons)[escape] : nullptr);
     return box;

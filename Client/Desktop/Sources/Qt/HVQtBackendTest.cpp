@@ -122,6 +122,14 @@ TEST_F(QtBackend, ModalAlertsAnswerTheirCodes)
     EXPECT_EQ(alert->runModal(), kHVAlertSecondButtonReturn);
     answerModalBox([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
     EXPECT_EQ(alert->runModal(), kHVAlertFirstButtonReturn);
+    // A question that names its safe button has Return press it.
+    YSmartPtr<HVAlert> question = YMake<HVAlert>();
+    question->setMessageText(text("Connect to 127.0.0.1?"));
+    question->addButtonWithTitle(text("Connect"));
+    question->addButtonWithTitle(text("Cancel"));
+    question->setDefaultButtonIndex(1);
+    answerModalBox([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
+    EXPECT_EQ(question->runModal(), kHVAlertSecondButtonReturn);
 
     // The panel form: Escape takes the alternate, else a titled other button.
     answerModalBox([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });

@@ -27,6 +27,8 @@ public:
     // The entry's settings are not valid: the settings sheet is open for them and the session
     // starts once they are saved.
     static constexpr uint32_t kFlagAwaitingSettings = 0x100;
+    // The user typed VNC credentials and chose to save them: kept once the server accepts them.
+    static constexpr uint32_t kFlagSaveCredentials = 0x200;
 
     HVConnection(HVServerConnection* serverConnection, HVInitDialogController* dialog, uint32_t flags);
     ~HVConnection() override;

@@ -93,8 +93,9 @@ public:
     // connect.
     static constexpr const char* kFromOutsideArgument = "--from-outside";
     // Where what is to be opened came from: typed by the user (the program's own command line and
-    // windows), or a link or a connection file from outside.
-    enum : uint32_t { kOriginTyped = 0, kOriginOutsideLink = 1, kOriginOutsideFile = 2 };
+    // windows), or a link or a connection file from outside; a link from outside that opens a
+    // stored computer, with its saved password and settings, is a link all the same.
+    enum : uint32_t { kOriginTyped = 0, kOriginOutsideLink = 1, kOriginOutsideFile = 2, kOriginOutsideStored = 3 };
 
     // True when a URL of the list opened a session; options and text that is no URL are skipped,
     // files (and recordings named that are not there) open as openFile opens them, without
@@ -201,6 +202,7 @@ public:
     void connectionUnfocused(HVServerConnection* connection) override;
     void viewerWindowClosed(HVServerConnection* connection, YDictionary* windowState) override;
     void connectionFirstWindowLoaded(HVServerConnection* connection) override;
+    void connectionLearnedServerIdentity(HVServerConnection* connection) override;
 
     // Requests while a session is set up, shown in its connection dialog.
     YResult requestSecurityType(HVServerConnection* connection, YArray* types) override;
@@ -289,7 +291,7 @@ private:
     // window.
     static bool wantsMultiWindowViewer(HVServerConnection* connection);
     static void rebuildStatusMenu();
-    bool openStoredURL(const YDictionary* parameters, bool fullscreen, YSmartPtr<YString>* error);
+    bool openStoredURL(const YDictionary* parameters, bool fullscreen, bool fromOutside, YSmartPtr<YString>* error);
     // The one question before a link or a connection file connects: it names the computer (host,
     // port, user, protocol) and what the session would share. With held-back settings (listed,
     // secrets as "***") it is the "Allow these settings?" alert: 1 allow, 0 go on without, -1
@@ -317,9 +319,10 @@ private:
     // Runs the saves the drops left for the loop's next turn; also when the program ends before
     // that turn, so that none is lost.
     void savePendingDrops();
-    // The certificates accepted in a session on an unsaved copy of a stored entry (a link's),
-    // written to the stored entry alone.
+    // The certificates accepted in a session and the strongest security each server used, written
+    // to the stored entry alone (a link's copy is never saved whole).
     void keepAcceptedCertificates(RFBServerSettings* settings);
+    void keepSavedCredentials(HVConnection* record);
 
     void makeFolders();
     void readHistory();

@@ -531,6 +531,38 @@ TEST_F(DispatcherConnectionTest, XvncWithVNCAuthenticationAsksAndTheAnswerAuthen
         << display.serverOutput();
 }
 
+// A password typed with "save" is the entry's once the server took it, before the session's
+// first picture: whatever ends the session then (an error, a quit, a kill) cannot lose it.
+TEST_F(DispatcherConnectionTest, APasswordChosenToBeSavedIsKeptWhenTheServerTookItWhateverFollows)
+{
+    VNCTestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(startDisplay(display, VNCTestDisplay::Server::Xvnc, "sesame12"));
+    if (testing::Test::IsSkipped()) return;
+    YSmartPtr<RFBServerSettings> entry = storedEntry(display.port(), RFBSettings::kSecurityTypeAsk);
+    dispatcher_->connectToServer(entry, false, false);
+    HVConnection* session = record();
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(pumpUntil([&] { return window(session)->lastMessage().rfind("requestSecurityType", 0) == 0; }));
+    YSmartPtr<YMutableDictionary> answer = YMutableDictionary::dictionary();
+    answer->setObjectForKey(YNumber::numberWithInt(1), str("action").get());
+    answer->setObjectForKey(YNumber::numberWithInt(2), str("selectedSecurityType").get());
+    answer->setObjectForKey(str("sesame12").get(), str("password").get());
+    answer->setObjectForKey(YNumber::numberTrue(), str("storeAuth").get());
+    LogCapture log;
+    session->initDialog()->dialogAction(answer);
+    ASSERT_TRUE(pumpUntil([&] {
+        return log.contains("Dispatcher", kYLogLevelDebug, "saving the credentials the user chose to keep.");
+    }, 30.0)) << display.serverOutput();
+    // Kept before anything ended the session, and not before the server took them.
+    EXPECT_NE(session->serverConnection()->state(), HVServerConnection::kHVServerConnectionError);
+    YSmartPtr<HVCommonSettings> stored = dispatcher_->serverList()->storedServerWithUID(entry->serverUid());
+    auto* kept = YCastPtr<RFBSettings>(stored.get());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->securityType(), RFBSettings::kSecurityTypeVNC);
+    EXPECT_TRUE(kept->needStoreAuth());
+    EXPECT_EQ(utf8(kept->vncPassword()), "sesame12");
+}
+
 TEST_F(DispatcherConnectionTest, SessionFlagsFollowTheDefaultModeAndTheEntry)
 {
     struct Case {
@@ -1335,6 +1367,172 @@ TEST_F(DispatcherConnectionTest, AnUntrustedVNCCertificateAcceptedOnceRunsTheSes
     EXPECT_EQ(YCastPtr<RFBSettings>(stored.get())->strongestSecurityLevel(
                   str(("127.0.0.1:" + std::to_string(display.port())).c_str())),
               RFBSettings::kSecurityLevelCertificateTLS);
+}
+
+namespace {
+
+// What the entry's files pin for 127.0.0.1 at the port and the security kept for it ("pinned"
+// when the pin is the SHA-256 of the PEM file's certificate), as plistlib reads them from disk.
+// Input lines: the data folder, the entry's UID, the port, the PEM file.
+const char* const kKeptServerIdentity = R"(
+import glob, hashlib, os, plistlib, ssl, sys
+data, uid, port, pem = open(sys.argv[1]).read().split("\n")[:4]
+digest = hashlib.sha256(ssl.PEM_cert_to_DER_cert(open(pem).read())).hexdigest()
+want = ":".join(digest[i:i + 2] for i in range(0, len(digest), 2))
+pin, level = "none", "none"
+for path in glob.glob(os.path.join(data, "*", "*" + uid + "*")):
+    entry = plistlib.load(open(path, "rb"))
+    if not isinstance(entry, dict):
+        continue
+    found = entry.get("vnc.pinnedServerIdentities", {}).get("127.0.0.1:" + port)
+    pin = {want: "pinned", None: pin}.get(found, "other")
+    level = entry.get("vnc.strongestSecurity", {}).get("127.0.0.1:" + port, level)
+print(pin, level)
+)";
+
+std::string keptServerIdentity(const std::string& data, const YString* uid, int32_t port, const std::string& pem)
+{
+    const std::string input = data + "\n" + utf8(uid) + "\n" + std::to_string(port) + "\n" + pem + "\n";
+    return trimmed(runPython(kKeptServerIdentity, std::vector<uint8_t>(input.begin(), input.end())));
+}
+
+bool startX509Xvnc(VNCTestDisplay& display, int32_t port, const std::string& certificate, const std::string& key)
+{
+    VNCTestDisplay::Options options;
+    options.server = VNCTestDisplay::Server::Xvnc;
+    options.password = "sesame12";
+    options.port = port;
+    options.extraArguments = {"-SecurityTypes", "X509Vnc", "-X509Cert", certificate, "-X509Key", key};
+    return display.start(options);
+}
+
+} // namespace
+
+// A stored computer behind Xvnc with X509Vnc and a self-signed certificate, accepted for good: the
+// pin and the strongest security are in the entry's files on disk at the first picture, before
+// anything ends the session. The server is then replaced on its port by one with VNC
+// authentication only, the automatic reconnect refuses, and the session ends in one of four ways;
+// at the next start the replaced server is asked about before the password is asked for or
+// sent, and a server showing another certificate is refused without a question.
+TEST_F(DispatcherConnectionTest, WhatAServerTaughtIsOnDiskAtOnceWhateverWayTheSessionEnds)
+{
+    for (const std::string& tool : VNCTestDisplay::missingTools(VNCTestDisplay::Server::Xvnc))
+        HALVANE_REQUIRE_TOOL(tool);
+    HALVANE_REQUIRE_TOOL("python3");
+    ASSERT_FALSE(halvane::test::rdp::rdpPkiFolder().empty());
+    using halvane::test::rdp::rdpPki;
+    enum class Ending { errorClosed, quitWithTheErrorOpen, reconnectThenQuit, killed };
+    const struct {
+        const char* name;
+        Ending ending;
+    } endings[] = {{"the error closed", Ending::errorClosed},
+                   {"quit with the error open", Ending::quitWithTheErrorOpen},
+                   {"Reconnect, then quit", Ending::reconnectThenQuit},
+                   {"killed after the first picture", Ending::killed}};
+    const std::string data = dataFolder();
+    const std::string snapshot = testHome() + "/killed-snapshot";
+    int32_t port = 0;
+    auto nextStart = [&](bool killed) {
+        dispatcher_->terminate();
+        if (killed) {
+            // What a killed program leaves: the files as they were at the first picture.
+            std::filesystem::remove_all(data);
+            std::filesystem::copy(snapshot, data, std::filesystem::copy_options::recursive);
+        }
+        viewers_.clear();
+        dispatcher_ = YMake<HVDispatcher>();
+        dispatcher_->setKeychain(keychain_);
+        const char* argv[] = {"halvane"};
+        dispatcher_->init(1, argv);
+    };
+    auto questionsOf = [&](HVConnection* session) {
+        std::string asked;
+        for (const std::string& message : window(session)->messages())
+            if (message.rfind("request", 0) == 0) asked += message.substr(0, message.find(' ')) + ";";
+        return asked;
+    };
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        VNCTestDisplay x509;
+        ASSERT_TRUE(startX509Xvnc(x509, port, rdpPki("selfsigned.pem"), rdpPki("server.key"))) << x509.error();
+        port = x509.port();
+        YSmartPtr<RFBServerSettings> entry = storedEntry(port, RFBSettings::kSecurityTypeVNC);
+        YCastPtr<RFBSettings>(entry.get())->setVncPassword(str("sesame12"));
+        dispatcher_->serverList()->saveServer(entry);
+        const YSmartPtr<YString> uid = entry->serverUid();
+        dispatcher_->connectToServer(entry, false, false);
+        HVConnection* session = record();
+        ASSERT_TRUE(session);
+        ASSERT_TRUE(pumpUntil([&] { return window(session)->lastMessage().rfind("requestVNCServerIdentity", 0) == 0; }, 30.0))
+            << window(session)->lastMessage() << x509.serverOutput();
+        ASSERT_TRUE(window(session)->answerVNCServerIdentity(HVInitDialogWindowController::ServerApproval::acceptAlways));
+        ASSERT_TRUE(waitForState(session, HVServerConnection::kHVServerConnectionFramebufferFetched, 30.0))
+            << window(session)->lastMessage();
+        EXPECT_EQ(keptServerIdentity(data, uid, port, rdpPki("selfsigned.pem")), "pinned certificateTLS");
+        std::filesystem::remove_all(snapshot);
+        std::filesystem::copy(data, snapshot, std::filesystem::copy_options::recursive);
+
+        x509.stop();
+        VNCTestDisplay plain;
+        VNCTestDisplay::Options vncAuth;
+        vncAuth.server = VNCTestDisplay::Server::Xvnc;
+        vncAuth.password = "sesame12";
+        vncAuth.port = port;
+        ASSERT_TRUE(plain.start(vncAuth)) << plain.error();
+        ASSERT_TRUE(waitForState(session, HVServerConnection::kHVServerConnectionError, 60.0))
+            << window(session)->lastMessage();
+        switch (ending.ending) {
+        case Ending::errorClosed:
+            session->initDialog()->cancel();
+            ASSERT_EQ(dispatcher_->connections()->count(), 0u);
+            break;
+        case Ending::reconnectThenQuit:
+            // The dialog's Reconnect is the user's: it asks about the lowered security first.
+            session->initDialog()->dialogAction(YMutableDictionary::dictionary());
+            ASSERT_TRUE(pumpUntil([&] { return !questionsOf(session).empty() &&
+                                               questionsOf(session).find("requestSecurityLowering") != std::string::npos; }, 30.0))
+                << window(session)->lastMessage();
+            EXPECT_EQ(questionsOf(session), "requestVNCServerIdentity;requestSecurityLowering;");
+            break;
+        case Ending::quitWithTheErrorOpen:
+        case Ending::killed:
+            break;
+        }
+        nextStart(ending.ending == Ending::killed);
+        EXPECT_EQ(keptServerIdentity(data, uid, port, rdpPki("selfsigned.pem")), "pinned certificateTLS");
+
+        // The replaced server: asked about with nothing typed and nothing sent.
+        YSmartPtr<RFBServerSettings> stored =
+            YCastPtr<RFBServerSettings>(dispatcher_->serverList()->storedServerWithUID(uid).get());
+        ASSERT_TRUE(stored);
+        dispatcher_->connectToServer(stored, false, false);
+        HVConnection* again = record();
+        ASSERT_TRUE(again);
+        ASSERT_TRUE(pumpUntil([&] { return window(again)->lastMessage().rfind("requestSecurityLowering", 0) == 0; }, 30.0))
+            << window(again)->lastMessage() << plain.serverOutput();
+        EXPECT_EQ(questionsOf(again), "requestSecurityLowering;");
+        ASSERT_TRUE(window(again)->answerSecurityLowering(false));
+        ASSERT_TRUE(pumpUntil([&] { return window(again)->lastMessage().rfind("showAuthError -2073", 0) == 0; }, 20.0))
+            << window(again)->lastMessage();
+        again->initDialog()->cancel();
+        plain.stop();
+
+        // Another certificate on the same port: refused, not asked about as a first contact.
+        VNCTestDisplay other;
+        ASSERT_TRUE(startX509Xvnc(other, port, rdpPki("small.pem"), rdpPki("small.key"))) << other.error();
+        dispatcher_->connectToServer(stored, false, false);
+        HVConnection* replaced = record();
+        ASSERT_TRUE(replaced);
+        ASSERT_TRUE(pumpUntil([&] {
+            const int32_t state = replaced->serverConnection()->state();
+            return state == HVServerConnection::kHVServerConnectionError ||
+                   state == HVServerConnection::kHVServerConnectionAuthFailed;
+        }, 30.0)) << window(replaced)->lastMessage();
+        EXPECT_EQ(questionsOf(replaced).find("requestVNCServerIdentity"), std::string::npos) << questionsOf(replaced);
+        EXPECT_TRUE(viewers_.empty());
+        replaced->initDialog()->cancel();
+        EXPECT_EQ(keptServerIdentity(data, uid, port, rdpPki("selfsigned.pem")), "pinned certificateTLS");
+    }
 }
 
 // A tunnel host whose key was never seen: the dialog asks in OpenSSH's words with the key's kind

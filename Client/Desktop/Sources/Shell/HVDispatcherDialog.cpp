@@ -299,6 +299,7 @@ void HVDispatcher::dialogSecurityDataReady(HVInitDialogController* dialog, int32
     MHVRemoteConnectionRFB* rfb = record ? record->serverConnection()->rfbConnection() : nullptr;
     if (!rfb) return;
     YSmartPtr<HVServerConnection> hold(record->serverConnection());
+    if (store) record->setFlags(record->flags() | HVConnection::kFlagSaveCredentials);
     rfb->setSecurityChoice(securityType, userName, password, store);
 }
 

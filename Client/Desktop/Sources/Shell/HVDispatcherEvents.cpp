@@ -16,6 +16,7 @@
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RDGServerSettings.h"
 #include "Engine/ServerList/RFBServerSettings.h"
+#include "Engine/ServerList/RFBSettings.h"
 #include "Engine/ServerList/SSHServerSettings.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
@@ -137,6 +138,7 @@ void HVDispatcher::connectionInitialized(HVServerConnection* serverConnection)
          static_cast<void*>(serverConnection));
     HVConnection* record = connectionForServerConnection(serverConnection);
     if (!record) return;
+    if (record->flags() & HVConnection::kFlagSaveCredentials) keepSavedCredentials(record);
     if (HVInitDialogController* dialog = record->initDialog()) {
         const char* label = serverConnection->isPlayback() ? "Loading..." : "Receiving screen...";
         dialog->showProgressBar(YLocalizedString(label, "[Desktop] Init Dialog - label"));
@@ -189,6 +191,64 @@ void HVDispatcher::connectionFileManagerReady(HVServerConnection* serverConnecti
 }
 
 void HVDispatcher::connectionFirstWindowLoaded(HVServerConnection*) {}
+
+namespace {
+
+// RDP's accepted certificates; VNC's pinned identities and the strongest security each server
+// used, without which a weaker server would pass unasked.
+constexpr const char* kServerIdentityKeys[] = {"rdp.certStore", "vnc.pinnedServerIdentities",
+                                               "vnc.strongestSecurity"};
+
+// Whether `to` (or, when null, a copy of `known` made into it) takes a value of `from` it lacked.
+bool takeServerIdentity(RFBServerSettings* from, RFBServerSettings* known, YSmartPtr<RFBServerSettings>* to)
+{
+    bool changed = false;
+    for (const char* name : kServerIdentityKeys) {
+        const YSmartPtr<YString> key = YStr(name);
+        YSmartPtr<YObject> accepted = from->valueForKey(key.get());
+        if (!accepted) continue;
+        YSmartPtr<YObject> kept = known->valueForKey(key.get());
+        if (kept && kept->isEqual(accepted.get())) continue;
+        if (!*to) *to = RFBServerSettings::copyOf(known);
+        (*to)->setValueForKey(accepted.get(), key.get());
+        changed = true;
+    }
+    return changed;
+}
+
+} // namespace
+
+// Credentials the user typed and chose to save are kept as soon as the server has taken them,
+// not when the session ends well: an error or a quit would lose them otherwise.
+void HVDispatcher::keepSavedCredentials(HVConnection* record)
+{
+    record->setFlags(record->flags() & ~HVConnection::kFlagSaveCredentials);
+    HVRemoteConnection* session = record->serverConnection()->remoteConnection();
+    YSmartPtr<RFBServerSettings> settings = session ? session->settingsCopy() : nullptr;
+    YSmartPtr<HVCommonSettings> entry =
+        settings && serverList_ ? serverList_->storedServerWithUID(settings->serverUid()) : nullptr;
+    auto* typed = YCastPtr<RFBSettings>(settings.get());
+    auto* stored = YCastPtr<RFBSettings>(entry.get());
+    if (!typed || !stored) return;
+    YSmartPtr<RFBServerSettings> updated = RFBServerSettings::copyOf(stored);
+    YCastPtr<RFBSettings>(updated.get())->takeCredentialsOf(typed);
+    YLog(kHVDispatcherEventsTag, this, kYLogLevelDebug, "saving the credentials the user chose to keep.");
+    serverList_->saveServer(updated);
+    if (auto* own = YCastPtr<RFBSettings>(record->serverConnection()->settings())) own->takeCredentialsOf(typed);
+}
+
+// As an SSH client writes known_hosts: at once, so that neither an error, a quit nor a killed
+// program loses what tells a replaced server from the one the user knows.
+void HVDispatcher::connectionLearnedServerIdentity(HVServerConnection* serverConnection)
+{
+    HVRemoteConnection* session = serverConnection->remoteConnection();
+    YSmartPtr<RFBServerSettings> settings = session ? session->settingsCopy() : nullptr;
+    if (!connectionForServerConnection(serverConnection) || !settings) return;
+    keepAcceptedCertificates(settings);
+    // Reconnect in the dialog starts the next session from the connection's own settings.
+    if (YSmartPtr<RFBServerSettings> own = YCastPtr<RFBServerSettings>(serverConnection->settings()))
+        takeServerIdentity(settings, own, &own);
+}
 
 void HVDispatcher::viewerWindowClosed(HVServerConnection* serverConnection, YDictionary* windowState)
 {
@@ -258,29 +318,18 @@ void HVDispatcher::savePendingDrops()
         saveOnDrop(save.settings, save.thumbnail, save.windowState);
 }
 
-// A link opens a copy of a stored entry that is never saved, so that its parameters cannot
-// rewrite the entry. The certificates the user accepted in its session are the entry's all the
-// same: without them the next session would ask again, and could no longer tell a changed
-// certificate from a new one.
+// What the user accepted of a server and the strongest security it used are the stored entry's,
+// kept without the rest of the session's settings: a link opens a copy that is never saved, so
+// that its parameters cannot rewrite the entry. Without them the next session would ask again,
+// and could no longer tell a changed certificate from a new one.
 void HVDispatcher::keepAcceptedCertificates(RFBServerSettings* settings)
 {
     YSmartPtr<HVCommonSettings> entry =
         serverList_ ? serverList_->storedServerWithUID(settings->serverUid()) : nullptr;
     auto* stored = YCastPtr<RFBServerSettings>(entry.get());
     if (!stored) return;
-    // RDP's accepted certificates; VNC's pinned identities and the strongest security each server
-    // used, without which a weaker server would pass unasked.
     YSmartPtr<RFBServerSettings> updated;
-    for (const char* name : {"rdp.certStore", "vnc.pinnedServerIdentities", "vnc.strongestSecurity"}) {
-        const YSmartPtr<YString> key = YStr(name);
-        YSmartPtr<YObject> accepted = settings->valueForKey(key.get());
-        if (!accepted) continue;
-        YSmartPtr<YObject> known = stored->valueForKey(key.get());
-        if (known && known->isEqual(accepted.get())) continue;
-        if (!updated) updated = RFBServerSettings::copyOf(stored);
-        updated->setValueForKey(accepted.get(), key.get());
-    }
-    if (!updated) return;
+    if (!takeServerIdentity(settings, stored, &updated)) return;
     YLog(kHVDispatcherEventsTag, this, kYLogLevelDebug, "saving accepted certificates.");
     serverList_->saveServer(updated);
 }

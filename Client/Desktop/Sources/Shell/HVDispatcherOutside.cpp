@@ -48,33 +48,36 @@ std::string protocolOf(const RFBServerSettings* settings)
     return name.rfind(prefix, 0) == 0 ? name.substr(prefix.size()) : name;
 }
 
-// "VNC://bob@desk:5900": what "don't ask again" remembers.
-std::string computerKey(const RFBServerSettings* settings)
+// "VNC://bob@desk:5900": what "don't ask again" remembers; for a stored computer its entry
+// ("stored:" and its UID), so that a link to the same address without the entry's password is
+// no link to it, nor the other way round.
+std::string computerKey(const RFBServerSettings* settings, bool stored)
 {
+    if (stored) return "stored:" + outsideUTF8(settings->serverUid());
     return protocolOf(settings) + "://" + outsideUTF8(settings->accountName()) + "@" +
            lowered(outsideUTF8(settings->address())) + ":" + std::to_string(settings->port());
 }
 
-bool isTrustedComputer(const RFBServerSettings* settings)
+bool isTrustedComputer(const RFBServerSettings* settings, bool stored)
 {
     YSmartPtr<YAppSettings> app = YAppSettings::sharedSettings();
     YSmartPtr<YObject> value = app ? app->objectForKey(YStr(kTrustedComputersKey).get()) : nullptr;
     const YArray* list = YCastPtr<YArray>(value.get());
-    const std::string key = computerKey(settings);
+    const std::string key = computerKey(settings, stored);
     for (uint64_t i = 0; list && i < list->count(); ++i)
         if (outsideUTF8(YCastPtr<YString>(list->objectAtIndex(i))) == key) return true;
     return false;
 }
 
-void trustComputer(const RFBServerSettings* settings)
+void trustComputer(const RFBServerSettings* settings, bool stored)
 {
     YSmartPtr<YAppSettings> app = YAppSettings::sharedSettings();
-    if (!app || isTrustedComputer(settings)) return;
+    if (!app || isTrustedComputer(settings, stored)) return;
     YSmartPtr<YObject> value = app->objectForKey(YStr(kTrustedComputersKey).get());
     YSmartPtr<YMutableArray> list = YCastPtr<YArray>(value.get())
                                         ? YMutableArray::arrayWithArray(YCastPtr<YArray>(value.get()))
                                         : YMutableArray::array();
-    list->addObject(YStr(computerKey(settings).c_str()).get());
+    list->addObject(YStr(computerKey(settings, stored).c_str()).get());
     app->setObjectForKey(list.get(), YStr(kTrustedComputersKey).get());
     app->synchronize();
 }
@@ -119,14 +122,22 @@ int64_t HVDispatcher::confirmConnection(RFBServerSettings* settings, const YDict
     if (keep) *keep = false;
     const bool held = heldBack && heldBack->count() > 0;
     const bool outside = origin != kOriginTyped;
+    const bool stored = origin == kOriginOutsideStored;
+    const bool link = origin == kOriginOutsideLink || stored;
     if (!settings) return -1;
-    if (!held && (!outside || (origin == kOriginOutsideLink && isTrustedComputer(settings)))) return 0;
+    if (!held && (!outside || (link && isTrustedComputer(settings, stored)))) return 0;
 
     // The sharing as it would be with everything asked for, on a copy.
     YSmartPtr<RFBServerSettings> asked = RFBServerSettings::copyOf(settings);
     if (held && origin == kOriginOutsideFile) RDPFileImport::applyHeldBack(asked, heldBack);
     else if (held) asked->applyURLParameters(heldBack);
-    const std::string computer = computerLines(settings) + "\n" + sharingLine(asked);
+    std::string computer = computerLines(settings) + "\n" + sharingLine(asked);
+    if (stored)
+        computer = outsideUTF8(YLocalizedString("Stored computer:", "[Desktop] Outside connection - line")) + " " +
+                   outsideUTF8(settings->name()) + " (" +
+                   outsideUTF8(YLocalizedString("with its saved password and settings",
+                                                "[Desktop] Outside connection - stored")) +
+                   ")\n" + computer;
 
     YSmartPtr<HVAlert> alert = YMake<HVAlert>();
     std::vector<int64_t> answers;
@@ -136,13 +147,14 @@ int64_t HVDispatcher::confirmConnection(RFBServerSettings* settings, const YDict
         alert->addButtonWithTitle(YLocalizedString("Allow", "[Desktop] Held-back settings alert - button"));
         alert->addButtonWithTitle(YLocalizedString("Don't Allow", "[Desktop] Held-back settings alert - button"));
         alert->addButtonWithTitle(YLocalizedString("Cancel", "[Desktop] Held-back settings alert - button"));
-        // Escape goes on without them; from outside it opens nothing.
+        // Escape and Return go on without them; from outside they open nothing.
         alert->setEscapeButtonIndex(outside ? 2 : 1);
+        alert->setDefaultButtonIndex(outside ? 2 : 1);
         answers = {1, 0, -1};
     } else {
         YSmartPtr<YString> title = YString::stringWithFormat(
             YLocalizedString("Connect to %s?", "[Desktop] Outside connection - title")->UTF8String(),
-            outsideUTF8(settings->address()).c_str());
+            outsideUTF8(stored ? settings->name() : settings->address()).c_str());
         alert->setMessageText(title);
         const std::string intro = outsideUTF8(
             origin == kOriginOutsideFile
@@ -153,6 +165,9 @@ int64_t HVDispatcher::confirmConnection(RFBServerSettings* settings, const YDict
         alert->setInformativeText(YStr((intro + "\n\n" + computer).c_str()).get());
         alert->addButtonWithTitle(YLocalizedString("Connect", "[Desktop] Outside connection - button"));
         alert->addButtonWithTitle(YLocalizedString("Cancel", "[Desktop] Outside connection - button"));
+        // Connecting is a click, never a Return pressed by reflex.
+        alert->setEscapeButtonIndex(1);
+        alert->setDefaultButtonIndex(1);
         answers = {0, -1};
     }
     if (outside) {
@@ -172,7 +187,7 @@ int64_t HVDispatcher::confirmConnection(RFBServerSettings* settings, const YDict
         if (origin == kOriginOutsideFile) {
             if (keep) *keep = true;
         } else {
-            trustComputer(settings);
+            trustComputer(settings, stored);
         }
     }
     return answer;

@@ -19,12 +19,15 @@
 #include "Engine/Clipboard/HVPasteboardManagerMemory.h"
 #include "Engine/Clipboard/HVPasteboardMemoryContents.h"
 #include "Engine/ServerList/HVServerList.h"
+#include "Engine/ServerList/HVSettingsFromURL.h"
+#include "Engine/ServerList/RFBSettings.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ServerList/ServerListTestSupport.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
+#include "RizuDuvadudova/YURL.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/RunLoopPump.h"
 #include "Tests/Support/TestHome.h"
@@ -36,6 +39,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -130,6 +134,18 @@ protected:
         const std::string path = testHome() + "/" + name;
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
+    }
+    // The stored VNC computer "Office" for 127.0.0.1 at the port.
+    YSmartPtr<RFBServerSettings> storeOffice(const std::string& port)
+    {
+        YSmartPtr<YError> error;
+        YSmartPtr<RFBServerSettings> entry = HVSettingsFromURL::settingsFromURL(
+            YURL::URLWithString(YStr(("vnc://127.0.0.1:" + port).c_str())).get(), &error, nullptr, nullptr);
+        if (!entry) return nullptr;
+        entry->setCredentialStore(keychain_);
+        entry->setName(YStr("Office").get());
+        dispatcher_->serverList()->saveServer(entry);
+        return entry;
     }
     uint64_t sessions() const { return dispatcher_->connections()->count(); }
     RFBServerSettings* opened(uint64_t index = 0) const
@@ -233,6 +249,77 @@ TEST_F(DispatcherOutsideTest, DontAskAgainHoldsForThatComputerAlone)
     EXPECT_EQ(sessions(), 0u);
 }
 
+// A web page's link to a stored computer (halvane://stored?byName=...) asks like any link from
+// outside, naming the entry and that its saved password and settings would be used; nothing
+// reaches the server before Connect. "Don't ask again" holds for that entry alone, not for a
+// link to its address. The same link typed in the program opens it unasked; one naming the
+// entry by its UID names no entry.
+TEST_F(DispatcherOutsideTest, AStoredComputerOpenedFromOutsideAsksNamingItBeforeItsPasswordGoes)
+{
+    Listener server;
+    const std::string port = std::to_string(server.port());
+    YSmartPtr<RFBServerSettings> entry = storeOffice(port);
+    ASSERT_TRUE(entry);
+    YCastPtr<RFBSettings>(entry.get())->setSecurityType(RFBSettings::kSecurityTypeVNC);
+    YCastPtr<RFBSettings>(entry.get())->setVncPassword(YStr("hush77").get());
+    entry->setNeedStoreAuth(true);
+    dispatcher_->serverList()->saveServer(entry);
+    const std::string byName = "halvane://stored?byName=Office";
+    bool quietWhileAsked = false;
+    fake_->setWhileAlertIsUp([&](const HVFakeAlertRecord&) { quietWhileAsked = !server.reached() && sessions() == 0; });
+
+    fromOutside(byName);
+    ASSERT_FALSE(fake_->alerts().empty());
+    const HVFakeAlertRecord alert = fake_->alerts().back();
+    EXPECT_TRUE(quietWhileAsked);
+    EXPECT_EQ(sessions(), 0u);
+    EXPECT_FALSE(server.reached());
+    EXPECT_EQ(alert.message, "Connect to Office?");
+    EXPECT_EQ(alert.buttons, (std::vector<std::string>{"Connect", "Cancel"}));
+    EXPECT_EQ(alert.suppression, "Don't ask again for this computer");
+    for (const std::string& line : {std::string("Stored computer: Office (with its saved password and settings)"),
+                                    "Computer: 127.0.0.1, port " + port, std::string("The session will share: the clipboard.")})
+        EXPECT_TRUE(has(alert.informative, line)) << line << "\n" << alert.informative;
+    EXPECT_FALSE(has(alert.informative, "hush77"));
+
+    // Connect with "don't ask again": the entry opens, with its password, and is not asked again.
+    fake_->checkNextSuppressionButton();
+    fake_->queueAlertAnswer(0);
+    fromOutside(byName);
+    ASSERT_EQ(sessions(), 1u);
+    EXPECT_EQ(opened()->serverUid()->UTF8String(), std::string(entry->serverUid()->UTF8String()));
+    dropAll();
+    size_t alerts = fake_->alerts().size();
+    fromOutside(byName);
+    EXPECT_EQ(fake_->alerts().size(), alerts);
+    EXPECT_EQ(sessions(), 1u);
+    dropAll();
+
+    // Its address in a link is another computer to the question: asked, and without its password.
+    alerts = fake_->alerts().size();
+    fake_->queueAlertAnswer(0);
+    fromOutside("vnc://127.0.0.1:" + port);
+    ASSERT_EQ(fake_->alerts().size(), alerts + 1);
+    ASSERT_EQ(sessions(), 1u);
+    EXPECT_FALSE(YCastPtr<RFBSettings>(opened())->hasVncPassword());
+    dropAll();
+
+    // Its UID is no name.
+    alerts = fake_->alerts().size();
+    fromOutside("halvane://stored?byName=" + std::string(entry->serverUid()->UTF8String()));
+    ASSERT_EQ(fake_->alerts().size(), alerts + 1);
+    EXPECT_EQ(fake_->alerts().back().message, "URL Error");
+    EXPECT_EQ(sessions(), 0u);
+
+    // Typed in the program's own windows: opened unasked.
+    app_->removeObjectForKey(YStr("HVLinkTrustedComputers").get());
+    alerts = fake_->alerts().size();
+    EXPECT_TRUE(dispatcher_->processURL(YStr(byName.c_str()).get()));
+    EXPECT_EQ(fake_->alerts().size(), alerts);
+    EXPECT_EQ(sessions(), 1u);
+    dropAll();
+}
+
 // A link with every sharing option on: the one question is the held-back alert, which names the
 // computer and all it would share; from outside Escape opens nothing (typed, it goes on without).
 TEST_F(DispatcherOutsideTest, HeldBackSettingsMakeTheOneQuestionAndNameTheComputerAndWhatItShares)
@@ -308,6 +395,83 @@ TEST_F(DispatcherOutsideTest, AConnectionFileFromOutsideIsKeptOnlyWhenTheUserSay
     EXPECT_EQ(dispatcher_->serverList()->serverCount(), stored + 1);
     EXPECT_FALSE(opened()->boolForKey(YStr("settings.doNotSaveSettings").get()));
     dropAll();
+}
+
+// Return in each question that would share something or trust someone answers with the safe
+// button, the one Escape presses too: a link from outside, a stored computer from outside,
+// held-back settings from outside and typed, and a connection file with "keep this computer".
+TEST_F(DispatcherOutsideTest, ReturnInEveryQuestionOpensNothingAndSharesNothing)
+{
+    Listener server;
+    const std::string port = std::to_string(server.port());
+    ASSERT_TRUE(storeOffice(port));
+    const std::string rdp = file("shared.rdp", "full address:s:127.0.0.1:" + port + "\r\nredirectprinters:i:1\r\n");
+    const std::string plain = file("plain.rdp", "full address:s:127.0.0.1:" + port + "\r\n");
+    const uint64_t stored = dispatcher_->serverList()->serverCount();
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        const char* safe;
+    } cases[] = {
+        {"a link from outside", [&] { fromOutside("vnc://127.0.0.1:" + port); }, "Cancel"},
+        {"a stored computer from outside", [&] { fromOutside("halvane://stored?byName=Office"); }, "Cancel"},
+        {"held-back settings from outside", [&] { fromOutside("vnc://127.0.0.1:" + port + "?sshTunnelHost=127.0.0.5"); },
+         "Cancel"},
+        {"a file with shared printers", [&] { dispatcher_->openFile(YStr(rdp.c_str()).get()); }, "Cancel"},
+        {"a file to keep", [&] { dispatcher_->openFile(YStr(plain.c_str()).get()); }, "Cancel"},
+        // Last: it connects.
+        {"held-back settings typed",
+         [&] { dispatcher_->processURL(YStr(("vnc://127.0.0.1:" + port + "?sshTunnelHost=127.0.0.5").c_str()).get()); },
+         "Don't Allow"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t alerts = fake_->alerts().size();
+        fake_->queueAlertReturn();
+        c.open();
+        ASSERT_EQ(fake_->alerts().size(), alerts + 1);
+        const HVFakeAlertRecord& alert = fake_->alerts().back();
+        ASSERT_GE(alert.defaultIndex, 0);
+        ASSERT_LT(alert.defaultIndex, int64_t(alert.buttons.size()));
+        EXPECT_EQ(alert.buttons[size_t(alert.defaultIndex)], c.safe);
+        EXPECT_EQ(alert.escapeIndex, alert.defaultIndex);
+        if (std::string(c.safe) == "Don't Allow") {
+            // Typed: it goes on, without what was held back.
+            ASSERT_EQ(sessions(), 1u);
+            EXPECT_FALSE(opened()->boolForKey(YStr("ssh.useTunnel").get()));
+            dropAll();
+        } else {
+            EXPECT_EQ(sessions(), 0u);
+            EXPECT_FALSE(server.reached());
+        }
+        EXPECT_EQ(dispatcher_->serverList()->serverCount(), stored);
+    }
+}
+
+// A connection file or a link whose port is none is refused with the sentence naming it: no
+// question, no session, never the default port instead.
+TEST_F(DispatcherOutsideTest, AConnectionFileOrALinkWhosePortIsNoneIsRefusedNamingIt)
+{
+    for (const char* named : {"abc", "0", "70000"}) {
+        SCOPED_TRACE(std::string("link ") + named);
+        const size_t alerts = fake_->alerts().size();
+        dispatcher_->processURL(YStr((std::string("vnc://127.0.0.1:") + named).c_str()).get(), true);
+        ASSERT_EQ(fake_->alerts().size(), alerts + 1);
+        EXPECT_EQ(fake_->alerts().back().message, "URL Error");
+        EXPECT_EQ(fake_->alerts().back().informative,
+                  std::string("The port \u201c") + named + "\u201d can't be used: a port is a number from 1 to 65535.");
+        EXPECT_EQ(sessions(), 0u);
+    }
+    for (const char* named : {"abc", "0", "70000"}) {
+        SCOPED_TRACE(named);
+        const std::string rdp = file("port.rdp", std::string("full address:s:127.0.0.1:") + named + "\r\n");
+        const size_t alerts = fake_->alerts().size();
+        dispatcher_->openFile(YStr(rdp.c_str()).get());
+        ASSERT_EQ(fake_->alerts().size(), alerts + 1);
+        EXPECT_EQ(fake_->alerts().back().informative,
+                  std::string("The port \u201c") + named + "\u201d can't be used: a port is a number from 1 to 65535.");
+        EXPECT_EQ(sessions(), 0u);
+    }
 }
 
 // Xvnc as the real peer: while the question is up no connection reaches it and the local

@@ -12,6 +12,7 @@
 #include "Client/Desktop/Sources/Models/UI/HVAlert.h"
 #include "Client/Desktop/Sources/Models/Viewer/HVInitDialogController.h"
 #include "Engine/ServerList/HVSecretMasking.h"
+#include "Engine/ServerList/HVServerPort.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/HVSettingsFromURL.h"
 #include "Engine/ServerList/RDPFileImport.h"
@@ -205,9 +206,12 @@ bool HVDispatcher::processURL(const YString* text, bool fromOutside)
         plain.erase(at, std::string("_rfb._tcp.").size());
     YSmartPtr<YURL> url = YURL::URLWithString(YStr(plain));
     if (!url) {
+        // A port that is none is named; any other fault is a parse error.
+        YSmartPtr<YString> refusal = HVServerPort::refusalInURLText(YStr(plain));
         if (YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance())
             helper->runAlert(YLocalizedString("URL Error", "Invalid URL alert - title"),
-                             YLocalizedString("parse error", "Invalid URL alert - error text"), YStr("OK"), nullptr, 0);
+                             refusal ? refusal : YLocalizedString("parse error", "Invalid URL alert - error text"),
+                             YStr("OK"), nullptr, 0);
         return false;
     }
     YSmartPtr<YMutableDictionary> parameters = urlParameters(url);
@@ -217,7 +221,7 @@ bool HVDispatcher::processURL(const YString* text, bool fromOutside)
     YSmartPtr<YString> error;
     if (lower(HVDispatcherURLUTF8(url->host())) == "stored") {
         YLog(kHVDispatcherURLTag, this, kYLogLevelDebug, "stored host.");
-        if (openStoredURL(parameters, fullscreen, &error)) return true;
+        if (openStoredURL(parameters, fullscreen, fromOutside, &error)) return true;
     } else {
         YLog(kHVDispatcherURLTag, this, kYLogLevelDebug, "generate settings and connect.");
         YSmartPtr<YError> conversionError;
@@ -245,7 +249,8 @@ bool HVDispatcher::processURL(const YString* text, bool fromOutside)
     return false;
 }
 
-bool HVDispatcher::openStoredURL(const YDictionary* parameters, bool fullscreen, YSmartPtr<YString>* error)
+bool HVDispatcher::openStoredURL(const YDictionary* parameters, bool fullscreen, bool fromOutside,
+                                 YSmartPtr<YString>* error)
 {
     YSmartPtr<YString> name = parameters->stringForKey(YStr("byName").get());
     if (!name) {
@@ -262,9 +267,9 @@ bool HVDispatcher::openStoredURL(const YDictionary* parameters, bool fullscreen,
     YSmartPtr<RFBServerSettings> copy = RFBServerSettings::copyOf(stored);
     YSmartPtr<YDictionary> applied, heldBack;
     HVSettingsFromURL::filterParameters(parameters, &applied, &heldBack);
-    // The entry is one the user keeps in the list: its link asks only when it brings held-back
-    // settings.
-    const int64_t answer = confirmConnection(copy, heldBack, kOriginTyped, nullptr);
+    // A link typed in the program's own windows asks only when it brings held-back settings; one
+    // from outside (a web page's) asks before the stored password and settings go anywhere.
+    const int64_t answer = confirmConnection(copy, heldBack, fromOutside ? kOriginOutsideStored : kOriginTyped, nullptr);
     if (answer < 0) return true;
     copy->applyURLParameters(applied);
     if (answer == 1) copy->applyURLParameters(heldBack);
@@ -318,9 +323,11 @@ YSmartPtr<RFBServerSettings> HVDispatcher::readConnectionFile(const YString* pat
     YSmartPtr<YData> data = YData::dataWithContentsOfFile(path);
     if (!data) return nullptr;
     YSmartPtr<RFBServerSettings> entry;
+    YSmartPtr<YString> refusal;
     const YResult result = extension == "rdp"
-                               ? RDPFileImport::importData(name, data, &entry, serverList_, heldBack)
+                               ? RDPFileImport::importData(name, data, &entry, serverList_, heldBack, &refusal)
                                : VNCLocationImport::importData(name, data, serverList_, &entry);
+    if (refusal) showURLError(refusal);
     if (result != 0 || !entry) return nullptr;
     return entry;
 }

@@ -169,6 +169,7 @@ public:
     void onFramebufferProgress(HVRemoteConnection* session, int32_t percent);
     void onFramebufferValidated(HVRemoteConnection* session);
     void onSettingsChanged(HVRemoteConnection* session);
+    void onServerIdentityLearned(HVRemoteConnection* session);
     void onBell(HVRemoteConnection* session);
     void onFileClientReady(HVRemoteConnection* session);
     void onSecurityTypeRequest(HVRemoteConnection* session, YArray* types);

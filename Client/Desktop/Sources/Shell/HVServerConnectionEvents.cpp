@@ -79,6 +79,7 @@ void HVServerConnection::bindConnection()
     session->onSettingsChanged.add(this, &HVServerConnection::onSettingsChanged);
     session->onBell.add(this, &HVServerConnection::onBell);
     session->onFileClientReady.add(this, &HVServerConnection::onFileClientReady);
+    session->onServerIdentityLearned.add(this, &HVServerConnection::onServerIdentityLearned);
     if (rfbConnection) {
         rfbConnection->needsAuthentication.add(this, &HVServerConnection::onSecurityTypeRequest);
         rfbConnection->sessionSelectRequested.add(this, &HVServerConnection::onSessionSelectRequest);
@@ -207,6 +208,13 @@ void HVServerConnection::onSettingsChanged(HVRemoteConnection*)
     if (!remoteConnection()) return;
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: settings changed.");
     updateDesktopFlags();
+}
+
+void HVServerConnection::onServerIdentityLearned(HVRemoteConnection*)
+{
+    if (!remoteConnection()) return;
+    YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: server identity learned.");
+    if (delegates_.connection()) delegates_.connection()->connectionLearnedServerIdentity(this);
 }
 
 void HVServerConnection::onBell(HVRemoteConnection*)

@@ -186,6 +186,9 @@ protected:
         options.height = 768;
         ASSERT_TRUE(server.start(options)) << server.error();
     }
+    // Clicks Always Accept in the VNC certificate window once it shows (its screenshot written
+    // under the name given, unless empty); defined beside the tests that use it.
+    void alwaysAcceptVNCCertificate(ProgramRun& run, const std::string& screenshot);
     // The id of the program's viewer window once it shows the server's whole screen (its title
     // may go on with the keyboard mode once it has the focus).
     void viewerWindow(ProgramRun& run, std::string* window)
@@ -1457,6 +1460,25 @@ print(pin, level)
 
 } // namespace
 
+void HalvaneProgram::alwaysAcceptVNCCertificate(ProgramRun& run, const std::string& screenshot)
+{
+    std::string question;
+    ASSERT_TRUE(findWindow("VNC Certificate", &question)) << run.output();
+    ASSERT_EQ(activate("VNC Certificate"), 0);
+    // The dialog behind it, hidden meanwhile, carries the same title: the window to click is
+    // the one with the focus.
+    ASSERT_EQ(display_.run("xdotool getwindowfocus", 10, &question), 0);
+    question = trimmed(question);
+    if (!screenshot.empty()) programWriteScreenshot(programScreenPicture(display_), screenshot);
+    // Always Accept sits at the window's bottom right, 20 from the edge, 16 up, 130 by 28.
+    std::string geometry;
+    ASSERT_EQ(display_.run("xdotool getwindowgeometry --shell " + question, 10, &geometry), 0);
+    const size_t at = geometry.find("HEIGHT=");
+    ASSERT_NE(at, std::string::npos) << geometry;
+    const int height = std::atoi(geometry.c_str() + at + 7);
+    ASSERT_EQ(xdotool("mousemove --window " + question + " 355 " + std::to_string(height - 30) + " click 1"), 0);
+}
+
 // A stored VNC computer behind Xvnc with X509None and a self-signed certificate: the VNC
 // certificate window asks with the certificate's details and its three buttons (the screenshot
 // shows it), Always Accept goes on to the viewer and pins the certificate's SHA-256 for the host
@@ -1479,21 +1501,7 @@ TEST_F(HalvaneProgram, AnUntrustedVNCCertificateIsAskedInTheCertificateWindowAnd
     {
         ProgramRun run({program_, "--yloglevel=debug", url}, output("vnc-certificate"));
         ASSERT_TRUE(run.started());
-        std::string question;
-        ASSERT_TRUE(findWindow("VNC Certificate", &question)) << run.output();
-        ASSERT_EQ(activate("VNC Certificate"), 0);
-        // The dialog behind it, hidden meanwhile, carries the same title: the window to click is
-        // the one with the focus.
-        ASSERT_EQ(display_.run("xdotool getwindowfocus", 10, &question), 0);
-        question = trimmed(question);
-        programWriteScreenshot(programScreenPicture(display_), "program-vnc-certificate");
-        // Always Accept sits at the window's bottom right, 20 from the edge, 16 up, 130 by 28.
-        std::string geometry;
-        ASSERT_EQ(display_.run("xdotool getwindowgeometry --shell " + question, 10, &geometry), 0);
-        const size_t at = geometry.find("HEIGHT=");
-        ASSERT_NE(at, std::string::npos) << geometry;
-        const int height = std::atoi(geometry.c_str() + at + 7);
-        ASSERT_EQ(xdotool("mousemove --window " + question + " 355 " + std::to_string(height - 30) + " click 1"), 0);
+        ASSERT_NO_FATAL_FAILURE(alwaysAcceptVNCCertificate(run, "program-vnc-certificate"));
         ASSERT_TRUE(run.waitForText("accept always.")) << run.output();
         ASSERT_TRUE(run.waitForText("fetched framebuffer.", 60)) << run.output();
         std::string viewer;
@@ -1510,6 +1518,79 @@ TEST_F(HalvaneProgram, AnUntrustedVNCCertificateIsAskedInTheCertificateWindowAnd
     EXPECT_EQ(again.output().find("requesting VNC server identity"), std::string::npos) << again.output();
     again.signal(SIGTERM);
     ASSERT_NE(again.wait(120.0), -1) << again.output();
+}
+
+// What a server taught the program outlives a kill: a stored VNC computer behind Xvnc with
+// X509None and a self-signed certificate, Always Accept, the first picture, then SIGKILL. The
+// pin and the strongest security are in the entry's files all the same; at the next start the
+// server replaced on its port by one without any security is asked about (the sheet, where
+// Return refuses), and one showing another certificate is refused without the certificate
+// window.
+TEST_F(HalvaneProgram, WhatAServerTaughtOutlivesAKilledProgram)
+{
+    for (const char* tool : {"openssl", "xdotool", "python3"})
+        HALVANE_REQUIRE_TOOL(tool);
+    ASSERT_FALSE(halvane::test::rdp::rdpPkiFolder().empty());
+    using halvane::test::rdp::rdpPki;
+    auto start = [](VNCTestDisplay& server, int32_t port, const std::vector<std::string>& arguments) {
+        VNCTestDisplay::Options options;
+        options.server = VNCTestDisplay::Server::Xvnc;
+        options.port = port;
+        options.extraArguments = arguments;
+        return server.start(options);
+    };
+    auto x509 = [&](const char* certificate, const char* key) {
+        return std::vector<std::string>{"-SecurityTypes", "X509None", "-X509Cert", rdpPki(certificate), "-X509Key",
+                                        rdpPki(key)};
+    };
+    for (const std::string& tool : VNCTestDisplay::missingTools(VNCTestDisplay::Server::Xvnc))
+        HALVANE_REQUIRE_TOOL(tool.c_str());
+    auto first = std::make_unique<VNCTestDisplay>();
+    ASSERT_TRUE(start(*first, 0, x509("selfsigned.pem", "server.key"))) << first->error();
+    const int32_t port = first->port();
+    const std::string data = testHome() + "/.local/share/Halvane Zull";
+    const std::string input = data + "\n" + std::to_string(port) + "\n";
+    ASSERT_EQ(trimmed(runPython(kHalvaneProgramVNCEntry, std::vector<uint8_t>(input.begin(), input.end()))), "ok");
+    const std::string url = "halvane://stored/?byName=Box";
+    const std::string kept = input + rdpPki("selfsigned.pem") + "\n";
+    {
+        ProgramRun run({program_, "--yloglevel=debug", url}, output("vnc-killed"));
+        ASSERT_TRUE(run.started());
+        ASSERT_NO_FATAL_FAILURE(alwaysAcceptVNCCertificate(run, ""));
+        ASSERT_TRUE(run.waitForText("fetched framebuffer.", 60)) << run.output();
+        run.signal(SIGKILL);
+        run.wait(30.0);
+    }
+    EXPECT_EQ(trimmed(runPython(kHalvaneProgramVNCPin, std::vector<uint8_t>(kept.begin(), kept.end()))),
+              "pinned certificateTLS");
+    first.reset();
+    {
+        VNCTestDisplay open;
+        ASSERT_TRUE(start(open, port, {})) << open.error();
+        ProgramRun run({program_, "--yloglevel=debug", url}, output("vnc-killed-lowered"));
+        ASSERT_TRUE(run.started());
+        ASSERT_TRUE(run.waitForText("requesting acceptance of weaker security.")) << run.output();
+        std::string sheet;
+        ASSERT_TRUE(findWindow("security has been lowered", &sheet)) << run.output();
+        ASSERT_EQ(activate("security has been lowered"), 0);
+        programWriteScreenshot(programScreenPicture(display_), "program-vnc-security-lowered");
+        // Return keeps the security the server had: the session ends refused.
+        ASSERT_EQ(xdotool("key Return"), 0);
+        ASSERT_TRUE(run.waitForText("showing Auth Error.")) << run.output();
+        EXPECT_EQ(run.output().find("requesting Security Type."), std::string::npos) << run.output();
+        EXPECT_EQ(run.output().find("fetched framebuffer."), std::string::npos) << run.output();
+        run.signal(SIGTERM);
+        ASSERT_NE(run.wait(120.0), -1) << run.output();
+    }
+    VNCTestDisplay other;
+    ASSERT_TRUE(start(other, port, x509("small.pem", "small.key"))) << other.error();
+    ProgramRun run({program_, "--yloglevel=debug", url}, output("vnc-killed-other"));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitForText("server identity changed: the pinned certificate was")) << run.output();
+    EXPECT_EQ(run.output().find("requesting VNC server identity"), std::string::npos) << run.output();
+    EXPECT_EQ(run.output().find("fetched framebuffer."), std::string::npos) << run.output();
+    run.signal(SIGTERM);
+    ASSERT_NE(run.wait(120.0), -1) << run.output();
 }
 
 namespace {
@@ -2385,7 +2466,8 @@ TEST_F(HalvaneProgram, AnImportedRDPFileWithoutAPasswordAsksForItBeforeConnectin
     programWriteScreenshot(programWindowPicture(display_, question), "program-rdp-file-question");
     EXPECT_EQ(run.output().find("connecting to server with settings"), std::string::npos) << run.output();
     ASSERT_EQ(activate("Connect to 127.0.0.1?"), 0);
-    ASSERT_EQ(xdotool("key Return"), 0);
+    // Return would press Cancel, the question's default: Connect is the button before it.
+    ASSERT_EQ(xdotool("key shift+Tab space"), 0);
     ASSERT_TRUE(run.waitForText("RDP login incomplete, asking before connecting.")) << run.output();
     std::string window;
     // Without a keyring the imported entry's user name is not kept there, and an alert says so

@@ -28,6 +28,9 @@ public:
     // The window state may be null.
     virtual void viewerWindowClosed(HVServerConnection* connection, YDictionary* windowState) = 0;
     virtual void connectionFirstWindowLoaded(HVServerConnection* connection) = 0;
+    // The session's settings hold what was learned of the server (its strongest security, an
+    // identity accepted for good), to be kept at once rather than when the session ends.
+    virtual void connectionLearnedServerIdentity(HVServerConnection*) {}
 
 protected:
     MHVServerConnectionDelegate() = default;

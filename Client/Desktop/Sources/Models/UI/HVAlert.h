@@ -54,6 +54,9 @@ public:
     // The button Escape presses, or -1 for none.
     int64_t escapeButtonIndex() const { return escapeIndex_; }
     void setEscapeButtonIndex(int64_t index) { escapeIndex_ = index; }
+    // The button Return presses: the first unless a question that lowers trust names its safe one.
+    int64_t defaultButtonIndex() const { return defaultIndex_; }
+    void setDefaultButtonIndex(int64_t index) { defaultIndex_ = index; }
 
     // 1000 + the index of the button that ended it.
     int64_t runModal();
@@ -84,4 +87,5 @@ private:
     bool suppressed_ = false;
     std::vector<YSmartPtr<YString>> buttons_;
     int64_t escapeIndex_ = -1;
+    int64_t defaultIndex_ = 0;
 };

@@ -85,6 +85,7 @@ HVFakeAlertRecord recordOf(HVAlert* alert, bool sheet)
     record.informative = utf8(alert->informativeText());
     for (const YSmartPtr<YString>& title : alert->buttonTitles()) record.buttons.push_back(utf8(title.get()));
     record.escapeIndex = alert->escapeButtonIndex();
+    record.defaultIndex = alert->defaultButtonIndex();
     record.sheet = sheet;
     record.style = alert->alertStyle();
     record.icon = alert->icon();
@@ -336,7 +337,7 @@ int64_t HVFakeBackend::runAlert(HVAlert* alert)
     if (alertAnswers_.empty()) return alert->escapeButtonIndex() >= 0 ? alert->escapeButtonIndex() : 0;
     int64_t index = alertAnswers_.front();
     alertAnswers_.pop_front();
-    return index;
+    return index == kReturnAnswer ? alert->defaultButtonIndex() : index;
 }
 
 void HVFakeBackend::beginAlertSheet(HVAlert* alert, HVUIWindow*, std::function<void(int64_t)> completion)

@@ -28,6 +28,8 @@ struct HVFakeAlertRecord {
     std::string informative;
     std::vector<std::string> buttons;
     int64_t escapeIndex = -1;
+    // The button Return presses.
+    int64_t defaultIndex = 0;
     bool sheet = false;
     HVAlertStyle style = HVAlertStyle::warning;
     // The alert's own icon, null for the style's.
@@ -109,6 +111,8 @@ public:
     void setWrappedTextHeight(const std::string& text, double height) { wrappedHeights_[text] = height; }
     // The button index the next modal alerts answer (Escape when the queue is empty).
     void queueAlertAnswer(int64_t index) { alertAnswers_.push_back(index); }
+    // The next modal alert is answered as Return answers it: with its default button.
+    void queueAlertReturn() { alertAnswers_.push_back(kReturnAnswer); }
     // The next modal alert with a check box leaves it checked (once).
     void checkNextSuppressionButton() { checkSuppression_ = true; }
     // Runs while each modal alert is up, before it is answered (null: none).
@@ -148,6 +152,7 @@ private:
     YPoint mouseLocation_{0, 0};
     std::map<std::string, YSize> textSizes_;
     std::map<std::string, double> wrappedHeights_;
+    static constexpr int64_t kReturnAnswer = -1000;
     std::deque<int64_t> alertAnswers_;
     bool checkSuppression_ = false;
     std::function<void(const HVFakeAlertRecord&)> whileAlertIsUp_;

@@ -3,6 +3,7 @@
 #include "Client/Desktop/Sources/Models/UI/HVStringCopy.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 
 #include <algorithm>
 
@@ -97,6 +98,9 @@ void HVRDPCertificateWindowController::awakeFromNib()
     m_detailsView = YMake<HVCertificateDetailsView>(m_identity, 400);
     m_scrollView->setDocumentView(m_detailsView.get());
     m_scrollView->layoutSubtreeIfNeeded();
+    // Return, like Escape, refuses: accepting a certificate nothing vouches for is a click (or
+    // Space on the focused Accept), never a Return pressed by reflex.
+    m_cancelButton->setKeyEquivalent(YStr("\r").get());
     m_window->makeFirstResponder(m_button.get());
 }
 

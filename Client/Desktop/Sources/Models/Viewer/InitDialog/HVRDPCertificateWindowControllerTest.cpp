@@ -139,6 +139,14 @@ TEST_F(CertificateWindow, ChangedCertificateRefusedByEscapeOnce)
     question->window()->close();
     EXPECT_EQ(recorder->events.size(), 1u);
     EXPECT_EQ(logCount(log, "action: close."), 1);
+
+    // Return refuses as well, with Accept focused: accepting is never a reflex.
+    recorder->events.clear();
+    dialog->requestRDPCertificateAcceptance(certTestText("rdp.test").get(), certificate(second).get(), true);
+    YSmartPtr<HVRDPCertificateWindowController> again = window->certificateWindowController();
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->window()->performKeyEquivalent("\r"));
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"cancel"}));
 }
 
 // Cancel sits left of Accept and refuses once, as a close does.

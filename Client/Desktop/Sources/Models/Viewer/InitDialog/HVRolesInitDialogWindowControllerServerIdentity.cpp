@@ -90,6 +90,9 @@ void HVRolesInitDialogWindowController::requestSecurityLowering(YString* questio
             .get());
     alert->addButtonWithTitle(YLocalizedString("Continue", kHVInitDlgWndIdentityComment).get());
     alert->addButtonWithTitle(YLocalizedString("Cancel", kHVInitDlgWndIdentityComment).get());
+    // Return and Escape keep the security the server had: continuing is a click.
+    alert->setEscapeButtonIndex(1);
+    alert->setDefaultButtonIndex(1);
     alert->setAlertStyle(HVAlertStyle::critical);
     window()->makeKeyAndOrderFront();
     alert->beginSheetModalForWindow(window(), [answered = std::move(answered)](int64_t code) {

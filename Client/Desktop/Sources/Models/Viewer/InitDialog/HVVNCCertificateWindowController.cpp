@@ -4,6 +4,7 @@
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 
 #include <algorithm>
 
@@ -77,6 +78,8 @@ HVVNCCertificateWindowController::HVVNCCertificateWindowController(const YString
     }
     layOut(question.get());
     m_window->setDelegate(this);
+    // Return, like Escape, refuses: accepting is a click.
+    m_cancelButton->setKeyEquivalent(YStr("\r").get());
     m_window->makeFirstResponder(m_cancelButton.get());
 }
 

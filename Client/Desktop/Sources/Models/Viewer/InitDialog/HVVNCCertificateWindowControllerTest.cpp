@@ -138,6 +138,17 @@ TEST_F(VNCCertificateWindow, EscapeAndTheCloseBoxAreCancelAnonymousTLSIsSaidToBe
     HVFakeUser::pressKey(question->window()->contentView(), 53, 0, 0);
     EXPECT_EQ(answers, std::vector<Approval>{Approval::cancel});
 
+    // Return refuses too, for a certificate as for anonymous TLS.
+    for (bool withCertificate : {false, true}) {
+        answers.clear();
+        const std::string path = withCertificate ? vncCertMake() : std::string();
+        if (withCertificate) ASSERT_FALSE(path.empty()) << "openssl req failed";
+        question = ask(withCertificate ? vncCertBytes(path).get() : nullptr);
+        ASSERT_NE(question, nullptr);
+        EXPECT_TRUE(question->window()->performKeyEquivalent("\r"));
+        EXPECT_EQ(answers, std::vector<Approval>{Approval::cancel});
+    }
+
     answers.clear();
     question = ask(nullptr);
     ASSERT_NE(question, nullptr);
@@ -173,4 +184,12 @@ TEST_F(VNCCertificateWindow, WeakerSecurityIsAskedInASheetWithContinueAndCancel)
         fake->answerAlertSheet(button);
         EXPECT_EQ(lowered, std::vector<bool>{button == 0});
     }
+    // Return and Escape both keep the security the server had.
+    std::vector<bool> lowered;
+    dialog->requestSecurityLowering(vncCertText("lowered").get(), [&](bool accepted) { lowered.push_back(accepted); });
+    const HVFakeAlertRecord& alert = fake->alerts().back();
+    EXPECT_EQ(alert.defaultIndex, 1);
+    EXPECT_EQ(alert.escapeIndex, 1);
+    fake->answerAlertSheet(alert.defaultIndex);
+    EXPECT_EQ(lowered, std::vector<bool>{false});
 }
