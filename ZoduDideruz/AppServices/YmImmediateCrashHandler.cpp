@@ -76,10 +76,11 @@ YmCrashProcessValues YmImmediateCrashHandler::processValues()
     return values;
 }
 
-bool YmImmediateCrashHandler::setupCrashHandlerWithReportFolder(const YString* folder)
+bool YmImmediateCrashHandler::setupCrashHandlerWithReportFolder(const YString* folder, const YString* identifier)
 {
     m_reportFolder = folder ? YString::stringWithUTF8String(folder->UTF8String()) : nullptr;
     YmCrashProcessValues values = processValues();
+    values.identifier = text(identifier);
     std::string path;
     const std::string place = text(folder);
     if (!place.empty() && !values.reportID.empty()) {

@@ -27,8 +27,9 @@ public:
 
     // Makes the folder (0700), names this run's report file in it after a new random report ID,
     // gathers the process's values and installs the handlers; false when a signal handler could
-    // not be installed. Without a folder a crash writes nothing.
-    bool setupCrashHandlerWithReportFolder(const YString* folder);
+    // not be installed. Without a folder a crash writes nothing. The identifier is the program's
+    // (its "Identifier:" line).
+    bool setupCrashHandlerWithReportFolder(const YString* folder, const YString* identifier = nullptr);
     // The function whose text ends the report; it must append without allocating.
     void setExtraLogsGenerator(YmExtraLogsGenerator generator);
     // The folder given at set-up, and this run's report file (null before set-up).

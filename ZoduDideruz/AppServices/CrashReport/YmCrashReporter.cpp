@@ -11,6 +11,7 @@
 #include <exception>
 #include <sys/mman.h>
 #include <sys/syscall.h>
+#include <sys/time.h>
 #include <typeinfo>
 #include <unistd.h>
 
@@ -66,6 +67,24 @@ void resetFatalSignals()
         syscall(SYS_exit_group, 1);
 }
 
+// Whatever the report's writing meets (a lock the fault left held, a disk that does not answer),
+// the process ends this soon after the fault: the timer's signal, left at its default, ends it.
+void armWatchdog()
+{
+    struct sigaction action{};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGALRM, &action, nullptr);
+    sigset_t alarm;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    pthread_sigmask(SIG_UNBLOCK, &alarm, nullptr);
+    itimerval timer{};
+    timer.it_value.tv_sec = YmCrashReporter::kWatchdogMilliseconds / 1000;
+    timer.it_value.tv_usec = YmCrashReporter::kWatchdogMilliseconds % 1000 * 1000;
+    setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
 void crashSignalHandler(int signal, siginfo_t* info, void* context)
 {
     pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
@@ -75,6 +94,7 @@ void crashSignalHandler(int signal, siginfo_t* info, void* context)
         for (;;)
             pause();
     }
+    armWatchdog();
     logSignalLine("catched fatal signal: ", signal, ".");
     resetFatalSignals();
     // The log file's lines held back in memory go out before anything that could fault again.

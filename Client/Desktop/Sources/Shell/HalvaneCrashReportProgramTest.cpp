@@ -121,8 +121,11 @@ TEST_F(HalvaneCrashReportProgram, ACrashIsWrittenToDiskAndSentOnlyAfterTheNextSt
         ASSERT_TRUE(run.started());
         // Logged once start-up is done, the crash handler set up before it.
         ASSERT_TRUE(run.waitForText("processing delayed command line arguments.")) << run.output();
+        // The dead windows go with the process, within two seconds of the fault.
+        const auto faulted = std::chrono::steady_clock::now();
         run.signal(SIGSEGV);
         EXPECT_EQ(run.wait(120.0), 1) << run.output();
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - faulted).count(), 2.0);
         EXPECT_NE(run.output().find("[CrashHandler] signal 11, report written."), std::string::npos) << run.output();
     }
     ASSERT_EQ(reports().size(), 1u);
@@ -131,6 +134,18 @@ TEST_F(HalvaneCrashReportProgram, ACrashIsWrittenToDiskAndSentOnlyAfterTheNextSt
     EXPECT_EQ(status.st_mode & 0777, 0600u);
     const std::string written = readWholeFile(reports()[0]);
     EXPECT_TRUE(std::regex_search(written, std::regex("\nReport ID: [0-9a-f]{32}\n"))) << written.substr(0, 600);
+    EXPECT_NE(written.find("\nIdentifier:      org.halvane.Halvane\n"), std::string::npos) << written.substr(0, 600);
+    // The crashed thread's first frame names its image and the offset in it, which addr2line
+    // places in a function of that file.
+    std::smatch frame;
+    ASSERT_TRUE(std::regex_search(written, frame, std::regex(R"(Crashed:\n0 +0x[0-9a-f]+ (\S+) \+ (0x[0-9a-f]+))")))
+        << written.substr(0, 1200);
+    std::smatch image;
+    ASSERT_TRUE(std::regex_search(written, image, std::regex("\n0x[0-9a-f]+ - 0x[0-9a-f]+ (/\\S*/" + frame[1].str() + ")\n")))
+        << written;
+    std::string function;
+    ASSERT_EQ(display_.run("addr2line -f -e '" + image[1].str() + "' " + frame[2].str(), 20, &function), 0);
+    EXPECT_NE(function.substr(0, function.find('\n')), "??") << function;
     EXPECT_EQ(written.find("UUID"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(receiver.path("request-1.done")));
 

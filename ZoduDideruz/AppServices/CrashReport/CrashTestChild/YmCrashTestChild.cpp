@@ -13,6 +13,8 @@
 #include <fcntl.h>
 #include <fstream>
 #include <malloc.h>
+#include <pthread.h>
+#include <signal.h>
 #include <stdexcept>
 #include <string>
 #include <sys/syscall.h>
@@ -43,6 +45,26 @@ void appendTooMuch(YmCrashText& report)
 void faultWhileWriting(YmCrashText&)
 {
     *static_cast<volatile int*>(nullptr) = 2;
+}
+
+// What a lock the fault left held does to the report: it never ends.
+void hangWhileWriting(YmCrashText&)
+{
+    for (;;)
+        pause();
+}
+
+// A thread that blocks every signal, as GLib's threads do; it never answers the stop signal.
+std::atomic<bool> g_blockingThreadReady{false};
+
+void blockEverySignal()
+{
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    g_blockingThreadReady.store(true);
+    for (;;)
+        pause();
 }
 
 // Holds the C library's main allocator lock for good: malloc_stats prints with it held, and
@@ -108,7 +130,12 @@ extern "C" __attribute__((noinline)) void crashByException()
 
 extern "C" __attribute__((noinline)) void crashTheWay(const std::string& way)
 {
-    if (way == "null" || way == "fault-in-report" || way == "long-logs") {
+    if (way == "null" || way == "fault-in-report" || way == "hang-in-report" || way == "long-logs") {
+        crashByNullWrite();
+    } else if (way == "blocked") {
+        std::thread(blockEverySignal).detach();
+        while (!g_blockingThreadReady.load())
+            usleep(1000);
         crashByNullWrite();
     } else if (way == "abort") {
         abort();
@@ -149,7 +176,8 @@ int main(int argc, char** argv)
     values.osVersion = "Test OS 1";
     if (!YmCrashReporter::install(argv[2], values))
         return 3;
-    YmCrashReportWriter::setExtraLogsGenerator(way == "fault-in-report" ? faultWhileWriting
+    YmCrashReportWriter::setExtraLogsGenerator(way == "fault-in-report"  ? faultWhileWriting
+                                              : way == "hang-in-report" ? hangWhileWriting
                                               : way == "long-logs"      ? appendTooMuch
                                                                          : appendRecentLogs);
     copyMaps(argv[4]);
