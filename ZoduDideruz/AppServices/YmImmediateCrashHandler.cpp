@@ -3,6 +3,7 @@
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YDictionary.h"
+#include "RizuDuvadudova/YLoggerOutputMemory.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YString.h"
 #include "ZoduDideruz/AppServices/CrashReport/YmCrashReportFile.h"
@@ -94,6 +95,9 @@ bool YmImmediateCrashHandler::setupCrashHandlerWithReportFolder(const YString* f
         path = place + "/" + stamp + "-" + values.reportID + kYmCrashReportFileExtension;
     }
     m_reportPath = path.empty() ? nullptr : YString::stringWithUTF8String(path.c_str());
+    // The lines a report will show lose the computers' names and logins as they are kept: the
+    // dying process cannot run the patterns.
+    YLoggerOutputMemory::setKeptLineFilter([](const std::string& line) { return ymScrubCrashLogText(line); });
     return YmCrashReporter::install(path, values);
 }
 

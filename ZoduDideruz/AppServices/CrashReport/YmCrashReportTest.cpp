@@ -13,6 +13,8 @@
 
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YDictionary.h"
+#include "RizuDuvadudova/YLogRecord.h"
+#include "RizuDuvadudova/YLoggerOutputMemory.h"
 #include "RizuDuvadudova/YString.h"
 
 #include <gtest/gtest.h>
@@ -318,6 +320,32 @@ std::string writeBytes(const std::string& name, const std::string& bytes)
 
 // Only a whole report of ours is read; a file cut short, another program's, one with a NUL or
 // too long is not, and never becomes a report.
+// Set up, the handler has the logger's kept lines (those a report shows) lose the reached
+// computers' names and logins as they are kept; the lines the log shows stay whole.
+TEST(YmImmediateCrashHandler, KeptLogLinesLoseHostsAndLoginsAsTheyAreKept)
+{
+    const std::string folder = halvane::test::testHome() + "/state/Halvane/Crash Reports";
+    ASSERT_TRUE(YmImmediateCrashHandler::sharedInstance()->setupCrashHandlerWithReportFolder(
+        YString::stringWithUTF8String(folder.c_str()).get()));
+    YSmartPtr<YLoggerOutputMemory> memory = YMake<YLoggerOutputMemory>(10);
+    memory->showTime = memory->showDate = memory->showThreadId = memory->showTag = false;
+    const char* message = "processing URL: [vnc://someone@127.0.0.9:37299], asking before connecting to 127.0.0.9.";
+    YLogRecord record;
+    record.level = kYLogLevelInfo;
+    record.messageUTF8 = message;
+    record.messageLength = strlen(message);
+    memory->write(record);
+    std::vector<char> out(YLoggerOutputMemory::kKeptTextBytes);
+    const std::string kept(out.data(), memory->copyKeptText(out.data(), out.size()));
+    EXPECT_EQ(kept.rfind("processing URL: [vnc://<host>", 0), 0u) << kept;
+    EXPECT_NE(kept.find(" asking before connecting to <host>.\n"), std::string::npos) << kept;
+    for (const char* secret : {"someone", "127.0.0.9"})
+        EXPECT_EQ(kept.find(secret), std::string::npos) << kept;
+    ASSERT_EQ(memory->lines()->count(), 1u);
+    YmCrashReporter::uninstall();
+    YLoggerOutputMemory::setKeptLineFilter(nullptr);
+}
+
 TEST(YmCrashReportFile, OnlyAWholeReportOfOursIsRead)
 {
     const std::string report = "Process:         halvane[7]\nLog:\nline\n";
@@ -357,6 +385,20 @@ TEST(YmCrashReportFile, OnlyAWholeReportOfOursIsRead)
     }
     EXPECT_FALSE(ymReadCrashReportFile(halvane::test::testHome() + "/missing.crash", &read));
     EXPECT_FALSE(ymReadCrashReportFile(halvane::test::testHome(), &read));
+
+    // A link put in the listed file's place after the listing is not followed, though it names a
+    // whole report; a FIFO neither holds the reading nor is read.
+    const std::string folder = halvane::test::testHome() + "/planted";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_TRUE(ymWriteCrashReportFile((folder + "/0001-a.crash").c_str(), report.data(), report.size()));
+    const std::vector<std::string> listed = ymCrashReportFiles(folder);
+    ASSERT_EQ(listed.size(), 1u);
+    ASSERT_EQ(unlink(listed[0].c_str()), 0);
+    ASSERT_EQ(symlink(path.c_str(), listed[0].c_str()), 0);
+    EXPECT_FALSE(ymReadCrashReportFile(listed[0], &read));
+    const std::string fifo = folder + "/0002-b.crash";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(ymReadCrashReportFile(fifo, &read));
 }
 
 TEST(YmCrashReportFile, FilesAreListedOldestFirstAndOnlyReports)

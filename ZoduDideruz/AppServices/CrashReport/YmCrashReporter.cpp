@@ -1,5 +1,6 @@
 #include "ZoduDideruz/AppServices/CrashReport/YmCrashReporter.h"
 
+#include "ZoduDideruz/AppServices/CrashReport/YmCrashPrivacyScrubber.h"
 #include "ZoduDideruz/AppServices/CrashReport/YmCrashReportFile.h"
 
 #include "RizuDuvadudova/YLogFileBuffer.h"
@@ -22,6 +23,9 @@ constexpr size_t kAlternateStackSize = 256 * 1024;
 // Filled at set-up, read by the handler.
 char g_reportPath[4096];
 char* g_reportStorage = nullptr;
+// The report as it goes to disk: without the user's, the machine's and the home folder's names.
+char* g_scrubbedStorage = nullptr;
+YmCrashPrivacyScrubber g_scrubber;
 void* g_alternateStack = nullptr;
 std::atomic<pid_t> g_crashingThread{0};
 std::terminate_handler g_previousTerminate = nullptr;
@@ -102,7 +106,9 @@ void crashSignalHandler(int signal, siginfo_t* info, void* context)
     logSignalLine("signal ", signal, ", generating report.");
     YmCrashText report(g_reportStorage, g_reportStorage ? YmCrashReporter::kReportCapacity + 1 : 0);
     YmCrashReportWriter::write(report, info, static_cast<const ucontext_t*>(context));
-    if (ymWriteCrashReportFile(g_reportPath, report.data(), report.length()))
+    YmCrashText scrubbed(g_scrubbedStorage, g_scrubbedStorage ? YmCrashReporter::kReportCapacity + 1 : 0);
+    g_scrubber.scrub(report.data(), report.length(), scrubbed);
+    if (ymWriteCrashReportFile(g_reportPath, scrubbed.data(), scrubbed.length()))
         logSignalLine("signal ", signal, ", report written.");
     else
         logSignalLine("signal ", signal, ", no report written.");
@@ -122,6 +128,7 @@ void terminateHandler()
 {
     std::string name = "unknown";
     std::string reason;
+    // Names and logins in the reason are removed here, where allocating is still possible.
     if (std::type_info* type = abi::__cxa_current_exception_type())
         name = demangled(type->name());
     if (std::exception_ptr current = std::current_exception()) {
@@ -132,6 +139,7 @@ void terminateHandler()
         } catch (...) {
         }
     }
+    reason = ymScrubCrashLogText(reason);
     std::string line = "[CrashHandler] exception: " + name + ", " + reason + ", (call stack in the report)\n";
     ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
     (void)ignored;
@@ -198,6 +206,9 @@ bool install(const std::string& reportPath, const YmCrashProcessValues& values)
     YmCrashReportWriter::prepare(values);
     if (!g_reportStorage)
         g_reportStorage = static_cast<char*>(mapPages(kReportCapacity + 1));
+    if (!g_scrubbedStorage)
+        g_scrubbedStorage = static_cast<char*>(mapPages(kReportCapacity + 1));
+    g_scrubber.prepare(ymCurrentCrashReportPrivacy());
     const size_t length = reportPath.size() < sizeof g_reportPath - 1 ? reportPath.size() : 0;
     memcpy(g_reportPath, reportPath.data(), length);
     g_reportPath[length] = 0;

@@ -15,8 +15,9 @@ inline constexpr size_t kReportCapacity = 512 * 1024;
 // The longest a dying process lives after the fault, report or not.
 inline constexpr int kWatchdogMilliseconds = 1800;
 
-// Stores the values and the path the report will be written to (none: a crash writes nothing)
-// and installs the handlers; false when any of the six handlers failed.
+// Stores the values, this process's privacy values (what the written report leaves out) and the
+// path the report will be written to (none: a crash writes nothing) and installs the handlers;
+// false when any of the six handlers failed.
 bool install(const std::string& reportPath, const YmCrashProcessValues& values);
 
 // Registers the six handlers in order on the alternate stack, stopping at the first failure.

@@ -465,6 +465,25 @@ TEST(YmCrashReportSending, HttpsChecksTheReceiversCertificate)
     }
 }
 
+// What the dying process writes to disk names neither the user nor this machine: the home folder,
+// another account's, the user's and the machine's names are gone before the file is written.
+TEST(YmCrashReporterChildReport, TheWrittenFileHoldsNoUserHostOrHomeFolder)
+{
+    TestDaemon folder("crash-child");
+    ChildRun run = runChild("private-logs", folder.dir(), 30);
+    ASSERT_TRUE(run.exitedWith(1)) << run.errors;
+    const std::string written = readFile(folder.path("report.crash"));
+    const YmCrashReportPrivacy privacy = ymCurrentCrashReportPrivacy();
+    ASSERT_FALSE(privacy.home.empty());
+    EXPECT_EQ(written.find(privacy.home), std::string::npos) << written;
+    EXPECT_EQ(written.find("alice"), std::string::npos);
+    for (const std::string& word : {privacy.userName, privacy.hostName})
+        EXPECT_FALSE(std::regex_search(written, std::regex("\\b" + word + "\\b"))) << word << "\n" << written;
+    EXPECT_NE(written.find("\nLog:\n~/Documents/plan.txt opened by <user> on <host>, beside /home/<user>/notes\n"),
+              std::string::npos)
+        << written;
+}
+
 TEST(YmCrashReporterChildReport, LongExtraLogsAreCutAFaultInTheReportWritesNothingAndAHangEndsInTime)
 {
     {

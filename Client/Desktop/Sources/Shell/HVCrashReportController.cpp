@@ -51,12 +51,14 @@ bool askToSend(const std::vector<std::string>& reports, YAppSettings* settings)
         "Show Details shows the whole text that would be sent.",
         "[Desktop] Crash report alert - message"));
     alert->setDetailedText(YStr(shown.c_str()).get());
-    alert->addButtonWithTitle(YLocalizedString("Send", "[Desktop] Crash report alert - button"));
+    // The safe answer is the one Return and Escape give: the report leaves only on a click on Send.
     alert->addButtonWithTitle(YLocalizedString("Don't Send", "[Desktop] Crash report alert - button"));
+    alert->addButtonWithTitle(YLocalizedString("Send", "[Desktop] Crash report alert - button"));
+    alert->setEscapeButtonIndex(0);
     alert->setShowsSuppressionButton(true);
     alert->setSuppressionButtonTitle(
         YLocalizedString("Remember my choice (Preferences, Security)", "[Desktop] Crash report alert - check box"));
-    const bool send = alert->runModal() == kHVAlertFirstButtonReturn;
+    const bool send = alert->runModal() == kHVAlertSecondButtonReturn;
     if (alert->suppressionButtonState())
         rememberSending(settings, send ? YmImmediateCrashHandler::kSendingAlways : YmImmediateCrashHandler::kSendingNever);
     return send;
@@ -94,13 +96,17 @@ std::vector<std::string> HVCrashReportController::handlePendingReports(const YSt
     std::vector<std::string> reports;
     if (!folder) return reports;
     const YmCrashReportPrivacy privacy = ymCurrentCrashReportPrivacy();
+    // The reports' files stay until the user has answered: a start that ends before keeps them.
+    std::vector<std::string> answered;
     for (const std::string& path : ymCrashReportFiles(folder->UTF8String())) {
         std::string report;
-        if (ymReadCrashReportFile(path, &report))
+        if (ymReadCrashReportFile(path, &report)) {
             reports.push_back(ymScrubCrashReport(report, privacy));
-        else
+            answered.push_back(path);
+        } else {
             YLog(kHVCrashReportTag, nullptr, kYLogLevelWarn, "a crash report file that is damaged or not ours is removed unsent.");
-        std::remove(path.c_str());
+            std::remove(path.c_str());
+        }
     }
     if (reports.empty()) return reports;
     YSmartPtr<YAppSettings> settings = crashReportSettings(given);
@@ -110,7 +116,9 @@ std::vector<std::string> HVCrashReportController::handlePendingReports(const YSt
     bool send = sending == YmImmediateCrashHandler::kSendingAlways;
     if (sending != YmImmediateCrashHandler::kSendingAlways && sending != YmImmediateCrashHandler::kSendingNever)
         send = askToSend(reports, settings);
+    for (const std::string& path : answered) std::remove(path.c_str());
     if (send) sendReports(reports, reportAddress(settings));
+    else YLog(kHVCrashReportTag, nullptr, kYLogLevelInfo, "crash reports removed unsent.");
     return reports;
 }
 

@@ -1,7 +1,9 @@
-// The program's crash report end to end under Xvfb with openbox: a fatal signal writes the report
-// to a private file and sends nothing; the next start asks once, shows the question, and Send
-// posts the report, without the device's identifier or the home folder, to the tests' HTTPS
-// crash-report receiver; the start after that finds nothing to ask about.
+// The program's crash report end to end under Xvfb with openbox: a fatal signal ends the program
+// within two seconds, its report written to a private file without the user's, the machine's and
+// the reached computers' names, and nothing sent; a start killed while it asks keeps the report;
+// the next one asks, Return answers Don't Send and the report goes, nothing reaching the tests'
+// HTTPS crash-report receiver (Send itself is the controller test's); the start after that finds
+// nothing to ask about.
 
 #include "Client/Desktop/Sources/Shell/ProgramRunTestSupport.h"
 #include "Tests/Support/ExternalTool.h"
@@ -13,6 +15,7 @@
 #include "Tests/Support/TestHome.h"
 #include "Tests/Support/VNCTestDisplay.h"
 #include "Tests/Support/X11WindowManager.h"
+#include "ZoduDideruz/AppServices/CrashReport/YmCrashReportFile.h"
 
 #include <gtest/gtest.h>
 
@@ -117,10 +120,12 @@ TEST_F(HalvaneCrashReportProgram, ACrashIsWrittenToDiskAndSentOnlyAfterTheNextSt
     ASSERT_NO_FATAL_FAILURE(writeSettings("https://localhost:" + std::to_string(port) + "/crash/submit"));
 
     {
-        ProgramRun run({program_, "--yloglevel=debug"}, output("crashing"));
+        // A link with a login: its user and host are in the kept log lines when the crash comes.
+        ProgramRun run({program_, "--yloglevel=debug", "vnc://someuser@127.0.0.9:37299"}, output("crashing"));
         ASSERT_TRUE(run.started());
         // Logged once start-up is done, the crash handler set up before it.
         ASSERT_TRUE(run.waitForText("processing delayed command line arguments.")) << run.output();
+        ASSERT_TRUE(run.waitForText("processing URL: [")) << run.output();
         // The dead windows go with the process, within two seconds of the fault.
         const auto faulted = std::chrono::steady_clock::now();
         run.signal(SIGSEGV);
@@ -147,8 +152,25 @@ TEST_F(HalvaneCrashReportProgram, ACrashIsWrittenToDiskAndSentOnlyAfterTheNextSt
     ASSERT_EQ(display_.run("addr2line -f -e '" + image[1].str() + "' " + frame[2].str(), 20, &function), 0);
     EXPECT_NE(function.substr(0, function.find('\n')), "??") << function;
     EXPECT_EQ(written.find("UUID"), std::string::npos);
+    // The file on disk already holds no login, address, home folder, user or machine name.
+    const YmCrashReportPrivacy privacy = ymCurrentCrashReportPrivacy();
+    for (const std::string& secret : {std::string("someuser"), std::string("127.0.0.9"), privacy.home})
+        EXPECT_EQ(written.find(secret), std::string::npos) << secret << "\n" << written;
+    for (const std::string& word : {privacy.userName, privacy.hostName})
+        EXPECT_FALSE(std::regex_search(written, std::regex("\\b" + word + "\\b"))) << word << "\n" << written;
+    EXPECT_NE(written.find("processing URL: [vnc://<host>"), std::string::npos) << written;
     EXPECT_FALSE(std::filesystem::exists(receiver.path("request-1.done")));
 
+    {
+        // A start that ends with the question open keeps the report for the next one.
+        ProgramRun run({program_, "--yloglevel=info"}, output("unanswered"));
+        ASSERT_TRUE(run.started());
+        std::string window;
+        ASSERT_TRUE(findWindow("Halvane quit unexpectedly", &window)) << run.output();
+        run.signal(SIGKILL);
+        run.wait(120.0);
+        EXPECT_EQ(reports().size(), 1u);
+    }
     {
         ProgramRun run({program_, "--yloglevel=info"}, output("next"));
         ASSERT_TRUE(run.started());
@@ -156,21 +178,13 @@ TEST_F(HalvaneCrashReportProgram, ACrashIsWrittenToDiskAndSentOnlyAfterTheNextSt
         ASSERT_TRUE(findWindow("Halvane quit unexpectedly", &window)) << run.output();
         EXPECT_FALSE(std::filesystem::exists(receiver.path("request-1.done")));
         display_.run("import -window " + window + " '" + screenshotFolder() + "/program-crash-report-question.png'", 20);
+        // Return is Don't Send: the report goes, unsent.
         ASSERT_EQ(display_.run("xdotool windowactivate --sync " + window + " key Return", 20), 0);
-        ASSERT_TRUE(receiver.waitForText("request-1.fields", "report\n", 60)) << run.output();
-        const std::string sent = receiver.readFile("request-1.field-report");
-        EXPECT_TRUE(std::regex_search(sent, std::regex("\nReport ID: [0-9a-f]{32}\n")));
-        EXPECT_EQ(sent.find(std::getenv("HOME")), std::string::npos);
-        EXPECT_NE(sent.find("Exception type: SIGSEGV"), std::string::npos);
-        // The kept lines: info ones the run wrote, none of its debug ones although it wrote them.
-        const size_t log = sent.find("\nLog:\n");
-        ASSERT_NE(log, std::string::npos) << sent.substr(0, 400);
-        EXPECT_NE(sent.find("applicationDidFinishLaunching.", log), std::string::npos) << sent.substr(log);
-        EXPECT_EQ(sent.find("processing delayed command line arguments.", log), std::string::npos) << sent.substr(log);
-        EXPECT_TRUE(run.waitForText("crash report sent.")) << run.output();
+        ASSERT_TRUE(run.waitForText("crash reports removed unsent.")) << run.output();
         EXPECT_TRUE(reports().empty());
         run.signal(SIGTERM);
         EXPECT_EQ(run.wait(120.0), 0) << run.output();
+        EXPECT_EQ(run.output().find("crash report sent."), std::string::npos) << run.output();
     }
     {
         ProgramRun run({program_, "--yloglevel=info"}, output("after"));

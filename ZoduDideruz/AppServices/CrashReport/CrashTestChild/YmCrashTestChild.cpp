@@ -14,6 +14,7 @@
 #include <fstream>
 #include <malloc.h>
 #include <pthread.h>
+#include <pwd.h>
 #include <signal.h>
 #include <stdexcept>
 #include <string>
@@ -34,6 +35,26 @@ void appendRecentLogs(YmCrashText& report)
 {
     report.append(kYmCrashReportLogHeading);
     report.append("first line of the log\nlast line of the log\n");
+}
+
+// A log line naming the home folder, another account's, the user and this machine, made before
+// the crash as the logger keeps its lines.
+char g_privateLine[2048];
+
+void preparePrivateLine()
+{
+    const char* home = getenv("HOME");
+    const passwd* account = getpwuid(getuid());
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    snprintf(g_privateLine, sizeof g_privateLine, "%s/Documents/plan.txt opened by %s on %s, beside /home/alice/notes\n",
+             home ? home : "", account && account->pw_name ? account->pw_name : "", host);
+}
+
+void appendPrivateLogs(YmCrashText& report)
+{
+    report.append(kYmCrashReportLogHeading);
+    report.append(g_privateLine);
 }
 
 void appendTooMuch(YmCrashText& report)
@@ -130,7 +151,8 @@ extern "C" __attribute__((noinline)) void crashByException()
 
 extern "C" __attribute__((noinline)) void crashTheWay(const std::string& way)
 {
-    if (way == "null" || way == "fault-in-report" || way == "hang-in-report" || way == "long-logs") {
+    if (way == "null" || way == "fault-in-report" || way == "hang-in-report" || way == "long-logs"
+        || way == "private-logs") {
         crashByNullWrite();
     } else if (way == "blocked") {
         std::thread(blockEverySignal).detach();
@@ -179,7 +201,9 @@ int main(int argc, char** argv)
     YmCrashReportWriter::setExtraLogsGenerator(way == "fault-in-report"  ? faultWhileWriting
                                               : way == "hang-in-report" ? hangWhileWriting
                                               : way == "long-logs"      ? appendTooMuch
+                                              : way == "private-logs"   ? appendPrivateLogs
                                                                          : appendRecentLogs);
+    preparePrivateLine();
     copyMaps(argv[4]);
     crashTheWay(way);
     return 4;
