@@ -104,11 +104,11 @@ std::string ymNewCrashReportID()
     return id;
 }
 
-bool ymWriteCrashReportFile(const char* path, const char* report, size_t length)
+bool ymWriteCrashReportFile(const char* path, const char* report, size_t length, int folder)
 {
     if (!path || !path[0])
         return false;
-    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    int fd = openat(folder, path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return false;
     bool written = writeAll(fd, kYmCrashReportFileHeader, strlen(kYmCrashReportFileHeader))
@@ -122,9 +122,14 @@ bool ymWriteCrashReportFile(const char* path, const char* report, size_t length)
 
 bool ymReadCrashReportFile(const std::string& path, std::string* report)
 {
+    return ymReadCrashReportFileAt(AT_FDCWD, path, report);
+}
+
+bool ymReadCrashReportFileAt(int folder, const std::string& name, std::string* report)
+{
     // The file itself, never what a link put there names; its kind and size from the descriptor
     // that is read, so nothing can be swapped in between. Non-blocking: a FIFO does not hold the start.
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return false;
     struct stat status{};

@@ -4,6 +4,7 @@
 // names the user, the machine and the hosts they worked with before anyone sees or sends it (the
 // dying process removed them already; this also holds for a report of an older version).
 
+#include <fcntl.h>
 #include <string>
 #include <vector>
 
@@ -22,13 +23,16 @@ inline constexpr size_t kYmCrashReportFileLimit = 2 * 1024 * 1024;
 // 32 lowercase hexadecimal digits from getrandom(); empty when the system gave none.
 std::string ymNewCrashReportID();
 
-// Async-signal-safe: creates the file (mode 0600, never over an existing one) with the header,
-// the report and the trailer; false when any part could not be written.
-bool ymWriteCrashReportFile(const char* path, const char* report, size_t length);
+// Async-signal-safe: creates the file (mode 0600, never over an existing one, never through a
+// link) with the header, the report and the trailer; false when any part could not be written.
+// A relative path is taken in the folder of the descriptor given.
+bool ymWriteCrashReportFile(const char* path, const char* report, size_t length, int folder = AT_FDCWD);
 
 // The report between the header and the trailer; false (and nothing) for a file that is missing,
 // too long, cut short, not a crash report of ours, or not a plain file (a link is not followed).
 bool ymReadCrashReportFile(const std::string& path, std::string* report);
+// The same for the file `name` in the folder of the descriptor.
+bool ymReadCrashReportFileAt(int folder, const std::string& name, std::string* report);
 
 // The crash report files in the folder, oldest name first.
 std::vector<std::string> ymCrashReportFiles(const std::string& folder);

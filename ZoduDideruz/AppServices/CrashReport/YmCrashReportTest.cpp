@@ -21,6 +21,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <sys/stat.h>
@@ -342,6 +343,46 @@ TEST(YmImmediateCrashHandler, KeptLogLinesLoseHostsAndLoginsAsTheyAreKept)
     for (const char* secret : {"someone", "127.0.0.9"})
         EXPECT_EQ(kept.find(secret), std::string::npos) << kept;
     ASSERT_EQ(memory->lines()->count(), 1u);
+    YmCrashReporter::uninstall();
+    YLoggerOutputMemory::setKeptLineFilter(nullptr);
+}
+
+// A report folder that someone put in place beforehand is not used: a link to a folder elsewhere,
+// a file, a folder open to others, or (as root) a folder of the user nobody. The handlers are
+// installed all the same, but a crash writes no report, and nothing is made in the link's target.
+TEST(YmImmediateCrashHandler, APlantedReportFolderIsRefused)
+{
+    namespace fs = std::filesystem;
+    const fs::path state = fs::path(halvane::test::testHome()) / "planted-state";
+    const fs::path elsewhere = state / "elsewhere";
+    fs::create_directories(elsewhere);
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> plant;
+    };
+    const Case cases[] = {
+        {"link", [&](const fs::path& at) { fs::create_directory_symlink(elsewhere, at); }},
+        {"file", [](const fs::path& at) { std::ofstream(at) << "x"; }},
+        {"open", [](const fs::path& at) { fs::create_directory(at); fs::permissions(at, fs::perms::all); }},
+        {"nobody's",
+         [](const fs::path& at) {
+             fs::create_directory(at);
+             fs::permissions(at, fs::perms::owner_all);
+             if (chown(at.c_str(), 65534, 65534) != 0) ADD_FAILURE() << "chown";
+         }},
+    };
+    YmImmediateCrashHandler* handler = YmImmediateCrashHandler::sharedInstance().get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "nobody's" && geteuid() != 0) continue;   // only root gives folders away
+        const fs::path folder = state / c.name / "Crash Reports";
+        fs::create_directories(folder.parent_path());
+        c.plant(folder);
+        EXPECT_TRUE(handler->setupCrashHandlerWithReportFolder(YString::stringWithUTF8String(folder.c_str()).get()));
+        EXPECT_FALSE(handler->reportPath());
+        EXPECT_EQ(YmCrashReporter::reportPath(), "");
+        EXPECT_TRUE(fs::is_empty(elsewhere));
+    }
     YmCrashReporter::uninstall();
     YLoggerOutputMemory::setKeptLineFilter(nullptr);
 }

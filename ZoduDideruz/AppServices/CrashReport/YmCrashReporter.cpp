@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cxxabi.h>
 #include <exception>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
@@ -22,6 +23,9 @@ constexpr size_t kAlternateStackSize = 256 * 1024;
 
 // Filled at set-up, read by the handler.
 char g_reportPath[4096];
+// The report folder's descriptor and the file's name in it; without a folder, the path itself.
+int g_reportFolder = AT_FDCWD;
+char g_reportName[256];
 char* g_reportStorage = nullptr;
 // The report as it goes to disk: without the user's, the machine's and the home folder's names.
 char* g_scrubbedStorage = nullptr;
@@ -108,7 +112,8 @@ void crashSignalHandler(int signal, siginfo_t* info, void* context)
     YmCrashReportWriter::write(report, info, static_cast<const ucontext_t*>(context));
     YmCrashText scrubbed(g_scrubbedStorage, g_scrubbedStorage ? YmCrashReporter::kReportCapacity + 1 : 0);
     g_scrubber.scrub(report.data(), report.length(), scrubbed);
-    if (ymWriteCrashReportFile(g_reportPath, scrubbed.data(), scrubbed.length()))
+    const bool inFolder = g_reportFolder != AT_FDCWD && g_reportName[0];
+    if (ymWriteCrashReportFile(inFolder ? g_reportName : g_reportPath, scrubbed.data(), scrubbed.length(), g_reportFolder))
         logSignalLine("signal ", signal, ", report written.");
     else
         logSignalLine("signal ", signal, ", no report written.");
@@ -201,8 +206,14 @@ bool registerHandlers()
     return true;
 }
 
-bool install(const std::string& reportPath, const YmCrashProcessValues& values)
+bool install(const std::string& reportPath, const YmCrashProcessValues& values, int folder)
 {
+    const size_t slash = reportPath.rfind('/');
+    const std::string name = slash == std::string::npos ? reportPath : reportPath.substr(slash + 1);
+    const bool named = folder >= 0 && name.size() < sizeof g_reportName;
+    memcpy(g_reportName, name.data(), named ? name.size() : 0);
+    g_reportName[named ? name.size() : 0] = 0;
+    g_reportFolder = named ? folder : AT_FDCWD;
     YmCrashReportWriter::prepare(values);
     if (!g_reportStorage)
         g_reportStorage = static_cast<char*>(mapPages(kReportCapacity + 1));
@@ -233,6 +244,8 @@ void uninstall()
     if (g_previousTerminate)
         std::set_terminate(g_previousTerminate);
     g_reportPath[0] = 0;
+    g_reportName[0] = 0;
+    g_reportFolder = AT_FDCWD;
     stack_t stack{};
     stack.ss_flags = SS_DISABLE;
     if (g_haveStack && !(g_previousStack.ss_flags & SS_DISABLE))

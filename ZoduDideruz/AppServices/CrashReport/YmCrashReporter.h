@@ -17,8 +17,9 @@ inline constexpr int kWatchdogMilliseconds = 1800;
 
 // Stores the values, this process's privacy values (what the written report leaves out) and the
 // path the report will be written to (none: a crash writes nothing) and installs the handlers;
-// false when any of the six handlers failed.
-bool install(const std::string& reportPath, const YmCrashProcessValues& values);
+// false when any of the six handlers failed. With the descriptor of the report's folder (kept open
+// by the caller) the file is made in that folder, whatever is put in its path's place later.
+bool install(const std::string& reportPath, const YmCrashProcessValues& values, int folder = -1);
 
 // Registers the six handlers in order on the alternate stack, stopping at the first failure.
 bool registerHandlers();

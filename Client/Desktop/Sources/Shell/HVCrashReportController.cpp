@@ -4,6 +4,7 @@
 #include "Client/Desktop/Sources/Models/UI/HVImage.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YPrivateFolder.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YSystemDirectories.h"
 #include "ZoduDideruz/AppServices/CrashReport/YmCrashReportFile.h"
@@ -11,7 +12,10 @@
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 #include "ZoduDideruz/AppServices/YmImmediateCrashHandler.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <thread>
 
 const YClassName HVCrashReportController::kClassName = "HVCrashReportController";
@@ -35,6 +39,19 @@ int32_t sendingSetting(YAppSettings* settings)
 void rememberSending(YAppSettings* settings, int32_t sending)
 {
     if (settings) YAppSettings::setIntForKey(settings, sending, YStr(YmImmediateCrashHandler::kSendingSettingKey).get());
+}
+
+// The report files' names in the folder, oldest first (the names begin with the time).
+std::vector<std::string> reportNames(const YPrivateFolder& folder)
+{
+    const std::string extension = kYmCrashReportFileExtension;
+    std::vector<std::string> names;
+    for (const std::string& name : folder.entryNames(""))
+        if (name[0] != '.' && name.size() > extension.size() &&
+            name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
+            names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // The user's answer: true to send. A checked box makes the answer the setting.
@@ -95,17 +112,20 @@ std::vector<std::string> HVCrashReportController::handlePendingReports(const YSt
 {
     std::vector<std::string> reports;
     if (!folder) return reports;
+    // Only the user's own private folder is read, and only by its descriptor.
+    YPrivateFolder checked;
+    if (!YmImmediateCrashHandler::openReportFolder(folder->UTF8String(), &checked)) return reports;
     const YmCrashReportPrivacy privacy = ymCurrentCrashReportPrivacy();
     // The reports' files stay until the user has answered: a start that ends before keeps them.
     std::vector<std::string> answered;
-    for (const std::string& path : ymCrashReportFiles(folder->UTF8String())) {
+    for (const std::string& name : reportNames(checked)) {
         std::string report;
-        if (ymReadCrashReportFile(path, &report)) {
+        if (ymReadCrashReportFileAt(checked.fd(), name, &report)) {
             reports.push_back(ymScrubCrashReport(report, privacy));
-            answered.push_back(path);
+            answered.push_back(name);
         } else {
             YLog(kHVCrashReportTag, nullptr, kYLogLevelWarn, "a crash report file that is damaged or not ours is removed unsent.");
-            std::remove(path.c_str());
+            unlinkat(checked.fd(), name.c_str(), 0);
         }
     }
     if (reports.empty()) return reports;
@@ -116,7 +136,7 @@ std::vector<std::string> HVCrashReportController::handlePendingReports(const YSt
     bool send = sending == YmImmediateCrashHandler::kSendingAlways;
     if (sending != YmImmediateCrashHandler::kSendingAlways && sending != YmImmediateCrashHandler::kSendingNever)
         send = askToSend(reports, settings);
-    for (const std::string& path : answered) std::remove(path.c_str());
+    for (const std::string& name : answered) unlinkat(checked.fd(), name.c_str(), 0);
     if (send) sendReports(reports, reportAddress(settings));
     else YLog(kHVCrashReportTag, nullptr, kYLogLevelInfo, "crash reports removed unsent.");
     return reports;

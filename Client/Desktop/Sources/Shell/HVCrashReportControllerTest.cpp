@@ -84,6 +84,7 @@ protected:
         fake_ = HVFakeBackend::install();
         folder_ = halvane::test::testHome() + "/reports-" + testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::create_directories(folder_);
+        std::filesystem::permissions(folder_, std::filesystem::perms::owner_all);
         // A store of the test's own: what one test sets or remembers stays out of the others'.
         YSmartPtr<YUserDefaultsFile> file = YMake<YUserDefaultsFile>(YStr((folder_ + "/settings.plist").c_str()).get());
         settings_ = YMake<YAppSettingsLocalApple>(file.get());
@@ -221,6 +222,21 @@ TEST_F(CrashReportControllerTest, DontSendSendsNothingAndTheRememberedChoiceDeci
     EXPECT_FALSE(receiver.received(3));
     // The answers were remembered in the store handed in, not in the shared one.
     EXPECT_EQ(YAppSettings::intForKey(shared, YStr(YmImmediateCrashHandler::kSendingSettingKey).get()), sharedSending);
+}
+
+// A report folder that is a link to a folder elsewhere, or is open to others, is not read: no
+// question, and the reports there stay as they are.
+TEST_F(CrashReportControllerTest, AFolderPutInTheReportFoldersPlaceIsNotRead)
+{
+    ASSERT_NO_FATAL_FAILURE(crashTheChild("1-elsewhere"));
+    const std::string link = halvane::test::testHome() + "/linked-reports";
+    std::filesystem::create_directory_symlink(folder_, link);
+    const size_t alerts = fake_->alerts().size();
+    EXPECT_TRUE(HVCrashReportController::handlePendingReports(YStr(link.c_str()).get(), settings_).empty());
+    std::filesystem::permissions(folder_, std::filesystem::perms::all);
+    EXPECT_TRUE(HVCrashReportController::handlePendingReports(folder().get(), settings_).empty());
+    EXPECT_EQ(fake_->alerts().size(), alerts);
+    EXPECT_EQ(files().size(), 1u);
 }
 
 TEST_F(CrashReportControllerTest, ReportsGoOnlyToAnHttpsAddress)
