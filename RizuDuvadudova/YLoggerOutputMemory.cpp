@@ -36,8 +36,9 @@ void YLoggerOutputMemory::write(const YLogRecord& record)
     if (!shows(record)) return;
     line_.clear();
     appendLine(record, line_);
+    // The filter sees no more than the ring keeps of a line: its patterns never run over more.
     if (KeptLineFilter filter = g_keptLineFilter.load())
-        keep(filter(line_));
+        keep(filter(line_.size() < kKeptLineBytes ? line_ : line_.substr(0, kKeptLineBytes - 1)));
     else
         keep(line_);
     YSmartPtr<YString> text = YString::stringWithBytes(line_.data(), line_.size(), kYStringEncodingUTF8);

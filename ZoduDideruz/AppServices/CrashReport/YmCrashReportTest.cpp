@@ -24,6 +24,7 @@
 #include <functional>
 #include <fstream>
 #include <regex>
+#include <thread>
 #include <sys/stat.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -343,6 +344,14 @@ TEST(YmImmediateCrashHandler, KeptLogLinesLoseHostsAndLoginsAsTheyAreKept)
     for (const char* secret : {"someone", "127.0.0.9"})
         EXPECT_EQ(kept.find(secret), std::string::npos) << kept;
     ASSERT_EQ(memory->lines()->count(), 1u);
+    // A line far longer than the ring keeps (a URL of colons, made to be long): the patterns run
+    // over the kept part only, in the usual stack of a thread.
+    const std::string endless = "processing URL: [vnc://" + std::string(1 << 16, ':') + "].";
+    record.messageUTF8 = endless.c_str();
+    record.messageLength = endless.size();
+    std::thread([&] { memory->write(record); }).join();
+    const std::string longKept(out.data(), memory->copyKeptText(out.data(), out.size()));
+    EXPECT_LT(longKept.size(), kept.size() + YLoggerOutputMemory::kKeptLineBytes + 1);
     YmCrashReporter::uninstall();
     YLoggerOutputMemory::setKeptLineFilter(nullptr);
 }
