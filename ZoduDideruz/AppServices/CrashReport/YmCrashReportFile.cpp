@@ -56,9 +56,8 @@ void replaceWord(std::string& text, const std::string& word, const std::string& 
     }
 }
 
-} // namespace
-
-std::string ymScrubCrashLogText(std::string text)
+// One word of a log line: what names a remote computer or its login in it.
+std::string scrubLogWord(std::string text)
 {
     static const std::regex patterns[] = {
         // The authority of a URL, user information included.
@@ -81,6 +80,25 @@ std::string ymScrubCrashLogText(std::string text)
     for (size_t i = 0; i < std::size(patterns); ++i)
         text = std::regex_replace(text, patterns[i], replacements[i]);
     return text;
+}
+
+} // namespace
+
+std::string ymScrubCrashLogText(std::string text)
+{
+    // Word by word: std::regex recurses once per character it matches, so a long run of text would
+    // overflow a thread's stack; a word longer than any address or URL of a log line is dropped.
+    static const char* const kSpaces = " \t\r\n";
+    std::string scrubbed;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find_first_of(kSpaces, at), text.size());
+        if (end > at)
+            scrubbed += end - at > kYmCrashReportLongestWord ? std::string("<long text>") : scrubLogWord(text.substr(at, end - at));
+        const size_t next = std::min(text.find_first_not_of(kSpaces, end), text.size());
+        scrubbed.append(text, end, next - end);
+        at = next;
+    }
+    return scrubbed;
 }
 
 std::string ymNewCrashReportID()

@@ -44,6 +44,8 @@ struct YmCrashReportPrivacy {
     std::string hostName;   // this machine's name, shown "<host>"
 };
 
+// Longer words of a log line are dropped whole ("<long text>") rather than scrubbed.
+inline constexpr size_t kYmCrashReportLongestWord = 256;
 // Every address, host name and user part of a URL or login in the text replaced.
 std::string ymScrubCrashLogText(std::string text);
 

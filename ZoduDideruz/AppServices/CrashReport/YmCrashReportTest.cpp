@@ -23,8 +23,8 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <pthread.h>
 #include <regex>
-#include <thread>
 #include <sys/stat.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -345,11 +345,29 @@ TEST(YmImmediateCrashHandler, KeptLogLinesLoseHostsAndLoginsAsTheyAreKept)
         EXPECT_EQ(kept.find(secret), std::string::npos) << kept;
     ASSERT_EQ(memory->lines()->count(), 1u);
     // A line far longer than the ring keeps (a URL of colons, made to be long): the patterns run
-    // over the kept part only, in the usual stack of a thread.
-    const std::string endless = "processing URL: [vnc://" + std::string(1 << 16, ':') + "].";
+    // over the kept part only, within the smallest stack a thread of ours has (512 KiB).
+    std::string endless = "processing URL: [vnc://" + std::string(1 << 16, ':') + "].";
+    for (int i = 0; i < 4; ++i) endless = std::string(kYmCrashReportLongestWord, ':') + " " + endless;
     record.messageUTF8 = endless.c_str();
     record.messageLength = endless.size();
-    std::thread([&] { memory->write(record); }).join();
+    struct Write {
+        YLoggerOutputMemory* memory;
+        const YLogRecord* record;
+    } write{memory.get(), &record};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 512 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attributes,
+                             [](void* data) -> void* {
+                                 auto* w = static_cast<Write*>(data);
+                                 w->memory->write(*w->record);
+                                 return nullptr;
+                             },
+                             &write),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
     const std::string longKept(out.data(), memory->copyKeptText(out.data(), out.size()));
     EXPECT_LT(longKept.size(), kept.size() + YLoggerOutputMemory::kKeptLineBytes + 1);
     YmCrashReporter::uninstall();
