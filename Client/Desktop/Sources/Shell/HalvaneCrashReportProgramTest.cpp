@@ -125,7 +125,19 @@ TEST_F(HalvaneCrashReportProgram, ACrashIsWrittenToDiskAndSentOnlyAfterTheNextSt
         ASSERT_TRUE(run.started());
         // Logged once start-up is done, the crash handler set up before it.
         ASSERT_TRUE(run.waitForText("processing delayed command line arguments.")) << run.output();
-        ASSERT_TRUE(run.waitForText("processing URL: [")) << run.output();
+        // A record logged after it: the logger has then kept that line too (one record at a time,
+        // the console's copy written before the kept one).
+        ASSERT_TRUE(run.waitUntil([](const std::string& text) {
+            const size_t line = text.find("processing URL: [");
+            for (size_t at = line == std::string::npos ? line : text.find('\n', line); at != std::string::npos;
+                 at = text.find('\n', at + 1)) {
+                const size_t end = text.find('\n', at + 1);
+                if (end == std::string::npos) return false;
+                const std::string next = text.substr(at + 1, end - at - 1);
+                if (next.rfind("[", 0) == 0 && next.find("processing URL: [") == std::string::npos) return true;
+            }
+            return false;
+        })) << run.output();
         // The dead windows go with the process, within two seconds of the fault.
         const auto faulted = std::chrono::steady_clock::now();
         run.signal(SIGSEGV);
