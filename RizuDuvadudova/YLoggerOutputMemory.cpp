@@ -5,6 +5,17 @@
 
 const YClassName YLoggerOutputMemory::kClassName = "YLoggerOutputMemory";
 
+namespace {
+
+std::atomic<YLoggerOutputMemory::KeptLineFilter> g_keptLineFilter{nullptr};
+
+} // namespace
+
+void YLoggerOutputMemory::setKeptLineFilter(KeptLineFilter filter)
+{
+    g_keptLineFilter.store(filter);
+}
+
 YLoggerOutputMemory::YLoggerOutputMemory(int64_t maximumLineCount)
     : YLoggerOutput(kYLogLevelInfo), maximumLineCount_(maximumLineCount), lines_(YMutableArray::array()),
       kept_(new std::atomic<char>[kKeptTextBytes])
@@ -25,7 +36,11 @@ void YLoggerOutputMemory::write(const YLogRecord& record)
     if (!shows(record)) return;
     line_.clear();
     appendLine(record, line_);
-    keep(line_);
+    // The filter sees no more than the ring keeps of a line: its patterns never run over more.
+    if (KeptLineFilter filter = g_keptLineFilter.load())
+        keep(filter(line_.size() < kKeptLineBytes ? line_ : line_.substr(0, kKeptLineBytes - 1)));
+    else
+        keep(line_);
     YSmartPtr<YString> text = YString::stringWithBytes(line_.data(), line_.size(), kYStringEncodingUTF8);
     if (!text) return;
     lines_->addObject(text);

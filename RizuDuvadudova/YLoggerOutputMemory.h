@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class YLoggerOutputMemory : public YLoggerOutput {
     Y_DECLARE_CLASS_NAME()
@@ -26,6 +27,12 @@ public:
     void* cast(YClassName name) const override;
 
     void write(const YLogRecord& record) override;
+
+    // What the ring keeps of each line instead of the line itself: a layer above removes what
+    // names the user and the computers they reach before the text can go into a crash report.
+    // Process-wide; none (the default) keeps the lines as they are.
+    using KeptLineFilter = std::string (*)(const std::string& line);
+    static void setKeptLineFilter(KeptLineFilter filter);
 
     int64_t maximumLineCount() const { return maximumLineCount_; }
     // A copy of the lines as they are now; take it under the logger's mutex (YLogger::memoryLines).

@@ -3,6 +3,8 @@
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YDictionary.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YLoggerOutputMemory.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YString.h"
 #include "ZoduDideruz/AppServices/CrashReport/YmCrashReportFile.h"
@@ -10,6 +12,7 @@
 #include "ZoduDideruz/AppServices/CrashReport/YmMultipartForm.h"
 
 #include <climits>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <sys/stat.h>
@@ -19,6 +22,8 @@
 const YClassName YmImmediateCrashHandler::kClassName = "YmImmediateCrashHandler";
 
 namespace {
+
+const char* const kYmImmediateCrashHandlerTag = "CrashHandler";
 
 std::string text(const YString* value)
 {
@@ -52,6 +57,22 @@ std::string executablePath()
 
 } // namespace
 
+bool YmImmediateCrashHandler::openReportFolder(const std::string& place, YPrivateFolder* folder)
+{
+    const size_t slash = place.rfind('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 == place.size()) return false;
+    // Its parents too: the logs folder may not be there yet on a first start.
+    const std::string parent = place.substr(0, slash);
+    for (size_t at = parent.find('/', 1); at != std::string::npos; at = parent.find('/', at + 1))
+        mkdir(parent.substr(0, at).c_str(), 0700);
+    mkdir(parent.c_str(), 0700);
+    const int refused = YPrivateFolder::open(parent, {place.substr(slash + 1)}, folder);
+    if (refused)
+        YLog(kYmImmediateCrashHandlerTag, nullptr, kYLogLevelWarn, "the crash report folder is refused (%s): a crash writes no report.",
+             strerror(refused));
+    return refused == 0;
+}
+
 void* YmImmediateCrashHandler::cast(YClassName name) const
 {
     if (name == kClassName) return self();
@@ -76,24 +97,25 @@ YmCrashProcessValues YmImmediateCrashHandler::processValues()
     return values;
 }
 
-bool YmImmediateCrashHandler::setupCrashHandlerWithReportFolder(const YString* folder)
+bool YmImmediateCrashHandler::setupCrashHandlerWithReportFolder(const YString* folder, const YString* identifier)
 {
     m_reportFolder = folder ? YString::stringWithUTF8String(folder->UTF8String()) : nullptr;
     YmCrashProcessValues values = processValues();
+    values.identifier = text(identifier);
     std::string path;
     const std::string place = text(folder);
-    if (!place.empty() && !values.reportID.empty()) {
-        // Its parents too: the logs folder may not be there yet on a first start.
-        for (size_t slash = place.find('/', 1); slash != std::string::npos; slash = place.find('/', slash + 1))
-            mkdir(place.substr(0, slash).c_str(), 0700);
-        mkdir(place.c_str(), 0700);
+    m_folder = YPrivateFolder();
+    if (!place.empty() && !values.reportID.empty() && openReportFolder(place, &m_folder)) {
         // The time first, so that the reports sort in the order they were written.
         char stamp[32];
         snprintf(stamp, sizeof stamp, "%016llx", static_cast<unsigned long long>(time(nullptr)));
         path = place + "/" + stamp + "-" + values.reportID + kYmCrashReportFileExtension;
     }
     m_reportPath = path.empty() ? nullptr : YString::stringWithUTF8String(path.c_str());
-    return YmCrashReporter::install(path, values);
+    // The lines a report will show lose the computers' names and logins as they are kept: the
+    // dying process cannot run the patterns.
+    YLoggerOutputMemory::setKeptLineFilter([](const std::string& line) { return ymScrubCrashLogText(line); });
+    return YmCrashReporter::install(path, values, m_folder.fd());
 }
 
 void YmImmediateCrashHandler::setExtraLogsGenerator(YmExtraLogsGenerator generator)

@@ -6,8 +6,11 @@
 // nothing of a process that may be broken.
 
 #include "RizuDuvadudova/YObject.h"
+#include "RizuDuvadudova/YPrivateFolder.h"
 #include "RizuDuvadudova/YSmartPtr.h"
 #include "ZoduDideruz/AppServices/CrashReport/YmCrashReportWriter.h"
+
+#include <string>
 
 class YData;
 class YDictionary;
@@ -25,10 +28,12 @@ public:
 
     static YSmartPtr<YmImmediateCrashHandler> sharedInstance();
 
-    // Makes the folder (0700), names this run's report file in it after a new random report ID,
+    // Makes the folder (0700; refused when a link, no folder, another user's or open to others:
+    // then a crash writes nothing), keeps it open, names this run's report file in it after a new random report ID,
     // gathers the process's values and installs the handlers; false when a signal handler could
-    // not be installed. Without a folder a crash writes nothing.
-    bool setupCrashHandlerWithReportFolder(const YString* folder);
+    // not be installed. Without a folder a crash writes nothing. The identifier is the program's
+    // (its "Identifier:" line).
+    bool setupCrashHandlerWithReportFolder(const YString* folder, const YString* identifier = nullptr);
     // The function whose text ends the report; it must append without allocating.
     void setExtraLogsGenerator(YmExtraLogsGenerator generator);
     // The folder given at set-up, and this run's report file (null before set-up).
@@ -43,8 +48,12 @@ public:
     // device's identifier).
     static YmCrashProcessValues processValues();
 
+    // The report folder at `place` (its parents made when missing), checked and open.
+    static bool openReportFolder(const std::string& place, YPrivateFolder* folder);
+
 private:
     YmImmediateCrashHandler() = default;
     YSmartPtr<YString> m_reportFolder;
     YSmartPtr<YString> m_reportPath;
+    YPrivateFolder m_folder;
 };

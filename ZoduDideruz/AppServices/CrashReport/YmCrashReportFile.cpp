@@ -5,10 +5,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
 #include <pwd.h>
 #include <regex>
-#include <sstream>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,8 +56,8 @@ void replaceWord(std::string& text, const std::string& word, const std::string& 
     }
 }
 
-// What names a remote computer or its login in a log line.
-std::string scrubLogText(std::string text)
+// One word of a log line: what names a remote computer or its login in it.
+std::string scrubLogWord(std::string text)
 {
     static const std::regex patterns[] = {
         // The authority of a URL, user information included.
@@ -86,6 +84,23 @@ std::string scrubLogText(std::string text)
 
 } // namespace
 
+std::string ymScrubCrashLogText(std::string text)
+{
+    // Word by word: std::regex recurses once per character it matches, so a long run of text would
+    // overflow a thread's stack; a word longer than any address or URL of a log line is dropped.
+    static const char* const kSpaces = " \t\r\n";
+    std::string scrubbed;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find_first_of(kSpaces, at), text.size());
+        if (end > at)
+            scrubbed += end - at > kYmCrashReportLongestWord ? std::string("<long text>") : scrubLogWord(text.substr(at, end - at));
+        const size_t next = std::min(text.find_first_not_of(kSpaces, end), text.size());
+        scrubbed.append(text, end, next - end);
+        at = next;
+    }
+    return scrubbed;
+}
+
 std::string ymNewCrashReportID()
 {
     unsigned char bytes[16];
@@ -107,11 +122,11 @@ std::string ymNewCrashReportID()
     return id;
 }
 
-bool ymWriteCrashReportFile(const char* path, const char* report, size_t length)
+bool ymWriteCrashReportFile(const char* path, const char* report, size_t length, int folder)
 {
     if (!path || !path[0])
         return false;
-    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    int fd = openat(folder, path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return false;
     bool written = writeAll(fd, kYmCrashReportFileHeader, strlen(kYmCrashReportFileHeader))
@@ -125,17 +140,35 @@ bool ymWriteCrashReportFile(const char* path, const char* report, size_t length)
 
 bool ymReadCrashReportFile(const std::string& path, std::string* report)
 {
-    struct stat status{};
-    if (lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)
-        || static_cast<uint64_t>(status.st_size) > kYmCrashReportFileLimit)
+    return ymReadCrashReportFileAt(AT_FDCWD, path, report);
+}
+
+bool ymReadCrashReportFileAt(int folder, const std::string& name, std::string* report)
+{
+    // The file itself, never what a link put there names; its kind and size from the descriptor
+    // that is read, so nothing can be swapped in between. Non-blocking: a FIFO does not hold the start.
+    const int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
         return false;
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    const std::string text = bytes.str();
+    struct stat status{};
+    std::string text;
+    bool readable = fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
+                 && static_cast<uint64_t>(status.st_size) <= kYmCrashReportFileLimit;
+    char block[65536];
+    while (readable) {
+        const ssize_t got = read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 || text.size() + static_cast<size_t>(got) > kYmCrashReportFileLimit)
+            readable = false;
+        if (got <= 0)
+            break;
+        text.append(block, static_cast<size_t>(got));
+    }
+    close(fd);
     const std::string header = kYmCrashReportFileHeader;
     const std::string trailer = kYmCrashReportFileTrailer;
-    if (text.size() > kYmCrashReportFileLimit || text.size() < header.size() + trailer.size()
+    if (!readable || text.size() < header.size() + trailer.size()
         || text.compare(0, header.size(), header) != 0 || !endsWith(text, trailer))
         return false;
     *report = text.substr(header.size(), text.size() - header.size() - trailer.size());
@@ -175,7 +208,9 @@ std::string ymScrubCrashReport(const std::string& report, const YmCrashReportPri
     for (size_t start = 0; start < report.size();) {
         const size_t end = std::min(report.find('\n', start), report.size());
         std::string line = report.substr(start, std::min(end - start, kYmCrashReportLineLimit));
-        if (logBody != std::string::npos && start >= logBody) line = scrubLogText(line);
+        // The log lines, and an exception's reason, may name the computers reached.
+        if ((logBody != std::string::npos && start >= logBody) || line.rfind(kYmCrashReportReasonPrefix, 0) == 0)
+            line = ymScrubCrashLogText(line);
         if (privacy.home.size() > 1) replaceAll(line, privacy.home, "~");
         // Other users' home folders too, as other accounts' paths name their owners.
         text += std::regex_replace(line, otherHomes, "/home/<user>");

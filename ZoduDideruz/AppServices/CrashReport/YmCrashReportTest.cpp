@@ -13,13 +13,17 @@
 
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YDictionary.h"
+#include "RizuDuvadudova/YLogRecord.h"
+#include "RizuDuvadudova/YLoggerOutputMemory.h"
 #include "RizuDuvadudova/YString.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <pthread.h>
 #include <regex>
 #include <sys/stat.h>
 #include <sys/mman.h>
@@ -318,6 +322,98 @@ std::string writeBytes(const std::string& name, const std::string& bytes)
 
 // Only a whole report of ours is read; a file cut short, another program's, one with a NUL or
 // too long is not, and never becomes a report.
+// Set up, the handler has the logger's kept lines (those a report shows) lose the reached
+// computers' names and logins as they are kept; the lines the log shows stay whole.
+TEST(YmImmediateCrashHandler, KeptLogLinesLoseHostsAndLoginsAsTheyAreKept)
+{
+    const std::string folder = halvane::test::testHome() + "/state/Halvane/Crash Reports";
+    ASSERT_TRUE(YmImmediateCrashHandler::sharedInstance()->setupCrashHandlerWithReportFolder(
+        YString::stringWithUTF8String(folder.c_str()).get()));
+    YSmartPtr<YLoggerOutputMemory> memory = YMake<YLoggerOutputMemory>(10);
+    memory->showTime = memory->showDate = memory->showThreadId = memory->showTag = false;
+    const char* message = "processing URL: [vnc://someone@127.0.0.9:37299], asking before connecting to 127.0.0.9.";
+    YLogRecord record;
+    record.level = kYLogLevelInfo;
+    record.messageUTF8 = message;
+    record.messageLength = strlen(message);
+    memory->write(record);
+    std::vector<char> out(YLoggerOutputMemory::kKeptTextBytes);
+    const std::string kept(out.data(), memory->copyKeptText(out.data(), out.size()));
+    EXPECT_EQ(kept.rfind("processing URL: [vnc://<host>", 0), 0u) << kept;
+    EXPECT_NE(kept.find(" asking before connecting to <host>.\n"), std::string::npos) << kept;
+    for (const char* secret : {"someone", "127.0.0.9"})
+        EXPECT_EQ(kept.find(secret), std::string::npos) << kept;
+    ASSERT_EQ(memory->lines()->count(), 1u);
+    // A line far longer than the ring keeps (a URL of colons, made to be long): the patterns run
+    // over the kept part only, within the smallest stack a thread of ours has (512 KiB).
+    std::string endless = "processing URL: [vnc://" + std::string(1 << 16, ':') + "].";
+    for (int i = 0; i < 4; ++i) endless = std::string(kYmCrashReportLongestWord, ':') + " " + endless;
+    record.messageUTF8 = endless.c_str();
+    record.messageLength = endless.size();
+    struct Write {
+        YLoggerOutputMemory* memory;
+        const YLogRecord* record;
+    } write{memory.get(), &record};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 512 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attributes,
+                             [](void* data) -> void* {
+                                 auto* w = static_cast<Write*>(data);
+                                 w->memory->write(*w->record);
+                                 return nullptr;
+                             },
+                             &write),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    const std::string longKept(out.data(), memory->copyKeptText(out.data(), out.size()));
+    EXPECT_LT(longKept.size(), kept.size() + YLoggerOutputMemory::kKeptLineBytes + 1);
+    YmCrashReporter::uninstall();
+    YLoggerOutputMemory::setKeptLineFilter(nullptr);
+}
+
+// A report folder that someone put in place beforehand is not used: a link to a folder elsewhere,
+// a file, a folder open to others, or (as root) a folder of the user nobody. The handlers are
+// installed all the same, but a crash writes no report, and nothing is made in the link's target.
+TEST(YmImmediateCrashHandler, APlantedReportFolderIsRefused)
+{
+    namespace fs = std::filesystem;
+    const fs::path state = fs::path(halvane::test::testHome()) / "planted-state";
+    const fs::path elsewhere = state / "elsewhere";
+    fs::create_directories(elsewhere);
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> plant;
+    };
+    const Case cases[] = {
+        {"link", [&](const fs::path& at) { fs::create_directory_symlink(elsewhere, at); }},
+        {"file", [](const fs::path& at) { std::ofstream(at) << "x"; }},
+        {"open", [](const fs::path& at) { fs::create_directory(at); fs::permissions(at, fs::perms::all); }},
+        {"nobody's",
+         [](const fs::path& at) {
+             fs::create_directory(at);
+             fs::permissions(at, fs::perms::owner_all);
+             if (chown(at.c_str(), 65534, 65534) != 0) ADD_FAILURE() << "chown";
+         }},
+    };
+    YmImmediateCrashHandler* handler = YmImmediateCrashHandler::sharedInstance().get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "nobody's" && geteuid() != 0) continue;   // only root gives folders away
+        const fs::path folder = state / c.name / "Crash Reports";
+        fs::create_directories(folder.parent_path());
+        c.plant(folder);
+        EXPECT_TRUE(handler->setupCrashHandlerWithReportFolder(YString::stringWithUTF8String(folder.c_str()).get()));
+        EXPECT_FALSE(handler->reportPath());
+        EXPECT_EQ(YmCrashReporter::reportPath(), "");
+        EXPECT_TRUE(fs::is_empty(elsewhere));
+    }
+    YmCrashReporter::uninstall();
+    YLoggerOutputMemory::setKeptLineFilter(nullptr);
+}
+
 TEST(YmCrashReportFile, OnlyAWholeReportOfOursIsRead)
 {
     const std::string report = "Process:         halvane[7]\nLog:\nline\n";
@@ -357,6 +453,20 @@ TEST(YmCrashReportFile, OnlyAWholeReportOfOursIsRead)
     }
     EXPECT_FALSE(ymReadCrashReportFile(halvane::test::testHome() + "/missing.crash", &read));
     EXPECT_FALSE(ymReadCrashReportFile(halvane::test::testHome(), &read));
+
+    // A link put in the listed file's place after the listing is not followed, though it names a
+    // whole report; a FIFO neither holds the reading nor is read.
+    const std::string folder = halvane::test::testHome() + "/planted";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_TRUE(ymWriteCrashReportFile((folder + "/0001-a.crash").c_str(), report.data(), report.size()));
+    const std::vector<std::string> listed = ymCrashReportFiles(folder);
+    ASSERT_EQ(listed.size(), 1u);
+    ASSERT_EQ(unlink(listed[0].c_str()), 0);
+    ASSERT_EQ(symlink(path.c_str(), listed[0].c_str()), 0);
+    EXPECT_FALSE(ymReadCrashReportFile(listed[0], &read));
+    const std::string fifo = folder + "/0002-b.crash";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(ymReadCrashReportFile(fifo, &read));
 }
 
 TEST(YmCrashReportFile, FilesAreListedOldestFirstAndOnlyReports)

@@ -34,8 +34,12 @@ std::atomic<pid_t> g_stopTarget{0};
 std::atomic<int> g_stopState{0};   // 0 idle, 1 registers copied, 2 released
 greg_t g_stoppedRegisters[NGREG];
 int g_stopSignal = 0;
-// Long enough for a loaded machine to schedule the thread; a thread that never answers costs this once.
-constexpr int kStopWaitMilliseconds = 2000;
+// A thread that can take the signal answers within microseconds; one that does not (stopped, or
+// stuck in the kernel) costs this once, and all of them together no more than the budget, so that
+// the dying process ends quickly, its windows with it.
+constexpr int kStopWaitMilliseconds = 100;
+constexpr int kStopBudgetMilliseconds = 600;
+int g_stopBudgetLeft = kStopBudgetMilliseconds;
 // A runaway recursion has tens of thousands of frames; the first ones tell the story, and the
 // rest of the report must still fit.
 constexpr int kMaximumFrames = 512;
@@ -113,6 +117,18 @@ void appendTwoDigits(YmCrashText& report, unsigned value)
     report.appendChar(static_cast<char>('0' + value % 10));
 }
 
+const char* baseName(const char* path)
+{
+    const char* name = path;
+    for (const char* c = path; *c; ++c)
+        if (*c == '/')
+            name = c + 1;
+    return name;
+}
+
+// "<position> 0x<address> <image> + 0x<offset>", the offset being the address in the image's own
+// file that addr2line or llvm-symbolizer take, then "(<symbol> + <distance>)" when the image
+// exports one there.
 void appendFrameLine(YmCrashText& report, int position, uint64_t rip)
 {
     report.appendDecimal(position, 3);
@@ -120,17 +136,63 @@ void appendFrameLine(YmCrashText& report, int position, uint64_t rip)
     report.appendHex(rip, 8);
     report.appendChar(' ');
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(rip), &info) && info.dli_sname && info.dli_saddr) {
+    link_map* image = nullptr;
+    if (!dladdr1(reinterpret_cast<void*>(rip), &info, reinterpret_cast<void**>(&image), RTLD_DL_LINKMAP) || !image) {
+        report.append("??? + 0x");
+        report.appendHex(rip);
+        report.appendChar('\n');
+        return;
+    }
+    const char* path = image->l_name && *image->l_name ? image->l_name : g_values.path;
+    report.append(*path ? baseName(path) : "???");
+    report.append(" + 0x");
+    report.appendHex(rip - image->l_addr);
+    if (info.dli_sname && info.dli_saddr) {
+        report.append(" (");
         report.append(info.dli_sname);
         report.append(" + ");
         report.appendDecimal(static_cast<int64_t>(rip - reinterpret_cast<uint64_t>(info.dli_saddr)));
-    } else {
-        // No symbol: the offset from the start of the image, which addr2line takes.
-        uint64_t base = info.dli_fbase ? reinterpret_cast<uint64_t>(info.dli_fbase) : 0;
-        report.append("??? + ");
-        report.appendDecimal(static_cast<int64_t>(rip - base));
+        report.appendChar(')');
     }
     report.appendChar('\n');
+}
+
+// The stop signal's bit in the thread's blocked mask (the "SigBlk" line of its status): a thread
+// that blocks every signal, as GLib's do, would never answer.
+bool blocksStopSignal(pid_t thread)
+{
+    char path[64];
+    YmCrashText pathText(path, sizeof path);
+    pathText.append("/proc/self/task/");
+    pathText.appendDecimal(thread);
+    pathText.append("/status");
+    char status[4096];
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    ssize_t length = read(fd, status, sizeof status - 1);
+    close(fd);
+    if (length <= 0)
+        return true;
+    status[length] = 0;
+    const char* key = "\nSigBlk:";
+    const char* line = nullptr;
+    for (const char* c = status; *c && !line; ++c) {
+        const char* k = key;
+        const char* at = c;
+        while (*k && *at == *k)
+            ++k, ++at;
+        if (!*k)
+            line = at;
+    }
+    if (!line)
+        return true;
+    while (*line == ' ' || *line == '\t')
+        ++line;
+    uint64_t mask = 0;
+    for (; (*line >= '0' && *line <= '9') || (*line >= 'a' && *line <= 'f'); ++line)
+        mask = mask << 4 | static_cast<uint64_t>(*line <= '9' ? *line - '0' : *line - 'a' + 10);
+    return (mask >> (g_stopSignal - 1)) & 1;
 }
 
 void writeStack(YmCrashText& report, const greg_t (&registers)[NGREG])
@@ -163,11 +225,13 @@ void stopHandler(int, siginfo_t*, void* context)
 // Stops the thread and takes its registers; false when it did not answer in time.
 bool stopThread(pid_t thread)
 {
+    if (g_stopBudgetLeft <= 0 || blocksStopSignal(thread))
+        return false;
     g_stopState.store(0);
     g_stopTarget.store(thread);
     if (syscall(SYS_tgkill, getpid(), thread, g_stopSignal) != 0)
         return false;
-    for (int waited = 0; waited < kStopWaitMilliseconds; ++waited) {
+    for (int waited = 0; waited < kStopWaitMilliseconds && g_stopBudgetLeft > 0; ++waited, --g_stopBudgetLeft) {
         if (g_stopState.load() == 1)
             return true;
         sleepMilliseconds(1);
@@ -390,6 +454,9 @@ void writeThreads(YmCrashText& report, const ucontext_t* context)
                 writeThreadHeader(report, number++, thread, false);
                 writeStack(report, g_stoppedRegisters);
                 releaseThread();
+            } else {
+                writeThreadHeader(report, number++, thread, false);
+                report.append("(not stopped: its stack is not shown)\n");
             }
         }
     }

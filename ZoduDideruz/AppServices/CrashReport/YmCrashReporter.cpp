@@ -1,5 +1,6 @@
 #include "ZoduDideruz/AppServices/CrashReport/YmCrashReporter.h"
 
+#include "ZoduDideruz/AppServices/CrashReport/YmCrashPrivacyScrubber.h"
 #include "ZoduDideruz/AppServices/CrashReport/YmCrashReportFile.h"
 
 #include "RizuDuvadudova/YLogFileBuffer.h"
@@ -9,8 +10,10 @@
 #include <cstring>
 #include <cxxabi.h>
 #include <exception>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
+#include <sys/time.h>
 #include <typeinfo>
 #include <unistd.h>
 
@@ -20,7 +23,13 @@ constexpr size_t kAlternateStackSize = 256 * 1024;
 
 // Filled at set-up, read by the handler.
 char g_reportPath[4096];
+// The report folder's descriptor and the file's name in it; without a folder, the path itself.
+int g_reportFolder = AT_FDCWD;
+char g_reportName[256];
 char* g_reportStorage = nullptr;
+// The report as it goes to disk: without the user's, the machine's and the home folder's names.
+char* g_scrubbedStorage = nullptr;
+YmCrashPrivacyScrubber g_scrubber;
 void* g_alternateStack = nullptr;
 std::atomic<pid_t> g_crashingThread{0};
 std::terminate_handler g_previousTerminate = nullptr;
@@ -66,6 +75,24 @@ void resetFatalSignals()
         syscall(SYS_exit_group, 1);
 }
 
+// Whatever the report's writing meets (a lock the fault left held, a disk that does not answer),
+// the process ends this soon after the fault: the timer's signal, left at its default, ends it.
+void armWatchdog()
+{
+    struct sigaction action{};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGALRM, &action, nullptr);
+    sigset_t alarm;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    pthread_sigmask(SIG_UNBLOCK, &alarm, nullptr);
+    itimerval timer{};
+    timer.it_value.tv_sec = YmCrashReporter::kWatchdogMilliseconds / 1000;
+    timer.it_value.tv_usec = YmCrashReporter::kWatchdogMilliseconds % 1000 * 1000;
+    setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
 void crashSignalHandler(int signal, siginfo_t* info, void* context)
 {
     pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
@@ -75,6 +102,7 @@ void crashSignalHandler(int signal, siginfo_t* info, void* context)
         for (;;)
             pause();
     }
+    armWatchdog();
     logSignalLine("catched fatal signal: ", signal, ".");
     resetFatalSignals();
     // The log file's lines held back in memory go out before anything that could fault again.
@@ -82,7 +110,10 @@ void crashSignalHandler(int signal, siginfo_t* info, void* context)
     logSignalLine("signal ", signal, ", generating report.");
     YmCrashText report(g_reportStorage, g_reportStorage ? YmCrashReporter::kReportCapacity + 1 : 0);
     YmCrashReportWriter::write(report, info, static_cast<const ucontext_t*>(context));
-    if (ymWriteCrashReportFile(g_reportPath, report.data(), report.length()))
+    YmCrashText scrubbed(g_scrubbedStorage, g_scrubbedStorage ? YmCrashReporter::kReportCapacity + 1 : 0);
+    g_scrubber.scrub(report.data(), report.length(), scrubbed);
+    const bool inFolder = g_reportFolder != AT_FDCWD && g_reportName[0];
+    if (ymWriteCrashReportFile(inFolder ? g_reportName : g_reportPath, scrubbed.data(), scrubbed.length(), g_reportFolder))
         logSignalLine("signal ", signal, ", report written.");
     else
         logSignalLine("signal ", signal, ", no report written.");
@@ -102,6 +133,7 @@ void terminateHandler()
 {
     std::string name = "unknown";
     std::string reason;
+    // Names and logins in the reason are removed here, where allocating is still possible.
     if (std::type_info* type = abi::__cxa_current_exception_type())
         name = demangled(type->name());
     if (std::exception_ptr current = std::current_exception()) {
@@ -112,6 +144,7 @@ void terminateHandler()
         } catch (...) {
         }
     }
+    reason = ymScrubCrashLogText(reason);
     std::string line = "[CrashHandler] exception: " + name + ", " + reason + ", (call stack in the report)\n";
     ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
     (void)ignored;
@@ -173,11 +206,20 @@ bool registerHandlers()
     return true;
 }
 
-bool install(const std::string& reportPath, const YmCrashProcessValues& values)
+bool install(const std::string& reportPath, const YmCrashProcessValues& values, int folder)
 {
+    const size_t slash = reportPath.rfind('/');
+    const std::string name = slash == std::string::npos ? reportPath : reportPath.substr(slash + 1);
+    const bool named = folder >= 0 && name.size() < sizeof g_reportName;
+    memcpy(g_reportName, name.data(), named ? name.size() : 0);
+    g_reportName[named ? name.size() : 0] = 0;
+    g_reportFolder = named ? folder : AT_FDCWD;
     YmCrashReportWriter::prepare(values);
     if (!g_reportStorage)
         g_reportStorage = static_cast<char*>(mapPages(kReportCapacity + 1));
+    if (!g_scrubbedStorage)
+        g_scrubbedStorage = static_cast<char*>(mapPages(kReportCapacity + 1));
+    g_scrubber.prepare(ymCurrentCrashReportPrivacy());
     const size_t length = reportPath.size() < sizeof g_reportPath - 1 ? reportPath.size() : 0;
     memcpy(g_reportPath, reportPath.data(), length);
     g_reportPath[length] = 0;
@@ -202,6 +244,8 @@ void uninstall()
     if (g_previousTerminate)
         std::set_terminate(g_previousTerminate);
     g_reportPath[0] = 0;
+    g_reportName[0] = 0;
+    g_reportFolder = AT_FDCWD;
     stack_t stack{};
     stack.ss_flags = SS_DISABLE;
     if (g_haveStack && !(g_previousStack.ss_flags & SS_DISABLE))

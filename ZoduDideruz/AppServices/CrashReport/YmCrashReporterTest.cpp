@@ -151,8 +151,9 @@ std::string writtenReport(const std::string& folder)
 struct Frame {
     int position;
     uint64_t rip;
-    std::string symbol;
-    uint64_t offset;
+    std::string image;    // its file's name
+    uint64_t offset;      // in that file
+    std::string symbol;   // exported there, else empty
 };
 
 struct Image {
@@ -177,7 +178,7 @@ ParsedReport parseReport(const std::string& report)
     std::istringstream lines(report);
     std::string line;
     const std::regex header(R"(Thread (\d+) \(([0-9a-f]+)\)( Crashed)?:)");
-    const std::regex frame(R"((\d+) {0,2} 0x([0-9a-f]{8,}) (.+) \+ (\d+))");
+    const std::regex frame(R"((\d+) {0,2} 0x([0-9a-f]{8,}) (\S+) \+ 0x([0-9a-f]+)(?: \((.+) \+ \d+\))?)");
     const std::regex image(R"(0x([0-9a-f]+) - 0x([0-9a-f]+) (.+))");
     bool inImages = false;
     std::smatch match;
@@ -192,8 +193,8 @@ ParsedReport parseReport(const std::string& report)
             EXPECT_EQ(std::stoi(match[1]), static_cast<int>(parsed.threads.size())) << line;
             parsed.threads.push_back({match[3].matched, {}});
         } else if (!parsed.threads.empty() && std::regex_match(line, match, frame)) {
-            parsed.threads.back().frames.push_back(
-                {std::stoi(match[1]), std::stoull(match[2], nullptr, 16), match[3], std::stoull(match[4])});
+            parsed.threads.back().frames.push_back({std::stoi(match[1]), std::stoull(match[2], nullptr, 16), match[3],
+                                                    std::stoull(match[4], nullptr, 16), match[5]});
         }
     }
     return parsed;
@@ -334,11 +335,15 @@ TEST_P(YmCrashReporterChild, ReportIsWrittenWithEveryPartAndTheChildExitsWithOne
         }
     ASSERT_EQ(crashedBlocks, 1);
     ASSERT_FALSE(crashed->frames.empty());
-    // The child's only other thread is the lock holder's.
-    EXPECT_EQ(parsed.threads.size(), std::string(c.way) == "locked" ? 2u : 1u);
+    // The child's only other thread is the lock holder's, or the one that blocks every signal.
+    const bool twoThreads = std::string(c.way) == "locked" || std::string(c.way) == "blocked";
+    EXPECT_EQ(parsed.threads.size(), twoThreads ? 2u : 1u);
+    EXPECT_EQ(report.find("(not stopped: its stack is not shown)") != std::string::npos, std::string(c.way) == "blocked");
+    // Ended well within the two seconds a user waits for the dead windows to go.
+    EXPECT_LT(run.seconds, 2.0);
     EXPECT_TRUE(parsed.threads[0].crashed);
 
-    // Frames in the program have no exported symbol: "???" and the offset from its start, which
+    // Frames in the program have no exported symbol: its file's name and the offset in it, which
     // addr2line must place in a function of the program (a return address minus 1 lies in the call).
     const Image& program = parsed.images[0];
     std::vector<uint64_t> offsets;
@@ -346,7 +351,8 @@ TEST_P(YmCrashReporterChild, ReportIsWrittenWithEveryPartAndTheChildExitsWithOne
         EXPECT_EQ(frame.position, static_cast<int>(&frame - crashed->frames.data()));
         if (frame.rip < program.start || frame.rip > program.end)
             continue;
-        EXPECT_EQ(frame.symbol, "???");
+        EXPECT_EQ(frame.image, "YmCrashTestChild");
+        EXPECT_EQ(frame.symbol, "");
         EXPECT_EQ(frame.offset, frame.rip - program.start);
         offsets.push_back(frame.offset - (frame.position > 0 ? 1 : 0));
     }
@@ -356,7 +362,7 @@ TEST_P(YmCrashReporterChild, ReportIsWrittenWithEveryPartAndTheChildExitsWithOne
         EXPECT_NE(function, "??");
     if (c.crashFunction) {
         ASSERT_FALSE(functions.empty());
-        EXPECT_EQ(crashed->frames[0].symbol, "???");
+        EXPECT_EQ(crashed->frames[0].image, "YmCrashTestChild");
         EXPECT_EQ(functions[0], c.crashFunction);
         if (std::string(c.way) != "overflow") {
             EXPECT_NE(std::find(functions.begin(), functions.end(), "crashTheWay"), functions.end());
@@ -381,6 +387,8 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr},
         CrashCase{"overflow", SIGSEGV, "Exception type: SIGSEGV\nException Codes: SEGV_", "crashByRecursion"},
         CrashCase{"locked", SIGSEGV, "Exception type: SIGSEGV\nException Codes: SEGV_MAPERR at 0x0000000000000000\n\n",
+                  "crashByNullWrite"},
+        CrashCase{"blocked", SIGSEGV, "Exception type: SIGSEGV\nException Codes: SEGV_MAPERR at 0x0000000000000000\n\n",
                   "crashByNullWrite"}),
     [](const testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.way); });
 
@@ -457,7 +465,26 @@ TEST(YmCrashReportSending, HttpsChecksTheReceiversCertificate)
     }
 }
 
-TEST(YmCrashReporterChildReport, LongExtraLogsAreCutAndAFaultInTheReportWritesNothing)
+// What the dying process writes to disk names neither the user nor this machine: the home folder,
+// another account's, the user's and the machine's names are gone before the file is written.
+TEST(YmCrashReporterChildReport, TheWrittenFileHoldsNoUserHostOrHomeFolder)
+{
+    TestDaemon folder("crash-child");
+    ChildRun run = runChild("private-logs", folder.dir(), 30);
+    ASSERT_TRUE(run.exitedWith(1)) << run.errors;
+    const std::string written = readFile(folder.path("report.crash"));
+    const YmCrashReportPrivacy privacy = ymCurrentCrashReportPrivacy();
+    ASSERT_FALSE(privacy.home.empty());
+    EXPECT_EQ(written.find(privacy.home), std::string::npos) << written;
+    EXPECT_EQ(written.find("alice"), std::string::npos);
+    for (const std::string& word : {privacy.userName, privacy.hostName})
+        EXPECT_FALSE(std::regex_search(written, std::regex("\\b" + word + "\\b"))) << word << "\n" << written;
+    EXPECT_NE(written.find("\nLog:\n~/Documents/plan.txt opened by <user> on <host>, beside /home/<user>/notes\n"),
+              std::string::npos)
+        << written;
+}
+
+TEST(YmCrashReporterChildReport, LongExtraLogsAreCutAFaultInTheReportWritesNothingAndAHangEndsInTime)
 {
     {
         TestDaemon folder("crash-child");
@@ -477,6 +504,15 @@ TEST(YmCrashReporterChildReport, LongExtraLogsAreCutAndAFaultInTheReportWritesNo
         EXPECT_NE(run.errors.find("[CrashHandler] catched fatal signal: 11.\n[CrashHandler] signal 11, generating report.\n"),
                   std::string::npos);
         EXPECT_FALSE(std::filesystem::exists(folder.path("report.crash")));
+    }
+    {
+        // A report whose writing never ends: the watchdog ends the process all the same.
+        TestDaemon folder("crash-child");
+        ChildRun run = runChild("hang-in-report", folder.dir(), 30);
+        ASSERT_TRUE(run.finished);
+        EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGALRM) << run.status << run.errors;
+        EXPECT_LT(run.seconds, 2.0);
+        EXPECT_GE(run.seconds, YmCrashReporter::kWatchdogMilliseconds / 1000.0);
     }
 }
 

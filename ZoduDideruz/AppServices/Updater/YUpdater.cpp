@@ -2,7 +2,7 @@
 
 #include "ZoduDideruz/AppServices/Updater/YAppcast.h"
 #include "ZoduDideruz/AppServices/Updater/YUpdateSignature.h"
-#include "ZoduDideruz/AppServices/YDeviceInfo.h"
+#include "ZoduDideruz/AppServices/YAppSettings.h"
 
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YFileManager.h"
@@ -192,8 +192,7 @@ void YUpdater::checkForUpdates(bool silent)
         appcastFetchFailed(kYUpdaterInsecureAddress);
         return;
     }
-    YSmartPtr<YDeviceInfo> device = YDeviceInfo::sharedInfo();
-    YSmartPtr<YString> uid = device ? device->deviceUID() : nullptr;
+    YSmartPtr<YString> uid = YUpdaterFeedQuery::installationIdentifier(YAppSettings::sharedSettings().get());
     YSmartPtr<YString> address =
         feedQuery_.feedAddress(appcastURL_, uid, static_cast<uint32_t>(std::time(nullptr)));
     state_ = 1;

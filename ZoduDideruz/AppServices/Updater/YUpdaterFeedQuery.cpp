@@ -1,7 +1,26 @@
 #include "ZoduDideruz/AppServices/Updater/YUpdaterFeedQuery.h"
 
+#include "RizuDuvadudova/YRandom.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YURL.h"
+#include "ZoduDideruz/AppServices/YAppSettings.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr size_t kInstallationIdentifierBytes = 16;
+
+bool isInstallationIdentifier(const YString* text)
+{
+    const char* utf8 = text ? text->UTF8String() : nullptr;
+    if (!utf8 || std::strlen(utf8) != 2 * kInstallationIdentifierBytes) return false;
+    for (const char* c = utf8; *c; ++c)
+        if (!((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'f'))) return false;
+    return true;
+}
+
+} // namespace
 
 YUpdaterFeedQuery::YUpdaterFeedQuery()
     : currentVersion_(YStr("1.0.0")), queryParameters_(YMutableDictionary::dictionary())
@@ -33,9 +52,29 @@ bool YUpdaterFeedQuery::darkAppearance() const
     return queryParameters_->objectForKey(YStr("f")) != nullptr;
 }
 
-YSmartPtr<YString> YUpdaterFeedQuery::feedAddress(const YString* appcastURL, const YString* deviceUID, uint32_t time)
+YSmartPtr<YString> YUpdaterFeedQuery::installationIdentifier(YAppSettings* settings)
 {
-    queryParameters_->setObjectForKey(deviceUID ? const_cast<YString*>(deviceUID) : YStr("unknown").get(), YStr("uid"));
+    if (!settings) return nullptr;
+    YSmartPtr<YString> key = YStr(kInstallationIdentifierKey);
+    YSmartPtr<YString> kept = YAppSettings::stringForKey(settings, key.get());
+    if (isInstallationIdentifier(kept.get())) return kept;
+    unsigned char bytes[kInstallationIdentifierBytes];
+    if (YRandom::fillRandomBytes(bytes, sizeof bytes) != 0) return nullptr;
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned char byte : bytes) {
+        text += digits[byte >> 4];
+        text += digits[byte & 15];
+    }
+    YSmartPtr<YString> made = YStr(text.c_str());
+    settings->setObjectForKey(made.get(), key.get());
+    return made;
+}
+
+YSmartPtr<YString> YUpdaterFeedQuery::feedAddress(const YString* appcastURL, const YString* installationID, uint32_t time)
+{
+    queryParameters_->setObjectForKey(installationID ? const_cast<YString*>(installationID) : YStr("unknown").get(),
+                                      YStr("uid"));
     queryParameters_->setObjectForKey(YString::stringWithFormat("%u", static_cast<unsigned>(time)), YStr("ts"));
     return YString::stringWithFormat("%s?%s", YUTF8OrEmpty(appcastURL),
                                      YUTF8OrEmpty(YURL::queryStringFromDictionary(queryParameters_)));

@@ -7,6 +7,8 @@
 #include "ZoduDideruz/AppServices/Updater/UpdaterSigning.h"
 #include "ZoduDideruz/AppServices/Updater/UpdaterTestSupport.h"
 #include "ZoduDideruz/AppServices/Updater/YUpdater.h"
+#include "ZoduDideruz/AppServices/Updater/YUpdaterFeedQuery.h"
+#include "ZoduDideruz/AppServices/YAppSettings.h"
 #include "ZoduDideruz/AppServices/YDeviceInfo.h"
 
 #include "Tests/Support/FakeClock.h"
@@ -128,7 +130,7 @@ protected:
     YSmartPtr<YUpdater> updater_;
 };
 
-// The feed request carries the device, the time, the application, the system and the dark flag,
+// The feed request carries the installation, the time, the application, the system and the dark flag,
 // percent-escaped; the dark flag goes again when it is cleared.
 TEST_F(UpdaterTest, FeedRequestCarriesTheQueryParameters)
 {
@@ -158,7 +160,9 @@ for l in lines:
     while (fgets(buffer, sizeof buffer, pipe)) rows.push_back(std::string(buffer, strcspn(buffer, "\n")));
     pclose(pipe);
     ASSERT_EQ(rows.size(), 2u);
-    const std::string uid = utf8(YDeviceInfo::sharedInfo()->deviceUID());
+    // The installation's identifier kept in the settings, not the machine's.
+    const std::string uid = utf8(YUpdaterFeedQuery::installationIdentifier(YAppSettings::sharedSettings().get()));
+    EXPECT_NE(uid, utf8(YDeviceInfo::sharedInfo()->deviceUID()));
     for (size_t i = 0; i < 2; ++i) {
         std::istringstream row(rows[i]);
         std::string path, gotUID, a, si, f, ts, unescaped;

@@ -151,7 +151,8 @@ void HVCocoaApplicationDelegate::applicationDidFinishLaunching()
     // A crash writes its report to disk only; what an earlier run left is offered once, below.
     YSmartPtr<YString> reports = HVCrashReportController::reportFolder();
     if (YSmartPtr<YmImmediateCrashHandler> crashes = YmImmediateCrashHandler::sharedInstance()) {
-        crashes->setupCrashHandlerWithReportFolder(reports);
+        YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance();
+        crashes->setupCrashHandlerWithReportFolder(reports, helper ? helper->bundleIdentifier().get() : nullptr);
         crashes->setExtraLogsGenerator(&HVCocoaApplicationDelegate::appendKeptLogLines);
     }
     MHVMainWindow::shared();

@@ -4,6 +4,7 @@
 #include "Client/Desktop/Sources/Models/UI/HVImage.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YPrivateFolder.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YSystemDirectories.h"
 #include "ZoduDideruz/AppServices/CrashReport/YmCrashReportFile.h"
@@ -11,7 +12,10 @@
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 #include "ZoduDideruz/AppServices/YmImmediateCrashHandler.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <thread>
 
 const YClassName HVCrashReportController::kClassName = "HVCrashReportController";
@@ -37,6 +41,19 @@ void rememberSending(YAppSettings* settings, int32_t sending)
     if (settings) YAppSettings::setIntForKey(settings, sending, YStr(YmImmediateCrashHandler::kSendingSettingKey).get());
 }
 
+// The report files' names in the folder, oldest first (the names begin with the time).
+std::vector<std::string> reportNames(const YPrivateFolder& folder)
+{
+    const std::string extension = kYmCrashReportFileExtension;
+    std::vector<std::string> names;
+    for (const std::string& name : folder.entryNames(""))
+        if (name[0] != '.' && name.size() > extension.size() &&
+            name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
+            names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // The user's answer: true to send. A checked box makes the answer the setting.
 bool askToSend(const std::vector<std::string>& reports, YAppSettings* settings)
 {
@@ -51,12 +68,14 @@ bool askToSend(const std::vector<std::string>& reports, YAppSettings* settings)
         "Show Details shows the whole text that would be sent.",
         "[Desktop] Crash report alert - message"));
     alert->setDetailedText(YStr(shown.c_str()).get());
-    alert->addButtonWithTitle(YLocalizedString("Send", "[Desktop] Crash report alert - button"));
+    // The safe answer is the one Return and Escape give: the report leaves only on a click on Send.
     alert->addButtonWithTitle(YLocalizedString("Don't Send", "[Desktop] Crash report alert - button"));
+    alert->addButtonWithTitle(YLocalizedString("Send", "[Desktop] Crash report alert - button"));
+    alert->setEscapeButtonIndex(0);
     alert->setShowsSuppressionButton(true);
     alert->setSuppressionButtonTitle(
         YLocalizedString("Remember my choice (Preferences, Security)", "[Desktop] Crash report alert - check box"));
-    const bool send = alert->runModal() == kHVAlertFirstButtonReturn;
+    const bool send = alert->runModal() == kHVAlertSecondButtonReturn;
     if (alert->suppressionButtonState())
         rememberSending(settings, send ? YmImmediateCrashHandler::kSendingAlways : YmImmediateCrashHandler::kSendingNever);
     return send;
@@ -93,14 +112,21 @@ std::vector<std::string> HVCrashReportController::handlePendingReports(const YSt
 {
     std::vector<std::string> reports;
     if (!folder) return reports;
+    // Only the user's own private folder is read, and only by its descriptor.
+    YPrivateFolder checked;
+    if (!YmImmediateCrashHandler::openReportFolder(folder->UTF8String(), &checked)) return reports;
     const YmCrashReportPrivacy privacy = ymCurrentCrashReportPrivacy();
-    for (const std::string& path : ymCrashReportFiles(folder->UTF8String())) {
+    // The reports' files stay until the user has answered: a start that ends before keeps them.
+    std::vector<std::string> answered;
+    for (const std::string& name : reportNames(checked)) {
         std::string report;
-        if (ymReadCrashReportFile(path, &report))
+        if (ymReadCrashReportFileAt(checked.fd(), name, &report)) {
             reports.push_back(ymScrubCrashReport(report, privacy));
-        else
+            answered.push_back(name);
+        } else {
             YLog(kHVCrashReportTag, nullptr, kYLogLevelWarn, "a crash report file that is damaged or not ours is removed unsent.");
-        std::remove(path.c_str());
+            unlinkat(checked.fd(), name.c_str(), 0);
+        }
     }
     if (reports.empty()) return reports;
     YSmartPtr<YAppSettings> settings = crashReportSettings(given);
@@ -110,7 +136,9 @@ std::vector<std::string> HVCrashReportController::handlePendingReports(const YSt
     bool send = sending == YmImmediateCrashHandler::kSendingAlways;
     if (sending != YmImmediateCrashHandler::kSendingAlways && sending != YmImmediateCrashHandler::kSendingNever)
         send = askToSend(reports, settings);
+    for (const std::string& name : answered) unlinkat(checked.fd(), name.c_str(), 0);
     if (send) sendReports(reports, reportAddress(settings));
+    else YLog(kHVCrashReportTag, nullptr, kYLogLevelInfo, "crash reports removed unsent.");
     return reports;
 }
 

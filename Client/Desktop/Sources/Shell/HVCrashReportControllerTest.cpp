@@ -1,8 +1,9 @@
 // The reports an earlier run left, at the next start: a crash of the reporter's test program
 // writes a real one into the folder beside a file cut short and one that is not ours; the
 // question shows the report's text without the user's names, Send posts it to the tests' HTTPS
-// crash-report receiver, Don't Send sends nothing, the check box makes the answer the setting, and
-// the setting then decides without a question. Every file is gone once handled.
+// crash-report receiver, Don't Send (Return and Escape) sends nothing, the check box makes the
+// answer the setting, and the setting then decides without a question. A report's file stays while
+// the question is open and is gone once answered.
 
 #include "Client/Desktop/Sources/Shell/HVCrashReportController.h"
 #include "Client/Desktop/Sources/Models/UI/Fake/HVFakeBackend.h"
@@ -83,6 +84,7 @@ protected:
         fake_ = HVFakeBackend::install();
         folder_ = halvane::test::testHome() + "/reports-" + testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::create_directories(folder_);
+        std::filesystem::permissions(folder_, std::filesystem::perms::owner_all);
         // A store of the test's own: what one test sets or remembers stays out of the others'.
         YSmartPtr<YUserDefaultsFile> file = YMake<YUserDefaultsFile>(YStr((folder_ + "/settings.plist").c_str()).get());
         settings_ = YMake<YAppSettingsLocalApple>(file.get());
@@ -143,14 +145,16 @@ TEST_F(CrashReportControllerTest, SendPostsTheShownReportOnceAndOnlyTheWholeRepo
     settings_->setObjectForKey(YStr(receiver.url().c_str()).get(), YStr(HVCrashReportController::kReportURLSettingKey).get());
     ASSERT_NO_FATAL_FAILURE(crashTheChild("1-real"));
     writeBadFiles();
-    fake_->queueAlertAnswer(0);
+    fake_->queueAlertAnswer(1);
     const size_t alerts = fake_->alerts().size();
     const std::vector<std::string> reports = HVCrashReportController::handlePendingReports(folder(), settings_);
     ASSERT_EQ(reports.size(), 1u);
     ASSERT_EQ(fake_->alerts().size(), alerts + 1);
     const HVFakeAlertRecord& alert = fake_->alerts().back();
     EXPECT_EQ(alert.message, "Halvane quit unexpectedly");
-    EXPECT_EQ(alert.buttons, (std::vector<std::string>{"Send", "Don't Send"}));
+    // Return gives the first button and Escape the one named: both are Don't Send.
+    EXPECT_EQ(alert.buttons, (std::vector<std::string>{"Don't Send", "Send"}));
+    EXPECT_EQ(alert.escapeIndex, 0);
     EXPECT_FALSE(alert.suppression.empty());
     // The text shown is the text sent: the report ID, never a device's; the home folder gone.
     EXPECT_EQ(alert.detailed, reports[0]);
@@ -183,10 +187,10 @@ TEST_F(CrashReportControllerTest, DontSendSendsNothingAndTheRememberedChoiceDeci
         bool sent;
     };
     const Case cases[] = {
-        {"don't send", YmImmediateCrashHandler::kSendingAsk, 1, false, YmImmediateCrashHandler::kSendingAsk, false},
-        {"don't send, remembered", YmImmediateCrashHandler::kSendingAsk, 1, true, YmImmediateCrashHandler::kSendingNever, false},
+        {"don't send", YmImmediateCrashHandler::kSendingAsk, 0, false, YmImmediateCrashHandler::kSendingAsk, false},
+        {"don't send, remembered", YmImmediateCrashHandler::kSendingAsk, 0, true, YmImmediateCrashHandler::kSendingNever, false},
         {"never", YmImmediateCrashHandler::kSendingNever, -1, false, YmImmediateCrashHandler::kSendingNever, false},
-        {"send, remembered", YmImmediateCrashHandler::kSendingAsk, 0, true, YmImmediateCrashHandler::kSendingAlways, true},
+        {"send, remembered", YmImmediateCrashHandler::kSendingAsk, 1, true, YmImmediateCrashHandler::kSendingAlways, true},
         {"always", YmImmediateCrashHandler::kSendingAlways, -1, false, YmImmediateCrashHandler::kSendingAlways, true},
     };
     YSmartPtr<YAppSettings> shared = YAppSettings::sharedSettings();
@@ -198,9 +202,14 @@ TEST_F(CrashReportControllerTest, DontSendSendsNothingAndTheRememberedChoiceDeci
         ASSERT_NO_FATAL_FAILURE(crashTheChild(std::string("1-") + std::to_string(requests) + c.name));
         const size_t alerts = fake_->alerts().size();
         if (c.answer >= 0) fake_->queueAlertAnswer(c.answer);
+        // While the question is open the report is still on disk: a start that ends keeps it.
+        size_t filesWhileAsked = 0;
+        fake_->setWhileAlertIsUp([&](const HVFakeAlertRecord&) { filesWhileAsked = files().size(); });
         if (c.check) fake_->checkNextSuppressionButton();
         EXPECT_EQ(HVCrashReportController::handlePendingReports(folder(), settings_).size(), 1u);
+        fake_->setWhileAlertIsUp(nullptr);
         EXPECT_EQ(fake_->alerts().size(), alerts + (c.answer >= 0 ? 1 : 0));
+        EXPECT_EQ(filesWhileAsked, c.answer >= 0 ? 1u : 0u);
         EXPECT_EQ(sending(), c.settingAfter);
         EXPECT_TRUE(files().empty());
         if (c.sent) {
@@ -213,6 +222,21 @@ TEST_F(CrashReportControllerTest, DontSendSendsNothingAndTheRememberedChoiceDeci
     EXPECT_FALSE(receiver.received(3));
     // The answers were remembered in the store handed in, not in the shared one.
     EXPECT_EQ(YAppSettings::intForKey(shared, YStr(YmImmediateCrashHandler::kSendingSettingKey).get()), sharedSending);
+}
+
+// A report folder that is a link to a folder elsewhere, or is open to others, is not read: no
+// question, and the reports there stay as they are.
+TEST_F(CrashReportControllerTest, AFolderPutInTheReportFoldersPlaceIsNotRead)
+{
+    ASSERT_NO_FATAL_FAILURE(crashTheChild("1-elsewhere"));
+    const std::string link = halvane::test::testHome() + "/linked-reports";
+    std::filesystem::create_directory_symlink(folder_, link);
+    const size_t alerts = fake_->alerts().size();
+    EXPECT_TRUE(HVCrashReportController::handlePendingReports(YStr(link.c_str()).get(), settings_).empty());
+    std::filesystem::permissions(folder_, std::filesystem::perms::all);
+    EXPECT_TRUE(HVCrashReportController::handlePendingReports(folder().get(), settings_).empty());
+    EXPECT_EQ(fake_->alerts().size(), alerts);
+    EXPECT_EQ(files().size(), 1u);
 }
 
 TEST_F(CrashReportControllerTest, ReportsGoOnlyToAnHttpsAddress)

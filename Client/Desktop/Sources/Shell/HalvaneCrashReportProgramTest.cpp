@@ -1,7 +1,9 @@
-// The program's crash report end to end under Xvfb with openbox: a fatal signal writes the report
-// to a private file and sends nothing; the next start asks once, shows the question, and Send
-// posts the report, without the device's identifier or the home folder, to the tests' HTTPS
-// crash-report receiver; the start after that finds nothing to ask about.
+// The program's crash report end to end under Xvfb with openbox: a fatal signal ends the program
+// within two seconds, its report written to a private file without the user's, the machine's and
+// the reached computers' names, and nothing sent; a start killed while it asks keeps the report;
+// the next one asks, Return answers Don't Send and the report goes, nothing reaching the tests'
+// HTTPS crash-report receiver (Send itself is the controller test's); the start after that finds
+// nothing to ask about.
 
 #include "Client/Desktop/Sources/Shell/ProgramRunTestSupport.h"
 #include "Tests/Support/ExternalTool.h"
@@ -13,6 +15,7 @@
 #include "Tests/Support/TestHome.h"
 #include "Tests/Support/VNCTestDisplay.h"
 #include "Tests/Support/X11WindowManager.h"
+#include "ZoduDideruz/AppServices/CrashReport/YmCrashReportFile.h"
 
 #include <gtest/gtest.h>
 
@@ -117,12 +120,29 @@ TEST_F(HalvaneCrashReportProgram, ACrashIsWrittenToDiskAndSentOnlyAfterTheNextSt
     ASSERT_NO_FATAL_FAILURE(writeSettings("https://localhost:" + std::to_string(port) + "/crash/submit"));
 
     {
-        ProgramRun run({program_, "--yloglevel=debug"}, output("crashing"));
+        // A link with a login: its user and host are in the kept log lines when the crash comes.
+        ProgramRun run({program_, "--yloglevel=debug", "vnc://someuser@127.0.0.9:37299"}, output("crashing"));
         ASSERT_TRUE(run.started());
         // Logged once start-up is done, the crash handler set up before it.
         ASSERT_TRUE(run.waitForText("processing delayed command line arguments.")) << run.output();
+        // A record logged after it: the logger has then kept that line too (one record at a time,
+        // the console's copy written before the kept one).
+        ASSERT_TRUE(run.waitUntil([](const std::string& text) {
+            const size_t line = text.find("processing URL: [");
+            for (size_t at = line == std::string::npos ? line : text.find('\n', line); at != std::string::npos;
+                 at = text.find('\n', at + 1)) {
+                const size_t end = text.find('\n', at + 1);
+                if (end == std::string::npos) return false;
+                const std::string next = text.substr(at + 1, end - at - 1);
+                if (next.rfind("[", 0) == 0 && next.find("processing URL: [") == std::string::npos) return true;
+            }
+            return false;
+        })) << run.output();
+        // The dead windows go with the process, within two seconds of the fault.
+        const auto faulted = std::chrono::steady_clock::now();
         run.signal(SIGSEGV);
         EXPECT_EQ(run.wait(120.0), 1) << run.output();
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - faulted).count(), 2.0);
         EXPECT_NE(run.output().find("[CrashHandler] signal 11, report written."), std::string::npos) << run.output();
     }
     ASSERT_EQ(reports().size(), 1u);
@@ -131,9 +151,38 @@ TEST_F(HalvaneCrashReportProgram, ACrashIsWrittenToDiskAndSentOnlyAfterTheNextSt
     EXPECT_EQ(status.st_mode & 0777, 0600u);
     const std::string written = readWholeFile(reports()[0]);
     EXPECT_TRUE(std::regex_search(written, std::regex("\nReport ID: [0-9a-f]{32}\n"))) << written.substr(0, 600);
+    EXPECT_NE(written.find("\nIdentifier:      org.halvane.Halvane\n"), std::string::npos) << written.substr(0, 600);
+    // The crashed thread's first frame names its image and the offset in it, which addr2line
+    // places in a function of that file.
+    std::smatch frame;
+    ASSERT_TRUE(std::regex_search(written, frame, std::regex(R"(Crashed:\n0 +0x[0-9a-f]+ (\S+) \+ (0x[0-9a-f]+))")))
+        << written.substr(0, 1200);
+    std::smatch image;
+    ASSERT_TRUE(std::regex_search(written, image, std::regex("\n0x[0-9a-f]+ - 0x[0-9a-f]+ (/\\S*/" + frame[1].str() + ")\n")))
+        << written;
+    std::string function;
+    ASSERT_EQ(display_.run("addr2line -f -e '" + image[1].str() + "' " + frame[2].str(), 20, &function), 0);
+    EXPECT_NE(function.substr(0, function.find('\n')), "??") << function;
     EXPECT_EQ(written.find("UUID"), std::string::npos);
+    // The file on disk already holds no login, address, home folder, user or machine name.
+    const YmCrashReportPrivacy privacy = ymCurrentCrashReportPrivacy();
+    for (const std::string& secret : {std::string("someuser"), std::string("127.0.0.9"), privacy.home})
+        EXPECT_EQ(written.find(secret), std::string::npos) << secret << "\n" << written;
+    for (const std::string& word : {privacy.userName, privacy.hostName})
+        EXPECT_FALSE(std::regex_search(written, std::regex("\\b" + word + "\\b"))) << word << "\n" << written;
+    EXPECT_NE(written.find("processing URL: [vnc://<host>"), std::string::npos) << written;
     EXPECT_FALSE(std::filesystem::exists(receiver.path("request-1.done")));
 
+    {
+        // A start that ends with the question open keeps the report for the next one.
+        ProgramRun run({program_, "--yloglevel=info"}, output("unanswered"));
+        ASSERT_TRUE(run.started());
+        std::string window;
+        ASSERT_TRUE(findWindow("Halvane quit unexpectedly", &window)) << run.output();
+        run.signal(SIGKILL);
+        run.wait(120.0);
+        EXPECT_EQ(reports().size(), 1u);
+    }
     {
         ProgramRun run({program_, "--yloglevel=info"}, output("next"));
         ASSERT_TRUE(run.started());
@@ -141,21 +190,13 @@ TEST_F(HalvaneCrashReportProgram, ACrashIsWrittenToDiskAndSentOnlyAfterTheNextSt
         ASSERT_TRUE(findWindow("Halvane quit unexpectedly", &window)) << run.output();
         EXPECT_FALSE(std::filesystem::exists(receiver.path("request-1.done")));
         display_.run("import -window " + window + " '" + screenshotFolder() + "/program-crash-report-question.png'", 20);
+        // Return is Don't Send: the report goes, unsent.
         ASSERT_EQ(display_.run("xdotool windowactivate --sync " + window + " key Return", 20), 0);
-        ASSERT_TRUE(receiver.waitForText("request-1.fields", "report\n", 60)) << run.output();
-        const std::string sent = receiver.readFile("request-1.field-report");
-        EXPECT_TRUE(std::regex_search(sent, std::regex("\nReport ID: [0-9a-f]{32}\n")));
-        EXPECT_EQ(sent.find(std::getenv("HOME")), std::string::npos);
-        EXPECT_NE(sent.find("Exception type: SIGSEGV"), std::string::npos);
-        // The kept lines: info ones the run wrote, none of its debug ones although it wrote them.
-        const size_t log = sent.find("\nLog:\n");
-        ASSERT_NE(log, std::string::npos) << sent.substr(0, 400);
-        EXPECT_NE(sent.find("applicationDidFinishLaunching.", log), std::string::npos) << sent.substr(log);
-        EXPECT_EQ(sent.find("processing delayed command line arguments.", log), std::string::npos) << sent.substr(log);
-        EXPECT_TRUE(run.waitForText("crash report sent.")) << run.output();
+        ASSERT_TRUE(run.waitForText("crash reports removed unsent.")) << run.output();
         EXPECT_TRUE(reports().empty());
         run.signal(SIGTERM);
         EXPECT_EQ(run.wait(120.0), 0) << run.output();
+        EXPECT_EQ(run.output().find("crash report sent."), std::string::npos) << run.output();
     }
     {
         ProgramRun run({program_, "--yloglevel=info"}, output("after"));

@@ -13,6 +13,9 @@
 #include <fcntl.h>
 #include <fstream>
 #include <malloc.h>
+#include <pthread.h>
+#include <pwd.h>
+#include <signal.h>
 #include <stdexcept>
 #include <string>
 #include <sys/syscall.h>
@@ -34,6 +37,26 @@ void appendRecentLogs(YmCrashText& report)
     report.append("first line of the log\nlast line of the log\n");
 }
 
+// A log line naming the home folder, another account's, the user and this machine, made before
+// the crash as the logger keeps its lines.
+char g_privateLine[2048];
+
+void preparePrivateLine()
+{
+    const char* home = getenv("HOME");
+    const passwd* account = getpwuid(getuid());
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    snprintf(g_privateLine, sizeof g_privateLine, "%s/Documents/plan.txt opened by %s on %s, beside /home/alice/notes\n",
+             home ? home : "", account && account->pw_name ? account->pw_name : "", host);
+}
+
+void appendPrivateLogs(YmCrashText& report)
+{
+    report.append(kYmCrashReportLogHeading);
+    report.append(g_privateLine);
+}
+
 void appendTooMuch(YmCrashText& report)
 {
     for (int i = 0; i < 100000; ++i)
@@ -43,6 +66,26 @@ void appendTooMuch(YmCrashText& report)
 void faultWhileWriting(YmCrashText&)
 {
     *static_cast<volatile int*>(nullptr) = 2;
+}
+
+// What a lock the fault left held does to the report: it never ends.
+void hangWhileWriting(YmCrashText&)
+{
+    for (;;)
+        pause();
+}
+
+// A thread that blocks every signal, as GLib's threads do; it never answers the stop signal.
+std::atomic<bool> g_blockingThreadReady{false};
+
+void blockEverySignal()
+{
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    g_blockingThreadReady.store(true);
+    for (;;)
+        pause();
 }
 
 // Holds the C library's main allocator lock for good: malloc_stats prints with it held, and
@@ -108,7 +151,13 @@ extern "C" __attribute__((noinline)) void crashByException()
 
 extern "C" __attribute__((noinline)) void crashTheWay(const std::string& way)
 {
-    if (way == "null" || way == "fault-in-report" || way == "long-logs") {
+    if (way == "null" || way == "fault-in-report" || way == "hang-in-report" || way == "long-logs"
+        || way == "private-logs") {
+        crashByNullWrite();
+    } else if (way == "blocked") {
+        std::thread(blockEverySignal).detach();
+        while (!g_blockingThreadReady.load())
+            usleep(1000);
         crashByNullWrite();
     } else if (way == "abort") {
         abort();
@@ -149,9 +198,12 @@ int main(int argc, char** argv)
     values.osVersion = "Test OS 1";
     if (!YmCrashReporter::install(argv[2], values))
         return 3;
-    YmCrashReportWriter::setExtraLogsGenerator(way == "fault-in-report" ? faultWhileWriting
+    YmCrashReportWriter::setExtraLogsGenerator(way == "fault-in-report"  ? faultWhileWriting
+                                              : way == "hang-in-report" ? hangWhileWriting
                                               : way == "long-logs"      ? appendTooMuch
+                                              : way == "private-logs"   ? appendPrivateLogs
                                                                          : appendRecentLogs);
+    preparePrivateLine();
     copyMaps(argv[4]);
     crashTheWay(way);
     return 4;

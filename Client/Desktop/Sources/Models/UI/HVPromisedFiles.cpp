@@ -3,6 +3,7 @@
 #include "Client/Desktop/Sources/Models/UI/HVDraggingSource.h"
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YPrivateFolder.h"
 #include "RizuDuvadudova/YSystemDirectories.h"
 
 #include <cctype>
@@ -10,8 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
-#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,23 +53,20 @@ bool isThisHost(const std::string& host)
     return gethostname(name, sizeof name - 1) == 0 && host == name;
 }
 
-int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+const char* const kHVPrivateFolderPrefix = "drag-";
 
-// Removes the private folders under the root that were made more than a day ago.
-void removeStalePrivateFolders(const std::string& root)
+// Removes the private folders of earlier drags made more than a day ago: only folders of the
+// names this class gives, inside the checked root, never through a link.
+void removeStalePrivateFolders(const YPrivateFolder& root)
 {
-    DIR* entries = opendir(root.c_str());
-    if (!entries) return;
     const time_t now = time(nullptr);
-    while (dirent* entry = readdir(entries)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-        const std::string path = root + "/" + entry->d_name;
+    for (const std::string& name : root.entryNames(kHVPrivateFolderPrefix)) {
         struct stat info {};
-        if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || now - info.st_mtime < kStalePrivateFolderSeconds)
+        if (!root.entryStatus(name, &info) || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
+            now - info.st_mtime < kStalePrivateFolderSeconds)
             continue;
-        nftw(path.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+        root.removeEntry(name, kHVPrivateFolderPrefix);
     }
-    closedir(entries);
 }
 
 } // namespace
@@ -128,12 +124,19 @@ std::string HVPromisedFiles::fileURIOfPath(const std::string& path)
 
 std::string HVPromisedFiles::makePrivateFolder(const std::string& root)
 {
-    if (root.empty()) return "";
-    if (mkdir(root.c_str(), 0700) != 0 && errno != EEXIST) return "";
-    removeStalePrivateFolders(root);
-    std::string pattern = root + "/drag-XXXXXX";
-    if (!mkdtemp(pattern.data())) return "";
-    return pattern;
+    const size_t slash = root.rfind('/');
+    if (root.empty() || slash == std::string::npos || slash + 1 == root.size()) return "";
+    YPrivateFolder folder;
+    const int refused = YPrivateFolder::open(slash == 0 ? "/" : root.substr(0, slash), {root.substr(slash + 1)}, &folder);
+    if (refused) {
+        YLog(kHVPromisedFilesTag, nullptr, kYLogLevelWarn, "the dragged files' folder %s is refused: %s.", root.c_str(),
+             std::strerror(refused));
+        return "";
+    }
+    removeStalePrivateFolders(folder);
+    YPrivateFolder made;
+    if (folder.makeUniqueChild(kHVPrivateFolderPrefix, &made) != 0) return "";
+    return made.path();
 }
 
 std::string HVPromisedFiles::defaultPrivateRoot()

@@ -48,8 +48,9 @@ public:
     static bool folderOfFileURI(const std::string& uri, std::string* folder, bool* otherHost);
     // "file://" and the path with every byte outside the unreserved set and "/" escaped.
     static std::string fileURIOfPath(const std::string& path);
-    // The folder under `root` where the list's files are fetched: a new one of mode 0700, with
-    // such folders older than a day removed; empty when it cannot be made.
+    // The folder under `root` where the list's files are fetched: a new "drag-" one of mode 0700,
+    // with such folders older than a day removed; empty when it cannot be made, or when `root` is
+    // a link, no folder, another user's or open to others (nothing is made or removed there).
     static std::string makePrivateFolder(const std::string& root);
     // Where the private folders go: "Dragged Files" in the application's caches folder.
     static std::string defaultPrivateRoot();

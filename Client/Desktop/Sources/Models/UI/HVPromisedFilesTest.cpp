@@ -1,6 +1,7 @@
 // The promise of a drag of files: the folder of a direct-save target's file URI (this host only,
 // escapes decoded, nothing that climbs out), the answers "S", "F" and "E" given once, and the
-// private folders of the list form (0700, those older than a day removed).
+// private folders of the list form (0700, those older than a day removed, nothing made or removed
+// through a link or in a folder that is not the user's own).
 
 #include "Client/Desktop/Sources/Models/UI/HVPromisedFiles.h"
 
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -134,4 +136,45 @@ TEST(HVPromisedFiles, PrivateFoldersArePrivateAndOldOnesGo)
     EXPECT_NE(second, third);
     EXPECT_EQ(HVPromisedFiles::makePrivateFolder(""), "");
     EXPECT_EQ(HVPromisedFiles::makePrivateFolder((root / "missing" / "deeper").string()), "");
+}
+
+// What was put in the dragged files' folder's place beforehand: a link to another user's folder
+// holding old folders of its own, or that user's folder itself. Nothing is made there and none of
+// its folders is removed; old entries of other names beside the program's own stay too.
+TEST(HVPromisedFiles, APlantedLinkOrForeignFolderIsRefusedAndOnlyOwnFoldersGo)
+{
+    namespace fs = std::filesystem;
+    const fs::path home = fs::path(halvane::test::testHome()) / "planted";
+    const fs::path foreign = home / "other user";
+    fs::create_directories(foreign / "drag-old");
+    fs::create_directories(foreign / "their-folder");
+    struct utimbuf old {};
+    old.actime = old.modtime = time(nullptr) - 2 * 24 * 60 * 60;
+    for (const char* name : {"drag-old", "their-folder"}) ASSERT_EQ(utime((foreign / name).c_str(), &old), 0);
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(foreign.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chmod(foreign.c_str(), 0700), 0);
+    }
+    const auto foreignEntries = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(foreign)) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = foreignEntries();
+    fs::create_directory_symlink(foreign, home / "Dragged Files");
+    EXPECT_EQ(HVPromisedFiles::makePrivateFolder((home / "Dragged Files").string()), "");
+    if (root) EXPECT_EQ(HVPromisedFiles::makePrivateFolder(foreign.string()), "");
+    EXPECT_EQ(foreignEntries(), before);
+
+    // In the user's own folder only the old folders of the program's names go.
+    const fs::path own = home / "own" / "Dragged Files";
+    fs::create_directories(own / "drag-stale");
+    fs::create_directories(own / "kept-old");
+    fs::permissions(own, fs::perms::owner_all);
+    for (const char* name : {"drag-stale", "kept-old"}) ASSERT_EQ(utime((own / name).c_str(), &old), 0);
+    EXPECT_FALSE(HVPromisedFiles::makePrivateFolder(own.string()).empty());
+    EXPECT_FALSE(fs::exists(own / "drag-stale"));
+    EXPECT_TRUE(fs::exists(own / "kept-old"));
 }

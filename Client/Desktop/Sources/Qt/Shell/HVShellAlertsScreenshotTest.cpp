@@ -198,7 +198,7 @@ TEST_P(ShellAlertsScreenshot, TheURLErrorAndTheHeldBackSettings)
 TEST_P(ShellAlertsScreenshot, TheCrashReportQuestion)
 {
     const std::string folder = halvane::test::testHome() + (dark ? "/crash-dark" : "/crash-light");
-    ASSERT_EQ(system(("mkdir -p '" + folder + "'").c_str()), 0);
+    ASSERT_EQ(system(("mkdir -p -m 700 '" + folder + "'").c_str()), 0);
     const std::string report = "Process:         halvane[4242]\nReport ID: 00112233445566778899aabbccddeeff\n\n"
                                "Exception type: SIGSEGV\n\nLog:\n2026-12-29 20:00:00.000 [Main] starting: 6.0 (1).\n";
     ASSERT_TRUE(ymWriteCrashReportFile((folder + "/0001-report.crash").c_str(), report.data(), report.size()));

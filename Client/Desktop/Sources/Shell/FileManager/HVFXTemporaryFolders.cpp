@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/Shell/FileManager/HVFXTemporaryFolders.h"
 
+#include "RizuDuvadudova/YPrivateFolder.h"
 #include "RizuDuvadudova/YResult.h"
 
 #include <sys/stat.h>
@@ -36,19 +37,8 @@ std::string baseFolder(const std::string& base)
     return error ? std::string("/tmp") : temporary.string();
 }
 
-YResult makePrivate(const std::string& pattern, std::string* path)
-{
-    std::string buffer = pattern;
-    if (!::mkdtemp(buffer.data())) return resultOfErrno(errno);
-    // mkdtemp makes 0700 already; this states it whatever the umask did.
-    if (::chmod(buffer.c_str(), S_IRWXU) != 0) {
-        int error = errno;
-        ::rmdir(buffer.c_str());
-        return resultOfErrno(error);
-    }
-    *path = buffer;
-    return kYResultOK;
-}
+const char* const kConnectionPrefix = "HVFT_";
+const char* const kTaskPrefix = "task_";
 
 } // namespace
 
@@ -61,21 +51,34 @@ YResult HVFXTemporaryFolders::makeConnectionFolder(const std::string& serverUid,
                      c == '.' || c == '_';
         id += plain ? c : '_';
     }
-    return makePrivate(baseFolder(base) + "/HVFT_" + id + "_XXXXXX", path);
+    YPrivateFolder folder;
+    if (const int error = YPrivateFolder::makeUnique(baseFolder(base), kConnectionPrefix + id + "_", &folder))
+        return resultOfErrno(error);
+    *path = folder.path();
+    return kYResultOK;
 }
 
 YResult HVFXTemporaryFolders::makeTaskFolder(const std::string& connectionFolder, std::string* path)
 {
-    if (connectionFolder.empty()) return kYResultInvalidArguments;
-    return makePrivate(connectionFolder + "/task_XXXXXX", path);
+    const size_t slash = connectionFolder.rfind('/');
+    if (slash == std::string::npos || slash == 0) return kYResultInvalidArguments;
+    const std::string name = connectionFolder.substr(slash + 1);
+    if (name.rfind(kConnectionPrefix, 0) != 0) return kYResultInvalidArguments;
+    // The connection folder as it is now: the user's own and private, or no task goes there.
+    YPrivateFolder connection;
+    if (const int error = YPrivateFolder::open(connectionFolder.substr(0, slash), {name}, &connection))
+        return resultOfErrno(error);
+    YPrivateFolder task;
+    if (const int error = connection.makeUniqueChild(kTaskPrefix, &task)) return resultOfErrno(error);
+    *path = task.path();
+    return kYResultOK;
 }
 
 YResult HVFXTemporaryFolders::removeFolder(const std::string& folder)
 {
     if (folder.empty()) return kYResultInvalidArguments;
-    std::error_code error;
-    std::filesystem::remove_all(folder, error);
-    return error ? resultOfErrno(error.value()) : kYResultOK;
+    const int error = YPrivateFolder::removePrivate(folder, kConnectionPrefix);
+    return error == EINVAL ? kYResultInvalidArguments : error ? resultOfErrno(error) : kYResultOK;
 }
 
 bool HVFXTemporaryFolders::isPlainComponent(const std::string& name)

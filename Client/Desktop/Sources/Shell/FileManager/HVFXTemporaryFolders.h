@@ -1,7 +1,9 @@
 #pragma once
 // The private folders that hold copies fetched from the remote computer to be previewed or
-// opened: one per connection, made with mkdtemp (mode 0700) under $XDG_RUNTIME_DIR when set, else
-// under the temporary folder, and one per task inside it (mode 0700). Nothing falls back to a
+// opened: one per connection, made new (mode 0700, a random name) under $XDG_RUNTIME_DIR when set,
+// else under the temporary folder, and one per task inside it (mode 0700), each through
+// YPrivateFolder: a connection folder that is a link, not the user's or open to others takes no
+// task and is not removed. Nothing falls back to a
 // shared folder: when a private folder cannot be made the caller's task fails with the error.
 // Remote names are joined into local paths only when they are one plain component.
 
@@ -20,7 +22,8 @@ public:
     static YResult makeConnectionFolder(const std::string& serverUid, const std::string& base, std::string* path);
     // A new private folder inside the connection folder for one task.
     static YResult makeTaskFolder(const std::string& connectionFolder, std::string* path);
-    // Removes the folder with everything in it; links inside are removed, never followed.
+    // Removes a connection folder ("HVFT_...", private, the user's) with everything in it; links
+    // inside are removed, never followed; anything else is refused.
     static YResult removeFolder(const std::string& folder);
     // Not empty, not "." or "..", no "/" and no NUL.
     static bool isPlainComponent(const std::string& name);

@@ -81,6 +81,32 @@ TEST(HVFXTemporaryFolders, RemovingLeavesWhatLinksPointAt)
     EXPECT_TRUE(std::filesystem::exists(outside));
 }
 
+// Planted beforehand: a link in the connection folder's place, or a folder open to others. No task
+// folder goes there, and nothing is removed through the link; a folder not of the program's name
+// is never removed.
+TEST(HVFXTemporaryFolders, APlantedConnectionFolderTakesNoTaskAndIsNotRemoved)
+{
+    std::string base = freshFolder("tmp-planted");
+    std::string outside = freshFolder("tmp-planted-outside");
+    std::ofstream(outside + "/keep.txt") << "keep";
+    const std::string link = base + "/HVFT_u_planted";
+    ASSERT_EQ(::symlink(outside.c_str(), link.c_str()), 0);
+    const std::string open = base + "/HVFT_u_open";
+    std::filesystem::create_directory(open);
+    ::chmod(open.c_str(), 0777);
+    std::string task;
+    EXPECT_NE(HVFXTemporaryFolders::makeTaskFolder(link, &task), kYResultOK);
+    EXPECT_NE(HVFXTemporaryFolders::makeTaskFolder(open, &task), kYResultOK);
+    EXPECT_EQ(HVFXTemporaryFolders::makeTaskFolder(outside, &task), kYResultInvalidArguments);
+    EXPECT_TRUE(task.empty());
+    EXPECT_NE(HVFXTemporaryFolders::removeFolder(link), kYResultOK);
+    EXPECT_NE(HVFXTemporaryFolders::removeFolder(open), kYResultOK);
+    EXPECT_EQ(HVFXTemporaryFolders::removeFolder(outside), kYResultInvalidArguments);
+    EXPECT_TRUE(std::filesystem::exists(outside + "/keep.txt"));
+    EXPECT_TRUE(std::filesystem::is_directory(open));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside), std::filesystem::directory_iterator()), 1);
+}
+
 TEST(HVFXTemporaryFolders, OnlyPlainRemoteNamesBecomeLocalPaths)
 {
     std::vector<std::string> names = {"notes.pdf", "", ".", "..", "../../x", "a/b", std::string("n\0ul", 4),
