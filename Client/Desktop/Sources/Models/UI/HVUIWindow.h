@@ -221,6 +221,7 @@ private:
     HVView* validKeyView(const HVView* view, bool forward) const;
     void walkKeyViewLoop(bool forward);
     void showKeyViewLoop();
+    void adoptToolbarViews(HVToolbar* toolbar, bool adopt);
     // Recalculates the loop when the window does so by itself.
     void refreshKeyViewLoop();
     bool canShareTabs() const;

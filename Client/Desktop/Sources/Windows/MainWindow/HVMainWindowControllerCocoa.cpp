@@ -322,4 +322,21 @@ void HVMainWindowControllerCocoa::controlTextDidChange(HVTextField* field)
     YSmartPtr<YString> text = field->stringValue() ? YSmartPtr<YString>(field->stringValue()->stringByTrimmingWhitespace().get())
                                                    : YStr("");
     m_serverListView->setSearchString(text);
+    // The count only: what the user typed stays out of the log.
+    HVServerListViewController* list = serverListController();
+    if (list && list->cellData())
+        YLog(kHVMainWindowControllerCocoaTag, this, kYLogLevelDebug, "search shows %d computers.",
+             int(list->cellData()->count()));
+}
+
+bool HVMainWindowControllerCocoa::controlTextViewDoCommandBySelector(HVTextField* field, std::string_view selector)
+{
+    // Escape in the search field shows the whole list again and hands the keyboard back to it.
+    if (!field || field != m_toolbarSearchField.get() || selector != "cancelOperation:") return false;
+    YSmartPtr<HVMainWindowControllerCocoa> keep(this);
+    field->setStringValue(YStr("").get());
+    controlTextDidChange(field);
+    if (m_mainWindow) m_mainWindow->endEditingFor(nullptr);
+    if (HVServerListViewController* list = serverListController()) list->focusOnList();
+    return true;
 }

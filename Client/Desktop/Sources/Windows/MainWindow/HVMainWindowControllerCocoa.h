@@ -77,6 +77,7 @@ public:
     HVFieldEditor* fieldEditorForField(HVUIWindow* window, HVTextField* field) override;
     HVMainWindowFieldEditor* fieldEditor() const { return m_fieldEditor; }
     void controlTextDidChange(HVTextField* field) override;
+    bool controlTextViewDoCommandBySelector(HVTextField* field, std::string_view selector) override;
 
     // The toolbar above the list: the sidebar and new-connection buttons, then the view selector
     // and the search field.
