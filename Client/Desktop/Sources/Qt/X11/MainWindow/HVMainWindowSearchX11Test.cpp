@@ -2,11 +2,13 @@
 // types: a click, Ctrl+F and View > Find each give it the keyboard, the list keeps the rows whose
 // names hold the text (regular-expression characters are plain text), Ctrl+A there selects the
 // field's text and not the rows, Escape empties it and shows every row again; a paste of 10,000
-// characters is cut to the field's length and shows no row.
+// characters is cut to the field's length and shows no row. The status line under the list keeps
+// its whole text as the rows change.
 
 #include "Client/Desktop/Sources/Windows/MainWindow/HVMainWindow.h"
 #include "Client/Desktop/Sources/Windows/MainWindow/HVMainWindowBridge.h"
 #include "Client/Desktop/Sources/Windows/MainWindow/HVMainWindowControllerCocoa.h"
+#include "Client/Desktop/Sources/Models/Controls/HVServerListStatusView.h"
 #include "Client/Desktop/Sources/Windows/MainWindow/HVServerListViewController.h"
 #include "Client/Desktop/Sources/Qt/HVQtBackend.h"
 #include "Client/Desktop/Sources/Qt/TestHarness/HVQtTestHarness.h"
@@ -104,6 +106,17 @@ protected:
         ASSERT_TRUE(showsOnly({"a.b*(c)", "Desk", "Lab"})) << ::testing::PrintToString(shownNames());
         EXPECT_TRUE(field()->text().isEmpty());
         EXPECT_TRUE(halvane::test::processQtUntil([&] { return !field()->hasFocus(); }, 20));
+        EXPECT_TRUE(statusShowsWhole()) << statusLine()->text().toStdString() << " in " << statusLine()->width();
+    }
+    // The status line's label is as wide as its text once the list changed, so its first digit
+    // is not cut off.
+    QLineEdit* statusLine() { return qobject_cast<QLineEdit*>(HVQtBackend::widgetOf(list()->statusView()->statusField())); }
+    bool statusShowsWhole()
+    {
+        return halvane::test::processQtUntil([&] {
+            QLineEdit* line = statusLine();
+            return line && line->width() >= line->fontMetrics().horizontalAdvance(line->text()) + 4;
+        }, 10);
     }
 };
 
@@ -123,6 +136,7 @@ TEST_F(MainWindowSearchX11, TheSearchFieldFiltersAsTheUserTypesAndEscapeShowsEve
     xdotool("type --delay 30 la");
     ASSERT_TRUE(showsOnly({"Lab"})) << ::testing::PrintToString(shownNames());
     EXPECT_EQ(field()->text().toStdString(), "la");
+    EXPECT_TRUE(statusShowsWhole()) << statusLine()->text().toStdString() << " in " << statusLine()->width();
     halvane::test::processQtPending();
     std::string out;
     halvane::test::qtX11Display()->run(
@@ -166,4 +180,19 @@ TEST_F(MainWindowSearchX11, TheSearchFieldFiltersAsTheUserTypesAndEscapeShowsEve
     ASSERT_TRUE(showsOnly({})) << ::testing::PrintToString(shownNames());
     EXPECT_EQ(field()->text().size(), 255);
     escapeShowsEveryRow();
+}
+
+// Rows added to an empty list: the status line's label grows with its text, from "No computers"
+// to "11 computers, 0 selected", and shows its first digit.
+TEST_F(MainWindowSearchX11, TheStatusLineShowsItsWholeTextAsRowsCome)
+{
+    openWindow();
+    EXPECT_EQ(statusLine()->text().toStdString(), "No computers");
+    entry("Desk");
+    ASSERT_TRUE(showsOnly({"Desk"}));
+    EXPECT_TRUE(statusShowsWhole()) << statusLine()->text().toStdString() << " in " << statusLine()->width();
+    for (const char* name : {"B1", "B2", "B3", "B4", "B5", "B6", "B7", "B8", "B9", "C1"}) entry(name);
+    ASSERT_TRUE(halvane::test::processQtUntil([&] { return shownNames().size() == 11; }, 20));
+    EXPECT_EQ(statusLine()->text().toStdString(), "11 computers, 0 selected");
+    EXPECT_TRUE(statusShowsWhole()) << statusLine()->text().toStdString() << " in " << statusLine()->width();
 }
