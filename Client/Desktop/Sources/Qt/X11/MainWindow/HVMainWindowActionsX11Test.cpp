@@ -89,26 +89,8 @@ protected:
         dispatcher_->serverList()->saveServer(settings);
         return dispatcher_->serverList()->storedServerWithUID(settings->serverUid());
     }
-    HVMainWindow* window()
-    {
-        if (!controller_->bridge()) controller_->activate();
-        return YCastPtr<HVMainWindow>(controller_->bridge()->window());
-    }
     HVServerListViewController* list() { return window()->serverListController(); }
     HVServerTableView* table() { return list()->tableViewController()->tableView(); }
-    // The window at its first size, in front, as the program opens it.
-    void openWindow()
-    {
-        window()->setFrame(YRect{0, 60, 800, 451});
-        controller_->activate();
-        QWidget* widget = HVQtBackend::widgetOf(window());
-        ASSERT_TRUE(halvane::test::processQtUntil(
-            [&] { return widget->windowHandle() && widget->windowHandle()->isExposed(); }, 30));
-        // A menu pops up for the window openbox made active; one of another closes at once.
-        widget->activateWindow();
-        ASSERT_TRUE(halvane::test::processQtUntil([&] { return widget->isActiveWindow(); }, 30));
-        driver_->settle();
-    }
     // The middle of the row's name, in screen terms.
     QPoint rowPoint(int64_t row)
     {

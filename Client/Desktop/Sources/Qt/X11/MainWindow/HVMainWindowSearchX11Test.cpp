@@ -52,11 +52,6 @@ protected:
         settings->setCredentialStore(keychain_);
         dispatcher_->serverList()->saveServer(settings);
     }
-    HVMainWindow* window()
-    {
-        if (!controller_->bridge()) controller_->activate();
-        return YCastPtr<HVMainWindow>(controller_->bridge()->window());
-    }
     HVServerListViewController* list() { return window()->serverListController(); }
     QLineEdit* field()
     {
@@ -75,17 +70,6 @@ protected:
     bool showsOnly(const std::vector<std::string>& names)
     {
         return halvane::test::processQtUntil([&] { return shownNames() == names; }, 20);
-    }
-    void openWindow()
-    {
-        window()->setFrame(YRect{0, 60, 800, 451});
-        controller_->activate();
-        QWidget* widget = HVQtBackend::widgetOf(window());
-        ASSERT_TRUE(halvane::test::processQtUntil(
-            [&] { return widget->windowHandle() && widget->windowHandle()->isExposed(); }, 30));
-        widget->activateWindow();
-        ASSERT_TRUE(halvane::test::processQtUntil([&] { return widget->isActiveWindow(); }, 30));
-        driver_->settle();
     }
     void xdotool(const std::string& arguments)
     {
