@@ -128,6 +128,20 @@ TEST_F(MainWindowFieldEditorTest, EscapeWhileRenamingRestoresTheOldNameAndReturn
     EXPECT_FALSE(editor()->doCommandBySelector(nameField(1), "cancelOperation:"));
 }
 
+// Another row's name field that reports an end of editing (the toolkit does, when that field loses
+// a keyboard it never took) renames nobody: the selected computer keeps its name.
+TEST_F(MainWindowFieldEditorTest, AnotherRowsFieldEndingAnEditRenamesNobody)
+{
+    clickName(0);
+    ASSERT_EQ(serverList()->selectedServersCount(), 1);
+    HVServerTableViewNameTextField* other = nameField(1);
+    ASSERT_TRUE(other);
+    other->setStringValue(YStr("Left over"));
+    other->userDidEndEditing();
+    EXPECT_EQ(storedName(0), "Alpha");
+    EXPECT_EQ(storedName(1), "Beta");
+}
+
 TEST_F(MainWindowFieldEditorTest, ADoubleClickConnectsAndAClickOnAnotherRowOnlySelectsIt)
 {
     clickName(0);
