@@ -651,9 +651,10 @@ YSmartPtr<YString> RFBServerSettings::scannedHostOS() const
     if (!info) return text("other");
     if (YSmartPtr<YString> system = rfb_settings::hostOSOfWord(info->os())) return system;
     if (info->nameFromService()) return text("macosx");
+    // An RDP port says nothing of the system (xrdp serves Linux desktops); Apple's own VNC
+    // version does.
     for (YSmartPtr<HVServerInfoConnection> offer : YForEach<HVServerInfoConnection>(info->connections())) {
         if (!offer) continue;
-        if (sameText(offer->connectionType(), "connectionTypeRDP")) return text("windows");
         if (sameText(offer->connectionType(), "connectionTypeVNC") && offer->versionMajor() == 3 &&
             offer->versionMinor() == 889)
             return text("macosx");
@@ -666,7 +667,9 @@ YSmartPtr<YString> RFBServerSettings::effectiveHostOS() const
     YSmartPtr<HVServerInfo> info = scannedServerInfo();
     if (info && info->cloudMachineUID())
         if (YSmartPtr<YString> system = rfb_settings::hostOSOfWord(info->os())) return system;
-    YSmartPtr<YString> stored = hostOS();
+    // What the user chose; hostOS() would take every RDP computer for Windows, as the keyboard
+    // mapping may, but what the list shows is only what is known.
+    YSmartPtr<YString> stored = dictionary()->stringForKey(text("hostOS"));
     if (stored && !sameText(stored, "other")) return stored;
     return scannedHostOS();
 }

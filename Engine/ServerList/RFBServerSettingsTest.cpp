@@ -291,9 +291,14 @@ TEST_F(RFBServerSettingsTest, EffectiveHostOS)
     EXPECT_EQ(utf8(settings->effectiveHostOS()), "other");
     settings->setValueForKey(str("linux"), str("hostOS"));
     EXPECT_EQ(utf8(settings->effectiveHostOS()), "linux");
-    EXPECT_EQ(utf8(RFBServerSettings::settingsWithType(str("connectionTypeRDP"), nullptr, nullptr)
-                       ->effectiveHostOS()),
-              "windows");
+    // An RDP computer is not taken for Windows (xrdp serves Linux desktops): its system is the one
+    // chosen, or unknown.
+    YSmartPtr<RFBServerSettings> rdp = RFBServerSettings::settingsWithType(str("connectionTypeRDP"), nullptr, nullptr);
+    EXPECT_EQ(utf8(rdp->effectiveHostOS()), "other");
+    EXPECT_EQ(utf8(rdp->hostOSDescription()), "");
+    rdp->setValueForKey(str("linux"), str("hostOS"));
+    EXPECT_EQ(utf8(rdp->effectiveHostOS()), "linux");
+    EXPECT_EQ(utf8(rdp->hostOSDescription()), "Linux");
 
     // A cloud record's system word wins over the stored system.
     YSmartPtr<HVServerInfo> cloud = HVServerInfo::create(str("PC"), str(("m-1" + kSuffix).c_str()));
@@ -309,6 +314,10 @@ TEST_F(RFBServerSettingsTest, EffectiveHostOS)
     EXPECT_EQ(utf8(settings->effectiveHostOS()), "macosx");
     found->connections()->insertObjectAtIndex(
         YMake<HVServerInfoConnection>(str("connectionTypeRDP"), 3389, 0, 0), 0);
+    EXPECT_EQ(utf8(settings->effectiveHostOS()), "macosx");
+    found->connections()->removeObjectAtIndex(1);
+    EXPECT_EQ(utf8(settings->effectiveHostOS()), "other");
+    found->setOs(str("windows"));
     EXPECT_EQ(utf8(settings->effectiveHostOS()), "windows");
     found->setOs(str("linux"));
     EXPECT_EQ(utf8(settings->effectiveHostOS()), "linux");

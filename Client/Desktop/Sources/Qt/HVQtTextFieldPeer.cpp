@@ -31,6 +31,8 @@ void HVQtTextFieldPeer::resignKeyboard()
 
 void HVQtTextFieldPeer::moveInsertionPointToEnd() { lineEdit()->end(false); }
 
+void HVQtTextFieldPeer::selectAllText() { lineEdit()->selectAll(); }
+
 void HVQtTextFieldPeer::setSecure(bool secure) { lineEdit()->setEchoMode(secure ? QLineEdit::Password : QLineEdit::Normal); }
 
 void HVQtTextFieldPeer::setBezeled(bool bezeled)

@@ -22,6 +22,7 @@ public:
     void setTextStyle(const HVTextStyle& style) override;
     void resignKeyboard() override;
     void moveInsertionPointToEnd() override;
+    void selectAllText() override;
 
 private:
     void restyle();

@@ -5,6 +5,7 @@
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 
+#include <algorithm>
 #include <fstream>
 
 const YClassName HVAboutWindowController::kClassName = "HVAboutWindowController";
@@ -34,13 +35,23 @@ HVAboutWindowController::HVAboutWindowController(const std::string& resourceFold
     m_version->setStringValue(versionText(HALVANE_SHORT_VERSION, HALVANE_BUILD_NUMBER));
     m_copyright = label(YRect{20, kHeight - 166, kWidth - 40, 18}, 11, false);
     m_copyright->setStringValue(YStr("Copyright \u00A9 The Halvane developers"));
-    m_licence = label(YRect{20, 14, kWidth - 40, kHeight - 186}, 11, false);
+    m_licence = label(YRect{20, 14 + kButtonRow, kWidth - 40, kHeight - 186 - kButtonRow}, 11, false);
     HVTextStyle style = m_licence->textStyle();
     style.wraps = true;
     m_licence->setTextStyle(style);
     std::string licence = resourceFolder.empty() ? std::string() : licenceText(resourceFolder + "/LICENSE");
     m_licence->setStringValue(YString::stringWithUTF8String(licence.c_str()));
     m_licence->setHidden(licence.empty());
+    // Closed as a dialog is: its button, Return or Escape.
+    m_close = YMake<HVButton>();
+    m_close->setTitle(YLocalizedString("Close", "About window - button"));
+    m_close->setKeyEquivalent(YStr("\r"));
+    m_close->setAction([this](HVControl*) { m_window->performClose(); });
+    const YSize button = m_close->intrinsicContentSize();
+    const double width = std::max(button.width, 90.0);
+    m_close->setFrame(YRect{kWidth - 20 - width, 14, width, button.height});
+    content->addSubview(m_close.get());
+    m_window->setClosesOnEscape(true);
 }
 
 void* HVAboutWindowController::cast(YClassName name) const

@@ -1,8 +1,9 @@
 #pragma once
 // The About window: the program's icon, its name, the version with its build, the copyright and
 // the licence the program comes with (the first paragraph of the resources' "LICENSE" file; no
-// line when there is none). The platform helper keeps one, brought forward when asked again.
+// line when there is none), and a Close button (Return and Escape close it too). The platform helper keeps one, brought forward when asked again.
 
+#include "Client/Desktop/Sources/Models/UI/HVButton.h"
 #include "Client/Desktop/Sources/Models/UI/HVPictureView.h"
 #include "Client/Desktop/Sources/Models/UI/HVTextField.h"
 #include "Client/Desktop/Sources/Models/UI/HVUIWindow.h"
@@ -13,7 +14,9 @@ class HVAboutWindowController : public YObject {
     Y_DECLARE_CLASS_NAME()
 public:
     static constexpr double kWidth = 360;
-    static constexpr double kHeight = 270;
+    static constexpr double kHeight = 310;
+    // The Close button's row along the bottom.
+    static constexpr double kButtonRow = 40;
     static constexpr int kIconSide = 64;
 
     explicit HVAboutWindowController(const std::string& resourceFolder);
@@ -26,6 +29,7 @@ public:
     HVTextField* versionField() const { return m_version.get(); }
     HVTextField* copyrightField() const { return m_copyright.get(); }
     HVTextField* licenceField() const { return m_licence.get(); }
+    HVButton* closeButton() const { return m_close.get(); }
 
     // "Version 1.2.3 (build 45)".
     static YSmartPtr<YString> versionText(const char* shortVersion, const char* build);
@@ -43,4 +47,5 @@ private:
     YSmartPtr<HVTextField> m_version;
     YSmartPtr<HVTextField> m_copyright;
     YSmartPtr<HVTextField> m_licence;
+    YSmartPtr<HVButton> m_close;
 };

@@ -66,5 +66,15 @@ TEST_F(AboutWindowTest, ThePlatformHelpersAboutItemOpensTheOneWindow)
     EXPECT_TRUE(fake_->alerts().empty());
     helper->showAboutPanel();
     EXPECT_EQ(helper->aboutController(), about);
-    about->window()->close();
+    // Its Close button, Escape and Return each close it; asked again, it comes back.
+    ASSERT_TRUE(about->closeButton());
+    EXPECT_EQ(utf8(about->closeButton()->title()), "Close");
+    EXPECT_TRUE(about->closeButton()->performClick());
+    EXPECT_FALSE(about->window()->isVisible());
+    for (const char* key : {"\x1b", "\r"}) {
+        helper->showAboutPanel();
+        ASSERT_TRUE(about->window()->isVisible()) << int(key[0]);
+        EXPECT_TRUE(about->window()->performKeyEquivalent(key)) << int(key[0]);
+        EXPECT_FALSE(about->window()->isVisible()) << int(key[0]);
+    }
 }

@@ -259,7 +259,7 @@ void HVPlatformHelperLinux::openHelp(const YString* topic)
         const std::string page = resourceFolder_ + "/help.html";
         struct stat info {};
         if (stat(page.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-            openURL(YStr(("file://" + HVPlatformHelperLinuxFileURLPath(page)).c_str()).get());
+            openPage(YStr(("file://" + HVPlatformHelperLinuxFileURLPath(page)).c_str()).get());
             return;
         }
     }
@@ -267,14 +267,14 @@ void HVPlatformHelperLinux::openHelp(const YString* topic)
     // parameters to it.
     std::string address = std::string(kWebServer) + "/halvane-mac/help/";
     if (topic) address += "dyn-index.html/dyn-index.html?" + HVPlatformHelperLinuxUTF8(topic->stringByAddingPercentEscapes().get());
-    openURL(YStr(address.c_str()).get());
+    openPage(YStr(address.c_str()).get());
 }
 
 void HVPlatformHelperLinux::searchHelp(const YString* text)
 {
     std::string address = std::string(kWebServer) + "/halvane-mac/help/";
     if (text) address += "?search=" + HVPlatformHelperLinuxUTF8(text->stringByAddingPercentEscapes().get());
-    openURL(YStr(address.c_str()).get());
+    openPage(YStr(address.c_str()).get());
 }
 
 pid_t HVPlatformHelperLinux::startProgram(const std::vector<std::string>& arguments, bool quiet)
@@ -339,6 +339,32 @@ void HVPlatformHelperLinux::openURL(const YString* address)
 
 YResult HVPlatformHelperLinux::openURLInBrowser(const YString* address)
 {
+    return openInBrowser(address, &HVPlatformHelperLinux::browserDidNotOpen);
+}
+
+// The program's own pages (help, support): the user asked for a page and sees why none came,
+// with its address to open by hand.
+void HVPlatformHelperLinux::openPage(const YString* address)
+{
+    if (openInBrowser(address, &HVPlatformHelperLinux::pageDidNotOpen) != kYResultOK && address)
+        pageDidNotOpen(const_cast<YString*>(address));
+}
+
+void HVPlatformHelperLinux::pageDidNotOpen(YString* address)
+{
+    browserDidNotOpen(address);
+    if (!HVUIBackend::shared() || !address) return;
+    const char* comment = "[Desktop] Help - the browser could not be started";
+    YSmartPtr<YString> message = YString::stringWithFormat(
+        YUTF8OrEmpty(YLocalizedString("The desktop could not open this page (xdg-open failed). Open it in a browser: %s",
+                                      comment).get()),
+        YUTF8OrEmpty(address));
+    HVAlert::beginAlertSheet(YLocalizedString("The web browser could not be started", comment), message,
+                             YLocalizedString("OK", comment), nullptr, nullptr, nullptr, {}, HVAlertStyle::warning);
+}
+
+YResult HVPlatformHelperLinux::openInBrowser(const YString* address, void (HVPlatformHelperLinux::*failed)(YString*))
+{
     if (!address) {
         YLog(kHVPlatformHelperLinuxTag, nullptr, kYLogLevelWarn, "no URL.");
         return kYResultFail;
@@ -351,7 +377,7 @@ YResult HVPlatformHelperLinux::openURLInBrowser(const YString* address)
         YLog(kHVPlatformHelperLinuxTag, nullptr, kYLogLevelWarn, "xdg-open did not start.");
         return kYResultFail;
     }
-    whenProgramFails(pid, &HVPlatformHelperLinux::browserDidNotOpen, nullptr);
+    whenProgramFails(pid, failed, const_cast<YString*>(address));
     return kYResultOK;
 }
 
@@ -378,7 +404,7 @@ void HVPlatformHelperLinux::openWebPage(HVWebPage page)
     YSmartPtr<YString> address = webPageAddress(page);
     if (!address) return;
     YLog(kHVPlatformHelperLinuxTag, nullptr, kYLogLevelDebug, "opening \"%s\".", address->UTF8String());
-    openURL(address.get());
+    openPage(address.get());
 }
 
 void HVPlatformHelperLinux::showAboutPanel()

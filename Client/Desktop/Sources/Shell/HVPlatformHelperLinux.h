@@ -102,6 +102,11 @@ private:
     void openFolderInstead(YString* folder);
     // xdg-open ended with a failure after it had started.
     void browserDidNotOpen(YString*);
+    // Starts xdg-open on the address; failed is called on the main loop if it ends in failure.
+    YResult openInBrowser(const YString* address, void (HVPlatformHelperLinux::*failed)(YString*));
+    // Opens one of the program's pages; when no browser comes, an alert says so with the address.
+    void openPage(const YString* address);
+    void pageDidNotOpen(YString* address);
 
     YSmartPtr<HVPasteboardHelper> pasteboardHelper_;
     YSmartPtr<YMutableDictionary> normalImages_;

@@ -216,6 +216,37 @@ TEST_F(PlatformHelperTest, TheBrowserIsStartedWithoutWaitingForIt)
     EXPECT_EQ(helper_->openURLInBrowser(nullptr), kYResultFail);
 }
 
+// Help asked for and no browser came: without xdg-open, or with one that fails, an alert says so
+// and gives the page's address; a link opened otherwise is only logged.
+TEST_F(PlatformHelperTest, HelpWithoutABrowserSaysSoWithTheAddress)
+{
+    const std::string failing = testHome() + "/failing-xdg-open.py";
+    std::ofstream(failing) << "import sys\nopen(sys.argv[1], 'a').write(' '.join(sys.argv[2:]) + '\\n')\nsys.exit(3)\n";
+    {
+        RecordingXdgOpen xdgOpen(failing);
+        helper_->searchHelp(str("keys").get());
+        ASSERT_TRUE(pumpUntil([&] { return !fake_->alerts().empty(); }, 30));
+        EXPECT_EQ(fake_->alerts().back().message, "The web browser could not be started");
+        EXPECT_NE(fake_->alerts().back().informative.find("/halvane-mac/help/?search=keys"), std::string::npos)
+            << fake_->alerts().back().informative;
+        // A link of another kind: the log only.
+        LogCapture log;
+        EXPECT_EQ(helper_->openURLInBrowser(str("https://example.org/fail").get()), kYResultOK);
+        EXPECT_TRUE(pumpUntil([&] {
+            return log.contains("HVPlatformHelper", kYLogLevelWarn, "xdg-open could not open the address.");
+        }, 30));
+        EXPECT_EQ(fake_->alerts().size(), 1u);
+    }
+    const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", "/nonexistent", 1);
+    helper_->openHelp(str("start").get());
+    setenv("PATH", saved.c_str(), 1);
+    ASSERT_EQ(fake_->alerts().size(), 2u);
+    EXPECT_EQ(fake_->alerts().back().message, "The web browser could not be started");
+    EXPECT_NE(fake_->alerts().back().informative.find("dyn-index.html?start"), std::string::npos)
+        << fake_->alerts().back().informative;
+}
+
 TEST_F(PlatformHelperTest, ModifierAndShortcutTextsFollowTheTable)
 {
     struct Case {

@@ -38,6 +38,12 @@ void* HVServerListStatusView::cast(YClassName name) const
     return HVStackView::cast(name);
 }
 
+void HVServerListStatusView::setStatusText(const YString* text)
+{
+    m_statusField->setStringValue(text);
+    setNeedsLayout();
+}
+
 void HVServerListStatusView::drawRect(HVGraphics& graphics, YRect dirtyRect)
 {
     graphics.fillRect(dirtyRect, HVColor::statusBarBackgroundColor());

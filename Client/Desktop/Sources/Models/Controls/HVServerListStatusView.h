@@ -13,6 +13,9 @@ public:
 
     HVTextField* statusField() const { return m_statusField.get(); }
     HVTextField* cloudStatusField() const { return m_cloudStatusField.get(); }
+    // The selection status; the labels are laid out again for its width (a longer text in the
+    // label's old width would show its end and cut off its first digit).
+    void setStatusText(const YString* text);
 
     YSize intrinsicContentSize() const override { return YSize{-1, 20}; }
     void drawRect(HVGraphics& graphics, YRect dirtyRect) override;

@@ -60,6 +60,7 @@ public:
     // The field gives up the keyboard (its edit ended).
     virtual void resignKeyboard() {}
     virtual void moveInsertionPointToEnd() {}
+    virtual void selectAllText() {}
 };
 
 class HVButtonPeer : public virtual HVViewPeer {

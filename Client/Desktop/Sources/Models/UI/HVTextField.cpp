@@ -160,6 +160,11 @@ void HVTextField::moveInsertionPointToEnd()
     if (HVTextFieldPeer* field = fieldPeer()) field->moveInsertionPointToEnd();
 }
 
+void HVTextField::selectText()
+{
+    if (HVTextFieldPeer* field = fieldPeer()) field->selectAllText();
+}
+
 bool HVTextField::acceptsClick() const
 {
     if (editing_) return true;

@@ -88,6 +88,8 @@ public:
     void endEditing();
     // Puts the insertion point after the last character.
     void moveInsertionPointToEnd();
+    // Selects the whole text, so that typing replaces it.
+    void selectText();
     // Whether a press (and the toolkit's keyboard) goes to the field itself. A field in a table
     // row takes them only while it is being edited or the table handed it the keyboard to edit
     // it: otherwise the click is the table's (it selects the row, and a click on the selected

@@ -24,6 +24,7 @@ HVUIWindow::~HVUIWindow()
     delegate_ = nullptr;
     leaveTabGroup();
     toolbar_.windowGone();
+    adoptToolbarViews(toolbar_.toolbar(), false);
     if (contentView_) contentView_->window_ = nullptr;
     HVApplication::shared()->windowGone(this);
 }
@@ -426,8 +427,25 @@ void HVUIWindow::followPointerInFullScreen(YPoint point)
 
 void HVUIWindow::setToolbar(HVToolbar* toolbar)
 {
+    HVToolbar* shown = toolbar_.toolbar();
     if (!toolbar_.set(toolbar)) return;
+    adoptToolbarViews(shown, false);
+    adoptToolbarViews(toolbar, true);
     if (peer_) peer_->setToolbar(toolbar);
+}
+
+// The items' controls stand outside the content view, yet belong to the window: a search field
+// there takes the keyboard, becomes the first responder and sends its actions up the window's
+// chain like any field of the content.
+void HVUIWindow::adoptToolbarViews(HVToolbar* toolbar, bool adopt)
+{
+    if (!toolbar) return;
+    for (const YSmartPtr<HVToolbarItem>& item : toolbar->items()) {
+        HVView* view = item->view();
+        if (!view || view->superview()) continue;
+        if (adopt && !view->window_) view->window_ = this;
+        else if (!adopt && view->window_ == this) view->window_ = nullptr;
+    }
 }
 
 YRect HVUIWindow::placedFrame()

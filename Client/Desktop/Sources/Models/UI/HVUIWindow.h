@@ -30,6 +30,9 @@ public:
     void* cast(YClassName name) const override;
 
     YRect frame() const { return geometry_.frame(); }
+    // The frame where the window system has the window now (the user may have moved it through
+    // the window manager, which the frame above learns only from this).
+    YRect placedFrame();
     // The window's number among the program's windows, from 1 (AppKit's windowNumber).
     int64_t windowNumber() const { return windowNumber_; }
     // Moves a frame that meets no screen onto the main screen's visible frame.
@@ -221,6 +224,7 @@ private:
     HVView* validKeyView(const HVView* view, bool forward) const;
     void walkKeyViewLoop(bool forward);
     void showKeyViewLoop();
+    void adoptToolbarViews(HVToolbar* toolbar, bool adopt);
     // Recalculates the loop when the window does so by itself.
     void refreshKeyViewLoop();
     bool canShareTabs() const;
@@ -230,8 +234,6 @@ private:
     // Out of its group; the group's next tab shows in its frame when it was the selected one, and a
     // group left with one window ends.
     void leaveTabGroup();
-    // The frame where the window system has the window now (the user may have moved it).
-    YRect placedFrame();
     void takeTabFrame(YRect frame);
     // Every tab's bar shows the group as it is now, and each delegate hears of it.
     static void tabsChanged(const std::vector<HVUIWindow*>& windows);

@@ -224,9 +224,10 @@ TEST_P(MainWindowScreenshot, ANameBeingEditedAndEscapeAndReturnInItsField)
     ASSERT_TRUE(field);
     QWidget* typing = HVQtBackend::widgetOf(field);
     ASSERT_TRUE(typing);
-    // The insertion point goes after the name once the field has the keyboard.
+    // The whole name is selected once the field has the keyboard: the typed name replaces it.
     halvane::test::processQtPending();
-    QTest::keyClicks(typing, " 2");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(typing)->selectedText().toStdString(), "Design Mac");
+    QTest::keyClicks(typing, "Design Mac 2");
     EXPECT_EQ(std::string(field->stringValue()->UTF8String()), "Design Mac 2");
     shoot("name-editing");
     // Escape: the old name is back and nothing is saved.
@@ -239,7 +240,7 @@ TEST_P(MainWindowScreenshot, ANameBeingEditedAndEscapeAndReturnInItsField)
     ASSERT_TRUE(field);
     typing = HVQtBackend::widgetOf(field);
     halvane::test::processQtPending();
-    QTest::keyClicks(typing, " Pro");
+    QTest::keyClicks(typing, "Design Mac Pro");
     QTest::keyClick(typing, Qt::Key_Return);
     EXPECT_FALSE(field->isBeingEdited());
     EXPECT_EQ(storedName(), "Design Mac Pro");

@@ -48,6 +48,8 @@ protected:
         QApplication::setPalette(halvane::test::screenshotPalette(dark));
         HVQtAppearance::update();
         HVAppSettingsController::registerDefaults(YAppSettings::sharedSettings());
+        // Each test's window opens at the first size, not where the last test's window ended.
+        YAppSettings::sharedSettings()->removeObjectForKey(YStr("NSWindow Frame hv.window.autosave").get());
         sidebar_test::RecordingCloudScanner::install();
         dispatcher = HVDispatcher::instance();
         dispatcher->setKeychain(keychain);

@@ -14,6 +14,8 @@
 #include "RizuDuvadudova/YString.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 class HVCloudSignIn;
 class HVCommonSettings;
@@ -145,11 +147,15 @@ public:
     // The servers folder of a twin installation, when there is one.
     static YSmartPtr<YString> twinAppServersPath();
     // Each readable ".hvserver" file of the folder as a new entry (a fresh UID when its UID is
-    // taken, a unique name); the number added.
-    int64_t importComputersFromFolder(const YString* folder);
-    // Each stored entry's shared file into the folder (never keychain secrets or device files);
-    // the number written, -1 when the folder cannot be written.
-    int64_t exportComputersToFolder(const YString* folder);
+    // taken, a unique name); the number added. The files that hold no entry go into refused.
+    int64_t importComputersFromFolder(const YString* folder, std::vector<std::string>* refused = nullptr);
+    // Each stored entry's shared file into the folder (never keychain secrets or device files),
+    // named after the entry; the number written, -1 when the folder cannot be written (why, in
+    // error).
+    int64_t exportComputersToFolder(const YString* folder, std::string* error = nullptr);
+    // The sheets telling what an import or an export of computers did.
+    void showImportResult(const YString* folder, int64_t added, const std::vector<std::string>& refused);
+    void showExportResult(const YString* folder, int64_t written, const std::string& error);
     YSmartPtr<YString> currentScannerUID() const;
     // The sheet saying that the named computer offers no connection to open.
     void showNoConnectionAlert(const YString* computerName);

@@ -21,6 +21,7 @@
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -88,11 +89,39 @@ bool HVMainWindowControllerCocoa::savedFrame(YRect* frame, YAppSettings* setting
     return true;
 }
 
+YRect HVMainWindowControllerCocoa::restoredFrame(YRect saved, const HVScreenGeometry& screens, double above)
+{
+    if (screens.screens().empty()) return saved;
+    const int index = screens.screenIndexForFrame(saved);
+    const YRect screen = screens.screenVisibleFrame(index < 0 ? 0 : size_t(index));
+    // Where the user left it on this screen, it stays exactly.
+    if (index >= 0 && saved.x >= screen.x && saved.y >= screen.y && saved.x + saved.width <= screen.x + screen.width &&
+        saved.y + saved.height <= screen.y + screen.height)
+        return saved;
+    // Saved on a screen that is gone or larger: the whole window within the visible area of the
+    // screen that holds most of it (the main one when it meets none), smaller if need be. The
+    // window manager puts the title bar above where the window is asked to stand and moves the
+    // window down by as much, and borders take a few points beside and below.
+    constexpr double kTitleBarRoom = 28, kBorderRoom = 4;
+    const double bottom = kBorderRoom + kTitleBarRoom;
+    const YRect visible{screen.x + kBorderRoom, screen.y + bottom, std::max(0.0, screen.width - 2 * kBorderRoom),
+                        std::max(0.0, screen.height - bottom - std::max(0.0, above - kTitleBarRoom))};
+    YRect frame = saved;
+    frame.width = std::min(frame.width, visible.width);
+    frame.height = std::min(frame.height, visible.height);
+    frame.x = std::clamp(frame.x, visible.x, visible.x + visible.width - frame.width);
+    frame.y = std::clamp(frame.y, visible.y, visible.y + visible.height - frame.height);
+    return frame;
+}
+
 void HVMainWindowControllerCocoa::saveFrame()
 {
     YSmartPtr<YAppSettings> settings = store();
-    if (!settings || !m_mainWindow) return;
-    const YRect frame = m_mainWindow->frame();
+    if (!settings || !m_mainWindow || m_savingFrame) return;
+    // Where the window manager has it now: a move by its title bar reaches the window only so.
+    m_savingFrame = true;
+    const YRect frame = m_mainWindow->placedFrame();
+    m_savingFrame = false;
     char buffer[128];
     std::snprintf(buffer, sizeof buffer, "%g %g %g %g", frame.x, frame.y, frame.width, frame.height);
     YSmartPtr<YString> text = YString::stringWithUTF8String(buffer);
@@ -124,7 +153,8 @@ void HVMainWindowControllerCocoa::loadWindow()
     }
     YRect frame{(screenWidth - width) * 0.5, (screenHeight - height) * 0.5, double(width), double(height)};
     YRect saved;
-    if (savedFrame(&saved, settings)) frame = saved;
+    const bool restoring = savedFrame(&saved, settings);
+    if (restoring) frame = saved;
     m_mainWindow = YMake<HVMainWindow>(frame, this);
     m_mainWindow->setTitle(YLocalizedString("Computer List", "[Mac] Main Window - title").get());
     m_mainWindow->setDelegate(this);
@@ -139,9 +169,26 @@ void HVMainWindowControllerCocoa::loadWindow()
         YLocalizedString("Search", "Main Window Toolbar - Search string placeholder text").get());
     m_toolbarSearchField->setDelegate(this);
     buildToolbar();
+    if (restoring) restoreFrame(saved);
     // The status-area icon comes with the main window, when the setting asks for it.
     HVTrayMenuController::instance();
     updateAppSettings(true);
+}
+
+// Once the window has its bars: the saved frame, kept on the screen as it is now.
+void HVMainWindowControllerCocoa::restoreFrame(YRect saved)
+{
+    HVUIBackend* backend = HVUIBackend::shared();
+    if (!backend || !m_mainWindow) return;
+    // Before the window is shown neither its bars nor the title bar have their heights yet: room
+    // for a menu bar, a toolbar and a title bar is kept all the same.
+    constexpr double kBarsRoom = 90;
+    const double above = std::max(m_mainWindow->heightAboveContent(), kBarsRoom);
+    const YRect frame = restoredFrame(saved, backend->screens(), above);
+    if (!YEqualRects(frame, saved)) {
+        YLog(kHVMainWindowControllerCocoaTag, this, kYLogLevelDebug, "saved frame moved onto the screen.");
+        m_mainWindow->setFrame(frame);
+    }
 }
 
 void HVMainWindowControllerCocoa::activate()
@@ -157,7 +204,10 @@ void HVMainWindowControllerCocoa::activate()
 
 void HVMainWindowControllerCocoa::storeSettings()
 {
-    if (m_mainWindow) m_mainWindow->storeSettings();
+    if (!m_mainWindow) return;
+    m_mainWindow->storeSettings();
+    // Quitting closes no window: its frame is kept here too.
+    if (m_mainWindow->isVisible()) saveFrame();
 }
 
 void HVMainWindowControllerCocoa::updateAppSettings(bool isInitial)
@@ -322,4 +372,21 @@ void HVMainWindowControllerCocoa::controlTextDidChange(HVTextField* field)
     YSmartPtr<YString> text = field->stringValue() ? YSmartPtr<YString>(field->stringValue()->stringByTrimmingWhitespace().get())
                                                    : YStr("");
     m_serverListView->setSearchString(text);
+    // The count only: what the user typed stays out of the log.
+    HVServerListViewController* list = serverListController();
+    if (list && list->cellData())
+        YLog(kHVMainWindowControllerCocoaTag, this, kYLogLevelDebug, "search: %d rows shown.",
+             int(list->cellData()->count()));
+}
+
+bool HVMainWindowControllerCocoa::controlTextViewDoCommandBySelector(HVTextField* field, std::string_view selector)
+{
+    // Escape in the search field shows the whole list again and hands the keyboard back to it.
+    if (!field || field != m_toolbarSearchField.get() || selector != "cancelOperation:") return false;
+    YSmartPtr<HVMainWindowControllerCocoa> keep(this);
+    field->setStringValue(YStr("").get());
+    controlTextDidChange(field);
+    if (m_mainWindow) m_mainWindow->endEditingFor(nullptr);
+    if (HVServerListViewController* list = serverListController()) list->focusOnList();
+    return true;
 }

@@ -5,6 +5,7 @@
 // the first activation. Main thread only.
 
 #include "Client/Desktop/Sources/Models/UI/HVButton.h"
+#include "Client/Desktop/Sources/Models/UI/HVScreenGeometry.h"
 #include "Client/Desktop/Sources/Models/UI/HVSegmentedControl.h"
 #include "Client/Desktop/Sources/Models/UI/HVTextField.h"
 #include "Client/Desktop/Sources/Models/UI/HVToolbar.h"
@@ -77,6 +78,7 @@ public:
     HVFieldEditor* fieldEditorForField(HVUIWindow* window, HVTextField* field) override;
     HVMainWindowFieldEditor* fieldEditor() const { return m_fieldEditor; }
     void controlTextDidChange(HVTextField* field) override;
+    bool controlTextViewDoCommandBySelector(HVTextField* field, std::string_view selector) override;
 
     // The toolbar above the list: the sidebar and new-connection buttons, then the view selector
     // and the search field.
@@ -92,8 +94,13 @@ public:
 
     // The frame saved in the store under the autosave name, if any.
     static bool savedFrame(YRect* frame, YAppSettings* settings);
+    // A saved frame as the window opens with it: whole within the visible area of the screen
+    // that holds most of it (the main screen's when it meets none), smaller if need be, with room
+    // for what stands above the frame (the window's bars and title bar).
+    static YRect restoredFrame(YRect saved, const HVScreenGeometry& screens, double above);
 
 private:
+    void restoreFrame(YRect saved);
     // The store handed in, else the shared one of the moment.
     YSmartPtr<YAppSettings> store() const;
     void loadWindow();
@@ -105,6 +112,7 @@ private:
     YSmartPtr<YAppSettings> m_settings;
     YSmartPtr<HVMainWindow> m_mainWindow;
     YSmartPtr<HVMainWindowFieldEditor> m_fieldEditor;
+    bool m_savingFrame = false;
     YSmartPtr<HVTextField> m_toolbarSearchField;
     YSmartPtr<HVButton> m_toolbarSidebarButton;
     YSmartPtr<HVButton> m_toolbarNewConnectionButton;

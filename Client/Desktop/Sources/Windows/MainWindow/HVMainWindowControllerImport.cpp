@@ -5,6 +5,7 @@
 
 #include "Client/Desktop/Sources/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/Shell/HVPlatformHelper.h"
+#include "Client/Desktop/Sources/Windows/MainWindow/HVExportFileNames.h"
 #include "Client/Desktop/Sources/Windows/MainWindow/HVMainWindowController.h"
 #include "Client/Desktop/Sources/Windows/MainWindow/HVMainWindowPanelCompletion.h"
 #include "Engine/ServerList/HVCommonSettings.h"
@@ -20,6 +21,8 @@
 #include "ZoduDideruz/AppServices/YOpenPanel.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
@@ -135,7 +138,10 @@ void HVMainWindowController::importComputers()
     panel->setOptions(options);
     showPanel(panel, [this](const YArray* paths) {
         YString* folder = paths && paths->count() > 0 ? YCastPtr<YString>(paths->objectAtIndex(0)) : nullptr;
-        if (folder) importComputersFromFolder(folder);
+        if (!folder) return;
+        std::vector<std::string> refused;
+        const int64_t added = importComputersFromFolder(folder, &refused);
+        showImportResult(folder, added, refused);
     });
 }
 
@@ -154,7 +160,10 @@ void HVMainWindowController::exportComputers()
     panel->setOptions(options);
     showPanel(panel, [this](const YArray* paths) {
         YString* folder = paths && paths->count() > 0 ? YCastPtr<YString>(paths->objectAtIndex(0)) : nullptr;
-        if (folder) exportComputersToFolder(folder);
+        if (!folder) return;
+        std::string error;
+        const int64_t written = exportComputersToFolder(folder, &error);
+        showExportResult(folder, written, error);
     });
 }
 
@@ -216,7 +225,7 @@ void HVMainWindowController::playRecordingAtPaths(const YArray* paths)
     if (YString* path = YCastPtr<YString>(paths->objectAtIndex(0)); path && dispatcher) dispatcher->startRecordingPlayer(path);
 }
 
-int64_t HVMainWindowController::importComputersFromFolder(const YString* folder)
+int64_t HVMainWindowController::importComputersFromFolder(const YString* folder, std::vector<std::string>* refused)
 {
     HVServerList* list = serverList();
     if (!list || !folder) return 0;
@@ -227,6 +236,7 @@ int64_t HVMainWindowController::importComputersFromFolder(const YString* folder)
         YSmartPtr<HVCommonSettings> entry = data ? list->settingsFromFileData(data, nullptr) : nullptr;
         if (!entry) {
             YLog(kHVMainWindowImportTag, this, kYLogLevelWarn, "not an entry: %s.", name.c_str());
+            if (refused) refused->push_back(name);
             continue;
         }
         // An entry already stored under the UID stays; the import becomes an entry of its own.
@@ -239,15 +249,21 @@ int64_t HVMainWindowController::importComputersFromFolder(const YString* folder)
     return added;
 }
 
-int64_t HVMainWindowController::exportComputersToFolder(const YString* folder)
+int64_t HVMainWindowController::exportComputersToFolder(const YString* folder, std::string* error)
 {
     HVServerList* list = serverList();
     YSmartPtr<HVDispatcher> dispatcher = this->dispatcher();
     YString* data = dispatcher ? dispatcher->applicationDataFolder() : nullptr;
-    if (!list || !folder || !data || !HVMainWindowImportIsFolder(HVMainWindowImportUTF8(folder))) return -1;
+    auto fail = [error](int code) {
+        if (error) *error = std::strerror(code);
+        return int64_t(-1);
+    };
+    if (!list || !folder || !data) return fail(EINVAL);
+    if (!HVMainWindowImportIsFolder(HVMainWindowImportUTF8(folder))) return fail(ENOTDIR);
     const std::string servers = HVMainWindowImportUTF8(data) + "/servers";
     const std::string target = HVMainWindowImportUTF8(folder);
     YSmartPtr<YArray> entries = list->serversInCategory(nullptr);
+    HVExportFileNames names;
     int64_t written = 0;
     for (uint64_t i = 0; entries && i < entries->count(); ++i) {
         HVCommonSettings* entry = YCastPtr<HVCommonSettings>(entries->objectAtIndex(i));
@@ -257,24 +273,93 @@ int64_t HVMainWindowController::exportComputersToFolder(const YString* folder)
         if (name.empty() || name.find('/') != std::string::npos || name[0] == '.') continue;
         YSmartPtr<YData> bytes = HVMainWindowImportRead(servers + "/" + name);
         if (!bytes) continue;
-        const std::string path = target + "/" + name;
+        YSmartPtr<YString> entryName = entry->name();
+        const std::string path = target + "/" + names.nameFor(HVMainWindowImportUTF8(entryName));
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0) return -1;
+        if (fd < 0) return fail(errno);
         const uint8_t* p = static_cast<const uint8_t*>(bytes->bytes());
         uint64_t left = bytes->length();
-        bool ok = true;
-        while (left > 0 && ok) {
+        int failure = 0;
+        while (left > 0 && !failure) {
             const ssize_t n = write(fd, p, left);
-            ok = n > 0;
-            if (ok) {
+            if (n > 0) {
                 p += n;
                 left -= uint64_t(n);
+            } else {
+                failure = n < 0 ? errno : EIO;
             }
         }
-        close(fd);
-        if (!ok) return -1;
+        if (close(fd) != 0 && !failure) failure = errno;
+        if (failure) return fail(failure);
         ++written;
     }
     YLog(kHVMainWindowImportTag, this, kYLogLevelDebug, "exported %d computers.", int(written));
     return written;
+}
+
+namespace {
+
+const char* const kHVMainWindowImportResultComment = "[Desktop] Main Window - import and export result";
+
+YSmartPtr<YString> HVMainWindowImportFormat(const char* format, const std::string& value)
+{
+    return YString::stringWithFormat(YUTF8OrEmpty(YLocalizedString(format, kHVMainWindowImportResultComment).get()),
+                                     value.c_str());
+}
+
+// The count with its noun, singular for one.
+std::string HVMainWindowImportCount(int64_t count)
+{
+    const char* noun = count == 1 ? "%s computer" : "%s computers";
+    return HVMainWindowImportUTF8(HVMainWindowImportFormat(noun, std::to_string(count)).get());
+}
+
+// The names, the first ten of them and how many more.
+std::string HVMainWindowImportList(const std::vector<std::string>& names)
+{
+    constexpr size_t kShown = 10;
+    std::string text;
+    for (size_t i = 0; i < names.size() && i < kShown; ++i) text += (i ? ", " : "") + names[i];
+    if (names.size() > kShown)
+        text += HVMainWindowImportUTF8(HVMainWindowImportFormat(" and %s more", std::to_string(names.size() - kShown)).get());
+    return text;
+}
+
+} // namespace
+
+void HVMainWindowController::showImportResult(const YString* folder, int64_t added, const std::vector<std::string>& refused)
+{
+    const std::string where = HVMainWindowImportUTF8(folder);
+    YSmartPtr<YString> title = added > 0 ? HVMainWindowImportFormat("Imported %s", HVMainWindowImportCount(added))
+                                         : YLocalizedString("No computers were imported", kHVMainWindowImportResultComment);
+    std::string message;
+    if (!HVMainWindowImportIsFolder(where))
+        message = HVMainWindowImportUTF8(HVMainWindowImportFormat("\"%s\" is not a folder that can be read.", where).get());
+    else if (added == 0 && refused.empty())
+        message = HVMainWindowImportUTF8(
+            HVMainWindowImportFormat("\"%s\" holds no exported computers (files ending in \".hvserver\").", where).get());
+    if (!refused.empty())
+        message += HVMainWindowImportUTF8(
+            HVMainWindowImportFormat("Not imported, as they hold no computer: %s.", HVMainWindowImportList(refused)).get());
+    YLog(kHVMainWindowImportTag, this, kYLogLevelInfo, "import: %d added, %d refused.", int(added), int(refused.size()));
+    beginAlert(title, YString::stringWithUTF8String(message.c_str()),
+               YLocalizedString("OK", kHVMainWindowImportResultComment), nullptr, refused.empty() && added > 0 ? 0 : 3, {});
+}
+
+void HVMainWindowController::showExportResult(const YString* folder, int64_t written, const std::string& error)
+{
+    const std::string where = HVMainWindowImportUTF8(folder);
+    YSmartPtr<YString> title, message;
+    if (written < 0) {
+        title = YLocalizedString("The computers could not be exported", kHVMainWindowImportResultComment);
+        message = YString::stringWithFormat("\"%s\": %s", where.c_str(), error.c_str());
+    } else if (written == 0) {
+        title = YLocalizedString("No computers were exported", kHVMainWindowImportResultComment);
+        message = YLocalizedString("The list holds no computers of its own to export.", kHVMainWindowImportResultComment);
+    } else {
+        title = HVMainWindowImportFormat("Exported %s", HVMainWindowImportCount(written));
+        message = HVMainWindowImportFormat("They are in \"%s\", one \".hvserver\" file each, named after the computer.", where);
+    }
+    YLog(kHVMainWindowImportTag, this, kYLogLevelInfo, "export: %d written.", int(written));
+    beginAlert(title, message, YLocalizedString("OK", kHVMainWindowImportResultComment), nullptr, written < 0 ? 3 : 0, {});
 }

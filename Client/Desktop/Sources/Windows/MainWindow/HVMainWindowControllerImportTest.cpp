@@ -13,6 +13,7 @@
 #include "ZoduDideruz/AppServices/YPlatformFilePanel.h"
 
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -194,7 +195,12 @@ TEST_F(MainWindowImportTest, ExportedComputersComeBackAloneIntoAnEmptyDataFolder
     mkdir(out.c_str(), 0700);
     controller_->exportComputers();
     answer({out});
-    EXPECT_EQ(commandOutput("ls '" + out + "' | wc -l"), "2\n");
+    // Named after the entries, and the sheet says how many went where.
+    EXPECT_EQ(commandOutput("ls '" + out + "'"), "Design Mac.hvserver\nLab Linux.hvserver\n");
+    ASSERT_EQ(fake_->alerts().size(), 1u);
+    EXPECT_EQ(fake_->alerts().back().message, "Exported 2 computers");
+    EXPECT_EQ(fake_->alerts().back().informative,
+              "They are in \"" + out + "\", one \".hvserver\" file each, named after the computer.");
     // No secret in any exported byte.
     EXPECT_EQ(commandOutput("grep -rl 'S3cret-Pa55' '" + out + "' | wc -l"), "0\n");
     // The files are binary property lists that Python reads.
@@ -219,6 +225,9 @@ TEST_F(MainWindowImportTest, ExportedComputersComeBackAloneIntoAnEmptyDataFolder
     controller_->importComputers();
     answer({out});
     ASSERT_EQ(list()->serverCount(), 2u);
+    ASSERT_FALSE(fake_->alerts().empty());
+    EXPECT_EQ(fake_->alerts().back().message, "Imported 2 computers");
+    EXPECT_EQ(fake_->alerts().back().informative, "");
     for (const Seen& seen : exported) {
         YSmartPtr<HVCommonSettings> back = list()->storedServerWithUID(text(seen.uid));
         ASSERT_TRUE(back) << seen.name;
@@ -232,7 +241,7 @@ TEST_F(MainWindowImportTest, ExportedComputersComeBackAloneIntoAnEmptyDataFolder
     EXPECT_TRUE(list()->storedServerWithName(YStr("Design Mac 2").get()) || list()->storedServerWithName(YStr("Design Mac 1").get()));
 }
 
-TEST_F(MainWindowImportTest, AFolderWithGarbageBringsInOnlyTheGoodEntries)
+TEST_F(MainWindowImportTest, AFolderWithGarbageBringsInOnlyTheGoodEntriesAndNamesTheRest)
 {
     YSmartPtr<HVCommonSettings> good = storedEntry("Good One");
     const std::string out = folder_ + "/mixed";
@@ -242,13 +251,48 @@ TEST_F(MainWindowImportTest, AFolderWithGarbageBringsInOnlyTheGoodEntries)
     std::ofstream(out + "/empty.hvserver");
     std::ofstream(out + "/notes.txt") << "ignored";
     mkdir((out + "/folder.hvserver").c_str(), 0700);
+    // A property list, but a list of numbers rather than a computer.
+    ASSERT_EQ(std::system(("python3 -c \"import plistlib; open('" + out +
+                           "/numbers.hvserver', 'wb').write(plistlib.dumps([1, 2], fmt=plistlib.FMT_BINARY))\"")
+                              .c_str()),
+              0);
     TearDown();
     setenv("XDG_DATA_HOME", (folder_ + "/fresh2").c_str(), 1);
     SetUp();
-    EXPECT_EQ(controller_->importComputersFromFolder(text(out)), 1);
+    controller_->importComputers();
+    answer({out});
+    EXPECT_EQ(list()->serverCount(), 1u);
     EXPECT_TRUE(list()->storedServerWithUID(good->serverUid()));
-    EXPECT_EQ(controller_->importComputersFromFolder(text(folder_ + "/nowhere")), 0);
-    EXPECT_EQ(controller_->exportComputersToFolder(text(folder_ + "/nowhere")), -1);
+    ASSERT_EQ(fake_->alerts().size(), 1u);
+    EXPECT_EQ(fake_->alerts().back().message, "Imported 1 computer");
+    EXPECT_EQ(fake_->alerts().back().informative,
+              "Not imported, as they hold no computer: empty.hvserver, folder.hvserver, garbage.hvserver, "
+              "numbers.hvserver.");
+
+    // Nothing to import, a folder that is not one, and an export there: each sheet says so.
+    struct Case {
+        std::function<void()> run;
+        std::string message, informative;
+    };
+    const std::string empty = folder_ + "/empty";
+    mkdir(empty.c_str(), 0700);
+    const std::string nowhere = folder_ + "/nowhere";
+    const std::vector<Case> cases = {
+        {[&] { controller_->importComputers(); answer({empty}); }, "No computers were imported",
+         "\"" + empty + "\" holds no exported computers (files ending in \".hvserver\")."},
+        {[&] { controller_->importComputers(); answer({nowhere}); }, "No computers were imported",
+         "\"" + nowhere + "\" is not a folder that can be read."},
+        {[&] { controller_->exportComputers(); answer({nowhere}); }, "The computers could not be exported",
+         "\"" + nowhere + "\": Not a directory"},
+    };
+    for (const Case& row : cases) {
+        const size_t before = fake_->alerts().size();
+        row.run();
+        ASSERT_EQ(fake_->alerts().size(), before + 1) << row.message;
+        EXPECT_EQ(fake_->alerts().back().message, row.message);
+        EXPECT_EQ(fake_->alerts().back().informative, row.informative);
+    }
+    EXPECT_EQ(list()->serverCount(), 1u);
 }
 
 } // namespace

@@ -21,25 +21,33 @@ void HVMainWindowFieldEditor::fieldDidBeginEditing(HVTextField* field)
     m_field = field;
     m_initialString = HVCopyString(field->stringValue());
     m_fieldDrewBackground = field->drawsBackground();
+    m_fieldWasBezeled = field->isBezeled();
     const bool tableName = YCastPtr<HVServerTableViewNameTextField>(field) != nullptr;
     // A group's title is edited on its selected row, in that row's colours.
     if (!tableName && !YCastPtr<HVSBTreeItemViewTitleTextField>(field)) return;
-    // Over the selected row the edited name shows on a field of its own.
-    if (tableName) field->setDrawsBackground(true);
-    // Once the toolkit has placed the editor, the insertion point goes after the text.
-    YPerformOnMainThreadAfterDelay(YMakeSelector(this, &HVMainWindowFieldEditor::deselectAndScrollRight).get(), 0);
+    // Over the selected row the edited name shows in a framed field of its own.
+    if (tableName) {
+        field->setDrawsBackground(true);
+        field->setBezeled(true);
+    }
+    // Once the toolkit has placed the editor, the whole name is selected: typing replaces it,
+    // as a rename does on Linux desktops.
+    YPerformOnMainThreadAfterDelay(YMakeSelector(this, &HVMainWindowFieldEditor::selectWholeText).get(), 0);
 }
 
 void HVMainWindowFieldEditor::fieldDidEndEditing(HVTextField* field)
 {
     if (!field || field != m_field) return;
-    if (YCastPtr<HVServerTableViewNameTextField>(field)) field->setDrawsBackground(m_fieldDrewBackground);
+    if (YCastPtr<HVServerTableViewNameTextField>(field)) {
+        field->setDrawsBackground(m_fieldDrewBackground);
+        field->setBezeled(m_fieldWasBezeled);
+    }
     m_field = nullptr;
 }
 
-void HVMainWindowFieldEditor::deselectAndScrollRight()
+void HVMainWindowFieldEditor::selectWholeText()
 {
-    if (m_field && m_field->isBeingEdited()) m_field->moveInsertionPointToEnd();
+    if (m_field && m_field->isBeingEdited()) m_field->selectText();
 }
 
 bool HVMainWindowFieldEditor::doCommandBySelector(HVTextField* field, std::string_view selector)

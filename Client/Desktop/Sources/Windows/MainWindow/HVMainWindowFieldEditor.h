@@ -2,8 +2,8 @@
 // The one field editor of every text field in the main window. When a field begins editing it
 // keeps the field's text; Return ends the edit (the typed text stands), Escape puts the kept
 // text back and then ends the edit, so the field keeps what it had. A name field of the server
-// table draws its background while it is edited, and the insertion point goes to the end of the
-// text once the field has the keyboard. Main thread only.
+// table draws its background and frame while it is edited, and a name or group title being
+// renamed is selected whole once the field has the keyboard. Main thread only.
 
 #include "Client/Desktop/Sources/Models/UI/HVTextField.h"
 #include "RizuDuvadudova/YObject.h"
@@ -23,10 +23,11 @@ public:
     HVTextField* editedField() const { return m_field; }
 
 private:
-    void deselectAndScrollRight();
+    void selectWholeText();
 
     YSmartPtr<YString> m_initialString;
     YSmartPtr<HVTextField> m_field;
     // Whether the edited field drew its background before the edit.
     bool m_fieldDrewBackground = false;
+    bool m_fieldWasBezeled = false;
 };

@@ -93,10 +93,12 @@ TEST_F(MainWindowFieldEditorTest, EscapeWhileRenamingRestoresTheOldNameAndReturn
     ASSERT_TRUE(editor());
     EXPECT_EQ(utf8(editor()->initialString()), "Alpha");
     EXPECT_TRUE(field->drawsBackground());
-    // Once the field is placed, the insertion point goes to the end of the name.
+    EXPECT_TRUE(field->isBezeled());
+    // Once the field is placed, the whole name is selected, so that typing replaces it.
     clock_.advanceMicroseconds(1000);
     pumpPending();
-    EXPECT_EQ(peer->movedToEnd, 1);
+    EXPECT_EQ(peer->selectedAll, 1);
+    EXPECT_EQ(peer->movedToEnd, 0);
 
     // Escape: the old name is back, nothing is saved, the table has the keyboard again.
     ASSERT_TRUE(HVFakeUser::replaceText(field, "Typed away"));
@@ -105,6 +107,7 @@ TEST_F(MainWindowFieldEditorTest, EscapeWhileRenamingRestoresTheOldNameAndReturn
     EXPECT_FALSE(window()->editedField());
     EXPECT_EQ(utf8(field->stringValue()), "Alpha");
     EXPECT_FALSE(field->drawsBackground());
+    EXPECT_FALSE(field->isBezeled());
     EXPECT_EQ(window()->firstResponder(), table());
     EXPECT_EQ(peer->keyboardResigned, 1);
     EXPECT_EQ(storedName(0), "Alpha");
@@ -123,6 +126,20 @@ TEST_F(MainWindowFieldEditorTest, EscapeWhileRenamingRestoresTheOldNameAndReturn
     EXPECT_EQ(storedName(1), "Beta");
     // Commands of a field that is not being edited are not the editor's.
     EXPECT_FALSE(editor()->doCommandBySelector(nameField(1), "cancelOperation:"));
+}
+
+// Another row's name field that reports an end of editing (the toolkit does, when that field loses
+// a keyboard it never took) renames nobody: the selected computer keeps its name.
+TEST_F(MainWindowFieldEditorTest, AnotherRowsFieldEndingAnEditRenamesNobody)
+{
+    clickName(0);
+    ASSERT_EQ(serverList()->selectedServersCount(), 1);
+    HVServerTableViewNameTextField* other = nameField(1);
+    ASSERT_TRUE(other);
+    other->setStringValue(YStr("Left over"));
+    other->userDidEndEditing();
+    EXPECT_EQ(storedName(0), "Alpha");
+    EXPECT_EQ(storedName(1), "Beta");
 }
 
 TEST_F(MainWindowFieldEditorTest, ADoubleClickConnectsAndAClickOnAnotherRowOnlySelectsIt)

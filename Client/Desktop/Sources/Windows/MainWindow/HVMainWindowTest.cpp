@@ -31,6 +31,8 @@ protected:
 
 TEST_F(MainWindowWindowTest, SmallStoredSizesAreRaisedAndASavedFrameWins)
 {
+    // An earlier test's window kept its frame when it ended.
+    app_->removeObjectForKey(YStr("NSWindow Frame hv.window.autosave").get());
     YAppSettings::setIntForKey(app_, 640, YStr("mac.mainWindowWidth"));
     YAppSettings::setIntForKey(app_, 200, YStr("mac.mainWindowHeight"));
     LogCapture log;
@@ -51,6 +53,33 @@ TEST_F(MainWindowWindowTest, SmallStoredSizesAreRaisedAndASavedFrameWins)
     EXPECT_EQ(window()->frame().width, 1000);
     EXPECT_EQ(window()->frame().height, 500);
     EXPECT_EQ(window()->frame().x, 40);
+}
+
+// A saved frame that lies on the screen comes back as it was; one saved on a screen that is gone or
+// larger comes back whole on the screen there is, with room above for its bars and title bar.
+TEST(MainWindowRestoredFrame, AFrameThatNoLongerFitsIsKeptWithinTheVisibleArea)
+{
+    // One screen of 1280 x 1024 with a panel of 24 along its top (toolkit coordinates).
+    const HVScreenGeometry screens({HVScreen{YRect{0, 0, 1280, 1024}, YRect{0, 24, 1280, 1000}, 1}});
+    struct Row {
+        YRect saved, restored;
+    };
+    const Row rows[] = {
+        {{210, 300, 930, 540}, {210, 300, 930, 540}},
+        {{0, 0, 1280, 1000}, {0, 0, 1280, 1000}},
+        // Off the right and the top of a larger screen: moved in, as large as it was.
+        {{2400, 1500, 900, 500}, {376, 438, 900, 500}},
+        // Larger than the screen: as large as fits, below the room for the bars.
+        {{-300, -200, 3000, 2000}, {4, 32, 1272, 906}},
+        // Half off the left edge.
+        {{-400, 100, 900, 500}, {4, 100, 900, 500}},
+    };
+    for (const Row& row : rows) {
+        const YRect got = HVMainWindowControllerCocoa::restoredFrame(row.saved, screens, 90);
+        EXPECT_TRUE(YEqualRects(got, row.restored))
+            << row.saved.x << "," << row.saved.y << " " << row.saved.width << "x" << row.saved.height << " -> " << got.x
+            << "," << got.y << " " << got.width << "x" << got.height;
+    }
 }
 
 TEST_F(MainWindowWindowTest, TheSearchTextIsTrimmedAndSpacesAloneShowEverything)

@@ -1,6 +1,7 @@
 #include "Client/Desktop/Sources/Windows/MainWindow/HVQCViewController.h"
 
 #include "Client/Desktop/Sources/Shell/HVDispatcher.h"
+#include "Client/Desktop/Sources/Models/UI/HVAlert.h"
 #include "Client/Desktop/Sources/Models/UI/HVColor.h"
 #include "Client/Desktop/Sources/Models/UI/HVGraphics.h"
 #include "Engine/ServerList/HVServerList.h"
@@ -166,7 +167,38 @@ void HVQCViewController::connectAction()
     // The ID goes on as typed: its form is the service's to judge.
     YSmartPtr<YString> text = m_textField ? YSmartPtr<YString>(m_textField->stringValue()) : nullptr;
     if (!text || text->length() == 0) return;
+    if (looksLikeAddress(text)) {
+        showNotAComputerIDAlert(text);
+        return;
+    }
     if (YSmartPtr<HVDispatcher> dispatcher = this->dispatcher()) dispatcher->quickConnect(text, isFT);
+}
+
+// A Computer ID never holds a port, a scheme or a user: text with ':', '/' or '@', or four
+// numbers between dots, is an address the user meant to reach directly.
+bool HVQCViewController::looksLikeAddress(const YString* text)
+{
+    const std::string typed = YUTF8OrEmpty(text);
+    if (typed.find_first_of(":/@") != std::string::npos) return true;
+    int dots = 0;
+    for (const char c : typed) {
+        if (c == '.') ++dots;
+        else if (c < '0' || c > '9') return false;
+    }
+    return dots == 3;
+}
+
+void HVQCViewController::showNotAComputerIDAlert(const YString* text)
+{
+    const char* comment = "[Desktop] QC Pane - not a Computer ID";
+    YSmartPtr<YString> title = YString::stringWithFormat(
+        YUTF8OrEmpty(YLocalizedString("\"%s\" is not a Computer ID", comment).get()), YUTF8OrEmpty(text));
+    YSmartPtr<YString> message = YLocalizedString(
+        "Quick Connect reaches a computer of the Halvane cloud by the Computer ID that Halvane Agent shows on it. "
+        "To connect to a host name or an address (with its port), choose File > New Connection.",
+        comment);
+    HVAlert::beginAlertSheet(title, message, YLocalizedString("OK", comment), nullptr, nullptr,
+                             m_view ? m_view->window() : nullptr, {}, HVAlertStyle::informational);
 }
 
 YSmartPtr<HVDispatcher> HVQCViewController::dispatcher() const

@@ -32,6 +32,8 @@ public:
     // Connect is enabled exactly when the text is not empty.
     void validateControls();
     void connectAction();
+    // Whether the typed text is a host or an address rather than a Computer ID.
+    static bool looksLikeAddress(const YString* text);
     // The history entries, in history order, that begin with the text and are not it; all of
     // them for an empty text.
     YSmartPtr<YArray> completions(const YString* text) const;
@@ -57,6 +59,7 @@ public:
     void controlTextDidEndEditing(HVTextField* field) override;
 
 private:
+    void showNotAComputerIDAlert(const YString* text);
     YSmartPtr<HVDispatcher> dispatcher() const;
     void loadView();
     void resetAutocompletionTimer();

@@ -161,4 +161,28 @@ TEST_F(QuickConnectTest, ReturnConnectsWithTheIDAsTypedAndOnlyRemoteControlKeeps
     EXPECT_FALSE(log.contains("Dispatcher", kYLogLevelInfo, "QC: connecting"));
 }
 
+// An address typed where a Computer ID belongs is not sent to the cloud: the sheet says what the
+// field takes and where a host is entered.
+TEST_F(QuickConnectTest, AnAddressIsNotSentAsAComputerIDAndTheSheetPointsToNewConnection)
+{
+    struct Row {
+        const char* typed;
+        bool address;
+    };
+    const Row rows[] = {{"10.0.0.5:5900", true}, {"desk.example:3389", true}, {"vnc://desk", true},
+                        {"me@desk", true},        {"192.168.1.20", true},      {"[::1]", true},
+                        {"machine-0001", false},  {"123456789", false},        {"1.2.3", false}};
+    for (const Row& row : rows) EXPECT_EQ(HVQCViewController::looksLikeAddress(text(row.typed)), row.address) << row.typed;
+
+    LogCapture log;
+    HVFakeUser::type(field_, "10.0.0.5:5900");
+    EXPECT_TRUE(HVFakeUser::command(field_, "insertNewline:"));
+    EXPECT_FALSE(log.contains("Dispatcher", kYLogLevelInfo, "QC: connecting"));
+    ASSERT_EQ(fake_->alerts().size(), 1u);
+    EXPECT_EQ(fake_->alerts().back().message, "\"10.0.0.5:5900\" is not a Computer ID");
+    EXPECT_NE(fake_->alerts().back().informative.find("choose File > New Connection"), std::string::npos);
+    EXPECT_TRUE(fake_->alerts().back().sheet);
+    EXPECT_TRUE(historyNow().empty() || historyNow().front() != "10.0.0.5:5900");
+}
+
 } // namespace

@@ -429,7 +429,7 @@ YSmartPtr<YString> HVServerListViewController::statusText() const
 
 void HVServerListViewController::updateStatusText()
 {
-    if (HVTextField* field = m_statusView->statusField()) field->setStringValue(statusText().get());
+    if (m_statusView) m_statusView->setStatusText(statusText().get());
 }
 
 // Selection.

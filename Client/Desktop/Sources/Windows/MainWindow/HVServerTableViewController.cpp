@@ -590,15 +590,20 @@ void HVServerTableViewController::renameCurrentServer()
     if (!m_tableView || m_tableView->selectedRowIndexes().size() != 1) return;
     const int64_t row = m_tableView->selectedRow();
     m_tableView->scrollRowToVisible(row);
-    HVTextField* field = nullptr;
+    HVTextField* field = nameFieldAtRow(row, true);
+    if (field && field->isEditable() && field->isEnabled()) m_tableView->editField(field);
+}
+
+HVTextField* HVServerTableViewController::nameFieldAtRow(int64_t row, bool makeIfNecessary) const
+{
+    if (!m_tableView || row < 0) return nullptr;
     std::vector<HVServerTableColumn*> all = columns();
     for (size_t i = 0; i < all.size(); ++i) {
-        HVView* cell = m_tableView->viewAtColumnRow(int64_t(i), row, true);
-        if (HVServerTableItemView* item = YCastPtr<HVServerTableItemView>(cell)) field = item->nameTextField();
-        else if (HVServerTableIdentifier(all[i]) == "normalname") field = YCastPtr<HVTextField>(cell);
-        if (field) break;
+        HVView* cell = m_tableView->viewAtColumnRow(int64_t(i), row, makeIfNecessary);
+        if (HVServerTableItemView* item = YCastPtr<HVServerTableItemView>(cell)) return item->nameTextField();
+        if (HVServerTableIdentifier(all[i]) == "normalname") return YCastPtr<HVTextField>(cell);
     }
-    if (field && field->isEditable() && field->isEnabled()) m_tableView->editField(field);
+    return nullptr;
 }
 
 void HVServerTableViewController::clickAction(int64_t row, int64_t column)
@@ -676,6 +681,9 @@ void HVServerTableViewController::controlTextDidEndEditing(HVTextField* field)
     // A name the field showed cut (too long, or with line breaks) is not saved back unchanged.
     int64_t first = -1;
     for (int64_t row : m_tableView->selectedRowIndexes()) first = first < 0 ? row : std::min(first, row);
+    // Only the selected row's own name: another row's field that reports an end (the toolkit
+    // says so when it loses the keyboard it was never meant to have) names no computer.
+    if (nameFieldAtRow(first, false) != field) return;
     YDictionary* record = recordAt(first);
     YSmartPtr<YString> name = record ? record->objectForKeyAs<YString>(YStr("normalname").get()) : nullptr;
     YSmartPtr<YString> shown = HVServerTextFieldCell::displayText(name.get());

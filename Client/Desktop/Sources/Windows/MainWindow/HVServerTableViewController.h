@@ -66,6 +66,8 @@ public:
     void deselectAll();
     // Starts editing the name of the one selected row (Rename Computer, F2), where it may be renamed.
     void renameCurrentServer();
+    // The row's name field (of the table's name column or of its row cell), null without one.
+    HVTextField* nameFieldAtRow(int64_t row, bool makeIfNecessary) const;
     int64_t selectedServersCount() const;
     YSmartPtr<YArray> selectedServerUIDs() const;
     YSmartPtr<YArray> selectedServersSettings() const;

@@ -449,7 +449,9 @@ TEST_F(ServerTableViewControllerTest, LongAndMultiLineNamesAreShownCut)
     YSmartPtr<HVCommonSettings> entry = storedEntry("top\nbottom");
     ASSERT_TRUE(window());
     serverList()->selectServers(uids({entry}));
-    YSmartPtr<HVTextField> field = YMake<HVTextField>();
+    HVServerTableViewController* table = serverList()->tableViewController();
+    YSmartPtr<HVTextField> field = table->nameFieldAtRow(table->tableView()->selectedRow(), true);
+    ASSERT_TRUE(field);
     field->setStringValue(YStr("top"));
     serverList()->tableViewController()->controlTextDidEndEditing(field);
     EXPECT_EQ(utf8(list()->storedServerWithUID(entry->serverUid())->name().get()), "top\nbottom");

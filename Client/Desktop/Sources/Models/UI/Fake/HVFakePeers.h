@@ -61,9 +61,11 @@ public:
     void setTextStyle(const HVTextStyle& value) override { style = value; }
     void resignKeyboard() override { ++keyboardResigned; }
     void moveInsertionPointToEnd() override { ++movedToEnd; }
+    void selectAllText() override { ++selectedAll; }
 
     int keyboardResigned = 0;
     int movedToEnd = 0;
+    int selectedAll = 0;
     std::string text;
     std::string placeholder;
     bool editable = true;

@@ -34,6 +34,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -88,26 +89,8 @@ protected:
         dispatcher_->serverList()->saveServer(settings);
         return dispatcher_->serverList()->storedServerWithUID(settings->serverUid());
     }
-    HVMainWindow* window()
-    {
-        if (!controller_->bridge()) controller_->activate();
-        return YCastPtr<HVMainWindow>(controller_->bridge()->window());
-    }
     HVServerListViewController* list() { return window()->serverListController(); }
     HVServerTableView* table() { return list()->tableViewController()->tableView(); }
-    // The window at its first size, in front, as the program opens it.
-    void openWindow()
-    {
-        window()->setFrame(YRect{0, 60, 800, 451});
-        controller_->activate();
-        QWidget* widget = HVQtBackend::widgetOf(window());
-        ASSERT_TRUE(halvane::test::processQtUntil(
-            [&] { return widget->windowHandle() && widget->windowHandle()->isExposed(); }, 30));
-        // A menu pops up for the window openbox made active; one of another closes at once.
-        widget->activateWindow();
-        ASSERT_TRUE(halvane::test::processQtUntil([&] { return widget->isActiveWindow(); }, 30));
-        driver_->settle();
-    }
     // The middle of the row's name, in screen terms.
     QPoint rowPoint(int64_t row)
     {
@@ -232,11 +215,17 @@ TEST_F(MainWindowActionsX11, AClickOnTheChosenNameOnlySelectsAndF2RenamesIt)
 
     ASSERT_EQ(halvane::test::qtX11Display()->run("xdotool key F2", 10, &out), 0) << out;
     ASSERT_TRUE(halvane::test::processQtUntil([&] { return window()->editedField() != nullptr; }, 20));
+    // The whole name is selected, as a rename on a Linux desktop starts: the typed name replaces it.
+    auto* editor = qobject_cast<QLineEdit*>(HVQtBackend::widgetOf(window()->editedField()));
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(halvane::test::processQtUntil([&] { return editor->selectedText() == QStringLiteral("Desk"); }, 20));
+    EXPECT_TRUE(editor->hasFrame());
+    EXPECT_TRUE(editor->hasFocus());
     shoot("main-window-800-renaming");
-    ASSERT_EQ(halvane::test::qtX11Display()->run("xdotool type ' 2'", 10, &out), 0) << out;
+    ASSERT_EQ(halvane::test::qtX11Display()->run("xdotool type 'Studio'", 10, &out), 0) << out;
     ASSERT_EQ(halvane::test::qtX11Display()->run("xdotool key Return", 10, &out), 0) << out;
     ASSERT_TRUE(halvane::test::processQtUntil(
-        [&] { return std::string(YUTF8OrEmpty(dispatcher_->serverList()->storedServerWithUID(desk->serverUid())->name())) == "Desk 2"; },
+        [&] { return std::string(YUTF8OrEmpty(dispatcher_->serverList()->storedServerWithUID(desk->serverUid())->name())) == "Studio"; },
         20));
 }
 

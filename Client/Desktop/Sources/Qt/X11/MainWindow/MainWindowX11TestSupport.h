@@ -5,6 +5,10 @@
 // X tools first and then calls startMainWindow(), and calls stopMainWindow() only once started_.
 
 #include "Client/Desktop/Sources/Shell/HVDispatcher.h"
+#include "Client/Desktop/Sources/Qt/HVQtBackend.h"
+#include "Client/Desktop/Sources/Qt/TestHarness/HVQtTestHarness.h"
+#include "Client/Desktop/Sources/Windows/MainWindow/HVMainWindow.h"
+#include "Client/Desktop/Sources/Windows/MainWindow/HVMainWindowBridge.h"
 #include "Client/Desktop/Sources/Shell/ShellTestSupport.h"
 #include "Client/Desktop/Sources/Windows/MainWindow/HVMainWindowController.h"
 #include "Client/Desktop/Sources/Models/Settings/HVAppSettingsController.h"
@@ -14,6 +18,9 @@
 #include "Engine/ServerList/Sidebar/NetScannerSidebarTestSupport.h"
 #include "Engine/ServerList/ServerListTestSupport.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
+
+#include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +53,24 @@ protected:
         dispatcher_->terminate();
         for (HVUIWindow* window : std::vector<HVUIWindow*>(HVApplication::shared()->windows())) window->close();
         HVUIBackend::setShared(nullptr);
+    }
+    HVMainWindow* window()
+    {
+        if (!controller_->bridge()) controller_->activate();
+        return YCastPtr<HVMainWindow>(controller_->bridge()->window());
+    }
+    // The window at its first size, in front, as the program opens it.
+    void openWindow()
+    {
+        window()->setFrame(YRect{0, 60, 800, 451});
+        controller_->activate();
+        QWidget* widget = HVQtBackend::widgetOf(window());
+        ASSERT_TRUE(halvane::test::processQtUntil(
+            [&] { return widget->windowHandle() && widget->windowHandle()->isExposed(); }, 30));
+        // A menu pops up for the window openbox made active; one of another closes at once.
+        widget->activateWindow();
+        ASSERT_TRUE(halvane::test::processQtUntil([&] { return widget->isActiveWindow(); }, 30));
+        driver_->settle();
     }
 
     bool started_ = false;

@@ -1,0 +1,232 @@
+// The program's computer list as a user works with it, under Xvfb with openbox and xdotool: the
+// search field filters the rows as the name is typed (after a click in it or Ctrl+F) and Escape
+// shows them all again; the window comes back where and as large as it was left after Quit, and
+// inside the screen when its saved frame no longer fits one.
+
+#include "Client/Desktop/Sources/Shell/ProgramRunTestSupport.h"
+#include "Tests/Support/ExternalCommand.h"
+#include "Tests/Support/ExternalTool.h"
+#include "Tests/Support/LoopbackPort.h"
+#include "Tests/Support/TestHome.h"
+#include "Tests/Support/VNCTestDisplay.h"
+#include "Tests/Support/X11WindowManager.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace halvane::test;
+
+namespace {
+
+using halvane::test::shell::ProgramRun;
+
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 1024;
+
+// Three stored computers and, when given, the main window's saved frame (bottom-left points), in
+// the data folder and the settings file. Input lines: the data folder, the settings file, the
+// frame or an empty line.
+const char* const kMainWindowProgramEntries = R"(
+import os, plistlib, sys
+data, settings, frame = open(sys.argv[1]).read().split("\n")[:3]
+os.makedirs(os.path.join(data, "servers"), exist_ok=True)
+for uid, name in (("S1", "Design Mac"), ("S2", "Lab Linux"), ("S3", "Lab (old)*")):
+    entry = dict(serverUid=uid, name=name, connectionType="connectionTypeVNC", address="10.1.2.3", port=5900)
+    with open(os.path.join(data, "servers", uid + ".hvserver"), "wb") as f:
+        plistlib.dump(entry, f, fmt=plistlib.FMT_BINARY)
+values = {}
+if os.path.exists(settings):
+    with open(settings, "rb") as f:
+        values = plistlib.load(f)
+if frame:
+    values["NSWindow Frame hv.window.autosave"] = frame
+with open(settings, "wb") as f:
+    plistlib.dump(values, f, fmt=plistlib.FMT_BINARY)
+print("ok")
+)";
+
+struct WindowGeometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+class HalvaneMainWindowProgram : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* tool : {"Xvfb", "openbox", "xdotool", "python3"})
+            HALVANE_REQUIRE_TOOL(tool);
+        program_ = halvaneProgramPath();
+        ASSERT_EQ(access(program_.c_str(), X_OK), 0) << program_;
+        VNCTestDisplay::Options options;
+        options.server = VNCTestDisplay::Server::None;
+        options.width = kScreenWidth;
+        options.height = kScreenHeight;
+        ASSERT_TRUE(display_.start(options)) << display_.error();
+        ASSERT_TRUE(startX11WindowManager(&display_, {"openbox", "--sm-disable"}, nullptr));
+        const std::string runtime = testHome() + "/runtime";
+        mkdir(runtime.c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        setenv("DISPLAY", display_.display().c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        ASSERT_NE(config, nullptr);
+        mkdir((std::string(config) + "/Halvane").c_str(), 0700);
+        settings_ = std::string(config) + "/Halvane/settings.plist";
+        // No update check reaches beyond loopback.
+        writeEntries("", "https://127.0.0.1:" + std::to_string(freeLoopbackPort()));
+    }
+    void TearDown() override
+    {
+        unsetenv("XDG_RUNTIME_DIR");
+        unsetenv("DISPLAY");
+        unsetenv("QT_QPA_PLATFORM");
+    }
+    void writeEntries(const std::string& frame, const std::string& downloadServer = "")
+    {
+        const std::string data = testHome() + "/.local/share/Halvane Zull";
+        const std::string input = data + "\n" + settings_ + "\n" + frame + "\n";
+        ASSERT_EQ(trimmed(runPython(kMainWindowProgramEntries, std::vector<uint8_t>(input.begin(), input.end()))), "ok");
+        if (downloadServer.empty()) return;
+        const std::string command = "python3 -c 'import plistlib, sys; v = plistlib.load(open(sys.argv[1], \"rb\")); "
+                                    "v[\"downloadServer\"] = sys.argv[2]; "
+                                    "plistlib.dump(v, open(sys.argv[1], \"wb\"), fmt=plistlib.FMT_BINARY)' '" +
+                                    settings_ + "' '" + downloadServer + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    int xdotool(const std::string& arguments) { return display_.run("xdotool " + arguments, 20); }
+    // The computer list's window, once the program shows it.
+    std::string listWindow(ProgramRun& run)
+    {
+        std::string window;
+        EXPECT_TRUE(run.waitForText("tableView laid out, updating columns.", 60)) << run.output();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (display_.run("xdotool search --sync --limit 1 --name '^Computer List$' 2>/dev/null", 20, &window) != 0)
+            if (std::chrono::steady_clock::now() > until) return "";
+        return window.substr(0, window.find('\n'));
+    }
+    WindowGeometry geometry(const std::string& window)
+    {
+        std::string out;
+        WindowGeometry found;
+        if (display_.run("xdotool getwindowgeometry --shell " + window, 10, &out) != 0) return found;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);) {
+            const size_t equals = line.find('=');
+            if (equals == std::string::npos) continue;
+            const std::string key = line.substr(0, equals);
+            const int value = std::atoi(line.c_str() + equals + 1);
+            if (key == "X") found.x = value;
+            else if (key == "Y") found.y = value;
+            else if (key == "WIDTH") found.width = value;
+            else if (key == "HEIGHT") found.height = value;
+        }
+        return found;
+    }
+    // Waits, a bounded time, until the window's geometry passes the test.
+    bool geometryBecomes(const std::string& window, const std::function<bool(const WindowGeometry&)>& done,
+                         WindowGeometry* seen)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            *seen = geometry(window);
+            if (done(*seen)) return true;
+            if (std::chrono::steady_clock::now() > until) return false;
+        }
+    }
+    void quit(ProgramRun& run, const std::string& window)
+    {
+        ASSERT_EQ(xdotool("windowactivate --sync " + window), 0);
+        ASSERT_EQ(xdotool("key ctrl+q"), 0);
+        ASSERT_EQ(run.wait(120.0), 0) << run.output();
+    }
+    std::string output(const char* name) const { return testHome() + "/" + name + ".log"; }
+
+    VNCTestDisplay display_;
+    std::string program_;
+    std::string settings_;
+};
+
+std::ostream& operator<<(std::ostream& out, const WindowGeometry& g)
+{
+    return out << g.width << "x" << g.height << "+" << g.x << "+" << g.y;
+}
+
+} // namespace
+
+TEST_F(HalvaneMainWindowProgram, TheSearchFieldFiltersTheRowsAsTheNameIsTyped)
+{
+    writeEntries("");
+    ProgramRun run({program_, "--yloglevel=debug"}, output("search"));
+    ASSERT_TRUE(run.started());
+    const std::string window = listWindow(run);
+    ASSERT_FALSE(window.empty()) << run.output();
+    ASSERT_EQ(xdotool("windowactivate --sync " + window), 0);
+    const WindowGeometry shown = geometry(window);
+    // The field ends the toolbar, below the menu bar, at the window's right edge.
+    ASSERT_EQ(xdotool("mousemove --window " + window + " " + std::to_string(shown.width - 60) + " 36 click 1"), 0);
+    ASSERT_EQ(xdotool("type --delay 40 lab"), 0);
+    EXPECT_TRUE(run.waitForText("search: 2 rows shown.", 30)) << run.output();
+    // Regular-expression characters are searched as they stand.
+    ASSERT_EQ(xdotool("type --delay 40 ' (old)*'"), 0);
+    EXPECT_TRUE(run.waitForText("search: 1 rows shown.", 30)) << run.output();
+    ASSERT_EQ(xdotool("key Escape"), 0);
+    EXPECT_TRUE(run.waitForText("search: 3 rows shown.", 30)) << run.output();
+
+    // Ctrl+F from the list, and a name typed there.
+    const size_t before = run.output().size();
+    ASSERT_EQ(xdotool("key ctrl+f"), 0);
+    ASSERT_EQ(xdotool("type --delay 40 design"), 0);
+    EXPECT_TRUE(run.waitUntil([&](const std::string& text) {
+        return text.find("search: 1 rows shown.", before) != std::string::npos;
+    }, 30)) << run.output();
+    quit(run, window);
+}
+
+TEST_F(HalvaneMainWindowProgram, TheWindowComesBackWhereAndAsLargeAsItWasLeft)
+{
+    writeEntries("");
+    WindowGeometry left;
+    {
+        ProgramRun run({program_, "--yloglevel=debug"}, output("frame-first"));
+        ASSERT_TRUE(run.started());
+        const std::string window = listWindow(run);
+        ASSERT_FALSE(window.empty()) << run.output();
+        // Moved and resized as through the window manager.
+        ASSERT_EQ(xdotool("windowsize " + window + " 930 540"), 0);
+        ASSERT_EQ(xdotool("windowmove " + window + " 210 170"), 0);
+        ASSERT_TRUE(geometryBecomes(window, [](const WindowGeometry& g) {
+            return g.width == 930 && g.height == 540 && g.x != 0;
+        }, &left)) << left;
+        quit(run, window);
+    }
+    {
+        ProgramRun run({program_, "--yloglevel=debug"}, output("frame-second"));
+        ASSERT_TRUE(run.started());
+        const std::string window = listWindow(run);
+        ASSERT_FALSE(window.empty()) << run.output();
+        WindowGeometry back;
+        EXPECT_TRUE(geometryBecomes(window, [&](const WindowGeometry& g) {
+            return g.width == left.width && g.height == left.height && std::abs(g.x - left.x) <= 2 &&
+                   std::abs(g.y - left.y) <= 2;
+        }, &back)) << "left " << left << ", back " << back;
+        quit(run, window);
+    }
+    // Saved on a larger screen, off this one's area: the window comes up whole on this screen.
+    writeEntries("2400 1500 2000 1400");
+    ProgramRun run({program_, "--yloglevel=debug"}, output("frame-third"));
+    ASSERT_TRUE(run.started());
+    const std::string window = listWindow(run);
+    ASSERT_FALSE(window.empty()) << run.output();
+    WindowGeometry fitted;
+    EXPECT_TRUE(geometryBecomes(window, [](const WindowGeometry& g) {
+        return g.width > 0 && g.x >= 0 && g.y >= 0 && g.x + g.width <= kScreenWidth && g.y + g.height <= kScreenHeight;
+    }, &fitted)) << fitted;
+    quit(run, window);
+}
