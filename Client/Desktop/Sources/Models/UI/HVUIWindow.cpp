@@ -129,7 +129,7 @@ void HVUIWindow::setContentView(HVView* view)
 
 HVResponder* HVUIWindow::nextResponder() const
 {
-    if (nextResponder_) return nextResponder_;
+    if (HVResponder* next = nextResponder_.get()) return next;
     return HVApplication::shared();
 }
 
