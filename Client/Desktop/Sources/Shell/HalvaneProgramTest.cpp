@@ -468,6 +468,43 @@ TEST_F(HalvaneProgram, QuitFromTheMenuEndsTheProgram)
     EXPECT_NE(run.output().find("cleaning ClassFactory."), std::string::npos) << run.output();
 }
 
+// "--help" and "--version" answer on standard output and end with 0 without a window (none
+// shows: the program would wait for its event loop); without a graphical session the window
+// program says so in one line and ends with 1, never the toolkit's abort.
+TEST_F(HalvaneProgram, HelpAndVersionAnswerAtOnceAndNoGraphicalSessionEndsInOneLine)
+{
+    const struct {
+        const char* option;
+        std::vector<std::string> expected;
+    } answers[] = {
+        {"--help", {"usage: halvane", "<output.png>", "--record FILE", "graphical session", "--yloglevel=<level>",
+                    "--ylogfile=<level>,<file>", "--ylog:mutemodule=<tag>", "--version"}},
+        {"--version", {"halvane 0."}},
+    };
+    for (const auto& answer : answers) {
+        ProgramRun run({program_, answer.option}, output(answer.option + 2));
+        ASSERT_TRUE(run.started());
+        EXPECT_EQ(run.wait(30.0), 0) << run.output();
+        for (const std::string& part : answer.expected)
+            EXPECT_NE(run.output().find(part), std::string::npos) << answer.option << ": " << part << "\n" << run.output();
+        EXPECT_EQ(run.output().find("applicationDidFinishLaunching"), std::string::npos) << run.output();
+    }
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    for (const std::vector<std::string>& start :
+         {std::vector<std::string>{program_}, std::vector<std::string>{program_, "vnc://127.0.0.1:5901"}}) {
+        ProgramRun run(start, output("no-display"));
+        ASSERT_TRUE(run.started());
+        EXPECT_EQ(run.wait(60.0), 1) << run.output();
+        const std::string said = run.output();
+        EXPECT_NE(said.find("halvane: the window program needs a graphical session"), std::string::npos) << said;
+        EXPECT_NE(said.find("halvane <URL> <output.png>"), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(said.find("Reinstalling"), std::string::npos) << said;
+        std::remove(output("no-display").c_str());
+    }
+}
+
 // The connection dialog in the program against Xvnc with VNC authentication: the password typed
 // with xdotool on the program's display and Return connect; a wrong one shows the
 // authentication error, and Reconnect (Return again) asks anew.
