@@ -1082,6 +1082,24 @@ with open(settings, "wb") as f:
 print("ok")
 )";
 
+// One stored VESK computer ("F1", "Files Computer") at the port given, in a main window of
+// 1200 x 400. Input lines: the data folder, the settings file, the agent's port.
+const char* const kHalvaneProgramFilesEntry = R"(
+import os, plistlib, sys
+data, settings, port = open(sys.argv[1]).read().split("\n")[:3]
+os.makedirs(os.path.join(data, "servers"), exist_ok=True)
+entry = {"serverUid": "F1", "name": "Files Computer", "connectionType": "connectionTypeHVP",
+         "address": "127.0.0.1", "hvp.port": int(port)}
+with open(os.path.join(data, "servers", "F1.hvserver"), "wb") as f:
+    plistlib.dump(entry, f, fmt=plistlib.FMT_BINARY)
+with open(settings, "rb") as f:
+    values = plistlib.load(f)
+values.update({"mac.mainWindowWidth": 1200, "mac.mainWindowHeight": 400})
+with open(settings, "wb") as f:
+    plistlib.dump(values, f, fmt=plistlib.FMT_BINARY)
+print("ok")
+)";
+
 // The actions pane's left edge in the main window of the size above, and the middle of its first
 // action's row under the header of a selection of several computers.
 constexpr int kWallActionsPaneX = 1000;
@@ -1104,6 +1122,86 @@ int64_t programPixelsNear(const RGBImage& image, uint32_t colour)
 }
 
 } // namespace
+
+// The File Manager of a VESK computer, opened from the computer list and closed by its X and by
+// Ctrl+W: keys and shortcuts typed afterwards in the windows left (the list, Preferences opened
+// and closed too) are taken, and the program runs on until it is quit. The closed windows'
+// menus once sent the next shortcut's validation to their destroyed controllers.
+TEST_F(HalvaneProgram, KeysAndShortcutsAfterTheFileManagerClosedReachOnlyTheWindowsLeft)
+{
+    for (const char* tool : {"xdotool", "xwd", "python3"})
+        HALVANE_REQUIRE_TOOL(tool);
+    hvp_session_test::AgentLogin login;
+    login.channels = R"({"FILE":{"result":0,"root":"served","separator":"/"}})";
+    TestDaemon agent{"hvp-agent"};
+    agent.writeFile("scenario.json", hvp_session_test::script({login, login}));
+    mkdir(agent.path("served").c_str(), 0700);
+    agent.writeFile("served/remote.txt", "remote");
+    ASSERT_EQ(agent.start({"/usr/bin/python3", hvp_client_test::agentFolder() + "/hvp_agent.py", "scenario.json"}, 0), "");
+    const std::string data = testHome() + "/.local/share/Halvane Zull";
+    const std::string settings = std::string(std::getenv("XDG_CONFIG_HOME")) + "/Halvane/settings.plist";
+    const std::string input = data + "\n" + settings + "\n" + std::to_string(agent.port()) + "\n";
+    ASSERT_EQ(trimmed(runPython(kHalvaneProgramFilesEntry, std::vector<uint8_t>(input.begin(), input.end()))), "ok");
+
+    ProgramRun run({program_, "--yloglevel=debug"}, output("files"));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitForText("tableView laid out, updating columns.", 30)) << run.output();
+    std::string list;
+    ASSERT_TRUE(findWindow("^Computer List$", &list)) << run.output();
+    ASSERT_EQ(xdotool("windowactivate --sync " + list), 0);
+    const auto listPicture = [&] { return programWindowPicture(display_, list); };
+    RGBImage before;
+    ASSERT_TRUE(programWaitUntil([&] { return !(before = listPicture()).empty(); }, 20));
+    ASSERT_EQ(xdotool("mousemove --window " + list + " " + std::to_string(kRoadSidebarWidth + 300) + " " +
+                      std::to_string(kRoadHeaderHeight + kRoadRowHeight / 2) + " click 1"),
+              0);
+    RGBImage one;
+    ASSERT_TRUE(programWaitUntil([&] { one = listPicture(); return !one.empty() && one.rgb != before.rgb; }, 30));
+    programWriteScreenshot(one, "files-list-one");
+
+    // Keys and shortcuts in the window given: typing, Select All, Copy, Edit Computer (whose sheet
+    // Escape closes), a menu opened and closed; then Preferences by its shortcut, shown and closed
+    // by Ctrl+W: the keys before it were taken. No crash report on the way.
+    std::string preferences;
+    const auto typeInto = [&](const std::string& name, const char* step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(activate(name), 0) << run.output();
+        for (const char* keys : {"a", "Down", "ctrl+a", "ctrl+c", "ctrl+e", "Escape", "F2", "Escape", "F10", "Escape"})
+            ASSERT_EQ(xdotool(std::string("key --delay 40 ") + keys), 0);
+        ASSERT_EQ(xdotool("key ctrl+comma"), 0);
+        ASSERT_TRUE(findWindow("^Preferences$", &preferences)) << run.output();
+        ASSERT_EQ(activate("^Preferences$"), 0);
+        ASSERT_EQ(xdotool("key ctrl+w"), 0);
+        ASSERT_TRUE(programWaitUntil([&] {
+            return xdotool("search --onlyvisible --name '^Preferences$' >/dev/null 2>&1") != 0;
+        }, 30)) << run.output();
+        for (const char* report : {"runtime error", "AddressSanitizer", "SIGSEGV", "Crash"})
+            ASSERT_EQ(run.output().find(report), std::string::npos) << step << "\n" << run.output();
+    };
+    // The pane's File Transfer opens the File Manager; closed by its X (the window manager's
+    // Alt+F4) the first time, by Ctrl+W the second.
+    for (const char* close : {"alt+F4", "ctrl+w"}) {
+        SCOPED_TRACE(close);
+        ASSERT_EQ(activate("^Computer List$"), 0);
+        ASSERT_EQ(xdotool("mousemove --window " + list + " 1076 180 click 1"), 0);
+        std::string manager;
+        ASSERT_TRUE(findWindow("^File Manager - Files Computer$", &manager)) << run.output();
+        ASSERT_TRUE(run.waitForText("updating shares.", 30)) << run.output();
+        ASSERT_NO_FATAL_FAILURE(typeInto("^File Manager - Files Computer$", "in the File Manager"));
+        programWriteScreenshot(programWindowPicture(display_, manager), "files-manager");
+        ASSERT_EQ(activate("^File Manager - Files Computer$"), 0);
+        ASSERT_EQ(xdotool(std::string("key ") + close), 0);
+        ASSERT_TRUE(programWaitUntil([&] {
+            return xdotool("search --onlyvisible --name '^File Manager - Files Computer$' >/dev/null 2>&1") != 0;
+        }, 30)) << run.output();
+        ASSERT_NO_FATAL_FAILURE(typeInto("^Computer List$", "in the list after the File Manager closed"));
+    }
+    // And after Preferences closed (each step above closed it too).
+    ASSERT_NO_FATAL_FAILURE(typeInto("^Computer List$", "in the list after Preferences closed"));
+    ASSERT_EQ(activate("^Computer List$"), 0);
+    ASSERT_EQ(xdotool("key ctrl+q"), 0);
+    EXPECT_EQ(run.wait(120.0), 0) << run.output();
+}
 
 // Four stored VNC computers (Xvnc, each desktop of its own colour), all selected in the list and
 // shown together by the actions pane's MultiView: the wall's window opens with a tile for each,
