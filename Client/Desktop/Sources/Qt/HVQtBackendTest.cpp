@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -582,12 +583,13 @@ public:
         performed.emplace_back(selector);
         return true;
     }
-    bool validateAction(std::string_view, bool* enabled) const override
+    bool validateAction(std::string_view selector, bool* enabled) const override
     {
-        *enabled = true;
+        *enabled = refused.count(std::string(selector)) == 0;
         return true;
     }
     std::vector<std::string> performed;
+    std::set<std::string> refused;
 };
 
 } // namespace
@@ -642,6 +644,55 @@ TEST_F(QtBackend, ArrowAndDeleteKeyEquivalentsOfAWindowsMenuAnswerTheKeys)
     halvane::test::processQtPending();
     EXPECT_EQ(edit->text().toStdString(), "nam");
     EXPECT_EQ(recorder->performed.size(), 3u);
+    window->close();
+    HVApplication::shared()->setMainMenu(nullptr);
+}
+
+// A key equivalent two items of one window's menus share (Edit Computer in the Edit menu, Edit in
+// the Actions menu, both Ctrl+E) still acts: the first enabled one takes it, the other shows it.
+// Qt would take a key two enabled actions share for neither.
+TEST_F(QtBackend, AKeyEquivalentTwoItemsOfAWindowShareActsOnTheFirstEnabledOne)
+{
+    YSmartPtr<ActionRecorder> recorder = YMake<ActionRecorder>();
+    auto item = [&](const char* title, const char* selector) {
+        YSmartPtr<HVMenuItem> made = YMake<HVMenuItem>(text(title).get(), selector, "e");
+        made->setTarget(recorder.get());
+        YSmartPtr<HVMenu> menu = YMake<HVMenu>(text(title).get());
+        menu->addItem(made.get());
+        return menu;
+    };
+    setMainMenuOf({item("Edit", "editComputer:"), item("Actions", "editAction:")});
+    YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{0, 0, 300, 200});
+    window->makeKeyAndOrderFront();
+    QWidget* content = HVQtBackend::widgetOf(window->contentView());
+    ASSERT_TRUE(content);
+    content->window()->activateWindow();
+    ASSERT_TRUE(halvane::test::processQtUntil([&] { return content->window()->isActiveWindow(); }));
+    const auto press = [&] {
+        QTest::keyClick(content, Qt::Key_E, Qt::ControlModifier);
+        halvane::test::processQtPending();
+    };
+    press();
+    EXPECT_EQ(recorder->performed, (std::vector<std::string>{"editComputer:"}));
+    // The first disabled: the other takes the key.
+    recorder->refused.insert("editComputer:");
+    press();
+    EXPECT_EQ(recorder->performed, (std::vector<std::string>{"editComputer:", "editAction:"}));
+    recorder->refused = {"editComputer:", "editAction:"};
+    press();
+    EXPECT_EQ(recorder->performed.size(), 2u);
+    recorder->refused.clear();
+    press();
+    EXPECT_EQ(recorder->performed.back(), "editComputer:");
+    // Both show the key in their menus.
+    QMenuBar* bar = content->window()->findChild<QMenuBar*>();
+    ASSERT_TRUE(bar);
+    std::vector<std::string> shown;
+    for (QAction* top : bar->actions())
+        if (QMenu* menu = top->menu())
+            for (QAction* action : menu->actions())
+                shown.push_back((action->text() + "|" + action->shortcut().toString()).toStdString());
+    EXPECT_EQ(shown, (std::vector<std::string>{"Edit|Ctrl+E", "Actions\tCtrl+E|"}));
     window->close();
     HVApplication::shared()->setMainMenu(nullptr);
 }
