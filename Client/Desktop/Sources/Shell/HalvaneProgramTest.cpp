@@ -1198,6 +1198,9 @@ TEST_F(HalvaneProgram, KeysAndShortcutsAfterTheFileManagerClosedReachOnlyTheWind
     }
     // And after Preferences closed (each step above closed it too).
     ASSERT_NO_FATAL_FAILURE(typeInto("^Computer List$", "in the list after Preferences closed"));
+    // Ctrl+E, which the Edit menu (Edit Computer...) and the Actions menu (Edit) both show, edits
+    // the selected computer: its sheet shows, and Escape closes it unsaved.
+    EXPECT_NE(run.output().find("settings editor returns with code 0."), std::string::npos) << run.output();
     ASSERT_EQ(activate("^Computer List$"), 0);
     ASSERT_EQ(xdotool("key ctrl+q"), 0);
     EXPECT_EQ(run.wait(120.0), 0) << run.output();
