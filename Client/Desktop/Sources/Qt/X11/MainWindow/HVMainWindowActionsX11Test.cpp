@@ -57,13 +57,14 @@ struct ShownItem {
 
 void PrintTo(const ShownItem& item, std::ostream* out) { *out << item.title << (item.enabled ? "" : " (grey)"); }
 
-// The items a shown menu lists, without its separators.
+// The items a shown menu lists, without its separators, by their titles (a shortcut another item
+// of the window takes is shown after a tab).
 std::vector<ShownItem> shownItems(const QMenu* menu)
 {
     std::vector<ShownItem> items;
     for (QAction* action : menu->actions())
         if (!action->isSeparator() && action->isVisible())
-            items.push_back({action->text().toStdString(), action->isEnabled()});
+            items.push_back({action->text().section(QLatin1Char('\t'), 0, 0).toStdString(), action->isEnabled()});
     return items;
 }
 
