@@ -198,6 +198,11 @@ protected:
     // most a minute.
     // Defined beside the test that uses it.
     void closeBusyViewer(ProgramRun& run, int attempt, double* seconds);
+    // Writes the stored computers, one a line (see kHalvaneProgramListEntries).
+    void writeListEntries(const std::string& entries);
+    // Once the program's list is laid out: the list's window, active, with its first row clicked
+    // and drawn selected (written as <name>-list-one.png).
+    void selectFirstRowOfList(ProgramRun& run, const std::string& name, std::string* list, RGBImage* one);
     bool findWindow(const std::string& name, std::string* window)
     {
         const auto searchUntil = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -1063,35 +1068,19 @@ TEST_F(HalvaneProgram, AStoredComputerOpenedFromTheComputerListRunsItsWholeSessi
 
 namespace {
 
-// Stored VNC computers "Wall 1" ... in the program's data folder, one a port, and the main window's
-// content size of the list test above. Input lines: the data folder, the settings file, the ports.
-const char* const kHalvaneProgramWallEntries = R"(
+// Stored computers in the program's data folder, one a line after the data folder's and the
+// settings file's: its UID, name, connection type, port key and port, separated by tabs, each at
+// 127.0.0.1; and the main window's size of 1200 x 400 in the settings.
+const char* const kHalvaneProgramListEntries = R"(
 import os, plistlib, sys
-data, settings, ports = open(sys.argv[1]).read().split("\n")[:3]
+lines = open(sys.argv[1]).read().split("\n")
+data, settings = lines[:2]
 os.makedirs(os.path.join(data, "servers"), exist_ok=True)
-for n, port in enumerate(ports.split(), 1):
-    entry = dict(serverUid="W%d" % n, name="Wall %d" % n, connectionType="connectionTypeVNC",
-                 address="127.0.0.1", port=int(port))
-    with open(os.path.join(data, "servers", "W%d.hvserver" % n), "wb") as f:
+for line in filter(None, lines[2:]):
+    uid, name, kind, key, port = line.split("\t")
+    entry = {"serverUid": uid, "name": name, "connectionType": kind, "address": "127.0.0.1", key: int(port)}
+    with open(os.path.join(data, "servers", uid + ".hvserver"), "wb") as f:
         plistlib.dump(entry, f, fmt=plistlib.FMT_BINARY)
-with open(settings, "rb") as f:
-    values = plistlib.load(f)
-values.update({"mac.mainWindowWidth": 1200, "mac.mainWindowHeight": 400})
-with open(settings, "wb") as f:
-    plistlib.dump(values, f, fmt=plistlib.FMT_BINARY)
-print("ok")
-)";
-
-// One stored VESK computer ("F1", "Files Computer") at the port given, in a main window of
-// 1200 x 400. Input lines: the data folder, the settings file, the agent's port.
-const char* const kHalvaneProgramFilesEntry = R"(
-import os, plistlib, sys
-data, settings, port = open(sys.argv[1]).read().split("\n")[:3]
-os.makedirs(os.path.join(data, "servers"), exist_ok=True)
-entry = {"serverUid": "F1", "name": "Files Computer", "connectionType": "connectionTypeHVP",
-         "address": "127.0.0.1", "hvp.port": int(port)}
-with open(os.path.join(data, "servers", "F1.hvserver"), "wb") as f:
-    plistlib.dump(entry, f, fmt=plistlib.FMT_BINARY)
 with open(settings, "rb") as f:
     values = plistlib.load(f)
 values.update({"mac.mainWindowWidth": 1200, "mac.mainWindowHeight": 400})
@@ -1123,6 +1112,29 @@ int64_t programPixelsNear(const RGBImage& image, uint32_t colour)
 
 } // namespace
 
+void HalvaneProgram::writeListEntries(const std::string& entries)
+{
+    const std::string data = testHome() + "/.local/share/Halvane Zull";
+    const std::string settings = std::string(std::getenv("XDG_CONFIG_HOME")) + "/Halvane/settings.plist";
+    const std::string input = data + "\n" + settings + "\n" + entries;
+    ASSERT_EQ(trimmed(runPython(kHalvaneProgramListEntries, std::vector<uint8_t>(input.begin(), input.end()))), "ok");
+}
+
+void HalvaneProgram::selectFirstRowOfList(ProgramRun& run, const std::string& name, std::string* list, RGBImage* one)
+{
+    ASSERT_TRUE(run.waitForText("tableView laid out, updating columns.", 30)) << run.output();
+    ASSERT_TRUE(findWindow("^Computer List$", list)) << run.output();
+    ASSERT_EQ(xdotool("windowactivate --sync " + *list), 0);
+    const auto listPicture = [&] { return programWindowPicture(display_, *list); };
+    RGBImage before;
+    ASSERT_TRUE(programWaitUntil([&] { return !(before = listPicture()).empty(); }, 20));
+    ASSERT_EQ(xdotool("mousemove --window " + *list + " " + std::to_string(kRoadSidebarWidth + 300) + " " +
+                      std::to_string(kRoadHeaderHeight + kRoadRowHeight / 2) + " click 1"),
+              0);
+    ASSERT_TRUE(programWaitUntil([&] { *one = listPicture(); return !one->empty() && one->rgb != before.rgb; }, 30));
+    programWriteScreenshot(*one, name + "-list-one");
+}
+
 // The File Manager of a VESK computer, opened from the computer list and closed by its X and by
 // Ctrl+W: keys and shortcuts typed afterwards in the windows left (the list, Preferences opened
 // and closed too) are taken, and the program runs on until it is quit. The closed windows'
@@ -1138,26 +1150,14 @@ TEST_F(HalvaneProgram, KeysAndShortcutsAfterTheFileManagerClosedReachOnlyTheWind
     mkdir(agent.path("served").c_str(), 0700);
     agent.writeFile("served/remote.txt", "remote");
     ASSERT_EQ(agent.start({"/usr/bin/python3", hvp_client_test::agentFolder() + "/hvp_agent.py", "scenario.json"}, 0), "");
-    const std::string data = testHome() + "/.local/share/Halvane Zull";
-    const std::string settings = std::string(std::getenv("XDG_CONFIG_HOME")) + "/Halvane/settings.plist";
-    const std::string input = data + "\n" + settings + "\n" + std::to_string(agent.port()) + "\n";
-    ASSERT_EQ(trimmed(runPython(kHalvaneProgramFilesEntry, std::vector<uint8_t>(input.begin(), input.end()))), "ok");
+    ASSERT_NO_FATAL_FAILURE(
+        writeListEntries("F1\tFiles Computer\tconnectionTypeHVP\thvp.port\t" + std::to_string(agent.port()) + "\n"));
 
     ProgramRun run({program_, "--yloglevel=debug"}, output("files"));
     ASSERT_TRUE(run.started());
-    ASSERT_TRUE(run.waitForText("tableView laid out, updating columns.", 30)) << run.output();
     std::string list;
-    ASSERT_TRUE(findWindow("^Computer List$", &list)) << run.output();
-    ASSERT_EQ(xdotool("windowactivate --sync " + list), 0);
-    const auto listPicture = [&] { return programWindowPicture(display_, list); };
-    RGBImage before;
-    ASSERT_TRUE(programWaitUntil([&] { return !(before = listPicture()).empty(); }, 20));
-    ASSERT_EQ(xdotool("mousemove --window " + list + " " + std::to_string(kRoadSidebarWidth + 300) + " " +
-                      std::to_string(kRoadHeaderHeight + kRoadRowHeight / 2) + " click 1"),
-              0);
     RGBImage one;
-    ASSERT_TRUE(programWaitUntil([&] { one = listPicture(); return !one.empty() && one.rgb != before.rgb; }, 30));
-    programWriteScreenshot(one, "files-list-one");
+    ASSERT_NO_FATAL_FAILURE(selectFirstRowOfList(run, "files", &list, &one));
 
     // Keys and shortcuts in the window given: typing, Select All, Copy, Edit Computer (whose sheet
     // Escape closes), a menu opened and closed; then Preferences by its shortcut, shown and closed
@@ -1216,37 +1216,25 @@ TEST_F(HalvaneProgram, MultiViewOfFourSelectedComputersShowsEachDesktopOnTheWall
         HALVANE_REQUIRE_TOOL(tool);
     const uint32_t colours[] = {0xC03030, 0x30A040, 0x3050C0, 0xC0A020};
     VNCTestDisplay servers[4];
-    std::string ports;
+    std::string entries;
     for (size_t i = 0; i < 4; ++i) {
         ASSERT_NO_FATAL_FAILURE(startXvnc(servers[i], ""));
         char colour[16];
         std::snprintf(colour, sizeof colour, "#%06x", colours[i]);
         ASSERT_EQ(servers[i].run(std::string("xsetroot -solid '") + colour + "'"), 0);
-        ports += std::to_string(servers[i].port()) + " ";
+        const std::string n = std::to_string(i + 1);
+        entries += "W" + n + "\tWall " + n + "\tconnectionTypeVNC\tport\t" + std::to_string(servers[i].port()) + "\n";
     }
-    const std::string data = testHome() + "/.local/share/Halvane Zull";
-    const std::string settings = std::string(std::getenv("XDG_CONFIG_HOME")) + "/Halvane/settings.plist";
-    const std::string input = data + "\n" + settings + "\n" + ports + "\n";
-    ASSERT_EQ(trimmed(runPython(kHalvaneProgramWallEntries, std::vector<uint8_t>(input.begin(), input.end()))), "ok");
+    ASSERT_NO_FATAL_FAILURE(writeListEntries(entries));
 
     ProgramRun run({program_, "--yloglevel=debug"}, output("wall"));
     ASSERT_TRUE(run.started());
-    ASSERT_TRUE(run.waitForText("tableView laid out, updating columns.", 30)) << run.output();
-    std::string list;
-    ASSERT_TRUE(findWindow("^Computer List$", &list)) << run.output();
-    ASSERT_EQ(xdotool("windowactivate --sync " + list), 0);
-    const auto listPicture = [&] { return programWindowPicture(display_, list); };
-
     // The first row clicked and the last one shift-clicked: the actions pane offers the four
     // computers' actions, MultiView among them.
-    RGBImage before;
-    ASSERT_TRUE(programWaitUntil([&] { return !(before = listPicture()).empty(); }, 20));
-    ASSERT_EQ(xdotool("mousemove --window " + list + " " + std::to_string(kRoadSidebarWidth + 300) + " " +
-                      std::to_string(kRoadHeaderHeight + kRoadRowHeight / 2) + " click 1"),
-              0);
+    std::string list;
     RGBImage one;
-    ASSERT_TRUE(programWaitUntil([&] { one = listPicture(); return !one.empty() && one.rgb != before.rgb; }, 30));
-    programWriteScreenshot(one, "wall-list-one");
+    ASSERT_NO_FATAL_FAILURE(selectFirstRowOfList(run, "wall", &list, &one));
+    const auto listPicture = [&] { return programWindowPicture(display_, list); };
     ASSERT_EQ(xdotool("mousemove --window " + list + " " + std::to_string(kRoadSidebarWidth + 300) + " " +
                       std::to_string(kRoadHeaderHeight + 3 * kRoadRowHeight + kRoadRowHeight / 2) +
                       " keydown shift click 1 keyup shift"),
