@@ -198,6 +198,10 @@ protected:
     // most a minute.
     // Defined beside the test that uses it.
     void closeBusyViewer(ProgramRun& run, int attempt, double* seconds);
+    // Keys and shortcuts typed in the window of that title: typing, Select All, Copy, Edit
+    // Computer (whose sheet Escape closes), F2 and F10 with Escape; then Preferences by its
+    // shortcut, shown and closed by Ctrl+W: the keys before it were taken. No crash report.
+    void typeAndTakePreferences(ProgramRun& run, const std::string& name, const char* step);
     // Writes the stored computers, one a line (see kHalvaneProgramListEntries).
     void writeListEntries(const std::string& entries);
     // Once the program's list is laid out: the list's window, active, with its first row clicked
@@ -1112,6 +1116,24 @@ int64_t programPixelsNear(const RGBImage& image, uint32_t colour)
 
 } // namespace
 
+void HalvaneProgram::typeAndTakePreferences(ProgramRun& run, const std::string& name, const char* step)
+{
+    SCOPED_TRACE(step);
+    ASSERT_EQ(activate(name), 0) << run.output();
+    for (const char* keys : {"a", "Down", "ctrl+a", "ctrl+c", "ctrl+e", "Escape", "F2", "Escape", "F10", "Escape"})
+        ASSERT_EQ(xdotool(std::string("key --delay 40 ") + keys), 0);
+    ASSERT_EQ(xdotool("key ctrl+comma"), 0);
+    std::string preferences;
+    ASSERT_TRUE(findWindow("^Preferences$", &preferences)) << run.output();
+    ASSERT_EQ(activate("^Preferences$"), 0);
+    ASSERT_EQ(xdotool("key ctrl+w"), 0);
+    ASSERT_TRUE(programWaitUntil([&] {
+        return xdotool("search --onlyvisible --name '^Preferences$' >/dev/null 2>&1") != 0;
+    }, 30)) << run.output();
+    for (const char* report : {"runtime error", "AddressSanitizer", "SIGSEGV", "Crash"})
+        ASSERT_EQ(run.output().find(report), std::string::npos) << step << "\n" << run.output();
+}
+
 void HalvaneProgram::writeListEntries(const std::string& entries)
 {
     const std::string data = testHome() + "/.local/share/Halvane Zull";
@@ -1159,25 +1181,6 @@ TEST_F(HalvaneProgram, KeysAndShortcutsAfterTheFileManagerClosedReachOnlyTheWind
     RGBImage one;
     ASSERT_NO_FATAL_FAILURE(selectFirstRowOfList(run, "files", &list, &one));
 
-    // Keys and shortcuts in the window given: typing, Select All, Copy, Edit Computer (whose sheet
-    // Escape closes), a menu opened and closed; then Preferences by its shortcut, shown and closed
-    // by Ctrl+W: the keys before it were taken. No crash report on the way.
-    std::string preferences;
-    const auto typeInto = [&](const std::string& name, const char* step) {
-        SCOPED_TRACE(step);
-        ASSERT_EQ(activate(name), 0) << run.output();
-        for (const char* keys : {"a", "Down", "ctrl+a", "ctrl+c", "ctrl+e", "Escape", "F2", "Escape", "F10", "Escape"})
-            ASSERT_EQ(xdotool(std::string("key --delay 40 ") + keys), 0);
-        ASSERT_EQ(xdotool("key ctrl+comma"), 0);
-        ASSERT_TRUE(findWindow("^Preferences$", &preferences)) << run.output();
-        ASSERT_EQ(activate("^Preferences$"), 0);
-        ASSERT_EQ(xdotool("key ctrl+w"), 0);
-        ASSERT_TRUE(programWaitUntil([&] {
-            return xdotool("search --onlyvisible --name '^Preferences$' >/dev/null 2>&1") != 0;
-        }, 30)) << run.output();
-        for (const char* report : {"runtime error", "AddressSanitizer", "SIGSEGV", "Crash"})
-            ASSERT_EQ(run.output().find(report), std::string::npos) << step << "\n" << run.output();
-    };
     // The pane's File Transfer opens the File Manager; closed by its X (the window manager's
     // Alt+F4) the first time, by Ctrl+W the second.
     for (const char* close : {"alt+F4", "ctrl+w"}) {
@@ -1187,17 +1190,17 @@ TEST_F(HalvaneProgram, KeysAndShortcutsAfterTheFileManagerClosedReachOnlyTheWind
         std::string manager;
         ASSERT_TRUE(findWindow("^File Manager - Files Computer$", &manager)) << run.output();
         ASSERT_TRUE(run.waitForText("updating shares.", 30)) << run.output();
-        ASSERT_NO_FATAL_FAILURE(typeInto("^File Manager - Files Computer$", "in the File Manager"));
+        ASSERT_NO_FATAL_FAILURE(typeAndTakePreferences(run, "^File Manager - Files Computer$", "in the File Manager"));
         programWriteScreenshot(programWindowPicture(display_, manager), "files-manager");
         ASSERT_EQ(activate("^File Manager - Files Computer$"), 0);
         ASSERT_EQ(xdotool(std::string("key ") + close), 0);
         ASSERT_TRUE(programWaitUntil([&] {
             return xdotool("search --onlyvisible --name '^File Manager - Files Computer$' >/dev/null 2>&1") != 0;
         }, 30)) << run.output();
-        ASSERT_NO_FATAL_FAILURE(typeInto("^Computer List$", "in the list after the File Manager closed"));
+        ASSERT_NO_FATAL_FAILURE(typeAndTakePreferences(run, "^Computer List$", "in the list after the File Manager closed"));
     }
     // And after Preferences closed (each step above closed it too).
-    ASSERT_NO_FATAL_FAILURE(typeInto("^Computer List$", "in the list after Preferences closed"));
+    ASSERT_NO_FATAL_FAILURE(typeAndTakePreferences(run, "^Computer List$", "in the list after Preferences closed"));
     // Ctrl+E, which the Edit menu (Edit Computer...) and the Actions menu (Edit) both show, edits
     // the selected computer: its sheet shows, and Escape closes it unsaved.
     EXPECT_NE(run.output().find("settings editor returns with code 0."), std::string::npos) << run.output();
@@ -1442,6 +1445,46 @@ void HalvaneProgram::closeBusyViewer(ProgramRun& run, int attempt, double* secon
     ASSERT_TRUE(watch.waitForText("UnmapNotify", 30)) << watch.output();
     *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(close.wait(10), 0);
+}
+
+// A viewer, opened by a later start's URL beside the computer list, closed by its window's X (the
+// window manager's Alt+F4) after keys typed in it: keys and shortcuts in the list afterwards are
+// taken, and the program runs on until it is quit.
+TEST_F(HalvaneProgram, KeysAndShortcutsAfterAViewerClosedReachOnlyTheWindowsLeft)
+{
+    for (const char* tool : {"xdotool", "xwd", "xsetroot"})
+        HALVANE_REQUIRE_TOOL(tool);
+    for (const std::string& tool : VNCTestDisplay::missingTools(VNCTestDisplay::Server::X11vnc))
+        HALVANE_REQUIRE_TOOL(tool.c_str());
+    VNCTestDisplay server;
+    ASSERT_NO_FATAL_FAILURE(startX11vncOneToOne(server));
+    ProgramRun run({program_, "--yloglevel=debug"}, output("viewer-closed"));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitForText("applicationDidFinishLaunching.")) << run.output();
+    ASSERT_EQ(activate("^Computer List$"), 0);
+    ProgramRun later({program_, "vnc://127.0.0.1:" + std::to_string(server.port())}, output("viewer-closed-later"));
+    ASSERT_TRUE(later.started());
+    EXPECT_EQ(later.wait(60.0), 0) << later.output();
+    // A link from outside: one question first, Connect.
+    ASSERT_TRUE(run.waitForText("asking before connecting to 127.0.0.1 (from outside).")) << run.output();
+    ASSERT_EQ(activate("Connect to 127.0.0.1?"), 0);
+    ASSERT_EQ(xdotool("key Return"), 0);
+    std::string viewer;
+    ASSERT_NO_FATAL_FAILURE(viewerWindow(run, &viewer));
+    ASSERT_EQ(xdotool("windowactivate --sync " + viewer), 0);
+    for (const char* keys : {"a", "ctrl+a", "F10", "Escape"}) ASSERT_EQ(xdotool(std::string("key --delay 40 ") + keys), 0);
+    ASSERT_EQ(xdotool("key alt+F4"), 0);
+    ASSERT_TRUE(run.waitForText("0 connections now active.", 60)) << run.output();
+    ASSERT_TRUE(programWaitUntil([&] {
+        return xdotool("search --onlyvisible --name '\\(VNC\\)' >/dev/null 2>&1") != 0;
+    }, 30)) << run.output();
+    ASSERT_NO_FATAL_FAILURE(typeAndTakePreferences(run, "^Computer List$", "in the list after the viewer closed"));
+    ASSERT_EQ(activate("^Computer List$"), 0);
+    ASSERT_EQ(xdotool("key ctrl+q"), 0);
+    const int status = run.wait(120.0);
+    // The sanitized program counts what the software OpenGL driver keeps at exit as leaks.
+    const bool driverLeaks = run.output().find("LeakSanitizer: detected memory leaks") != std::string::npos;
+    EXPECT_EQ(status, driverLeaks ? 1 : 0) << run.output();
 }
 
 namespace {
