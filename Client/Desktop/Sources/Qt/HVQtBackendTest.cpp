@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
@@ -33,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -590,12 +592,13 @@ public:
         performed.emplace_back(selector);
         return true;
     }
-    bool validateAction(std::string_view, bool* enabled) const override
+    bool validateAction(std::string_view selector, bool* enabled) const override
     {
-        *enabled = true;
+        *enabled = refused.count(std::string(selector)) == 0;
         return true;
     }
     std::vector<std::string> performed;
+    std::set<std::string> refused;
 };
 
 } // namespace
@@ -650,6 +653,177 @@ TEST_F(QtBackend, ArrowAndDeleteKeyEquivalentsOfAWindowsMenuAnswerTheKeys)
     halvane::test::processQtPending();
     EXPECT_EQ(edit->text().toStdString(), "nam");
     EXPECT_EQ(recorder->performed.size(), 3u);
+    window->close();
+    HVApplication::shared()->setMainMenu(nullptr);
+}
+
+namespace {
+
+// A window's controller: the window's next responder, and the target of its Close item, which
+// closes the window and lets it go (the last hold on both), as a controller does at its end.
+class ClosingController : public HVResponder {
+public:
+    ClosingController() : window(YMake<HVUIWindow>(YRect{0, 0, 300, 200})) { window->setNextResponder(this); }
+    bool performAction(std::string_view selector, YObject*) override
+    {
+        if (selector != "closeOwn:") return false;
+        end();
+        return true;
+    }
+    bool validateAction(std::string_view selector, bool* enabled) const override
+    {
+        *enabled = true;
+        return selector == "closeOwn:";
+    }
+    void end()
+    {
+        YSmartPtr<ClosingController> keep(this);
+        if (!window) return;
+        window->close();
+        window = nullptr;
+        if (self) self = nullptr;
+    }
+    YSmartPtr<HVUIWindow> window;
+    YSmartPtr<ClosingController> self;
+};
+
+// The window's menu bar's first menu, opened as a click opens it.
+QMenu* openFirstMenu(HVUIWindow* window)
+{
+    QWidget* shown = HVQtBackend::widgetOf(window->contentView())->window();
+    QMenuBar* bar = shown->findChild<QMenuBar*>();
+    if (!bar || bar->actions().isEmpty()) return nullptr;
+    QAction* top = bar->actions().first();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+    halvane::test::processQtUntil([&] { return top->menu() && top->menu()->isVisible(); }, 10);
+    return top->menu() && top->menu()->isVisible() ? top->menu() : nullptr;
+}
+
+} // namespace
+
+// A window and its controller that go while the window's menu is open, from its own menu, or from
+// another window's menu: nothing reaches them afterwards, and the window left takes its keys.
+TEST_F(QtBackend, AWindowClosedWhileItsMenuIsOpenOrFromAMenuIsNeverReachedAgain)
+{
+    YSmartPtr<ActionRecorder> recorder = YMake<ActionRecorder>();
+    YSmartPtr<HVMenu> file = YMake<HVMenu>(text("File").get());
+    YSmartPtr<HVMenuItem> closeOwn = YMake<HVMenuItem>(text("Close").get(), "closeOwn:", "w");
+    file->addItem(closeOwn.get());
+    YSmartPtr<HVMenuItem> typed = YMake<HVMenuItem>(text("Typed").get(), "typed:", "t");
+    typed->setTarget(recorder.get());
+    file->addItem(typed.get());
+    // Sent to the last window opened below, once it is set.
+    YSmartPtr<HVMenuItem> endOther = YMake<HVMenuItem>(text("End Other").get(), "closeOwn:", "");
+    file->addItem(endOther.get());
+    setMainMenuOf({file});
+    YSmartPtr<HVUIWindow> left = YMake<HVUIWindow>(YRect{400, 0, 300, 200});
+    left->makeKeyAndOrderFront();
+    QWidget* leftShown = HVQtBackend::widgetOf(left->contentView());
+    const auto typeInLeft = [&] {
+        leftShown->window()->activateWindow();
+        halvane::test::processQtUntil([&] { return leftShown->window()->isActiveWindow(); });
+        QTest::keyClick(leftShown, Qt::Key_T, Qt::ControlModifier);
+        halvane::test::processQtPending();
+    };
+    const auto opened = [&] {
+        YSmartPtr<ClosingController> controller = YMake<ClosingController>();
+        controller->self = controller;
+        controller->window->makeKeyAndOrderFront();
+        halvane::test::processQtPending();
+        return HVResponder::Weak(controller.get());
+    };
+
+    // Its menu open when something else ends it (a session ending), then a key in the other.
+    HVResponder::Weak gone = opened();
+    auto* controller = static_cast<ClosingController*>(gone.get());
+    ASSERT_TRUE(controller);
+    QMenu* menu = openFirstMenu(controller->window.get());
+    ASSERT_TRUE(menu);
+    QPointer<QMenu> watched(menu);
+    controller->end();
+    EXPECT_EQ(gone.get(), nullptr);
+    halvane::test::processQtPending();
+    EXPECT_TRUE(watched.isNull() || !watched->isVisible());
+    typeInLeft();
+    EXPECT_EQ(recorder->performed, (std::vector<std::string>{"typed:"}));
+
+    // Its own menu's Close, chosen with the menu open: the window and its controller go in the
+    // item's action.
+    gone = opened();
+    controller = static_cast<ClosingController*>(gone.get());
+    menu = openFirstMenu(controller->window.get());
+    ASSERT_TRUE(menu);
+    ASSERT_FALSE(menu->actions().isEmpty());
+    menu->actions().first()->trigger();
+    halvane::test::processQtPending();
+    EXPECT_EQ(gone.get(), nullptr);
+    typeInLeft();
+    EXPECT_EQ(recorder->performed.size(), 2u);
+
+    // From the other window's menu: an item there ends this one.
+    gone = opened();
+    endOther->setTarget(gone.get());
+    leftShown->window()->activateWindow();
+    halvane::test::processQtUntil([&] { return leftShown->window()->isActiveWindow(); });
+    menu = openFirstMenu(left.get());
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->actions().size(), 3);
+    menu->actions().last()->trigger();
+    menu->close();
+    halvane::test::processQtPending();
+    EXPECT_EQ(gone.get(), nullptr);
+    EXPECT_EQ(endOther->target(), nullptr);
+    typeInLeft();
+    EXPECT_EQ(recorder->performed.size(), 3u);
+    left->close();
+    HVApplication::shared()->setMainMenu(nullptr);
+}
+
+// A key equivalent two items of one window's menus share (Edit Computer in the Edit menu, Edit in
+// the Actions menu, both Ctrl+E) still acts: the first enabled one takes it, the other shows it.
+// Qt would take a key two enabled actions share for neither.
+TEST_F(QtBackend, AKeyEquivalentTwoItemsOfAWindowShareActsOnTheFirstEnabledOne)
+{
+    YSmartPtr<ActionRecorder> recorder = YMake<ActionRecorder>();
+    auto item = [&](const char* title, const char* selector) {
+        YSmartPtr<HVMenuItem> made = YMake<HVMenuItem>(text(title).get(), selector, "e");
+        made->setTarget(recorder.get());
+        YSmartPtr<HVMenu> menu = YMake<HVMenu>(text(title).get());
+        menu->addItem(made.get());
+        return menu;
+    };
+    setMainMenuOf({item("Edit", "editComputer:"), item("Actions", "editAction:")});
+    YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{0, 0, 300, 200});
+    window->makeKeyAndOrderFront();
+    QWidget* content = HVQtBackend::widgetOf(window->contentView());
+    ASSERT_TRUE(content);
+    content->window()->activateWindow();
+    ASSERT_TRUE(halvane::test::processQtUntil([&] { return content->window()->isActiveWindow(); }));
+    const auto press = [&] {
+        QTest::keyClick(content, Qt::Key_E, Qt::ControlModifier);
+        halvane::test::processQtPending();
+    };
+    press();
+    EXPECT_EQ(recorder->performed, (std::vector<std::string>{"editComputer:"}));
+    // The first disabled: the other takes the key.
+    recorder->refused.insert("editComputer:");
+    press();
+    EXPECT_EQ(recorder->performed, (std::vector<std::string>{"editComputer:", "editAction:"}));
+    recorder->refused = {"editComputer:", "editAction:"};
+    press();
+    EXPECT_EQ(recorder->performed.size(), 2u);
+    recorder->refused.clear();
+    press();
+    EXPECT_EQ(recorder->performed.back(), "editComputer:");
+    // Both show the key in their menus.
+    QMenuBar* bar = content->window()->findChild<QMenuBar*>();
+    ASSERT_TRUE(bar);
+    std::vector<std::string> shown;
+    for (QAction* top : bar->actions())
+        if (QMenu* menu = top->menu())
+            for (QAction* action : menu->actions())
+                shown.push_back((action->text() + "|" + action->shortcut().toString()).toStdString());
+    EXPECT_EQ(shown, (std::vector<std::string>{"Edit|Ctrl+E", "Actions\tCtrl+E|"}));
     window->close();
     HVApplication::shared()->setMainMenu(nullptr);
 }

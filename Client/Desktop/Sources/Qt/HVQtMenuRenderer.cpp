@@ -11,6 +11,9 @@
 #include <QMenuBar>
 #include <QTimer>
 
+#include <algorithm>
+#include <vector>
+
 HVQtMenuRenderer::HVQtMenuRenderer(HVMenu* menu, QMenuBar* bar, ChainStart chain, Substitute substitute)
     : QObject(bar), menu_(menu), bar_(bar), chain_(std::move(chain)), substitute_(std::move(substitute))
 {
@@ -303,12 +306,29 @@ void HVQtMenuRenderer::validate()
 
 void HVQtMenuRenderer::refresh()
 {
-    for (auto& [item, action] : actions_) {
+    // Qt takes a key that two enabled actions of one window share for neither (an ambiguous
+    // shortcut), so Ctrl+E in the computer list, in the Edit menu and the Actions menu, did
+    // nothing. As AppKit stops at the first item with the key equivalent, the first enabled
+    // action in the rendering's order keeps the key; the others show it beside their title.
+    std::vector<QKeySequence> bound;
+    for (QAction* action : order_) {
+        const auto found = items_.find(action);
+        if (found == items_.end()) continue;
+        const HVMenuItem* item = found->second;
         action->setVisible(!item->isHidden());
         if (item->isSeparatorItem()) continue;
-        action->setText(qString(item->title()));
-        if (item->submenu()) continue;
-        action->setShortcut(shortcutFor(item));
+        QString title = qString(item->title());
+        if (item->submenu()) {
+            action->setText(title);
+            continue;
+        }
+        const QKeySequence shortcut = shortcutFor(item);
+        const bool live = !shortcut.isEmpty() && item->isEnabled() && !item->isHidden();
+        const bool taken = live && std::find(bound.begin(), bound.end(), shortcut) != bound.end();
+        if (live && !taken) bound.push_back(shortcut);
+        if (taken) title += QLatin1Char('\t') + shortcut.toString(QKeySequence::NativeText);
+        action->setText(title);
+        action->setShortcut(taken ? QKeySequence() : shortcut);
         action->setCheckable(item->state() != kHVMenuItemStateOff);
         action->setChecked(item->state() == kHVMenuItemStateOn);
         action->setEnabled(item->isEnabled());

@@ -201,6 +201,15 @@ protected:
     // most a minute.
     // Defined beside the test that uses it.
     void closeBusyViewer(ProgramRun& run, int attempt, double* seconds);
+    // Keys and shortcuts typed in the window of that title: typing, Select All, Copy, Edit
+    // Computer (whose sheet Escape closes), F2 and F10 with Escape; then Preferences by its
+    // shortcut, shown and closed by Ctrl+W: the keys before it were taken. No crash report.
+    void typeAndTakePreferences(ProgramRun& run, const std::string& name, const char* step);
+    // Writes the stored computers, one a line (see kHalvaneProgramListEntries).
+    void writeListEntries(const std::string& entries);
+    // Once the program's list is laid out: the list's window, active, with its first row clicked
+    // and drawn selected (written as <name>-list-one.png).
+    void selectFirstRowOfList(ProgramRun& run, const std::string& name, std::string* list, RGBImage* one);
     bool findWindow(const std::string& name, std::string* window)
     {
         const auto searchUntil = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -469,6 +478,43 @@ TEST_F(HalvaneProgram, QuitFromTheMenuEndsTheProgram)
     ASSERT_EQ(xdotool("key ctrl+q"), 0);
     EXPECT_EQ(run.wait(120.0), 0) << run.output();
     EXPECT_NE(run.output().find("cleaning ClassFactory."), std::string::npos) << run.output();
+}
+
+// "--help" and "--version" answer on standard output and end with 0 without a window (none
+// shows: the program would wait for its event loop); without a graphical session the window
+// program says so in one line and ends with 1, never the toolkit's abort.
+TEST_F(HalvaneProgram, HelpAndVersionAnswerAtOnceAndNoGraphicalSessionEndsInOneLine)
+{
+    const struct {
+        const char* option;
+        std::vector<std::string> expected;
+    } answers[] = {
+        {"--help", {"usage: halvane", "<output.png>", "--record FILE", "graphical session", "--yloglevel=<level>",
+                    "--ylogfile=<level>,<file>", "--ylog:mutemodule=<tag>", "--version"}},
+        {"--version", {"halvane 0."}},
+    };
+    for (const auto& answer : answers) {
+        ProgramRun run({program_, answer.option}, output(answer.option + 2));
+        ASSERT_TRUE(run.started());
+        EXPECT_EQ(run.wait(30.0), 0) << run.output();
+        for (const std::string& part : answer.expected)
+            EXPECT_NE(run.output().find(part), std::string::npos) << answer.option << ": " << part << "\n" << run.output();
+        EXPECT_EQ(run.output().find("applicationDidFinishLaunching"), std::string::npos) << run.output();
+    }
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    for (const std::vector<std::string>& start :
+         {std::vector<std::string>{program_}, std::vector<std::string>{program_, "vnc://127.0.0.1:5901"}}) {
+        ProgramRun run(start, output("no-display"));
+        ASSERT_TRUE(run.started());
+        EXPECT_EQ(run.wait(60.0), 1) << run.output();
+        const std::string said = run.output();
+        EXPECT_NE(said.find("halvane: the window program needs a graphical session"), std::string::npos) << said;
+        EXPECT_NE(said.find("halvane <URL> <output.png>"), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(said.find("Reinstalling"), std::string::npos) << said;
+        std::remove(output("no-display").c_str());
+    }
 }
 
 // The connection dialog in the program against Xvnc with VNC authentication: the password typed
@@ -1029,16 +1075,18 @@ TEST_F(HalvaneProgram, AStoredComputerOpenedFromTheComputerListRunsItsWholeSessi
 
 namespace {
 
-// Stored VNC computers "Wall 1" ... in the program's data folder, one a port, and the main window's
-// content size of the list test above. Input lines: the data folder, the settings file, the ports.
-const char* const kHalvaneProgramWallEntries = R"(
+// Stored computers in the program's data folder, one a line after the data folder's and the
+// settings file's: its UID, name, connection type, port key and port, separated by tabs, each at
+// 127.0.0.1; and the main window's size of 1200 x 400 in the settings.
+const char* const kHalvaneProgramListEntries = R"(
 import os, plistlib, sys
-data, settings, ports = open(sys.argv[1]).read().split("\n")[:3]
+lines = open(sys.argv[1]).read().split("\n")
+data, settings = lines[:2]
 os.makedirs(os.path.join(data, "servers"), exist_ok=True)
-for n, port in enumerate(ports.split(), 1):
-    entry = dict(serverUid="W%d" % n, name="Wall %d" % n, connectionType="connectionTypeVNC",
-                 address="127.0.0.1", port=int(port))
-    with open(os.path.join(data, "servers", "W%d.hvserver" % n), "wb") as f:
+for line in filter(None, lines[2:]):
+    uid, name, kind, key, port = line.split("\t")
+    entry = {"serverUid": uid, "name": name, "connectionType": kind, "address": "127.0.0.1", key: int(port)}
+    with open(os.path.join(data, "servers", uid + ".hvserver"), "wb") as f:
         plistlib.dump(entry, f, fmt=plistlib.FMT_BINARY)
 with open(settings, "rb") as f:
     values = plistlib.load(f)
@@ -1071,6 +1119,99 @@ int64_t programPixelsNear(const RGBImage& image, uint32_t colour)
 
 } // namespace
 
+void HalvaneProgram::typeAndTakePreferences(ProgramRun& run, const std::string& name, const char* step)
+{
+    SCOPED_TRACE(step);
+    ASSERT_EQ(activate(name), 0) << run.output();
+    for (const char* keys : {"a", "Down", "ctrl+a", "ctrl+c", "ctrl+e", "Escape", "F2", "Escape", "F10", "Escape"})
+        ASSERT_EQ(xdotool(std::string("key --delay 40 ") + keys), 0);
+    ASSERT_EQ(xdotool("key ctrl+comma"), 0);
+    std::string preferences;
+    ASSERT_TRUE(findWindow("^Preferences$", &preferences)) << run.output();
+    ASSERT_EQ(activate("^Preferences$"), 0);
+    ASSERT_EQ(xdotool("key ctrl+w"), 0);
+    ASSERT_TRUE(programWaitUntil([&] {
+        return xdotool("search --onlyvisible --name '^Preferences$' >/dev/null 2>&1") != 0;
+    }, 30)) << run.output();
+    for (const char* report : {"runtime error", "AddressSanitizer", "SIGSEGV", "Crash"})
+        ASSERT_EQ(run.output().find(report), std::string::npos) << step << "\n" << run.output();
+}
+
+void HalvaneProgram::writeListEntries(const std::string& entries)
+{
+    const std::string data = testHome() + "/.local/share/Halvane Zull";
+    const std::string settings = std::string(std::getenv("XDG_CONFIG_HOME")) + "/Halvane/settings.plist";
+    const std::string input = data + "\n" + settings + "\n" + entries;
+    ASSERT_EQ(trimmed(runPython(kHalvaneProgramListEntries, std::vector<uint8_t>(input.begin(), input.end()))), "ok");
+}
+
+void HalvaneProgram::selectFirstRowOfList(ProgramRun& run, const std::string& name, std::string* list, RGBImage* one)
+{
+    ASSERT_TRUE(run.waitForText("tableView laid out, updating columns.", 30)) << run.output();
+    ASSERT_TRUE(findWindow("^Computer List$", list)) << run.output();
+    ASSERT_EQ(xdotool("windowactivate --sync " + *list), 0);
+    const auto listPicture = [&] { return programWindowPicture(display_, *list); };
+    RGBImage before;
+    ASSERT_TRUE(programWaitUntil([&] { return !(before = listPicture()).empty(); }, 20));
+    ASSERT_EQ(xdotool("mousemove --window " + *list + " " + std::to_string(kRoadSidebarWidth + 300) + " " +
+                      std::to_string(kRoadHeaderHeight + kRoadRowHeight / 2) + " click 1"),
+              0);
+    ASSERT_TRUE(programWaitUntil([&] { *one = listPicture(); return !one->empty() && one->rgb != before.rgb; }, 30));
+    programWriteScreenshot(*one, name + "-list-one");
+}
+
+// The File Manager of a VESK computer, opened from the computer list and closed by its X and by
+// Ctrl+W: keys and shortcuts typed afterwards in the windows left (the list, Preferences opened
+// and closed too) are taken, and the program runs on until it is quit. The closed windows'
+// menus once sent the next shortcut's validation to their destroyed controllers.
+TEST_F(HalvaneProgram, KeysAndShortcutsAfterTheFileManagerClosedReachOnlyTheWindowsLeft)
+{
+    for (const char* tool : {"xdotool", "xwd", "python3"})
+        HALVANE_REQUIRE_TOOL(tool);
+    hvp_session_test::AgentLogin login;
+    login.channels = R"({"FILE":{"result":0,"root":"served","separator":"/"}})";
+    TestDaemon agent{"hvp-agent"};
+    agent.writeFile("scenario.json", hvp_session_test::script({login, login}));
+    mkdir(agent.path("served").c_str(), 0700);
+    agent.writeFile("served/remote.txt", "remote");
+    ASSERT_EQ(agent.start({"/usr/bin/python3", hvp_client_test::agentFolder() + "/hvp_agent.py", "scenario.json"}, 0), "");
+    ASSERT_NO_FATAL_FAILURE(
+        writeListEntries("F1\tFiles Computer\tconnectionTypeHVP\thvp.port\t" + std::to_string(agent.port()) + "\n"));
+
+    ProgramRun run({program_, "--yloglevel=debug"}, output("files"));
+    ASSERT_TRUE(run.started());
+    std::string list;
+    RGBImage one;
+    ASSERT_NO_FATAL_FAILURE(selectFirstRowOfList(run, "files", &list, &one));
+
+    // The pane's File Transfer opens the File Manager; closed by its X (the window manager's
+    // Alt+F4) the first time, by Ctrl+W the second.
+    for (const char* close : {"alt+F4", "ctrl+w"}) {
+        SCOPED_TRACE(close);
+        ASSERT_EQ(activate("^Computer List$"), 0);
+        ASSERT_EQ(xdotool("mousemove --window " + list + " 1076 180 click 1"), 0);
+        std::string manager;
+        ASSERT_TRUE(findWindow("^File Manager - Files Computer$", &manager)) << run.output();
+        ASSERT_TRUE(run.waitForText("updating shares.", 30)) << run.output();
+        ASSERT_NO_FATAL_FAILURE(typeAndTakePreferences(run, "^File Manager - Files Computer$", "in the File Manager"));
+        programWriteScreenshot(programWindowPicture(display_, manager), "files-manager");
+        ASSERT_EQ(activate("^File Manager - Files Computer$"), 0);
+        ASSERT_EQ(xdotool(std::string("key ") + close), 0);
+        ASSERT_TRUE(programWaitUntil([&] {
+            return xdotool("search --onlyvisible --name '^File Manager - Files Computer$' >/dev/null 2>&1") != 0;
+        }, 30)) << run.output();
+        ASSERT_NO_FATAL_FAILURE(typeAndTakePreferences(run, "^Computer List$", "in the list after the File Manager closed"));
+    }
+    // And after Preferences closed (each step above closed it too).
+    ASSERT_NO_FATAL_FAILURE(typeAndTakePreferences(run, "^Computer List$", "in the list after Preferences closed"));
+    // Ctrl+E, which the Edit menu (Edit Computer...) and the Actions menu (Edit) both show, edits
+    // the selected computer: its sheet shows, and Escape closes it unsaved.
+    EXPECT_NE(run.output().find("settings editor returns with code 0."), std::string::npos) << run.output();
+    ASSERT_EQ(activate("^Computer List$"), 0);
+    ASSERT_EQ(xdotool("key ctrl+q"), 0);
+    EXPECT_EQ(run.wait(120.0), 0) << run.output();
+}
+
 // Four stored VNC computers (Xvnc, each desktop of its own colour), all selected in the list and
 // shown together by the actions pane's MultiView: the wall's window opens with a tile for each,
 // every tile shows its computer's desktop, and closing the window ends the wall while the
@@ -1081,37 +1222,25 @@ TEST_F(HalvaneProgram, MultiViewOfFourSelectedComputersShowsEachDesktopOnTheWall
         HALVANE_REQUIRE_TOOL(tool);
     const uint32_t colours[] = {0xC03030, 0x30A040, 0x3050C0, 0xC0A020};
     VNCTestDisplay servers[4];
-    std::string ports;
+    std::string entries;
     for (size_t i = 0; i < 4; ++i) {
         ASSERT_NO_FATAL_FAILURE(startXvnc(servers[i], ""));
         char colour[16];
         std::snprintf(colour, sizeof colour, "#%06x", colours[i]);
         ASSERT_EQ(servers[i].run(std::string("xsetroot -solid '") + colour + "'"), 0);
-        ports += std::to_string(servers[i].port()) + " ";
+        const std::string n = std::to_string(i + 1);
+        entries += "W" + n + "\tWall " + n + "\tconnectionTypeVNC\tport\t" + std::to_string(servers[i].port()) + "\n";
     }
-    const std::string data = testHome() + "/.local/share/Halvane Zull";
-    const std::string settings = std::string(std::getenv("XDG_CONFIG_HOME")) + "/Halvane/settings.plist";
-    const std::string input = data + "\n" + settings + "\n" + ports + "\n";
-    ASSERT_EQ(trimmed(runPython(kHalvaneProgramWallEntries, std::vector<uint8_t>(input.begin(), input.end()))), "ok");
+    ASSERT_NO_FATAL_FAILURE(writeListEntries(entries));
 
     ProgramRun run({program_, "--yloglevel=debug"}, output("wall"));
     ASSERT_TRUE(run.started());
-    ASSERT_TRUE(run.waitForText("tableView laid out, updating columns.", 30)) << run.output();
-    std::string list;
-    ASSERT_TRUE(findWindow("^Computer List$", &list)) << run.output();
-    ASSERT_EQ(xdotool("windowactivate --sync " + list), 0);
-    const auto listPicture = [&] { return programWindowPicture(display_, list); };
-
     // The first row clicked and the last one shift-clicked: the actions pane offers the four
     // computers' actions, MultiView among them.
-    RGBImage before;
-    ASSERT_TRUE(programWaitUntil([&] { return !(before = listPicture()).empty(); }, 20));
-    ASSERT_EQ(xdotool("mousemove --window " + list + " " + std::to_string(kRoadSidebarWidth + 300) + " " +
-                      std::to_string(kRoadHeaderHeight + kRoadRowHeight / 2) + " click 1"),
-              0);
+    std::string list;
     RGBImage one;
-    ASSERT_TRUE(programWaitUntil([&] { one = listPicture(); return !one.empty() && one.rgb != before.rgb; }, 30));
-    programWriteScreenshot(one, "wall-list-one");
+    ASSERT_NO_FATAL_FAILURE(selectFirstRowOfList(run, "wall", &list, &one));
+    const auto listPicture = [&] { return programWindowPicture(display_, list); };
     ASSERT_EQ(xdotool("mousemove --window " + list + " " + std::to_string(kRoadSidebarWidth + 300) + " " +
                       std::to_string(kRoadHeaderHeight + 3 * kRoadRowHeight + kRoadRowHeight / 2) +
                       " keydown shift click 1 keyup shift"),
@@ -1319,6 +1448,46 @@ void HalvaneProgram::closeBusyViewer(ProgramRun& run, int attempt, double* secon
     ASSERT_TRUE(watch.waitForText("UnmapNotify", 30)) << watch.output();
     *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(close.wait(10), 0);
+}
+
+// A viewer, opened by a later start's URL beside the computer list, closed by its window's X (the
+// window manager's Alt+F4) after keys typed in it: keys and shortcuts in the list afterwards are
+// taken, and the program runs on until it is quit.
+TEST_F(HalvaneProgram, KeysAndShortcutsAfterAViewerClosedReachOnlyTheWindowsLeft)
+{
+    for (const char* tool : {"xdotool", "xwd", "xsetroot"})
+        HALVANE_REQUIRE_TOOL(tool);
+    for (const std::string& tool : VNCTestDisplay::missingTools(VNCTestDisplay::Server::X11vnc))
+        HALVANE_REQUIRE_TOOL(tool.c_str());
+    VNCTestDisplay server;
+    ASSERT_NO_FATAL_FAILURE(startX11vncOneToOne(server));
+    ProgramRun run({program_, "--yloglevel=debug"}, output("viewer-closed"));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitForText("applicationDidFinishLaunching.")) << run.output();
+    ASSERT_EQ(activate("^Computer List$"), 0);
+    ProgramRun later({program_, "vnc://127.0.0.1:" + std::to_string(server.port())}, output("viewer-closed-later"));
+    ASSERT_TRUE(later.started());
+    EXPECT_EQ(later.wait(60.0), 0) << later.output();
+    // A link from outside: one question first, Connect.
+    ASSERT_TRUE(run.waitForText("asking before connecting to 127.0.0.1 (from outside).")) << run.output();
+    ASSERT_EQ(activate("Connect to 127.0.0.1?"), 0);
+    ASSERT_EQ(xdotool("key Return"), 0);
+    std::string viewer;
+    ASSERT_NO_FATAL_FAILURE(viewerWindow(run, &viewer));
+    ASSERT_EQ(xdotool("windowactivate --sync " + viewer), 0);
+    for (const char* keys : {"a", "ctrl+a", "F10", "Escape"}) ASSERT_EQ(xdotool(std::string("key --delay 40 ") + keys), 0);
+    ASSERT_EQ(xdotool("key alt+F4"), 0);
+    ASSERT_TRUE(run.waitForText("0 connections now active.", 60)) << run.output();
+    ASSERT_TRUE(programWaitUntil([&] {
+        return xdotool("search --onlyvisible --name '\\(VNC\\)' >/dev/null 2>&1") != 0;
+    }, 30)) << run.output();
+    ASSERT_NO_FATAL_FAILURE(typeAndTakePreferences(run, "^Computer List$", "in the list after the viewer closed"));
+    ASSERT_EQ(activate("^Computer List$"), 0);
+    ASSERT_EQ(xdotool("key ctrl+q"), 0);
+    const int status = run.wait(120.0);
+    // The sanitized program counts what the software OpenGL driver keeps at exit as leaks.
+    const bool driverLeaks = run.output().find("LeakSanitizer: detected memory leaks") != std::string::npos;
+    EXPECT_EQ(status, driverLeaks ? 1 : 0) << run.output();
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/App/Desktop/HVDesktopProgram.h"
 
+#include "Client/Desktop/Sources/App/Screenshot/HVProgramCommandLine.h"
 #include "Client/Desktop/Sources/App/Screenshot/HVScreenshotCommand.h"
 #include "Client/Desktop/Sources/Shell/HVApplicationEvents.h"
 #include "Client/Desktop/Sources/Shell/HVCocoaApplicationDelegate.h"
@@ -17,6 +18,7 @@
 #include "RizuDuvadudova/YThread.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -67,6 +69,7 @@ int runApplication(int argc, char** argv)
 
 int HVRunHalvaneDesktop(int argc, char** argv, void (*registerLinkedModules)())
 {
+    if (const int status = HVProgramCommandLine::answer(argc, argv); status >= 0) return status;
     std::signal(SIGPIPE, SIG_IGN);
     // A file-size limit makes the write fail with EFBIG and the command report it, instead of
     // the signal ending the program with its temporary file left behind.
@@ -75,6 +78,12 @@ int HVRunHalvaneDesktop(int argc, char** argv, void (*registerLinkedModules)())
     registerLinkedModules();
 
     if (HVScreenshotCommandRequested(argc, argv)) return HVRunScreenshotProgram(argc, argv);
+    // The toolkit would abort without a session to show its windows in.
+    if (!HVProgramCommandLine::hasGraphicalSession()) {
+        std::fputs(HVProgramCommandLine::noGraphicalSessionMessage().c_str(), stderr);
+        YClassFactory::releaseSharedFactory();
+        return 1;
+    }
     const int status = runApplication(argc, argv);
     YClassFactory::releaseSharedFactory();
     if (YLibraryVerbosity() >= 3) YConsolePrint("Main thread terminated\n");

@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/App/Screenshot/HVHalvaneProgram.h"
 
+#include "Client/Desktop/Sources/App/Screenshot/HVProgramCommandLine.h"
 #include "Client/Desktop/Sources/App/Screenshot/HVScreenshotCommand.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YThread.h"
@@ -38,6 +39,8 @@ int runWindowProgram(char** argv)
 
 int HVRunHalvane(int argc, char** argv, void (*registerLinkedModules)())
 {
+    // Answered here, without starting the window program.
+    if (const int status = HVProgramCommandLine::answer(argc, argv); status >= 0) return status;
     // Decided before anything is set up: the window program sets itself up on its own.
     if (!HVScreenshotCommandRequested(argc, argv)) return runWindowProgram(argv);
     std::signal(SIGPIPE, SIG_IGN);

@@ -165,7 +165,7 @@ void HVCollectionView::mouseDown(const HVEvent& event)
     if (HVUIWindow* owner = window()) owner->makeFirstResponder(this);
     if (!selectable_) return;
     int64_t index = indexOfItemAtPoint(convertPointFromWindow(event.locationInWindow));
-    selectByClick(index, allowsMultipleSelection_ && (event.modifierFlags & kHVEventModifierCommand) && index >= 0);
+    selectByClick(index, allowsMultipleSelection_ && (event.modifierFlags & kHVEventModifierSelectionToggle) && index >= 0);
 }
 
 void HVCollectionView::drawRect(HVGraphics& graphics, YRect)

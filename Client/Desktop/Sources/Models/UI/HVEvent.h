@@ -51,6 +51,10 @@ enum : uint32_t {
     kHVEventModifierNumericPad = 0x200000,
 };
 
+// The modifier whose click adds a row or an item to a selection, or takes it out: Ctrl, as on
+// Linux desktops (Shift extends). Super, the Mac's Command, belongs to the window manager there.
+constexpr uint32_t kHVEventModifierSelectionToggle = kHVEventModifierControl;
+
 struct HVEvent {
     int32_t type = 0;
     // Keys: the Mac virtual key code, or -1 when the table has none for the key.

@@ -197,7 +197,8 @@ void HVMenu::update(const HVResponder* firstResponder)
     for (const YSmartPtr<HVMenuItem>& item : items_) {
         if (item->submenu_) item->submenu_->update(firstResponder);
         if (!autoenables_ || item->separator_ || item->action_.empty()) continue;
-        const HVResponder* chain = item->target_ ? item->target_ : firstResponder;
+        const HVResponder* target = item->target_.get();
+        const HVResponder* chain = target ? target : firstResponder;
         item->setEnabled(chain && chain->validateAlongChain(item->action_));
         if (item->action_ == "toggleFullScreen:") hvMenuTitleFullScreenItem(item.get(), chain);
     }
@@ -205,7 +206,8 @@ void HVMenu::update(const HVResponder* firstResponder)
 
 bool HVMenu::performItemAction(HVMenuItem* item, HVResponder* firstResponder)
 {
-    HVResponder* chain = item && item->target_ ? item->target_ : firstResponder;
+    HVResponder* target = item ? item->target_.get() : nullptr;
+    HVResponder* chain = target ? target : firstResponder;
     if (!item || item->action_.empty() || !chain) return false;
     YSmartPtr<HVMenuItem> keep(item);
     YSmartPtr<HVResponder> keepChain(chain);

@@ -6,6 +6,7 @@
 // automatic enabling does: an item whose action nobody knows is disabled.
 
 #include "Client/Desktop/Sources/Models/UI/HVEvent.h"
+#include "Client/Desktop/Sources/Models/UI/HVResponder.h"
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YString.h"
 
@@ -16,7 +17,6 @@
 
 class HVImage;
 class HVMenu;
-class HVResponder;
 class HVView;
 
 enum : int32_t { kHVMenuItemStateMixed = -1, kHVMenuItemStateOff = 0, kHVMenuItemStateOn = 1 };
@@ -51,9 +51,10 @@ public:
     void setRepresentedObject(YObject* object) { representedObject_ = object; }
     HVMenu* submenu() const { return submenu_.get(); }
     void setSubmenu(HVMenu* menu);
-    // The responder that validates and performs the action instead of the chain (not retained:
-    // it outlives the item's menu); null for the chain.
-    HVResponder* target() const { return target_; }
+    // The responder that validates and performs the action instead of the chain; null for the
+    // chain. Not retained, and the item may outlive it (a closed window's controller whose menu
+    // another window still shows): once it is gone the item reads null and asks the chain.
+    HVResponder* target() const { return target_.get(); }
     void setTarget(HVResponder* target) { target_ = target; }
     // A small picture before the title (null for none).
     HVImage* image() const { return image_.get(); }
@@ -76,7 +77,7 @@ private:
     YSmartPtr<YObject> representedObject_;
     YSmartPtr<HVMenu> submenu_;
     HVMenu* menu_ = nullptr;
-    HVResponder* target_ = nullptr;
+    HVResponder::Weak target_;
     YSmartPtr<HVImage> image_;
 };
 

@@ -2,6 +2,26 @@
 
 #include "Client/Desktop/Sources/Models/UI/HVApplication.h"
 
+HVResponder::Weak::Weak(HVResponder* responder)
+{
+    if (!responder) return;
+    if (!responder->weakCell_) responder->weakCell_ = std::make_shared<HVResponder*>(responder);
+    cell_ = responder->weakCell_;
+}
+
+HVResponder::~HVResponder() { forgetWeakReferences(); }
+
+void HVResponder::deletingDestructor() const
+{
+    forgetWeakReferences();
+    YObject::deletingDestructor();
+}
+
+void HVResponder::forgetWeakReferences() const
+{
+    if (weakCell_) *weakCell_ = nullptr;
+}
+
 bool HVResponder::performAction(std::string_view, YObject*) { return false; }
 
 bool HVResponder::validateAction(std::string_view, bool*) const { return false; }

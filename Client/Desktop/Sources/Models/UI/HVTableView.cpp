@@ -359,10 +359,10 @@ void HVTableView::mouseDown(const HVEvent& event)
         return;
     }
     if (editsOnClick_ && wasSelected && event.clickCount == 1 &&
-        !(event.modifierFlags & (kHVEventModifierCommand | kHVEventModifierShift)))
+        !(event.modifierFlags & (kHVEventModifierSelectionToggle | kHVEventModifierShift)))
         pendingEdit_ = editableFieldAt(event);
     if (sourceShouldSelectRow(row)) {
-        bool toggle = allowsMultipleSelection_ && (event.modifierFlags & kHVEventModifierCommand);
+        bool toggle = allowsMultipleSelection_ && (event.modifierFlags & kHVEventModifierSelectionToggle);
         bool range = allowsMultipleSelection_ && (event.modifierFlags & kHVEventModifierShift) && anchorRow_ >= 0;
         if (toggle && isRowSelected(row)) {
             std::vector<int64_t> rest = selection_;

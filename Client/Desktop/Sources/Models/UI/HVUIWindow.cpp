@@ -130,7 +130,7 @@ void HVUIWindow::setContentView(HVView* view)
 
 HVResponder* HVUIWindow::nextResponder() const
 {
-    if (nextResponder_) return nextResponder_;
+    if (HVResponder* next = nextResponder_.get()) return next;
     return HVApplication::shared();
 }
 

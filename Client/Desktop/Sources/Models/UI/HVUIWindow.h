@@ -54,7 +54,8 @@ public:
     // Not retained.
     HVWindowDelegate* delegate() const { return delegate_; }
     void setDelegate(HVWindowDelegate* delegate) { delegate_ = delegate; }
-    // The responder after the window (its controller); not retained.
+    // The responder after the window (its controller); not retained, and read as none once it
+    // is gone (the window may outlive its controller).
     void setNextResponder(HVResponder* responder) { nextResponder_ = responder; }
     HVResponder* nextResponder() const override;
     // The window's own actions: "performClose:" and "toggleFullScreen:".
@@ -243,7 +244,7 @@ private:
     YSmartPtr<YString> title_;
     YSmartPtr<HVView> contentView_;
     HVWindowDelegate* delegate_ = nullptr;
-    HVResponder* nextResponder_ = nullptr;
+    HVResponder::Weak nextResponder_;
     YSmartPtr<HVView> firstResponder_;
     YSmartPtr<HVTextField> editedField_;
     HVUIWindowSheets sheets_;

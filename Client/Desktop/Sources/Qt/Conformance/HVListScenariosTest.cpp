@@ -213,6 +213,35 @@ TEST_P(ListScenario, TableSelectsByClickAndArrowsAndEmphasisesTheSelectedRow)
     table->setDelegate(nullptr);
 }
 
+// The Linux desktop's habits: Ctrl+click adds a row to the selection or takes it out, Shift+click
+// extends it from the row clicked last; Super+click (the Mac's Command) is a plain click.
+TEST_P(ListScenario, CtrlClickTogglesARowAndShiftClickExtendsTheSelection)
+{
+    Rows rows;
+    YSmartPtr<HVTableView> table = showTable(&rows);
+    table->setAllowsMultipleSelection(true);
+    // The middle of row r (r > 0) lies 40 + 20 (r - 1) + 10 below the top of the 200 points.
+    const auto at = [](int64_t row) { return YPoint{150, 200 - (40 + 20 * double(row - 1) + 10)}; };
+    const auto selection = [&] { return table->selectedRowIndexes(); };
+    driver->clickInView(table.get(), at(1));
+    EXPECT_EQ(selection(), (std::vector<int64_t>{1}));
+    driver->clickInView(table.get(), at(3), kHVEventModifierSelectionToggle);
+    EXPECT_EQ(selection(), (std::vector<int64_t>{1, 3}));
+    driver->clickInView(table.get(), at(1), kHVEventModifierControl);
+    EXPECT_EQ(selection(), (std::vector<int64_t>{3}));
+    // From row 3, the row clicked last, to row 6: row 4 may not be selected.
+    driver->clickInView(table.get(), at(6), kHVEventModifierShift);
+    EXPECT_EQ(selection(), (std::vector<int64_t>{3, 5, 6}));
+    driver->clickInView(table.get(), at(2), kHVEventModifierCommand);
+    EXPECT_EQ(selection(), (std::vector<int64_t>{2}));
+    // A table of single selection takes a Ctrl+click as a plain one.
+    table->setAllowsMultipleSelection(false);
+    driver->clickInView(table.get(), at(5), kHVEventModifierControl);
+    EXPECT_EQ(selection(), (std::vector<int64_t>{5}));
+    table->setDataSource(nullptr);
+    table->setDelegate(nullptr);
+}
+
 // A delegate that answers the user's proposals: row 3 is refused (nil), row 2 becomes row 1.
 class ProposalRows : public Rows {
 public:

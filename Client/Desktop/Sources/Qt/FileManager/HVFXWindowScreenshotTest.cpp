@@ -289,6 +289,29 @@ TEST_P(FXWindowScreenshot, TheActionsMenusKeysFromTheKeyboard)
     EXPECT_TRUE(std::filesystem::exists(rig->local + "/a.txt"));
 }
 
+// Every shortcut the file manager's menus show (the application's and its own Actions menu, as
+// the menu model has them) is the one enabled action of its window that takes it, in a folder of
+// each pane with a row selected.
+TEST_P(FXWindowScreenshot, EveryShortcutTheMenusShowIsTakenByOneAction)
+{
+    ASSERT_TRUE(rig->enterLocal());
+    ASSERT_TRUE(rig->enterRemote());
+    QWidget* widget = HVQtBackend::widgetOf(window->window());
+    ASSERT_TRUE(widget);
+    for (HVFXWindowController::Pane* pane : {&window->localPane(), &window->remotePane()}) {
+        SCOPED_TRACE(pane == &window->localPane() ? "local" : "remote");
+        pane->table->selectRowIndexes({0}, false);
+        window->window()->makeFirstResponder(pane->table.get());
+        window->updateActionsMenu();
+        processQtPending();
+        const std::vector<std::string> shortcuts = menuBarShortcuts(widget);
+        EXPECT_TRUE(std::any_of(shortcuts.begin(), shortcuts.end(),
+                                [](const std::string& line) { return line.rfind("Actions > ", 0) == 0; }))
+            << ::testing::PrintToString(shortcuts);
+        EXPECT_EQ(menuBarShortcutFaults(widget), std::vector<std::string>{}) << ::testing::PrintToString(shortcuts);
+    }
+}
+
 // A running task's Stop button, and Delete on a selected running task, cancel it ("cancel task."
 // logged, its session cancelled, no Stop left on it); the content follows the window's size, so
 // the Stop buttons stay in view in a larger window.

@@ -4,14 +4,19 @@
 #include "Client/Desktop/Sources/Qt/HVQtDBusCall.h"
 #include "Client/Desktop/Sources/Qt/HVQtRunLoop.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QColor>
 #include <QImage>
 #include <QPalette>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -75,6 +80,78 @@ QImage writeScreenshot(QWidget* widget, const std::string& name)
     QImage image = widget->grab().toImage();
     image.save(QString::fromStdString(screenshotFolder() + "/" + name + ".png"), "PNG");
     return image;
+}
+
+namespace {
+
+struct ShownShortcut {
+    std::string path;
+    QKeySequence key;
+};
+
+// The shortcut an action shows: its own, or the one written after a tab in its text.
+QKeySequence shownShortcut(const QAction* action)
+{
+    if (!action->shortcut().isEmpty()) return action->shortcut();
+    const qsizetype tab = action->text().indexOf(QLatin1Char('\t'));
+    return tab < 0 ? QKeySequence() : QKeySequence(action->text().mid(tab + 1), QKeySequence::NativeText);
+}
+
+// The bar's items shown enabled with a key, and the keys its enabled actions take.
+struct BarShortcuts {
+    std::vector<ShownShortcut> shown;
+    std::vector<QKeySequence> taken;
+};
+
+void collect(QMenu* menu, const std::string& path, BarShortcuts* bar)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator() || !action->isVisible()) continue;
+        const std::string title = action->text().section(QLatin1Char('\t'), 0, 0).toStdString();
+        if (QMenu* submenu = action->menu()) {
+            collect(submenu, path + " > " + title, bar);
+            continue;
+        }
+        if (!action->isEnabled()) continue;
+        if (!action->shortcut().isEmpty()) bar->taken.push_back(action->shortcut());
+        if (const QKeySequence key = shownShortcut(action); !key.isEmpty()) bar->shown.push_back({path + " > " + title, key});
+    }
+}
+
+BarShortcuts barShortcuts(QWidget* window)
+{
+    BarShortcuts shortcuts;
+    QMenuBar* bar = window ? window->findChild<QMenuBar*>() : nullptr;
+    if (!bar) return shortcuts;
+    // A key with Ctrl validates the bar's items first, as before Qt matches a shortcut.
+    QKeyEvent validate(QEvent::ShortcutOverride, Qt::Key_F35, Qt::ControlModifier);
+    QApplication::sendEvent(window, &validate);
+    for (QAction* top : bar->actions())
+        if (QMenu* menu = top->menu(); menu && top->isVisible()) collect(menu, top->text().toStdString(), &shortcuts);
+    return shortcuts;
+}
+
+} // namespace
+
+std::vector<std::string> menuBarShortcuts(QWidget* window)
+{
+    std::vector<std::string> lines;
+    for (const ShownShortcut& shown : barShortcuts(window).shown)
+        lines.push_back(shown.path + ": " + shown.key.toString().toStdString());
+    return lines;
+}
+
+std::vector<std::string> menuBarShortcutFaults(QWidget* window)
+{
+    std::vector<std::string> faults;
+    const BarShortcuts shortcuts = barShortcuts(window);
+    for (const ShownShortcut& shown : shortcuts.shown) {
+        const auto takes = std::count(shortcuts.taken.begin(), shortcuts.taken.end(), shown.key);
+        if (takes != 1)
+            faults.push_back(shown.path + ": " + shown.key.toString().toStdString() + " taken by " +
+                             std::to_string(takes) + " enabled actions");
+    }
+    return faults;
 }
 
 } // namespace halvane::test

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QImage;
 class QPalette;
@@ -30,5 +31,11 @@ bool processQtUntil(const std::function<bool()>& predicate, double timeoutSecond
 void processQtPending();
 // Renders the widget into an image and writes it as <folder>/<name>.png; the image.
 QImage writeScreenshot(QWidget* widget, const std::string& name);
+// Every item of the window's menu bar (its menus and their submenus) that is enabled and shows a
+// shortcut, validated first as before a key is matched, as "Menu > Item: Ctrl+E".
+std::vector<std::string> menuBarShortcuts(QWidget* window);
+// The faults among them: a shortcut shown that no enabled action of the window takes, or that
+// more than one takes (Qt then takes the key for neither). Empty when every shortcut shown works.
+std::vector<std::string> menuBarShortcutFaults(QWidget* window);
 
 } // namespace halvane::test

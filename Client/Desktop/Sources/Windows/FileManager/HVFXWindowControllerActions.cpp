@@ -323,8 +323,9 @@ void HVFXWindowController::updateActionsMenu()
     hidden->setTarget(this);
     menu->addItem(hidden.get());
     actionsMenu_ = menu;
-    if (HVApplication* application = HVApplication::shared(); application && application->keyWindow() == window_.get())
-        HVCocoaMenuController::shared()->setActionsMenu(menu.get());
+    // Into this window's own bar: the application's menu, which the other windows show, never
+    // holds items sent to this controller, which goes with its window.
+    HVCocoaMenuController::shared()->setActionsMenu(menu.get(), window_.get());
 }
 
 bool HVFXWindowController::performAction(std::string_view selector, YObject*)

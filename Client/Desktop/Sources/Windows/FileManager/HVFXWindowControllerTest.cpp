@@ -10,6 +10,8 @@
 #include "ZoduDideruz/Image/YImageEncoder.h"
 #include "Client/Desktop/Sources/Models/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/Models/UI/HVMenu.h"
+#include "Client/Desktop/Sources/Models/UI/HVUIWindow.h"
+#include "Client/Desktop/Sources/Windows/MainWindow/HVCocoaMenuController.h"
 #include "RizuDuvadudova/YClassFactory.h"
 
 #include <gtest/gtest.h>
@@ -265,6 +267,45 @@ TEST_F(FXWindowTest, FailureClosesTheWindowAndTabMovesBetweenTables)
     EXPECT_TRUE(window_->window()->isVisible());
     backend_->answerAlertSheet(0);
     EXPECT_FALSE(window_->window()->isVisible());
+}
+
+// Keys typed in another window after the file manager closed validate the menus that window
+// shows: none of them reaches the closed window's controller, by its X or by its own end.
+TEST_F(FXWindowTest, AClosedWindowsActionsMenuNeverReachesItsController)
+{
+    for (const bool byItsX : {true, false}) {
+        SCOPED_TRACE(byItsX ? "closed by its X" : "closed by the file manager");
+        start();
+        YSmartPtr<HVUIWindow> other = YMake<HVUIWindow>(YRect{0, 0, 400, 300});
+        other->makeKeyAndOrderFront();
+        window_->show();
+        HVMenu* application = HVCocoaMenuController::shared()->menu();
+        YSmartPtr<HVMenu> actions = window_->actionsMenu();
+        ASSERT_TRUE(actions);
+        // The menu is its own window's: the others never show it.
+        EXPECT_EQ(window_->window()->menuBarSubmenu(HVCocoaMenuController::kActions), actions.get());
+        EXPECT_NE(HVCocoaMenuController::shared()->submenu(HVCocoaMenuController::kActions), actions.get());
+
+        HVResponder::Weak controller(window_.get());
+        YSmartPtr<HVUIWindow> closed = window_->window();
+        if (byItsX) closed->performClose();
+        else window_->close();
+        EXPECT_FALSE(closed->isVisible());
+        rig_.reset();
+        window_ = nullptr;
+        ASSERT_EQ(controller.get(), nullptr);
+
+        // The other window's key, and a rendering that still held the closed window's menu.
+        other->makeKeyAndOrderFront();
+        application->update(other->firstResponder());
+        actions->update(other->firstResponder());
+        for (const YSmartPtr<HVMenuItem>& item : actions->items()) {
+            EXPECT_EQ(item->target(), nullptr);
+            if (!item->action().empty()) EXPECT_FALSE(item->isEnabled()) << item->action();
+        }
+        EXPECT_FALSE(closed->firstResponder()->validateAlongChain("localOpenAction:"));
+        other->close();
+    }
 }
 
 TEST_F(FXWindowTest, TheEventLogFollowsNewLinesOnlyFromItsBottom)

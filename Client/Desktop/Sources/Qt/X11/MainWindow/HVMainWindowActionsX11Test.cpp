@@ -58,13 +58,14 @@ struct ShownItem {
 
 void PrintTo(const ShownItem& item, std::ostream* out) { *out << item.title << (item.enabled ? "" : " (grey)"); }
 
-// The items a shown menu lists, without its separators.
+// The items a shown menu lists, without its separators, by their titles (a shortcut another item
+// of the window takes is shown after a tab).
 std::vector<ShownItem> shownItems(const QMenu* menu)
 {
     std::vector<ShownItem> items;
     for (QAction* action : menu->actions())
         if (!action->isSeparator() && action->isVisible())
-            items.push_back({action->text().toStdString(), action->isEnabled()});
+            items.push_back({action->text().section(QLatin1Char('\t'), 0, 0).toStdString(), action->isEnabled()});
     return items;
 }
 
@@ -192,6 +193,39 @@ TEST_F(MainWindowActionsX11, TheActionsMenuOffersTheSelectionsActionsAndCtrlASel
     ASSERT_TRUE(list()->currentActionsModel()->count() > 0);
     EXPECT_EQ(std::string(YUTF8OrEmpty(list()->currentActionsModel()->objectAtIndexAs<HVServerAction>(0)->name())),
               "multiView");
+}
+
+// Every shortcut the main window's menus show works there: with one computer selected (its
+// Edit Computer... and the Actions menu's Edit both show Ctrl+E) and with none, each enabled item
+// that shows a key is the one action of the window that takes it. Ctrl+E, typed in the list,
+// opens the computer's settings sheet.
+TEST_F(MainWindowActionsX11, EveryShortcutTheMenusShowIsTakenByOneActionAndCtrlEEditsTheComputer)
+{
+    entry("Desk");
+    entry("Lab");
+    openWindow();
+    QWidget* shown = HVQtBackend::widgetOf(window());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(halvane::test::menuBarShortcutFaults(shown), std::vector<std::string>{});
+    list()->selectServers(YArray::arrayWithObject(list()->cellData()->objectAtIndexAs<YDictionary>(0)
+                                                      ->objectForKeyAs<YString>(YStr("serveruid").get())
+                                                      .get())
+                              .get());
+    driver_->settle();
+    const std::vector<std::string> shortcuts = halvane::test::menuBarShortcuts(shown);
+    EXPECT_NE(std::find(shortcuts.begin(), shortcuts.end(), "Edit > Edit Computer...: Ctrl+E"), shortcuts.end())
+        << ::testing::PrintToString(shortcuts);
+    EXPECT_NE(std::find(shortcuts.begin(), shortcuts.end(), "Actions > Edit: Ctrl+E"), shortcuts.end())
+        << ::testing::PrintToString(shortcuts);
+    EXPECT_EQ(halvane::test::menuBarShortcutFaults(shown), std::vector<std::string>{});
+
+    std::string out;
+    window()->makeFirstResponder(table());
+    driver_->settle();
+    ASSERT_EQ(halvane::test::qtX11Display()->run("xdotool key ctrl+e", 10, &out), 0) << out;
+    ASSERT_TRUE(halvane::test::processQtUntil(
+        [&] { return YCastPtr<HVServerSettingsSheet>(window()->attachedSheet()) != nullptr; }, 20));
+    YCastPtr<HVServerSettingsSheet>(window()->attachedSheet())->cancel();
 }
 
 TEST_F(MainWindowActionsX11, AClickOnTheChosenNameOnlySelectsAndF2RenamesIt)

@@ -5,11 +5,13 @@
 
 #include "Client/Desktop/Sources/Windows/MultiViewer/HVMVOptionsSheetController.h"
 #include "Client/Desktop/Sources/Windows/MultiViewer/HVMVSheetController.h"
+#include "Client/Desktop/Sources/Models/UI/HVApplication.h"
 #include "Client/Desktop/Sources/Models/UI/HVAppearance.h"
 #include "Client/Desktop/Sources/Models/UI/HVColor.h"
 #include "Client/Desktop/Sources/Models/UI/HVEvent.h"
 #include "Client/Desktop/Sources/Qt/HVQtBackend.h"
 #include "Client/Desktop/Sources/Qt/X11/MultiViewer/HVMVQtFixture.h"
+#include "Client/Desktop/Sources/Windows/MainWindow/HVCocoaMenuController.h"
 #include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
@@ -28,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -131,6 +134,24 @@ TEST_F(MVGridQt, TheTilesOfThreeComputersShowInTheirColoursWithTheirTitles)
     for (uint32_t colour : kDesktopColours) EXPECT_FALSE(qtPixelNear(image.pixel(4, image.height() / 2), colour, 6));
 }
 
+
+// Every shortcut the wall's menus show (the application's and the wall's own) is the one enabled
+// action of its window that takes it.
+TEST_F(MVGridQt, EveryShortcutTheMenusShowIsTakenByOneAction)
+{
+    HVCocoaMenuController::shared();
+    start({vnc("Office"), vnc("Lab")});
+    window()->window()->makeKeyAndOrderFront();
+    QWidget* shown = HVQtBackend::widgetOf(window()->window());
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(processQtUntil([&] { return shown->isVisible(); }, 30.0));
+    const std::vector<std::string> shortcuts = menuBarShortcuts(shown);
+    EXPECT_TRUE(std::any_of(shortcuts.begin(), shortcuts.end(),
+                            [](const std::string& line) { return line.rfind("File > ", 0) == 0; }))
+        << ::testing::PrintToString(shortcuts);
+    EXPECT_EQ(menuBarShortcutFaults(shown), std::vector<std::string>{}) << ::testing::PrintToString(shortcuts);
+    HVApplication::shared()->setMainMenu(nullptr);
+}
 
 // A double-click on a tile, pressed through the X server, opens that computer in its own viewer
 // in control mode, as the toolbar's Connect in Control Mode does; a single click only selects.

@@ -24,6 +24,7 @@
 #include "Client/Desktop/Sources/Windows/Viewer/HVViewerMenus.h"
 #include "Client/Desktop/Sources/Windows/Viewer/HVViewerRendererViewOpenGL.h"
 #include "Client/Desktop/Sources/Windows/Viewer/HVViewerWindowController.h"
+#include "Client/Desktop/Sources/Windows/MainWindow/HVCocoaMenuController.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ViewerScene/Layers/HVGLRenderer.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
@@ -38,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -297,4 +299,21 @@ TEST_F(ViewerMenuKeysQt, TheActionsMenuTurnsAutoSyncOffWhileTheManualItemsAreGre
     EXPECT_TRUE(popup.grab().save(
         QString::fromStdString(halvane::test::screenshotFolder() + "/viewer-actions-menu-auto-sync.png")));
     popup.hide();
+}
+
+// Every shortcut a viewer window's menus show (the application's, and the session's View and
+// Actions menus the viewer in front hands to its own bar) is the one enabled action of that window
+// that takes it.
+TEST_F(ViewerMenuKeysQt, EveryShortcutTheMenusShowIsTakenByOneAction)
+{
+    if (IsSkipped()) return;
+    HVCocoaMenuController::shared();
+    ASSERT_NO_FATAL_FAILURE(takeKeyboard());
+    viewer->updateModels();
+    halvane::test::processQtPending();
+    const std::vector<std::string> shortcuts = halvane::test::menuBarShortcuts(topLevel());
+    EXPECT_TRUE(std::any_of(shortcuts.begin(), shortcuts.end(),
+                            [](const std::string& line) { return line.rfind("View > ", 0) == 0; }))
+        << menuKeysJoined(shortcuts);
+    EXPECT_EQ(halvane::test::menuBarShortcutFaults(topLevel()), std::vector<std::string>{}) << menuKeysJoined(shortcuts);
 }
