@@ -56,7 +56,8 @@ void YLoggerFlushThread::loop()
             condition_.wait(&mutex_, -1);
         if (stopping_) return;
         // The line that made the flush due waits at most this long, whatever comes after it.
-        if (YClockAdvanceWait::waitOnCondition(condition_, mutex_, kLongestHeldSeconds, [this] { return stopping_; }))
+        if (YClockAdvanceWait::waitOnCondition(condition_, mutex_, kLongestHeldSeconds,
+                                               [this] { return stopping_; }))
             return;
         // Cleared before the flush: a line held while it runs makes the next one due.
         due_.store(false, std::memory_order_release);

@@ -23,9 +23,9 @@ TEST(HVServerSilence, ProbesEveryFiveSecondsOfSilenceAndIsLostAtFifteen)
     const struct {
         double now;
         Step step;
-    } steps[] = {{100, Step::Wait},    {104.9, Step::Wait},  {105, Step::Probe}, {105.1, Step::Wait},
-                 {109.9, Step::Wait},  {110, Step::Probe},   {114.9, Step::Wait}, {115, Step::Lost},
-                 {200, Step::Lost}};
+    } steps[] = {{100, Step::Wait},   {104.9, Step::Wait}, {105, Step::Probe},
+                 {105.1, Step::Wait}, {109.9, Step::Wait}, {110, Step::Probe},
+                 {114.9, Step::Wait}, {115, Step::Lost},   {200, Step::Lost}};
     for (const auto& s : steps)
         EXPECT_EQ(name(silence.check(s.now)), name(s.step)) << s.now;
     EXPECT_EQ(silence.silentFor(200), 100);

@@ -185,7 +185,8 @@ bool StallingRelay::start(int targetPort)
     const int on = 1;
     ::setsockopt(s.listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     const sockaddr_in address = loopback(s.port);
-    if (s.listener < 0 || ::bind(s.listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+    if (s.listener < 0 ||
+        ::bind(s.listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(s.listener, 16) != 0)
         return false;
     s.thread = std::thread([&s] { s.run(); });

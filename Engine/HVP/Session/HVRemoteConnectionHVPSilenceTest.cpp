@@ -35,7 +35,8 @@ void runUntilTheAgentAcks(Session& session, halvane::test::FakeClock& clock, hal
     for (int i = 0; i < 6; ++i)
         step(session, clock);
     ASSERT_TRUE(session.agentLogged(R"("type": 1)")) << "the ack request";
-    ASSERT_TRUE(session.waitUntil([&] { return logs.contains("HVPTransportSrc", kYLogLevelDebug, "the agent acks"); }));
+    ASSERT_TRUE(session.waitUntil(
+        [&] { return logs.contains("HVPTransportSrc", kYLogLevelDebug, "the agent acks"); }));
 }
 
 TEST(HVRemoteConnectionHVPSilence, AStillScreenWhoseAgentAcksStaysConnectedForTwoMinutes)
@@ -43,7 +44,8 @@ TEST(HVRemoteConnectionHVPSilence, AStillScreenWhoseAgentAcksStaysConnectedForTw
     HALVANE_REQUIRE_TOOL("python3");
     halvane::test::FakeClock clock;
     halvane::test::LogCapture logs;
-    Session session(hvp_session_test::script({AgentLogin{}}), kHVInitFlagClipboard | kHVInitFlagAutoreconnect);
+    Session session(hvp_session_test::script({AgentLogin{}}),
+                    kHVInitFlagClipboard | kHVInitFlagAutoreconnect);
     ASSERT_NO_FATAL_FAILURE(runUntilTheAgentAcks(session, clock, logs));
     // The clock runs no faster than the agent acks (once a second of real time): every five
     // seconds of it wait for the next ack.
@@ -51,7 +53,8 @@ TEST(HVRemoteConnectionHVPSilence, AStillScreenWhoseAgentAcksStaysConnectedForTw
         const size_t acks = session.agentLogCount(R"({"event": "ack"})");
         for (int i = 0; i < 5; ++i)
             step(session, clock);
-        ASSERT_TRUE(session.waitUntil([&] { return session.agentLogCount(R"({"event": "ack"})") > acks; }, 10));
+        ASSERT_TRUE(
+            session.waitUntil([&] { return session.agentLogCount(R"({"event": "ack"})") > acks; }, 10));
     }
     EXPECT_FALSE(session.recorder->seen("reconnect starting")) << session.recorder->all();
     EXPECT_EQ(session.hvp->state(), HVRemoteConnectionHVP::kHVPStatePlaying);
@@ -65,8 +68,8 @@ TEST(HVRemoteConnectionHVPSilence, AStalledConnectionIsNoticedWithinFifteenSecon
     halvane::test::FakeClock clock;
     halvane::test::LogCapture logs;
     halvane::test::StallingRelay relay;
-    Session session(hvp_session_test::script({AgentLogin{}}), kHVInitFlagClipboard | kHVInitFlagAutoreconnect, {}, "",
-                    &relay);
+    Session session(hvp_session_test::script({AgentLogin{}}), kHVInitFlagClipboard | kHVInitFlagAutoreconnect,
+                    {}, "", &relay);
     ASSERT_NO_FATAL_FAILURE(runUntilTheAgentAcks(session, clock, logs));
 
     relay.stall();

@@ -139,7 +139,9 @@ TEST(RFBConnectionSilenceLive, AStallDuringTheHandshakeEndsTheAttempt)
     ASSERT_EQ(relayed.session->connection->start(), 0);
     ASSERT_TRUE(waitUntil([&] { return relayed.relay.stalledAfterBytes(); }));
     Recorder* recorder = relayed.session->recorder.get();
-    EXPECT_GE(advanceUntil(clock, 65, [&] { return recorder->all().find("error") != std::string::npos; }, 5), 0)
+    EXPECT_GE(advanceUntil(
+                  clock, 65, [&] { return recorder->all().find("error") != std::string::npos; }, 5),
+              0)
         << recorder->all();
     EXPECT_TRUE(relayed.session->waitForState(RFBConnection::kStateCancelled));
 }
