@@ -173,7 +173,8 @@ YResult RDPConnection::runSession(Lock& lock)
 
 // A server on a still screen sends nothing, so after a while of silence the loop asks it to send
 // one pixel again (a Refresh Rect, which every server that offers it answers with that area). A
-// connection that carries not even that back is lost, as if it had closed.
+// connection that carries not even that back is lost, as if it had closed. A server that offers
+// no Refresh Rect cannot be asked: its silence is left to the socket's keep-alive.
 YResult RDPConnection::answerSilence(Lock& lock, rdpCore* core)
 {
     switch (silence_.check(now())) {
@@ -190,6 +191,10 @@ YResult RDPConnection::answerSilence(Lock& lock, rdpCore* core)
     }
     case HVServerSilence::Step::Lost:
         break;
+    }
+    if (!core->settings->refreshRectOn) {
+        silence_.heard(now());
+        return kYResultOK;
     }
     YLog(kRDPConnectionSessionTag, this, kYLogLevelInfo, "nothing came from the server for %.0f s: connection lost",
          silence_.silentFor(now()));
