@@ -90,7 +90,8 @@ YResult YInputStream::readFully(void* buffer, uint64_t length, uint64_t* count)
 {
     auto* out = static_cast<uint8_t*>(buffer);
     std::unique_lock<YMutexInline> lock(mutex_);
-    const uint64_t start = YMonotonicMicroseconds();
+    // The time-out counts from the last bytes: a long read that keeps coming never times out.
+    uint64_t start = YMonotonicMicroseconds();
     uint64_t total = 0;
     YResult result = kYResultOK;
     // Rounds in a row in which the wait said "readable" and the read still brought nothing.
@@ -110,12 +111,14 @@ YResult YInputStream::readFully(void* buffer, uint64_t length, uint64_t* count)
             total += got;
             idleRounds = 0;
             claimedReady = false;
+            start = YMonotonicMicroseconds();
             continue;
         }
         if (result < 0 && result != kYResultSocketEmpty) break;
         // Nothing now (-102, or success without bytes): wait with the mutex released, so that
         // cancel and the setters of other threads get through.
-        const double seconds = timeout_;
+        // A test's clock does not move with real time: it is looked at again every tenth of a second.
+        const double seconds = YMonotonicClockIsReplaced() ? std::min(timeout_, 0.1) : timeout_;
         lock.unlock();
         const YResult wait = waitForBytes(seconds);
         const bool idle = wait == kYResultOK && claimedReady;

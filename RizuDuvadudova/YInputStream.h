@@ -44,7 +44,8 @@ public:
     // end (a count may accompany it), another negative code on failure.
     virtual YResult read(void* buffer, uint64_t length, uint64_t* count) = 0;
     // Exactly `length` bytes, waiting as needed: 0; -103 with the partial count at the end; -2
-    // once the time-out has passed without bytes; -3 when cancelled (count not written).
+    // once the time-out has passed without bytes (counted from the last bytes that came); -3 when
+    // cancelled (count not written).
     virtual YResult readFully(void* buffer, uint64_t length, uint64_t* count);
     // For good: waiting reads give up with -3.
     void cancel() override;

@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -36,6 +37,7 @@ public:
     YResult whenEmpty = kYResultSocketEmpty;
     YResult waitResult = kYResultOK;
     bool blockingWait = false;
+    std::function<void()> onWait;
     std::atomic<int> reads{0};
 
     YResult read(void* buffer, uint64_t length, uint64_t* count) override
@@ -57,6 +59,7 @@ public:
 
     YResult waitForBytes(double) override
     {
+        if (onWait) onWait();
         if (!blockingWait) return waitResult;
         std::unique_lock<std::mutex> lock(gate);
         ++waiting;
@@ -131,6 +134,27 @@ TEST(YInputStreamTest, ReadFullyTimesOutByTheMonotonicClock)
     reader.join();
     EXPECT_EQ(result, kYResultTimeout);
     EXPECT_EQ(count, 0u);
+}
+
+// The time-out is the longest wait without bytes, not a bound on the whole read: a large read
+// over a slow link that keeps coming goes on.
+TEST(YInputStreamTest, ReadFullyTimesOutOnlyAfterTheTimeOutWithoutBytes)
+{
+    halvane::test::FakeClock clock;
+    for (double gap : {3.0, 6.0}) {
+        SCOPED_TRACE(gap);
+        YSmartPtr<ScriptedStream> stream = YMake<ScriptedStream>();
+        stream->setTimeout(5);
+        stream->script = {{0, "a"}, {kYResultSocketEmpty, ""}, {0, "b"}, {kYResultSocketEmpty, ""},
+                          {0, "c"}, {kYResultSocketEmpty, ""}, {0, "d"}};
+        stream->waitResult = kYResultSocketEmpty;
+        stream->onWait = [&] { clock.advanceSeconds(gap); };
+        char buffer[4];
+        uint64_t count = 0;
+        const YResult result = stream->readFully(buffer, 4, &count);
+        EXPECT_EQ(result, gap < 5 ? kYResultOK : kYResultTimeout);
+        EXPECT_EQ(count, gap < 5 ? 4u : 1u);
+    }
 }
 
 TEST(YInputStreamTest, CancelFromAnotherThreadEndsAWaitingRead)

@@ -296,10 +296,13 @@ void YLogger::writeRecord(const YLogRecord& record)
     if (isMuted(tag)) return;
     // A write may log in turn (the recursive mutex lets it); the output being written is held
     // so that such a nested call cannot release it underneath.
+    bool held = false;
     for (size_t i = 0; i < outputs_.size(); ++i) {
         YSmartPtr<YLoggerOutput> output = outputs_[i];
         output->write(record);
+        held = held || output->holdsLines();
     }
+    if (held) flushThread_.lineHeld();
 }
 
 void YLogger::log(int32_t level, const char* tag, const void* context, const char* format, ...)

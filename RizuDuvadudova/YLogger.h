@@ -8,11 +8,14 @@
 //
 // Formatting happens before the logger's mutex is taken (a "%Y" description may take locks of
 // its own); the mute test and the writes to every output happen under it, so lines of
-// different threads never interleave and come in the same order in every output.
+// different threads never interleave and come in the same order in every output. A line an
+// output holds back (a log file's buffer) is written out within a second by a thread of the
+// logger's, even when nothing is logged after it.
 
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YLogSink.h"
 #include "RizuDuvadudova/YLoggerOutput.h"
+#include "RizuDuvadudova/YLoggerFlushThread.h"
 #include "RizuDuvadudova/YLoggerOutputDebug.h"
 #include "RizuDuvadudova/YLoggerOutputMemory.h"
 #include "RizuDuvadudova/YLoggerOutputOSLog.h"
@@ -96,4 +99,6 @@ private:
     YSmartPtr<YMutableSet> mutedTags_;
     // The highest level any output shows: records above it are not even formatted.
     std::atomic<int32_t> highestLevel_{0};
+    // Writes out held lines a second after they were held (declared last: stopped first).
+    YLoggerFlushThread flushThread_{[this] { flush(); }};
 };

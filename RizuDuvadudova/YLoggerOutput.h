@@ -21,6 +21,8 @@ public:
     virtual void write(const YLogRecord& record) = 0;
     // Writes out what the output holds back, if anything (under the logger's mutex too).
     virtual void flush() {}
+    // Whether the output holds lines back that a flush would write (under the logger's mutex).
+    virtual bool holdsLines() const { return false; }
 
     // Appends the record's line (without newline) to `line`, in UTF-8.
     void appendLine(const YLogRecord& record, std::string& line) const;

@@ -100,6 +100,11 @@ void YLoggerOutputStream::flush()
     if (buffer_) buffer_->flush();
 }
 
+bool YLoggerOutputStream::holdsLines() const
+{
+    return buffer_ && !buffer_->isEmpty();
+}
+
 void YLoggerOutputStream::writeLine(MTextOutput* output, const YLogRecord& record)
 {
     if (!output) return;

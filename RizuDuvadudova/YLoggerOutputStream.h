@@ -3,8 +3,8 @@
 // output: one stream write per line. A log file's output instead gathers its lines in a buffer
 // of the log file pool (YLogFileBuffer) and writes them in large pieces: at once for a warning or
 // an error, when the buffer is full, when the oldest line held is a second old at the next line,
-// when the output is flushed or released (the logger flushes its outputs at exit), and from the
-// crash handler.
+// when the output is flushed (by the logger a second after a line was held, and at exit) or
+// released, and from the crash handler.
 
 #include "RizuDuvadudova/YLoggerOutput.h"
 #include "RizuDuvadudova/YOutputStream.h"
@@ -28,6 +28,7 @@ public:
 
     void write(const YLogRecord& record) override;
     void flush() override;
+    bool holdsLines() const override;
 
     YOutputStream* stream() const { return stream_; }
 

@@ -7,6 +7,7 @@
 #include "RizuDuvadudova/YLoggerOutputStream.h"
 #include "RizuDuvadudova/YMutableData.h"
 #include "RizuDuvadudova/YString.h"
+#include "Tests/Support/FakeClock.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TestHome.h"
 
@@ -25,6 +26,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/inotify.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -455,6 +457,8 @@ TEST(YLoggerOutputStream, FileLinesAreHeldBackUntilAWarningAFullBufferOrTheEnd)
 {
     std::string path = testHome() + "/held.log";
     {
+        // A clock that stands still: the logger's one-second flush never comes while we look.
+        halvane::test::FakeClock clock;
         YSmartPtr<YLogger> logger = bareLogger();
         logger->addOutput(YLoggerOutputStream::outputWithFile(3, str(path.c_str())));
         for (int i = 0; i < 10; ++i)
@@ -482,6 +486,50 @@ TEST(YLoggerOutputStream, FileLinesAreHeldBackUntilAWarningAFullBufferOrTheEnd)
     ASSERT_NE(longLine, std::string::npos);
     EXPECT_EQ(text.find(std::string(100000, 'x') + "\n", longLine), longLine + 7);
     EXPECT_LT(longLine, text.find("after 0"));
+}
+
+namespace {
+
+// Waits, woken by inotify, until the file holds `text` or `seconds` have passed; the seconds it took.
+double waitForFileText(const std::string& path, const std::string& text, double seconds)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const auto elapsed = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watch < 0 || inotify_add_watch(watch, path.c_str(), IN_MODIFY) < 0) {
+        if (watch >= 0) ::close(watch);
+        return -1;
+    }
+    while (readFile(path).find(text) == std::string::npos && elapsed() < seconds) {
+        pollfd ready = {watch, POLLIN, 0};
+        ::poll(&ready, 1, int((seconds - elapsed()) * 1000) + 1);
+        char events[4096];
+        while (::read(watch, events, sizeof events) > 0) {
+        }
+    }
+    ::close(watch);
+    return elapsed();
+}
+
+} // namespace
+
+// A line that nothing follows is not held back for ever: the logger writes it out within a
+// second while the program idles, and so again for a later one.
+TEST(YLoggerOutputStream, AHeldLineReachesTheFileWithinASecondWithNothingLoggedAfterIt)
+{
+    const std::string path = testHome() + "/idle.log";
+    YSmartPtr<YLogger> logger = bareLogger();
+    logger->addOutput(YLoggerOutputStream::outputWithFile(3, str(path.c_str())));
+    for (const char* line : {"connected 0", "connected 1"}) {
+        logger->log(kYLogLevelInfo, "T", nullptr, "%s", line);
+        const double took = waitForFileText(path, std::string(line) + "\n", 5);
+        ASSERT_GE(took, 0) << "no watch on " << path;
+        EXPECT_NE(readFile(path).find(std::string(line) + "\n"), std::string::npos) << line;
+        // A second, and a little for a busy machine to run the writing thread.
+        EXPECT_LT(took, 1.5) << line;
+    }
 }
 
 // The end of the process loses no line: the exit handler flushes the shared logger's file even

@@ -391,6 +391,8 @@ YResult HVRemoteConnector::checkConnectedSocket(YSocket* socket)
     }
     YLog(kHVRemoteConnectorTag, this, kYLogLevelInfo, "connected, self %s, peer %s", YDescriptionText(local.get()).c_str(),
          YDescriptionText(peer.get()).c_str());
+    if (socket->watchForDeadPeer(kYSocketDeadPeerSeconds) < 0)
+        YLog(kHVRemoteConnectorTag, this, kYLogLevelDebug, "no keep-alive on the socket");
     const bool plainEntry = connectorTextIs(settings_->agentKind().get(), "agent.useAgentNone");
     if (plainEntry && peer && peer->address() && peer->port() == kOwnScreenPort &&
         (peer->address()->isEqual(local->address().get()) || peer->address()->isLoopback())) {

@@ -18,6 +18,7 @@ const YClassName HVPTransportDest::kClassName = "HVPTransportDest";
 namespace {
 
 constexpr const char* kHVPTransportDestTag = "HVPTransportDest";
+constexpr uint8_t kHVPTransportDestAckRequestType = 1;
 constexpr uint8_t kHVPTransportDestAckType = 2;
 
 } // namespace
@@ -144,6 +145,19 @@ void HVPTransportDest::sendAck(int64_t now, uint64_t bytesReceived, int64_t last
     HVPStoreLittleEndian(static_cast<uint32_t>(lastDataTime % 1000000), packet + 7);
     HVPStoreLittleEndian(static_cast<uint32_t>(now % 1000000), packet + 11);
     ownWriter_->enqueueControlPacket(packet, sizeof packet);
+}
+
+void HVPTransportDest::sendAckRequest(int64_t interval)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    if (!ownWriter_) return;
+    YWriteByteBuffer payload;
+    if (payload.writeVarInt(interval) < 0) return;
+    YWriteByteBuffer packet;
+    if (packet.writeBytes(&kHVPTransportDestAckRequestType, 1) < 0 || packet.writeVarInt(0) < 0 ||
+        packet.writeVarInt(int64_t(payload.length())) < 0 || packet.writeBytes(payload.bytes(), payload.length()) < 0)
+        return;
+    ownWriter_->enqueueControlPacket(packet.bytes(), packet.length());
 }
 
 void HVPTransportDest::handleAck(const void* payload, uint64_t length)

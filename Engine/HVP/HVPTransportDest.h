@@ -40,6 +40,8 @@ public:
     // A type-2 packet: bytes received (low 32 bits), the last data time and now, both modulo a
     // second. Only with an own writer.
     void sendAck(int64_t now, uint64_t bytesReceived, int64_t lastDataTime);
+    // Asks the agent for its acks every `interval` microseconds (transport mode only).
+    void sendAckRequest(int64_t interval);
     void handleAck(const void* payload, uint64_t length);
     void setProxyRateInfo(int64_t roundTripMicroseconds, int64_t bytesPerSecond, int64_t bufferedBytes);
     void cancel();

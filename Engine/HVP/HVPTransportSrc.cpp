@@ -110,6 +110,7 @@ void HVPTransportSrc::setTransportMode()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     transportMode_ = true;
+    silence_.heard(double(now()) / 1e6);
 }
 
 YResult HVPTransportSrc::start()
@@ -149,6 +150,8 @@ void HVPTransportSrc::resume()
     YLog(kHVPTransportSrcTag, this, kYLogLevelDebug, "resuming");
     if (endedLocked()) return;
     state_ = kRunning;
+    // Nothing was read while paused: the silence counts from the resume.
+    silence_.heard(double(now()) / 1e6);
     if (clock_.paused) {
         clock_.resume(now());
         clock_.started = true;
@@ -368,6 +371,8 @@ YResult HVPTransportSrc::transportStepLocked()
     if (multichannelSource_) return multichannelStepLocked();
     double wait = kHVPTransportSrcIdleWait;
     if (acks_.isAnswering()) wait = acks_.secondsUntilDue(now());
+    // A live session looks at its silence every second (a test's clock every tenth of one).
+    if (destination_) wait = std::min(wait, YMonotonicClockIsReplaced() ? 0.1 : 1.0);
     YSmartPtr<YInputStream> input = input_;
     if (!input) return kYResultCancelled;
     YResult result = kYResultOK;
@@ -386,7 +391,8 @@ YResult HVPTransportSrc::transportStepLocked()
         destination_->sendAck(current, acks_.receivedBytes(), acks_.lastDataTime());
         acks_.noteSent(current);
     }
-    if (result == kYResultSocketEmpty || result == kYResultTimeout) return kYResultOK;
+    if (result == kYResultSocketEmpty || result == kYResultTimeout)
+        return destination_ && playbackRemaining_ < 0 ? answerSilenceLocked(current) : kYResultOK;
     if (result < 0) return result;
     uint64_t capacity = kStreamReadSize;
     if (playbackRemaining_ >= 0) capacity = std::min<uint64_t>(capacity, uint64_t(playbackRemaining_));
@@ -401,12 +407,40 @@ YResult HVPTransportSrc::transportStepLocked()
     if (result < 0 && result != kYResultEOF) count = 0;
     count = std::min(count, capacity);
     packetLength_ = have + count;
+    if (count > 0) silence_.heard(double(now()) / 1e6);
     moreLikely_ = result == kYResultOK && count == capacity;
     if (playbackRemaining_ >= 0) playbackRemaining_ -= int64_t(count);
     if (endedLocked()) return kYResultCancelled;
     if (result == kYResultSocketEmpty || result == kYResultTimeout) return kYResultOK;
     if (result < 0 && count == 0) return result;
     return parsePacketsLocked();
+}
+
+YResult HVPTransportSrc::answerSilenceLocked(int64_t now)
+{
+    const double seconds = double(now) / 1e6;
+    switch (silence_.check(seconds)) {
+    case HVServerSilence::Step::Wait:
+        return kYResultOK;
+    case HVServerSilence::Step::Probe:
+        YLog(kHVPTransportSrcTag, this, kYLogLevelDebug, "nothing from the agent for %.0f s: asking for its acks",
+             silence_.silentFor(seconds));
+        destination_->sendAckRequest(kSilenceAckInterval);
+        return kYResultOK;
+    case HVServerSilence::Step::Lost:
+        break;
+    }
+    if (agentAcks_) {
+        YLog(kHVPTransportSrcTag, this, kYLogLevelInfo, "nothing came from the agent for %.0f s: connection lost",
+             silence_.silentFor(seconds));
+        return kYResultTimeout;
+    }
+    if (!toldAgentSilent_) {
+        toldAgentSilent_ = true;
+        YLog(kHVPTransportSrcTag, this, kYLogLevelInfo, "the agent answers no ack request: the socket's keep-alive watches the connection");
+    }
+    silence_.heard(seconds);
+    return kYResultOK;
 }
 
 YResult HVPTransportSrc::parsePacketsLocked()
@@ -538,6 +572,8 @@ YResult HVPTransportSrc::handleControlLocked(uint8_t type, const uint8_t* payloa
         return kYResultOK;
     }
     case kHVPTransportSrcAck:
+        if (!agentAcks_) YLog(kHVPTransportSrcTag, this, kYLogLevelDebug, "the agent acks");
+        agentAcks_ = true;
         if (length >= HVPMultichannelWriter::kAckPayloadLength && destination_) destination_->handleAck(payload, length);
         return kYResultOK;
     case 3: {

@@ -14,6 +14,7 @@
 #include "Engine/HVP/HVPTransportSrcAcks.h"
 #include "Engine/HVP/HVPTransportSrcEvents.h"
 #include "Engine/HVP/Protocol/HVPVersionText.h"
+#include "Engine/RemoteConnection/HVServerSilence.h"
 
 #include "RizuDuvadudova/YCallback.h"
 #include "RizuDuvadudova/YCondition.h"
@@ -90,6 +91,9 @@ public:
     YCallback<>& reconnectMarkerEvents() { return events_.reconnectMarkerEvents(); }
     YCallback<>& recordingEndEvents() { return events_.recordingEndEvents(); }
 
+    // The interval of the acks asked of a silent agent, in microseconds.
+    static constexpr int64_t kSilenceAckInterval = 1000000;
+
 private:
     void run();
     void runLoop();
@@ -98,6 +102,8 @@ private:
     YResult messageStepLocked();
     YResult transportStepLocked();
     YResult multichannelStepLocked();
+    // What a step that brought nothing does about the silence: 0, or the time-out of a lost one.
+    YResult answerSilenceLocked(int64_t now);
     YResult parsePacketsLocked();
     YResult paceLocked(int64_t timestamp);
     YResult handlePacketLocked(uint8_t type, uint64_t channel, const uint8_t* payload, uint64_t length);
@@ -129,6 +135,13 @@ private:
     YSmartPtr<YThread> thread_;
     bool transportMode_ = false;
     HVPTransportSrcAcks acks_;
+    // A live session's agent sends nothing on a still screen: after a while of silence the source
+    // asks for the agent's acks, and an agent that acked once and then goes silent for good has a
+    // connection that no longer carries anything: the source fails with a time-out. An agent that
+    // never acks is left to the socket's keep-alive.
+    HVServerSilence silence_;
+    bool agentAcks_ = false;
+    bool toldAgentSilent_ = false;
     int32_t state_ = kRunning;
     YSmartPtr<HVPRecording> recording_;
     HVPClock clock_;

@@ -19,6 +19,7 @@
 
 #include "RDP/cache/MRDPPointerCallbacks.h"
 #include "Engine/RemoteConnection/MHVDesktopSize.h"
+#include "Engine/RemoteConnection/HVServerSilence.h"
 #include "Engine/RemoteConnection/HVSessionLifecycle.h"
 #include "Engine/RemoteConnection/MHVRemoteConnectionPaints.h"
 #include "Engine/RemoteConnection/MHVRemoteConnectionRDP.h"
@@ -56,6 +57,7 @@ class RDPDispPlugin;
 class RDPGFXClientContext;
 class RDPGFXPlugin;
 class RDPSettings;
+struct rdpCore;
 class RDPSVCPlugin;
 class RFBFramebuffer;
 class YBitmapRDPGDI;
@@ -256,6 +258,9 @@ private:
     YResult runSession(Lock& lock);
     YResult connectFailure(YResult result);
     YResult sessionLoop(Lock& lock);
+    // A pass of the loop that brought nothing: a probe of a server silent for a while, or the
+    // connection lost.
+    YResult answerSilence(Lock& lock, rdpCore* core);
     void endAttempt(Lock& lock);
     bool shouldReconnect(YResult result) const;
     void saveServerCookie();
@@ -333,6 +338,8 @@ private:
     void sendRequestedResize(Lock& lock);
 
     HVSessionLifecycle lifecycle_{lifecycleRule()};
+    // How long the running connection's server has sent nothing.
+    HVServerSilence silence_;
     RDPConnectionAttempt attempt_;
     RDPConnectionQuestions questions_;
     RDPConnectionInputQueue input_;

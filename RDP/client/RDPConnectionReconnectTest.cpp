@@ -40,11 +40,7 @@ protected:
     }
     void startXrdp(int port)
     {
-        ASSERT_EQ(xrdp->start("certificate=" + rdpPki("server.pem") + "\nkey_file=" + rdpPki("server.key") +
-                                  "\nsecurity_layer=tls\nmax_bpp=32\n\n[Xvnc]\nname=Xvnc\nlib=libvnc.so\n"
-                                  "username=ask\npassword=ask\nip=127.0.0.1\nport=-1",
-                              "127.0.0.1", port),
-                  "");
+        ASSERT_EQ(xrdp->start(halvane::test::rdp::xrdpLoginWindowConfig(), "127.0.0.1", port), "");
     }
     // A reconnecting session to the login window, its first frame painted, its input calls counted.
     void connect(bool withCookie)

@@ -11,6 +11,7 @@
 #include "RDP/core/RdpCore.h"
 #include "RDP/core/RdpInstance.h"
 #include "RDP/core/RdpTransport.h"
+#include "RDP/core/RdpUpdateSends.h"
 #include "RDP/gdi/RdpGdi.h"
 
 #include "Engine/Connectors/HVRemoteConnector.h"
@@ -29,6 +30,12 @@ namespace {
 constexpr const char* kRDPConnectionSessionTag = "RDPConnection";
 // The stack's context with room for the session's own fields.
 constexpr uint64_t kRDPConnectionSessionContextBytes = 128;
+
+// Seconds of the monotonic clock, which tests replace.
+double now()
+{
+    return static_cast<double>(YMonotonicMicroseconds()) / 1e6;
+}
 
 } // namespace
 
@@ -164,11 +171,42 @@ YResult RDPConnection::runSession(Lock& lock)
     return r;
 }
 
+// A server on a still screen sends nothing, so after a while of silence the loop asks it to send
+// one pixel again (a Refresh Rect, which every server that offers it answers with that area). A
+// connection that carries not even that back is lost, as if it had closed. A server that offers
+// no Refresh Rect cannot be asked: its silence is left to the socket's keep-alive.
+YResult RDPConnection::answerSilence(Lock& lock, rdpCore* core)
+{
+    switch (silence_.check(now())) {
+    case HVServerSilence::Step::Wait:
+        return kYResultOK;
+    case HVServerSilence::Step::Probe: {
+        YLog(kRDPConnectionSessionTag, this, kYLogLevelDebug, "nothing from the server for %.0f s: asking for one pixel",
+             silence_.silentFor(now()));
+        const rdpRefreshArea pixel{0, 0, 0, 0};
+        lock.unlock();
+        update_send_refresh_rect_pdu(core, 1, &pixel);
+        lock.lock();
+        return kYResultOK;
+    }
+    case HVServerSilence::Step::Lost:
+        break;
+    }
+    if (!core->settings->refreshRectOn) {
+        silence_.heard(now());
+        return kYResultOK;
+    }
+    YLog(kRDPConnectionSessionTag, this, kYLogLevelInfo, "nothing came from the server for %.0f s: connection lost",
+         silence_.silentFor(now()));
+    return kResultConnectionError;
+}
+
 YResult RDPConnection::sessionLoop(Lock& lock)
 {
     rdpInstance* instance = attempt_.instance().get();
     rdpCore* core = instance->context->core;
     bool pending = true;
+    silence_.heard(now());
     while (!lifecycle_.isCancelled()) {
         // A RemoteApp program that could not be launched ends the session with its result.
         if (const YResult failed = railFailure(); failed != 0) return failed;
@@ -180,6 +218,8 @@ YResult RDPConnection::sessionLoop(Lock& lock)
         }
         if (lifecycle_.isPaused()) {
             lifecycle_.waitWhilePaused(*lock.mutex(), 1.0);
+            // Nothing was read while paused: the silence counts from the resume.
+            silence_.heard(now());
             continue;
         }
         if (lifecycle_.takePauseRequest()) continue;
@@ -206,6 +246,11 @@ YResult RDPConnection::sessionLoop(Lock& lock)
             return lifecycle_.isCancelled() ? kYResultCancelled : error < 0 ? error : kResultConnectionError;
         }
         pending = arrived;
+        if (arrived) {
+            silence_.heard(now());
+        } else if (const YResult silent = answerSilence(lock, core); silent < 0) {
+            return silent;
+        }
         sendRequestedResize(lock);
         YSmartPtr<RDPChanMan> chanMan = attempt_.channels();
         lock.unlock();

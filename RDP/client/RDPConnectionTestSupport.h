@@ -33,6 +33,14 @@
 
 namespace halvane::test::rdp {
 
+// xrdp's configuration for its own login window over TLS with the test certificate.
+inline std::string xrdpLoginWindowConfig()
+{
+    return "certificate=" + rdpPki("server.pem") + "\nkey_file=" + rdpPki("server.key") +
+           "\nsecurity_layer=tls\nmax_bpp=32\n\n[Xvnc]\nname=Xvnc\nlib=libvnc.so\n"
+           "username=ask\npassword=ask\nip=127.0.0.1\nport=-1";
+}
+
 // Starts the tests' RDP session server (Tests/RDPPeer/rdp_session_peer.py) on a free port with the
 // test certificate, each client connection taking the next action; empty once it listens, else
 // why not.

@@ -15,7 +15,9 @@ and answered with the channel's "replies": {MESSAGE NAME: [MESSAGE, ...]}, the
 messages the peer sends when a client message of that name came in (each name
 answered "once" unless "replies_always" is set); a reply {"video_stream": STREAM} sends
 that picture as the cue of that name does. ChannelClose (52) is logged as
-{"closed": number}.
+{"closed": number}. A control packet 1 (ack request) from the client is answered as the client
+answers the agent's: an ack (control packet 2) every interval from then on, each logged as
+{"event": "ack"}.
 
 The "FILE" channel is served by file_peer.py instead of "replies": {"root": FOLDER
 (the agent's folder by default), "separator": "/" | "\\", "stats_progress": N,
@@ -348,6 +350,10 @@ class ChannelServer:
         self.seen_packets = 0
         self.cue_buffer = b""
         self.fifo = os.open(CUE_FIFO, os.O_RDWR | os.O_NONBLOCK)
+        # The client's ack request, answered as the client's own transport answers the agent's:
+        # an ack of the bytes received every interval (seconds), the first one interval after it.
+        self.ack_interval = None
+        self.next_ack = None
 
     # Reading
 
@@ -362,7 +368,9 @@ class ChannelServer:
             os.close(self.fifo)
 
     def step(self):
-        readable, _, _ = select.select([self.session.connection, self.fifo], [], [])
+        wait = None if self.next_ack is None else max(0.0, self.next_ack - time.monotonic())
+        readable, _, _ = select.select([self.session.connection, self.fifo], [], [], wait)
+        self.send_due_ack()
         if self.fifo in readable:
             self.read_cues()
         if self.session.connection is not None and self.session.connection in readable:
@@ -379,6 +387,8 @@ class ChannelServer:
         while self.seen_packets < len(packets):
             packet_type, channel, payload = packets[self.seen_packets]
             self.seen_packets += 1
+            if packet_type == 1 and channel == 0:
+                self.ack_request(payload)
             if packet_type != 0:
                 continue
             if channel == 0:
@@ -386,6 +396,23 @@ class ChannelServer:
                 self.control_messages()
             elif channel in self.channels:
                 self.channel_data(self.channels[channel], payload)
+
+    def ack_request(self, payload):
+        interval, _ = take_varint(payload, 0)
+        if interval < 0:
+            self.ack_interval = self.next_ack = None
+            return
+        self.ack_interval = interval / 1e6
+        self.next_ack = time.monotonic() + self.ack_interval
+
+    def send_due_ack(self):
+        if self.next_ack is None or time.monotonic() < self.next_ack or self.session.connection is None:
+            return
+        now = int(time.monotonic() * 1e6)
+        ack = struct.pack("<III", self.session.bytes_in & 0xFFFFFFFF, now % 1000000, now % 1000000)
+        self.session.send(write_packet(2, 0, ack))
+        self.session.record({"event": "ack"})
+        self.next_ack = time.monotonic() + self.ack_interval
 
     def control_messages(self):
         while True:

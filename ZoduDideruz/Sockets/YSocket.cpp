@@ -191,6 +191,23 @@ YResult YSocket::setKeepAliveCount(int32_t)
 {
     return kYResultNotImplemented;
 }
+int32_t YSocket::userTimeoutMilliseconds() const
+{
+    return 0;
+}
+YResult YSocket::setUserTimeoutMilliseconds(int32_t)
+{
+    return kYResultNotImplemented;
+}
+YResult YSocket::watchForDeadPeer(int32_t seconds)
+{
+    const int32_t step = seconds / 3 > 0 ? seconds / 3 : 1;
+    if (YResult r = setKeepAlive(1); r < 0) return r;
+    if (YResult r = setKeepAliveIdle(step); r < 0) return r;
+    if (YResult r = setKeepAliveInterval(step); r < 0) return r;
+    if (YResult r = setKeepAliveCount(3); r < 0) return r;
+    return setUserTimeoutMilliseconds(seconds * 1000);
+}
 int32_t YSocket::receiveLowWater() const
 {
     return 0;

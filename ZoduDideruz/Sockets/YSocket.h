@@ -22,6 +22,9 @@ inline constexpr YSocketKind kYSocketKindDatagram = 1;
 // The unprivileged ICMP echo socket (IPv4 only).
 inline constexpr YSocketKind kYSocketKindICMP = 2;
 
+// How long a remote session's peer may acknowledge nothing before its socket gives up.
+inline constexpr int32_t kYSocketDeadPeerSeconds = 15;
+
 class YSocket : public YObject, public MRunLoopSource {
     Y_DECLARE_CLASS_NAME()
     Y_IMPLEMENTS_INTERFACES()
@@ -87,6 +90,15 @@ public:
     virtual YResult setKeepAliveInterval(int32_t seconds);
     virtual int32_t keepAliveCount() const;
     virtual YResult setKeepAliveCount(int32_t count);
+    // How long sent bytes may stay unacknowledged (and keep-alive probes unanswered) before the
+    // kernel drops the connection (TCP_USER_TIMEOUT); 0 for the system's default.
+    virtual int32_t userTimeoutMilliseconds() const;
+    virtual YResult setUserTimeoutMilliseconds(int32_t milliseconds);
+    // A session's socket (kYSocketDeadPeerSeconds): keep-alive probes after a third of `seconds`
+    // of quiet, and the connection dropped once the peer acknowledged nothing for `seconds`, so
+    // that a peer gone without a word (a pulled cable, a suspended laptop) ends the connection.
+    // 0, or the first option that could not be set.
+    YResult watchForDeadPeer(int32_t seconds);
     virtual int32_t receiveLowWater() const;
     virtual int32_t sendLowWater() const;
     // From now on closing leaves the descriptor open for whoever took it.

@@ -179,6 +179,8 @@ YResult HVPClientImplStreams::connect(YSocket* socket, const YSocketEndpoint* en
 {
     mutex_.unlock();
     const YResult result = socket->connectWithTimeout(endpoint, kConnectTimeout);
+    // An agent gone without a word (a pulled cable, a suspended laptop) ends the connection.
+    if (result >= 0) socket->watchForDeadPeer(kYSocketDeadPeerSeconds);
     mutex_.lock();
     // However the connect ended, a cancel during it is what the caller hears of.
     return cancelled_ ? kYResultCancelled : result;

@@ -22,6 +22,7 @@
 #include "RizuDuvadudova/YURL.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/RunLoopPump.h"
+#include "Tests/Support/StallingRelay.h"
 #include "Tests/Support/TestDaemon.h"
 
 #include <gtest/gtest.h>
@@ -219,12 +220,19 @@ inline const YClassName Recorder::kClassName = "HVRemoteConnectionHVPTestRecorde
 
 // The agent with its script and a session for it, watched; cancelled when it goes.
 struct Session {
+    // With `relay`, the session connects through the relay, which the caller starts on the agent's port.
     explicit Session(const std::string& agentScript, uint32_t flags = kHVInitFlagClipboard,
-                     const std::function<void(HVPSettings*)>& adjust = {}, const std::string& query = "")
+                     const std::function<void(HVPSettings*)>& adjust = {}, const std::string& query = "",
+                     halvane::test::StallingRelay* relay = nullptr)
     {
         agent.writeFile("scenario.json", agentScript);
         EXPECT_EQ(agent.start({"/usr/bin/python3", hvp_client_test::agentFolder() + "/hvp_agent.py", "scenario.json"}, 0), "");
-        makeSession("halvane://127.0.0.1:" + std::to_string(agent.port()) + "?type=hvp" + query, flags, adjust);
+        int port = agent.port();
+        if (relay) {
+            EXPECT_TRUE(relay->start(port));
+            port = relay->port();
+        }
+        makeSession("halvane://127.0.0.1:" + std::to_string(port) + "?type=hvp" + query, flags, adjust);
     }
     void makeSession(const std::string& url, uint32_t flags, const std::function<void(HVPSettings*)>& adjust)
     {

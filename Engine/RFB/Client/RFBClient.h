@@ -107,6 +107,9 @@ public:
     YResult waitForServerData(double seconds);
     // A rectangle of 0 by 0 asks for the whole shown desktop.
     YResult sendFramebufferUpdateRequest(bool incremental, YIntRect rect);
+    // A full request for one pixel of the shown desktop: every server answers it at once, changed
+    // or not, where an incremental one waits for a change.
+    YResult sendProbeRequest();
     // 8, 16 or 32; -1 and nothing sent for any other value.
     YResult sendSetPixelFormat(int32_t bitsPerPixel);
     YResult setFramebufferBpp(int32_t bitsPerPixel);

@@ -411,6 +411,13 @@ YResult RFBClient::sendFramebufferUpdateRequest(bool incremental, YIntRect rect)
         clampU16(rect.x), clampU16(rect.y), clampU16(rect.width), clampU16(rect.height), incremental);
 }
 
+YResult RFBClient::sendProbeRequest()
+{
+    if (!streams_.dest()) return kYResultFail;
+    const YIntRect shown = screen_.shownDesktop();
+    return streams_.dest()->sendFramebufferUpdateRequestMessage(clampU16(shown.x), clampU16(shown.y), 1, 1, false);
+}
+
 YResult RFBClient::sendSetPixelFormat(int32_t bitsPerPixel)
 {
     RFBPixelFormat format;

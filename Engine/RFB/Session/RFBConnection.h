@@ -36,6 +36,7 @@
 #include "Engine/RFB/Session/RFBConnectionUserWaits.h"
 #include "Engine/RFB/Session/RFBConnectionVeNCrypt.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
+#include "Engine/RemoteConnection/HVServerSilence.h"
 #include "Engine/RemoteConnection/MHVClipboardOperations.h"
 #include "Engine/RemoteConnection/MHVScreenLocking.h"
 #include "RizuDuvadudova/YCondition.h"
@@ -203,6 +204,8 @@ private:
     YResult pausedPass(Lock& lock);
     // The loop's wait for server data and the one message it reads when data came.
     YResult awaitReply(Lock& lock, RFBClient* client);
+    // A wait that brought nothing: a probe of a server silent for a while, or the connection lost.
+    YResult answerSilence(Lock& lock, RFBClient* client);
     // The file copy sends its next piece once the writer's output has drained.
     void drainFileTransfer();
     // Waits until the wait is answered or the session cancelled: 0, or -3.
@@ -247,6 +250,8 @@ private:
     YSmartPtr<YObject> clientSettings_;
     bool skipHandshake_ = false;
     RFBConnectionUpdates updates_;
+    // How long the running connection's server has sent nothing.
+    HVServerSilence silence_;
     bool canRequestAhead() const;
     RFBConnectionReconnects reconnects_;
 

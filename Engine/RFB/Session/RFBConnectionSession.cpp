@@ -269,6 +269,10 @@ YResult RFBConnection::startDrawing(Lock& lock, RFBClient* client)
     YResult result = startPixelFormat(lock, client);
     if (result < 0) return result;
     applyTallFramebufferRule();
+    // From now on a read that gets stuck half way through a message (a stalled connection) ends
+    // as soon as the silence counts as lost.
+    streams_.setReadTimeout(HVServerSilence::kLostAfter);
+    silence_.heard(now());
     setState(kStateRunning);
     if (HVConnInfoGS* reporter = connectionReporter(); reporter && connector())
         reporter->connectionStarted(settings(), flags(), connector()->cloudTransportInfo().get());
@@ -355,14 +359,36 @@ YResult RFBConnection::awaitReply(Lock& lock, RFBClient* client)
     YResult waited = unlocked(lock, [&] { return client->waitForServerData(kServerDataWait); });
     if (waited == kYResultSocketEmpty || waited == kYResultTimeout) {
         updates_.noDataAfter(now(), kRequestRepeat);
-        return kYResultOK;
+        return answerSilence(lock, client);
     }
     if (waited < 0) return waited;
     bool update = false, displayInfo = false;
     updates_.requests().beginMessage();
     YResult result = unlocked(lock, [&] { return client->processServerMessage(&update, &displayInfo); });
     updates_.requests().endMessage(update);
+    silence_.heard(now());
     return result;
+}
+
+// A server answers an incremental request only once something changed, so a still screen is
+// silent too: after a while of silence the loop asks for one pixel, which every server sends at
+// once. A connection that carries not even that answer back is lost, as if it had closed.
+YResult RFBConnection::answerSilence(Lock& lock, RFBClient* client)
+{
+    switch (silence_.check(now())) {
+    case HVServerSilence::Step::Wait:
+        return kYResultOK;
+    case HVServerSilence::Step::Probe:
+        YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "nothing from the server for %.0f s: asking for one pixel",
+             silence_.silentFor(now()));
+        updates_.requests().probeSent();
+        return unlocked(lock, [&] { return client->sendProbeRequest(); });
+    case HVServerSilence::Step::Lost:
+        break;
+    }
+    YLog(kRFBConnectionSessionTag, this, kYLogLevelInfo, "nothing came from the server for %.0f s: connection lost",
+         silence_.silentFor(now()));
+    return kYResultTimeout;
 }
 
 // The next incremental request goes out as soon as an update's header is read, before its
@@ -401,5 +427,7 @@ YResult RFBConnection::pausedPass(Lock& lock)
         YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "Pause ping");
         lifecycle_.waitWhilePaused(*lock.mutex(), 1.0);
     }
+    // Nothing was read while paused: the silence counts from the resume.
+    silence_.heard(now());
     return cancelledLocked() ? kYResultCancelled : kYResultOK;
 }

@@ -90,3 +90,9 @@ const char* RFBConnectionStreams::encryptionText(bool overSSH) const
             return anonymousTLS_ ? "TLS (encrypted, identity not checked)" : "TLS";
     return overSSH ? "SSH" : "None";
 }
+
+void RFBConnectionStreams::setReadTimeout(double seconds) const
+{
+    if (input_) input_->setTimeout(seconds);
+    if (transportInput_) transportInput_->setTimeout(seconds);
+}

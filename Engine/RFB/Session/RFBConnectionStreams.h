@@ -24,6 +24,8 @@ public:
     void attach(YSmartPtr<YInputStream> input, YSmartPtr<YOutputStream> output);
     const YSmartPtr<YInputStream>& input() const { return input_; }
     const YSmartPtr<YOutputStream>& output() const { return output_; }
+    // The time-out of a read waiting for bytes, on the streams and on the socket's beneath TLS.
+    void setReadTimeout(double seconds) const;
     // The writer's buffer over the output.
     void setBuffered(YSmartPtr<YOutputStream> buffered) { buffered_ = std::move(buffered); }
     const YSmartPtr<YOutputStream>& buffered() const { return buffered_; }

@@ -4,6 +4,7 @@ void RFBConnectionUpdateRequests::resetForConnect()
 {
     awaitingReply_ = false;
     unanswered_ = 0;
+    probing_ = false;
     fullUpdateNeeded_ = false;
     lastRequestTime_ = 0;
 }
@@ -16,6 +17,7 @@ void RFBConnectionUpdateRequests::sent(double now)
 
 void RFBConnectionUpdateRequests::answeredByUpdate()
 {
+    probing_ = false;
     if (unanswered_ > 0) --unanswered_;
 }
 

@@ -17,11 +17,15 @@ public:
     void resetForConnect();
 
     int32_t unanswered() const { return unanswered_; }
-    bool isAnyUnanswered() const { return unanswered_ > 0; }
+    // A probe of a silent server counts as unanswered too, until the next update.
+    bool isAnyUnanswered() const { return unanswered_ > 0 || probing_; }
     // A request went out at `now`.
     void sent(double now);
-    // An update answers one request, if one is unanswered.
+    // An update answers one request, if one is unanswered, and the probe.
     void answeredByUpdate();
+    // A full request for one pixel went out to a server silent for a while. It is not counted: a
+    // server may answer it together with the incremental request it holds, with one update.
+    void probeSent() { probing_ = true; }
 
     void needFullUpdate() { fullUpdateNeeded_ = true; }
     bool isFullUpdateNeeded() const { return fullUpdateNeeded_; }
@@ -52,4 +56,5 @@ private:
     bool aheadAllowed_ = false;
     bool updateCounted_ = false;
     bool continuous_ = false;
+    bool probing_ = false;
 };

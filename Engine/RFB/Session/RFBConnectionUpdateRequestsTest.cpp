@@ -1,6 +1,7 @@
 // The VNC session's update requests on their own: an update answers one request at most and the
 // count never goes below zero, an update whose header let a request go ahead is not counted again
-// when its message ends, and a reply awaited in vain stops being awaited only after its age.
+// when its message ends, a reply awaited in vain stops being awaited only after its age, and a
+// probe of a silent server holds back until the next update.
 
 #include "Engine/RFB/Session/RFBConnectionUpdateRequests.h"
 
@@ -57,4 +58,22 @@ TEST(RFBConnectionUpdateRequests, AFullUpdateAndTheRepeatOfAnAwaitedReply)
     EXPECT_EQ(requests.unanswered(), 0);
     EXPECT_FALSE(requests.isFullUpdateNeeded());
     EXPECT_TRUE(requests.isContinuous()) << "the Apple state's reset turns continuous updates off";
+}
+
+// A probe of a silent server is uncounted (one update may answer it with the request the server
+// holds) but holds back what waits for nothing to be unanswered, up to the next update.
+TEST(RFBConnectionUpdateRequests, AProbeIsUnansweredUntilTheNextUpdateWithoutBeingCounted)
+{
+    RFBConnectionUpdateRequests requests;
+    requests.sent(1.0);
+    requests.probeSent();
+    EXPECT_EQ(requests.unanswered(), 1);
+    EXPECT_TRUE(requests.isAnyUnanswered());
+    requests.beginMessage();
+    requests.endMessage(true);
+    EXPECT_FALSE(requests.isAnyUnanswered()) << "one update answered both";
+    requests.probeSent();
+    EXPECT_TRUE(requests.isAnyUnanswered());
+    requests.resetForConnect();
+    EXPECT_FALSE(requests.isAnyUnanswered());
 }

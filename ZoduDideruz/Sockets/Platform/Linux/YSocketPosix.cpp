@@ -572,6 +572,17 @@ YResult YSocketPosix::setKeepAliveCount(int32_t count)
     return setIntOption(IPPROTO_TCP, TCP_KEEPCNT, count);
 }
 
+int32_t YSocketPosix::userTimeoutMilliseconds() const
+{
+    int value = 0;
+    return getIntOption(IPPROTO_TCP, TCP_USER_TIMEOUT, &value) == 0 ? value : 0;
+}
+
+YResult YSocketPosix::setUserTimeoutMilliseconds(int32_t milliseconds)
+{
+    return setIntOption(IPPROTO_TCP, TCP_USER_TIMEOUT, milliseconds);
+}
+
 int32_t YSocketPosix::receiveLowWater() const
 {
     int value = 0;

@@ -75,6 +75,8 @@ public:
     YResult setKeepAliveInterval(int32_t seconds) override;
     int32_t keepAliveCount() const override;
     YResult setKeepAliveCount(int32_t count) override;
+    int32_t userTimeoutMilliseconds() const override;
+    YResult setUserTimeoutMilliseconds(int32_t milliseconds) override;
     int32_t receiveLowWater() const override;
     int32_t sendLowWater() const override;
     YResult detachDescriptor() override;

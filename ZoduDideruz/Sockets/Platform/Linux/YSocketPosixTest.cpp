@@ -313,16 +313,37 @@ TEST(YSocketPosix, DetachedDescriptorOutlivesTheSocket)
     close(other);
 }
 
+// The option as the kernel holds it, read past the class.
+int platformIntOption(YSocketPosix* socket, int level, int name)
+{
+    int value = 0;
+    socklen_t length = sizeof value;
+    getsockopt(socket->descriptor(), level, name, &value, &length);
+    return value;
+}
+
+// A session's socket: keep-alive after five seconds of quiet, every five seconds, three probes, and
+// fifteen seconds for unacknowledged bytes, as the kernel holds them.
+TEST(YSocketPosix, TheDeadPeerWatchSetsKeepAliveAndTheUserTimeout)
+{
+    Pair pair = connectedPair();
+    YSocketPosix* s = pair.client;
+    auto intOption = [s](int level, int name) { return platformIntOption(s, level, name); };
+    EXPECT_EQ(intOption(IPPROTO_TCP, TCP_USER_TIMEOUT), 0);
+    ASSERT_EQ(s->watchForDeadPeer(kYSocketDeadPeerSeconds), 0);
+    EXPECT_EQ(intOption(SOL_SOCKET, SO_KEEPALIVE), 1);
+    EXPECT_EQ(intOption(IPPROTO_TCP, TCP_KEEPIDLE), 5);
+    EXPECT_EQ(intOption(IPPROTO_TCP, TCP_KEEPINTVL), 5);
+    EXPECT_EQ(intOption(IPPROTO_TCP, TCP_KEEPCNT), 3);
+    EXPECT_EQ(intOption(IPPROTO_TCP, TCP_USER_TIMEOUT), 15000);
+    EXPECT_EQ(s->userTimeoutMilliseconds(), 15000);
+}
+
 TEST(YSocketPosix, OptionsReadBackFromThePlatform)
 {
     Pair pair = connectedPair();
     YSocketPosix* s = pair.client;
-    auto intOption = [s](int level, int name) {
-        int value = 0;
-        socklen_t length = sizeof value;
-        getsockopt(s->descriptor(), level, name, &value, &length);
-        return value;
-    };
+    auto intOption = [s](int level, int name) { return platformIntOption(s, level, name); };
     EXPECT_EQ(s->setKeepAlive(1), 0);
     EXPECT_TRUE(s->keepAlive());
     EXPECT_EQ(s->setKeepAliveIdle(77), 0);

@@ -1,0 +1,101 @@
+// A VESK connection that goes silent, through a relay that stops forwarding without closing
+// either socket, on the test clock: an agent silent for five seconds is asked for its acks; once
+// it acked, fifteen seconds without a byte from it are a lost connection, which reconnects as a
+// closed one does. A still screen whose agent acks stays connected for two minutes.
+
+#include "Engine/HVP/Session/HVRemoteConnectionHVPTestSupport.h"
+
+#include "Engine/RemoteConnection/HVServerSilence.h"
+#include "RizuDuvadudova/YLog.h"
+#include "Tests/Support/ExternalTool.h"
+#include "Tests/Support/FakeClock.h"
+#include "Tests/Support/StallingRelay.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using hvp_session_test::AgentLogin;
+using hvp_session_test::Session;
+
+// One step of the test clock, served until the session's reader looked at the new time.
+void step(Session& session, halvane::test::FakeClock& clock, double seconds = 1)
+{
+    const uint64_t seen = clock.reads();
+    clock.advanceSeconds(seconds);
+    session.waitUntil([&] { return clock.reads() >= seen + 3; }, 5);
+}
+
+// The session runs, and the agent, silent for five seconds of the test clock, was asked for its
+// acks and sent the first one.
+void runUntilTheAgentAcks(Session& session, halvane::test::FakeClock& clock, halvane::test::LogCapture& logs)
+{
+    ASSERT_TRUE(session.hvp);
+    ASSERT_TRUE(session.run()) << session.recorder->all();
+    for (int i = 0; i < 6; ++i)
+        step(session, clock);
+    ASSERT_TRUE(session.agentLogged(R"("type": 1)")) << "the ack request";
+    ASSERT_TRUE(session.waitUntil(
+        [&] { return logs.contains("HVPTransportSrc", kYLogLevelDebug, "the agent acks"); }));
+}
+
+TEST(HVRemoteConnectionHVPSilence, AStillScreenWhoseAgentAcksStaysConnectedForTwoMinutes)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    halvane::test::FakeClock clock;
+    halvane::test::LogCapture logs;
+    Session session(hvp_session_test::script({AgentLogin{}}),
+                    kHVInitFlagClipboard | kHVInitFlagAutoreconnect);
+    ASSERT_NO_FATAL_FAILURE(runUntilTheAgentAcks(session, clock, logs));
+    // The clock runs no faster than the agent acks (once a second of real time): every five
+    // seconds of it wait for the next ack.
+    for (int second = 0; second < 120; second += 5) {
+        const size_t acks = session.agentLogCount(R"({"event": "ack"})");
+        for (int i = 0; i < 5; ++i)
+            step(session, clock);
+        ASSERT_TRUE(
+            session.waitUntil([&] { return session.agentLogCount(R"({"event": "ack"})") > acks; }, 10));
+    }
+    EXPECT_FALSE(session.recorder->seen("reconnect starting")) << session.recorder->all();
+    EXPECT_EQ(session.hvp->state(), HVRemoteConnectionHVP::kHVPStatePlaying);
+    EXPECT_FALSE(logs.contains("HVPTransportSrc", kYLogLevelInfo, "connection lost"));
+    EXPECT_FALSE(session.agentLogged(R"({"connection": 2})", 0.1));
+}
+
+TEST(HVRemoteConnectionHVPSilence, AStalledConnectionIsNoticedWithinFifteenSecondsAndReconnects)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    halvane::test::FakeClock clock;
+    halvane::test::LogCapture logs;
+    halvane::test::StallingRelay relay;
+    Session session(hvp_session_test::script({AgentLogin{}}), kHVInitFlagClipboard | kHVInitFlagAutoreconnect,
+                    {}, "", &relay);
+    ASSERT_NO_FATAL_FAILURE(runUntilTheAgentAcks(session, clock, logs));
+
+    relay.stall();
+    double silent = 0;
+    while (silent <= HVServerSilence::kLostAfter + 1 && !session.recorder->seen("reconnect starting")) {
+        step(session, clock);
+        silent += 1;
+    }
+    ASSERT_TRUE(session.recorder->seen("reconnect starting")) << session.recorder->all();
+    EXPECT_LE(silent, HVServerSilence::kLostAfter + 1);
+    EXPECT_TRUE(logs.contains("HVPTransportSrc", kYLogLevelInfo, "connection lost"));
+    EXPECT_EQ(session.renderer->layerCount(), 1) << "the last picture stays until the next one";
+
+    // The reconnect of a closed connection: after its delay a new connection, which the relay
+    // forwards, and the picture back. The relay forwards again, so that the agent, which serves
+    // one connection at a time, sees the first one closed and takes the next.
+    relay.resume();
+    clock.advanceSeconds(2.0);
+    clock.advanceMicroseconds(1);
+    ASSERT_TRUE(session.agentLogged(R"({"connection": 2})")) << session.recorder->all();
+    ASSERT_TRUE(session.agentLogged(R"("type": "StartVideo")"));
+    ASSERT_TRUE(session.waitUntil([&] { return session.agentLogCount(R"("type": "StartVideo")") >= 2; }));
+    session.cue(hvp_session_test::yvsStream(64, 48));
+    ASSERT_TRUE(session.recorder->waitFor("reconnect finished")) << session.recorder->all();
+    EXPECT_EQ(relay.connections(), 2);
+    EXPECT_FALSE(session.recorder->seen("error")) << session.recorder->all();
+}
+
+} // namespace
