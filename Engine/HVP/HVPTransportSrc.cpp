@@ -454,7 +454,13 @@ YResult HVPTransportSrc::paceLocked(int64_t timestamp)
         YLog(kHVPTransportSrcTag, this, kYLogLevelDebug, "play reset ts %f clock %f", double(timestamp) / 1e6,
              double(clock_.value(current)) / 1e6);
     }
-    while (state_ == kRunning && timestamp > clock_.value(current)) {
+    // A pause while the record waits for its time holds it there: played at once, the next record
+    // (the end, after a still screen) would come while the player is paused.
+    while (state_ != kRunning || timestamp > clock_.value(current)) {
+        waitWhilePausedLocked();
+        if (endedLocked()) return kYResultCancelled;
+        current = now();
+        if (timestamp <= clock_.value(current)) break;
         const double rate = double(clock_.numerator) / double(clock_.denominator);
         const double ahead = double(timestamp - clock_.value(current)) / 1e6 / (rate > 0 ? rate : 1.0);
         condition_.wait(&mutex_, std::min(kHVPTransportSrcPaceStep, ahead));

@@ -518,9 +518,9 @@ TEST(HVPTransportSrcPlayback, RateScalesTheRecordedTime)
     EXPECT_TRUE(player.source->isPaused());
 }
 
-// A pause freezes the playback clock: the packet being waited for is handled as the pause ends
-// the wait, and after the pause nothing is skipped. Falling more than 100 ms behind restarts
-// the clock at the late packet instead of rushing through what follows.
+// A pause freezes the playback clock: the packet being waited for stays until its time comes
+// after the pause, and after the pause nothing is skipped. Falling more than 100 ms behind
+// restarts the clock at the late packet instead of rushing through what follows.
 TEST(HVPTransportSrcPlayback, PausesSkipNothingAndALatePacketRestartsTheClock)
 {
     HALVANE_REQUIRE_TOOL("python3");
@@ -532,13 +532,16 @@ TEST(HVPTransportSrcPlayback, PausesSkipNothingAndALatePacketRestartsTheClock)
     ASSERT_TRUE(player.channel->waitForCount(1));
     HVPSrcTestLetTheReaderLook(clock); // now waiting for the second packet's time
     player.source->pause();
-    ASSERT_TRUE(player.channel->waitForCount(2));
     clock.advanceSeconds(10);
+    HVPSrcTestLetTheReaderLook(clock);
+    EXPECT_EQ(player.channel->events().size(), 1u) << "a paused player handed on the packet it waited for";
     player.source->resume();
     HVPSrcTestLetTheReaderLook(clock);
-    EXPECT_EQ(player.channel->events().size(), 2u) << "the pause was counted as playing time";
+    EXPECT_EQ(player.channel->events().size(), 1u) << "the pause was counted as playing time";
     EXPECT_EQ(player.source->playbackPosition(), 0);
-    clock.advanceSeconds(2);
+    clock.advanceSeconds(1);
+    ASSERT_TRUE(player.channel->waitForCount(2));
+    clock.advanceSeconds(1);
     ASSERT_TRUE(player.channel->waitForCount(3));
 
     // Four seconds late for the fourth packet: it comes at once and the clock restarts there.

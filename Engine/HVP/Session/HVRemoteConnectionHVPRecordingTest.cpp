@@ -213,3 +213,44 @@ TEST(HVRemoteConnectionHVPRecording, PositionAndDurationInSeconds)
     EXPECT_FALSE(player.hvp->isPlaying());
     EXPECT_EQ(player.recorder->count("playback ended"), 1u);
 }
+
+// Pause keeps the place: the player stops there, however long it stays paused, and Play goes on
+// from it to the end, told once.
+TEST(HVRemoteConnectionHVPRecording, PauseKeepsThePositionAndPlayResumesFromIt)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    halvane::test::TestDaemon folder{"hvp-recording"};
+    // A record every tenth of a second on a channel nobody listens on for half a second, then
+    // nothing (a still screen) until the end at 3 s.
+    std::string records = R"(["open",1,0,"564944454f"])";
+    for (int tenth = 1; tenth <= 5; ++tenth)
+        records += R"(,["data",9,)" + std::to_string(tenth * 100000) + R"(,"00"])";
+    folder.writeFile("spec.json", R"({"version":[1,3,0],"records":[)" + records +
+                                      R"(,["end",3000000]],"info":{"duration":3000}})");
+    const std::string path = folder.path("paused.hvrec");
+    ASSERT_NE(halvane::test::commandOutput("/usr/bin/python3 '" + hvp_client_test::agentFolder() +
+                                           "/hvp_tool.py' write-recording '" + folder.path("spec.json") + "' '" + path + "'")
+                  .find("written"),
+              std::string::npos);
+    HVRemoteConnectionHVPRecordingPlayer player(path);
+    ASSERT_TRUE(player.hvp);
+    ASSERT_EQ(player.connection->start(), 0);
+    ASSERT_TRUE(halvane::test::pumpUntil([&] { return player.hvp->mainDisplay()->videoClient && player.hvp->isPlaying(); },
+                                         hvp_session_test::kBound));
+    MHVPlaybackControl* control = player.hvp->playbackControl();
+    ASSERT_TRUE(halvane::test::pumpUntil([&] { return control->position() >= 0.7; }, hvp_session_test::kBound));
+    control->pause();
+    EXPECT_FALSE(control->isPlaying());
+    const double paused = control->position();
+    EXPECT_LT(paused, 2.5);
+    // Longer than what is left of the recording: the paused player neither moves nor ends.
+    EXPECT_FALSE(halvane::test::pumpUntil([&] { return player.recorder->seen("playback ended"); }, 3.0))
+        << player.recorder->all();
+    EXPECT_DOUBLE_EQ(control->position(), paused);
+    EXPECT_FALSE(control->isPlaying());
+    control->play();
+    EXPECT_TRUE(control->isPlaying());
+    ASSERT_TRUE(player.recorder->waitFor("playback ended")) << player.recorder->all();
+    EXPECT_NEAR(control->position(), 3.0, 0.01);
+    EXPECT_EQ(player.recorder->count("playback ended"), 1u);
+}
