@@ -194,6 +194,7 @@ public:
     double playbackPosition() const;
     double playbackDuration() const;
     bool isPlaying() const;
+    bool isPlaybackCutShort() const;
     void pausePlayback();
     void resumePlayback();
     double playbackVolume() const;
@@ -252,6 +253,7 @@ private:
         {
             return owner_->setPlaybackSpeed(numerator, denominator);
         }
+        bool isCutShort() const override { return owner_->isPlaybackCutShort(); }
 
     private:
         HVRemoteConnectionHVP* owner_;

@@ -139,6 +139,12 @@ double HVRemoteConnectionHVP::playbackDuration() const
     return playback_.durationSeconds();
 }
 
+bool HVRemoteConnectionHVP::isPlaybackCutShort() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return link_.source() && link_.source()->isCutShort();
+}
+
 bool HVRemoteConnectionHVP::isPlaying() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());

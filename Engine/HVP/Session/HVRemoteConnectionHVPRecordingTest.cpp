@@ -168,22 +168,30 @@ TEST(HVRemoteConnectionHVPRecording, TwoRecordedDisplaysPlaySideBySide)
         << player.renderer->desktopRect().width;
 }
 
-// A file that is no recording fails the player once with "bad playback info" logged.
-TEST(HVRemoteConnectionHVPRecording, AFileWithoutATrailerFailsOnce)
+// A file that is no recording fails the player once: one without the recording's header at its
+// reading ("bad playback info" logged), one with the header and no whole record after it as it
+// plays.
+TEST(HVRemoteConnectionHVPRecording, AFileThatIsNoRecordingFailsOnce)
 {
     halvane::test::TestDaemon folder{"hvp-recording"};
+    folder.writeFile("headless.hvrec", "not a recording at all");
     folder.writeFile("broken.hvrec", "HVP001.003.000 and then nothing that ends like a recording");
-    halvane::test::LogCapture logs;
-    HVRemoteConnectionHVPRecordingPlayer player(folder.path("broken.hvrec"));
-    ASSERT_TRUE(player.hvp);
-    ASSERT_EQ(player.connection->start(), 0);
-    ASSERT_TRUE(halvane::test::pumpUntil([&] { return player.hvp->isCancelled(); }, hvp_session_test::kBound));
-    size_t errors = 0;
-    for (const std::string& event : player.recorder->events) errors += event.rfind("error -", 0) == 0;
-    EXPECT_EQ(errors, 1u) << player.recorder->all();
-    bool logged = false;
-    for (const halvane::test::LogRecord& record : logs.records()) logged = logged || record.message.find("bad playback info") != std::string::npos;
-    EXPECT_TRUE(logged);
+    for (const char* name : {"headless.hvrec", "broken.hvrec"}) {
+        SCOPED_TRACE(name);
+        halvane::test::LogCapture logs;
+        HVRemoteConnectionHVPRecordingPlayer player(folder.path(name));
+        ASSERT_TRUE(player.hvp);
+        ASSERT_EQ(player.connection->start(), 0);
+        ASSERT_TRUE(halvane::test::pumpUntil([&] { return player.hvp->isCancelled(); }, hvp_session_test::kBound));
+        size_t errors = 0;
+        for (const std::string& event : player.recorder->events) errors += event.rfind("error -", 0) == 0;
+        EXPECT_EQ(errors, 1u) << player.recorder->all();
+        EXPECT_FALSE(player.recorder->seen("playback ended"));
+        bool logged = false;
+        for (const halvane::test::LogRecord& record : logs.records())
+            logged = logged || record.message.find("bad playback info") != std::string::npos;
+        EXPECT_EQ(logged, std::string(name) == "headless.hvrec");
+    }
 }
 
 // The player's position and length in seconds on a test clock: a recording whose end lies at
@@ -253,4 +261,31 @@ TEST(HVRemoteConnectionHVPRecording, PauseKeepsThePositionAndPlayResumesFromIt)
     ASSERT_TRUE(player.recorder->waitFor("playback ended")) << player.recorder->all();
     EXPECT_NEAR(control->position(), 3.0, 0.01);
     EXPECT_EQ(player.recorder->count("playback ended"), 1u);
+}
+
+// A recording cut by a crash (its trailer missing) plays to its last whole record, ends as a
+// whole one does and tells the player that it was cut short; a whole one does not.
+TEST(HVRemoteConnectionHVPRecording, ARecordingCutShortEndsAtItsLastWholeRecord)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    halvane::test::TestDaemon folder{"hvp-recording"};
+    folder.writeFile("spec.json", R"({"version":[1,3,0],"records":[["open",1,0,"564944454f"],["data",9,100000,"00"],)"
+                                  R"(["end",200000]],"info":{"duration":200}})");
+    const std::string path = folder.path("whole.hvrec");
+    ASSERT_NE(halvane::test::commandOutput("/usr/bin/python3 '" + hvp_client_test::agentFolder() +
+                                           "/hvp_tool.py' write-recording '" + folder.path("spec.json") + "' '" + path + "'")
+                  .find("written"),
+              std::string::npos);
+    const std::string whole = folder.readFile("whole.hvrec");
+    // Cut inside the end record: what is left ends with the data record.
+    folder.writeFile("cut.hvrec", whole.substr(0, whole.find("\x84", 15) + 2));
+    for (const char* name : {"cut.hvrec", "whole.hvrec"}) {
+        SCOPED_TRACE(name);
+        HVRemoteConnectionHVPRecordingPlayer player(folder.path(name));
+        ASSERT_TRUE(player.hvp);
+        ASSERT_EQ(player.connection->start(), 0);
+        ASSERT_TRUE(player.recorder->waitFor("playback ended")) << player.recorder->all();
+        EXPECT_EQ(player.hvp->playbackControl()->isCutShort(), std::string(name) == "cut.hvrec");
+        EXPECT_FALSE(player.recorder->seen("error -")) << player.recorder->all();
+    }
 }

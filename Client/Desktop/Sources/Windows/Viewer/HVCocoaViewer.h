@@ -118,6 +118,7 @@ private:
     bool playerPanelDrawable_ = false;
     // The window is placed on the key window's screen when it first shows.
     bool centresWhenShown_ = false;
+    bool cutShortNoticeShown_ = false;
     YSmartPtr<HVViewerPrintJobs> printJobs_;
     bool systemCursorRequested_ = true;
     bool isLoading_ = false;

@@ -93,6 +93,7 @@ public:
     void showClipboardReceivingErrorNotifier();
     void showClipboardReceivedNotifier();
     void showObservingNotifier();
+    void showRecordingCutShortNotifier();
     void showLockStateChangedNotifier(bool locked);
     void showMappedShortcutNotifier(const YString* text);
     void showCombiningStringNotifier(const YString* text);

@@ -138,6 +138,11 @@ void HVViewerRendererViewOpenGL::showObservingNotifier()
     showIconNotifier("notifier_observe", 1.5);
 }
 
+void HVViewerRendererViewOpenGL::showRecordingCutShortNotifier()
+{
+    showTextNotifier("RecordingCutShort", "The recording was cut short: it ends here", 6.0, true);
+}
+
 void HVViewerRendererViewOpenGL::showLockStateChangedNotifier(bool locked)
 {
     if (!isDrawingEnabled()) return;
