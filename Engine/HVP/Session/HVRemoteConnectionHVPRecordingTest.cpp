@@ -289,3 +289,32 @@ TEST(HVRemoteConnectionHVPRecording, ARecordingCutShortEndsAtItsLastWholeRecord)
         EXPECT_FALSE(player.recorder->seen("error -")) << player.recorder->all();
     }
 }
+
+// A recording started while one runs finishes that one first: both files end with their
+// trailer, and both play.
+TEST(HVRemoteConnectionHVPRecording, ASecondRecordingFinishesTheFirst)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    AgentLogin login;
+    Session session(hvp_session_test::script({login}));
+    ASSERT_TRUE(session.hvp);
+    ASSERT_TRUE(session.run()) << session.recorder->all();
+    const std::string first = session.agent.path("first.hvrec"), second = session.agent.path("second.hvrec");
+    session.hvp->startRecording(YOutputStream::outputStreamWithFile(YStr(first.c_str()).get()).get());
+    ASSERT_TRUE(session.recorder->waitFor("recording on")) << session.recorder->all();
+    session.hvp->startRecording(YOutputStream::outputStreamWithFile(YStr(second.c_str()).get()).get());
+    ASSERT_TRUE(session.waitUntil([&] { return session.recorder->count("recording on") == 2; })) << session.recorder->all();
+    EXPECT_EQ(session.recorder->count("recording off"), 1u) << "the first was finished";
+    session.hvp->finishRecording();
+    EXPECT_TRUE(session.waitUntil([&] { return session.recorder->count("recording off") == 2; })) << session.recorder->all();
+    for (const std::string& path : {first, second}) {
+        SCOPED_TRACE(path);
+        const std::string reading = HVRemoteConnectionHVPRecordingReading(path);
+        EXPECT_NE(reading.find(R"("trailer")"), std::string::npos) << reading;
+        HVRemoteConnectionHVPRecordingPlayer player(path);
+        ASSERT_TRUE(player.hvp);
+        ASSERT_EQ(player.connection->start(), 0);
+        ASSERT_TRUE(player.recorder->waitFor("playback ended")) << player.recorder->all();
+        EXPECT_FALSE(player.hvp->playbackControl()->isCutShort());
+    }
+}

@@ -591,6 +591,11 @@ void HVCocoaViewer::setAutofocusEnabled(bool enabled)
     if (rendererView_) rendererView_->setAutofocusEnabled(enabled);
 }
 
+void HVCocoaViewer::showRecordingMark(bool active)
+{
+    if (rendererView_) rendererView_->setRecordingActive(active);
+}
+
 void HVCocoaViewer::showObservingNotifier()
 {
     if (rendererView_) rendererView_->showObservingNotifier();

@@ -49,6 +49,7 @@ public:
     void updateConnectionInfo() override;
     // The View and Actions menus, installed while the window is key, and the window's toolbar.
     void updateModels() override;
+    void showRecordingMark(bool active) override;
     void updateRecControl() override;
     // The player state to the panel (nothing without a playback); forced, the panel shows again.
     void updatePlayer(bool force) override;
