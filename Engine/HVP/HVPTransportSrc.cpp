@@ -740,7 +740,7 @@ bool HVPTransportSrc::isCutShort()
 YResult HVPTransportSrc::endCutShortLocked()
 {
     // Not one whole record: no recording at all.
-    if (recordsPlayed_ == 0) return HVPTransportSrcFail(__LINE__, kYResultHVPBadRecordingTrailer);
+    if (recordsPlayed_ == 0) return HVPTransportSrcFail(__LINE__, kYResultHVPRecordingCutShort);
     YLog(kHVPTransportSrcTag, this, kYLogLevelInfo, "the recording was cut short: it ends here");
     // Told once: after it the source waits, as after an end record, until it is stopped.
     playbackRemaining_ = -2;

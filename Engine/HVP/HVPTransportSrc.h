@@ -31,6 +31,8 @@
 
 // A recording whose trailer does not open with its tag.
 inline constexpr YResult kYResultHVPBadRecordingTrailer = -10127;
+// A recording cut short before anything of it could be shown.
+inline constexpr YResult kYResultHVPRecordingCutShort = -10150;
 
 class HVPTransportSrc : public YObject {
     Y_DECLARE_CLASS_NAME()

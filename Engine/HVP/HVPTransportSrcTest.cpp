@@ -698,7 +698,7 @@ TEST(HVPTransportSrcPlayback, ARecordingCutShortPlaysUpToItsLastWholeRecord)
         EXPECT_TRUE(source->isCutShort());
         ASSERT_EQ(source->start(), 0);
         ASSERT_TRUE(events->waitForCount(1)) << "the end is told";
-        EXPECT_EQ(events->events(), std::vector<std::string>({c.records ? "end" : "error -10127"}));
+        EXPECT_EQ(events->events(), std::vector<std::string>({c.records ? "end" : "error -10150"}));
         EXPECT_EQ(channel->events().size(), c.records);
         if (c.records) EXPECT_TRUE(source->isPaused());
         source->cancel();

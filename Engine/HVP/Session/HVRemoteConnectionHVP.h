@@ -195,6 +195,8 @@ public:
     double playbackDuration() const;
     bool isPlaying() const;
     bool isPlaybackCutShort() const;
+    void onCutShortWithoutPicture(YTimer* timer);
+    static constexpr double kCutShortPictureWait = 2.0;
     void pausePlayback();
     void resumePlayback();
     double playbackVolume() const;
@@ -406,5 +408,7 @@ private:
     HVRemoteConnectionHVPScreenLock screenLock_;
     HVRemoteConnectionHVPConnectedTime connectedTime_;
     YSmartPtr<YTimer> reportTimer_;
+    // Armed when a recording cut short ends before its first picture.
+    YSmartPtr<YTimer> cutShortTimer_;
     PlaybackControl playbackControl_{this};
 };

@@ -350,6 +350,8 @@ void HVRemoteConnectionHVP::cancel()
         if (HVConnInfoGS* reporter = connectionReporter()) reporter->connectionFinished();
         if (reportTimer_) reportTimer_->invalidate();
         reportTimer_ = nullptr;
+        if (cutShortTimer_) cutShortTimer_->invalidate();
+        cutShortTimer_ = nullptr;
     }
     if (source) source->cancel();
     HVSessionLifecycle::cancelThread(thread.get());
