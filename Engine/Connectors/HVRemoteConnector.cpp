@@ -368,11 +368,14 @@ YResult HVRemoteConnector::wakeOnLan()
         YLog(kHVRemoteConnectorTag, this, kYLogLevelDebug, "WoL disabled - don't have mac address");
         return kYResultFail;
     }
-    char text[3 * 16 + 1] = {};
+    std::string text;
     const auto* bytes = static_cast<const uint8_t*>(mac->bytes());
-    for (uint64_t i = 0; i < mac->length() && i < 16; ++i)
-        snprintf(text + 3 * i, 4, i == 0 ? "%02x" : ":%02x", bytes[i]);
-    YLog(kHVRemoteConnectorTag, this, kYLogLevelDebug, "WoL ether %s", text);
+    for (uint64_t i = 0; i < mac->length() && i < 16; ++i) {
+        char part[4];
+        snprintf(part, sizeof part, i == 0 ? "%02x" : ":%02x", bytes[i]);
+        text += part;
+    }
+    YLog(kHVRemoteConnectorTag, this, kYLogLevelDebug, "WoL ether %s", text.c_str());
     YSmartPtr<YWakeOnLAN> sender = YWakeOnLAN::create();
     YResult result = sender ? sender->wake(mac.get(), nullptr) : kYResultFail;
     YLog(kHVRemoteConnectorTag, this, kYLogLevelDebug, "WoL res %d", result);

@@ -140,6 +140,11 @@ TEST(HVRemoteConnectorNamespace, WakesTheSleeperAndLearnsThePeersAddress)
         ASSERT_EQ(receiveDatagram(wakeListener), magic) << "packet " << i;
     EXPECT_EQ(receiveDatagram(wakeListener), "marker") << "ten packets, all before the connect ended";
     EXPECT_TRUE(log.contains("HVRemoteConnector", kYLogLevelDebug, "WoL res"));
+    char sleeper[18];
+    snprintf(sleeper, sizeof sleeper, "%02x:%02x:%02x:%02x:%02x:%02x", kSleeperMac[0], kSleeperMac[1], kSleeperMac[2],
+             kSleeperMac[3], kSleeperMac[4], kSleeperMac[5]);
+    EXPECT_TRUE(log.contains("HVRemoteConnector", kYLogLevelDebug, std::string("WoL ether ") + sleeper))
+        << "the whole hardware address";
     EXPECT_EQ(macOf(settings.get()), peerMac) << "the settings carry the peer's address from the table";
 
     // Without a hardware address nothing is sent.

@@ -376,6 +376,11 @@ YResult HVPTransportSrc::transportStepLocked()
     YSmartPtr<YInputStream> input = input_;
     if (!input) return kYResultCancelled;
     YResult result = kYResultOK;
+    if (playbackRemaining_ == 0 && cutShort_) return endCutShortLocked();
+    if (playbackRemaining_ == -2) {
+        pauseLocked();
+        return kYResultOK;
+    }
     if (playbackRemaining_ == 0) {
         result = kYResultEOF;
     } else if (!moreLikely_) {
@@ -451,6 +456,11 @@ YResult HVPTransportSrc::parsePacketsLocked()
         YReadByteBuffer reader(packetBuffer_.data() + consumed, packetLength_ - consumed);
         const uint8_t type = reader.bytes[0];
         reader.position = 1;
+        // Without its trailer the file may end in damage: a record of no recorded kind ends it.
+        if (cutShort_ && (type < kHVPCRecordedData || type > kHVPCRecordingEnd)) {
+            result = endCutShortLocked();
+            break;
+        }
         int64_t channel = 0;
         int64_t timestamp = 0;
         int64_t length = 0;
@@ -469,6 +479,7 @@ YResult HVPTransportSrc::parsePacketsLocked()
         consumed = start + uint64_t(length);
         result = handlePacketLocked(type, uint64_t(channel), packetBuffer_.data() + start, uint64_t(length));
         if (result < 0) break;
+        ++recordsPlayed_;
         waitWhilePausedLocked();
     }
     consumed = std::min(consumed, packetLength_);
@@ -488,7 +499,13 @@ YResult HVPTransportSrc::paceLocked(int64_t timestamp)
         YLog(kHVPTransportSrcTag, this, kYLogLevelDebug, "play reset ts %f clock %f", double(timestamp) / 1e6,
              double(clock_.value(current)) / 1e6);
     }
-    while (state_ == kRunning && timestamp > clock_.value(current)) {
+    // A pause while the record waits for its time holds it there: played at once, the next record
+    // (the end, after a still screen) would come while the player is paused.
+    while (state_ != kRunning || timestamp > clock_.value(current)) {
+        waitWhilePausedLocked();
+        if (endedLocked()) return kYResultCancelled;
+        current = now();
+        if (timestamp <= clock_.value(current)) break;
         const double rate = double(clock_.numerator) / double(clock_.denominator);
         const double ahead = double(timestamp - clock_.value(current)) / 1e6 / (rate > 0 ? rate : 1.0);
         condition_.wait(&mutex_, std::min(kHVPTransportSrcPaceStep, ahead));
@@ -710,29 +727,60 @@ YResult HVPTransportSrc::readPlaybackInfoSteps(YInputStream* stream, HVPVersion*
     const int64_t recordsStart = seeking->position();
     const int64_t end = seeking->seekToEnd();
     if (recordsStart < 0 || end < 0) return HVPTransportSrcFail(__LINE__, kYResultFail);
-    if (end - recordsStart < 4) return HVPTransportSrcFail(__LINE__, kYResultInsufficientData);
+    if (end == recordsStart) return HVPTransportSrcFail(__LINE__, kYResultInsufficientData);
+    int64_t trailerStart = end;
+    YSmartPtr<YDictionary> dictionary = readTrailer(stream, recordsStart, end, &trailerStart);
+    if (!dictionary) {
+        YLog(kHVPTransportSrcTag, this, kYLogLevelInfo, "the recording has no trailer: playing it as cut short");
+        dictionary = YDictionary::dictionary();
+        trailerStart = end;
+    }
+    if ((result = seeking->seek(recordsStart)) < 0) return HVPTransportSrcFail(__LINE__, result);
+    if (info) *info = dictionary;
+    std::lock_guard<YMutexInline> lock(mutex_);
+    playbackRemaining_ = trailerStart - recordsStart;
+    cutShort_ = trailerStart == end;
+    return kYResultOK;
+}
+
+YSmartPtr<YDictionary> HVPTransportSrc::readTrailer(YInputStream* stream, int64_t recordsStart, int64_t end,
+                                                    int64_t* trailerStart)
+{
+    MStreamSeeking* seeking = YCastPtr<MStreamSeeking>(stream);
+    if (end - recordsStart < 4) return nullptr;
     uint8_t lengthBytes[4];
-    if ((result = seeking->seek(end - 4)) < 0) return HVPTransportSrcFail(__LINE__, result);
-    if ((result = stream->readFully(lengthBytes, sizeof lengthBytes, &count)) < 0) return HVPTransportSrcFail(__LINE__, result);
+    uint64_t count = 0;
+    if (seeking->seek(end - 4) < 0 || stream->readFully(lengthBytes, sizeof lengthBytes, &count) < 0) return nullptr;
     YReadByteBuffer lengthReader(lengthBytes, sizeof lengthBytes);
     uint32_t trailerLength = 0;
     HVPReadLittleEndian(&lengthReader, &trailerLength);
     // The trailer must lie between the header and its own length field.
     if (trailerLength < 1 || int64_t(trailerLength) > end - 4 - recordsStart || int64_t(trailerLength) > kPacketLimit)
-        return HVPTransportSrcFail(__LINE__, kYResultInsufficientData);
-    const int64_t trailerStart = end - 4 - int64_t(trailerLength);
+        return nullptr;
+    *trailerStart = end - 4 - int64_t(trailerLength);
     std::vector<uint8_t> trailer(trailerLength);
-    if ((result = seeking->seek(trailerStart)) < 0) return HVPTransportSrcFail(__LINE__, result);
-    if ((result = stream->readFully(trailer.data(), trailer.size(), &count)) < 0) return HVPTransportSrcFail(__LINE__, result);
+    if (seeking->seek(*trailerStart) < 0 || stream->readFully(trailer.data(), trailer.size(), &count) < 0) return nullptr;
     YReadByteBuffer reader(trailer.data(), trailer.size());
     int64_t tag = 0;
-    if (reader.readVarInt(&tag) < 0 || tag != kHVPRecordingTrailerTag) return HVPTransportSrcFail(__LINE__, kYResultHVPBadRecordingTrailer);
-    YSmartPtr<YDictionary> dictionary =
-        YCast<YDictionary>(YPropertyList::objectWithBinaryBytes(trailer.data() + reader.position, reader.remaining()).get());
-    if (!dictionary) return HVPTransportSrcFail(__LINE__, kYResultFail);
-    if ((result = seeking->seek(recordsStart)) < 0) return HVPTransportSrcFail(__LINE__, result);
-    if (info) *info = dictionary;
+    if (reader.readVarInt(&tag) < 0 || tag != kHVPRecordingTrailerTag) return nullptr;
+    return YCast<YDictionary>(
+        YPropertyList::objectWithBinaryBytes(trailer.data() + reader.position, reader.remaining()).get());
+}
+
+bool HVPTransportSrc::isCutShort()
+{
     std::lock_guard<YMutexInline> lock(mutex_);
-    playbackRemaining_ = trailerStart - recordsStart;
+    return cutShort_;
+}
+
+YResult HVPTransportSrc::endCutShortLocked()
+{
+    // Not one whole record: no recording at all.
+    if (recordsPlayed_ == 0) return HVPTransportSrcFail(__LINE__, kYResultHVPRecordingCutShort);
+    YLog(kHVPTransportSrcTag, this, kYLogLevelInfo, "the recording was cut short: it ends here");
+    // Told once: after it the source waits, as after an end record, until it is stopped.
+    playbackRemaining_ = -2;
+    pauseLocked();
+    events_.recordingEndEvents().call();
     return kYResultOK;
 }

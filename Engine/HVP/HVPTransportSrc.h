@@ -32,6 +32,8 @@
 
 // A recording whose trailer does not open with its tag.
 inline constexpr YResult kYResultHVPBadRecordingTrailer = -10127;
+// A recording cut short before anything of it could be shown.
+inline constexpr YResult kYResultHVPRecordingCutShort = -10150;
 
 class HVPTransportSrc : public YObject {
     Y_DECLARE_CLASS_NAME()
@@ -52,8 +54,11 @@ public:
     void setVarintFraming();
     void setTransportMode();
     // Header and trailer of a recording; then the stream plays from the first record. 0, or the
-    // failure ("bad playback info" logged).
+    // failure ("bad playback info" logged). A recording without its trailer (cut by a crash or a
+    // full disk) plays up to its last whole record with an empty info, and then ends as if it
+    // had its end record, cut short.
     YResult readPlaybackInfo(YInputStream* stream, HVPVersion* version, YSmartPtr<YDictionary>* info);
+    bool isCutShort();
     YResult start();
     void pause();
     void resume();
@@ -112,6 +117,10 @@ private:
     YResult cutChannelZeroLocked();
     void deliverMessageLocked(uint32_t type, const uint8_t* body, uint64_t length);
     YResult readPlaybackInfoSteps(YInputStream* stream, HVPVersion* version, YSmartPtr<YDictionary>* info);
+    // The trailer's dictionary and where it starts, or null when the recording has no whole one.
+    YSmartPtr<YDictionary> readTrailer(YInputStream* stream, int64_t recordsStart, int64_t end, int64_t* trailerStart);
+    // The end of a recording cut short: told as its end record would be.
+    YResult endCutShortLocked();
     void pauseLocked();
     int64_t now() const;
     static void clockAdvanced(void* context);
@@ -147,6 +156,9 @@ private:
     HVPClock clock_;
     // Playback: the record bytes left before the trailer, or -1 for a live stream.
     int64_t playbackRemaining_ = -1;
+    // Playback of a recording without its trailer, and the records it played.
+    bool cutShort_ = false;
+    uint64_t recordsPlayed_ = 0;
 
     HVPTransportSrcEvents events_;
 };

@@ -518,9 +518,9 @@ TEST(HVPTransportSrcPlayback, RateScalesTheRecordedTime)
     EXPECT_TRUE(player.source->isPaused());
 }
 
-// A pause freezes the playback clock: the packet being waited for is handled as the pause ends
-// the wait, and after the pause nothing is skipped. Falling more than 100 ms behind restarts
-// the clock at the late packet instead of rushing through what follows.
+// A pause freezes the playback clock: the packet being waited for stays until its time comes
+// after the pause, and after the pause nothing is skipped. Falling more than 100 ms behind
+// restarts the clock at the late packet instead of rushing through what follows.
 TEST(HVPTransportSrcPlayback, PausesSkipNothingAndALatePacketRestartsTheClock)
 {
     HALVANE_REQUIRE_TOOL("python3");
@@ -532,13 +532,16 @@ TEST(HVPTransportSrcPlayback, PausesSkipNothingAndALatePacketRestartsTheClock)
     ASSERT_TRUE(player.channel->waitForCount(1));
     HVPSrcTestLetTheReaderLook(clock); // now waiting for the second packet's time
     player.source->pause();
-    ASSERT_TRUE(player.channel->waitForCount(2));
     clock.advanceSeconds(10);
+    HVPSrcTestLetTheReaderLook(clock);
+    EXPECT_EQ(player.channel->events().size(), 1u) << "a paused player handed on the packet it waited for";
     player.source->resume();
     HVPSrcTestLetTheReaderLook(clock);
-    EXPECT_EQ(player.channel->events().size(), 2u) << "the pause was counted as playing time";
+    EXPECT_EQ(player.channel->events().size(), 1u) << "the pause was counted as playing time";
     EXPECT_EQ(player.source->playbackPosition(), 0);
-    clock.advanceSeconds(2);
+    clock.advanceSeconds(1);
+    ASSERT_TRUE(player.channel->waitForCount(2));
+    clock.advanceSeconds(1);
     ASSERT_TRUE(player.channel->waitForCount(3));
 
     // Four seconds late for the fourth packet: it comes at once and the clock restarts there.
@@ -605,26 +608,18 @@ TEST(HVPTransportSrcPlayback, BadPlaybackInfoIsRefused)
     halvane::test::TestDaemon folder("hvp-recording");
     std::ifstream file(HVPSrcTestAgentRecording(folder, R"({"version":[1,4,0],"records":[["data",5,0,"61"]],"info":{"a":1}})"), std::ios::binary);
     const std::vector<uint8_t> good((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::vector<uint8_t> tagThree = good;
-    tagThree[good.size() - 4 - (good[good.size() - 4] | good[good.size() - 3] << 8)] = 0x06;
-    std::vector<uint8_t> longTrailer = good;
-    longTrailer[good.size() - 2] = 0x7F;
     std::vector<uint8_t> notHVP = good;
     notHVP[0] = 'X';
-    std::vector<uint8_t> notADictionary = good;
-    notADictionary[good.size() - 10] ^= 0xFF; // inside the list's trailer
-    const std::vector<uint8_t> shortFile(good.begin(), good.begin() + 17);
+    const std::vector<uint8_t> headerOnly(good.begin(), good.begin() + 15);
     const struct {
         const char* name;
         std::vector<uint8_t> bytes;
         bool seekable;
         YResult expected;
     } cases[] = {
-        {"trailer tag 3", tagThree, true, kYResultHVPBadRecordingTrailer},
-        {"trailer longer than the file", longTrailer, true, -10},
+        {"empty file", {}, true, -103},
         {"no HVP header", notHVP, true, -1},
-        {"broken property list", notADictionary, true, -1},
-        {"file ends after the header", shortFile, true, -10},
+        {"file ends with the header", headerOnly, true, -10},
         {"stream that cannot seek", good, false, -7},
     };
     for (const auto& c : cases) {
@@ -647,6 +642,67 @@ TEST(HVPTransportSrcPlayback, BadPlaybackInfoIsRefused)
     YSmartPtr<YDictionary> info;
     EXPECT_EQ(source->readPlaybackInfo(YDataInputStream::inputStreamWithData(YData::dataWithBytes(good.data(), good.size()).get()).get(), &version, &info), 0);
     EXPECT_TRUE(info);
+    EXPECT_FALSE(source->isCutShort());
+}
+
+// A recording without a whole trailer (cut by a crash or a full disk, or with a damaged trailer)
+// plays every whole record it holds and then ends, cut short; the format of whole files stays.
+// One without a single whole record is no recording.
+TEST(HVPTransportSrcPlayback, ARecordingCutShortPlaysUpToItsLastWholeRecord)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    halvane::test::TestDaemon folder("hvp-recording");
+    std::ifstream file(HVPSrcTestAgentRecording(
+                           folder, R"({"version":[1,4,0],"records":[["data",5,0,"61"],["data",5,0,"6262"],["data",5,0,"636363"],)"
+                                   R"(["end",0]],"info":{"duration":0}})"),
+                       std::ios::binary);
+    const std::vector<uint8_t> good((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // Each data record: type, channel, time, length, then the message (its own length and bytes).
+    const size_t first = 15 + 4 + 2, second = first + 4 + 3, third = second + 4 + 4;
+    std::vector<uint8_t> tagSix = good;
+    tagSix[good.size() - 4 - (good[good.size() - 4] | good[good.size() - 3] << 8)] = 0x06;
+    std::vector<uint8_t> longTrailer = good;
+    longTrailer[good.size() - 2] = 0x7F;
+    std::vector<uint8_t> notADictionary = good;
+    notADictionary[good.size() - 10] ^= 0xFF; // inside the list's trailer
+    auto cut = [&](size_t length) { return std::vector<uint8_t>(good.begin(), good.begin() + int64_t(length)); };
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        size_t records;
+    } cases[] = {
+        {"inside the first record", cut(first - 1), 0},
+        {"after the first record", cut(first), 1},
+        {"inside the third record's message", cut(third - 2), 2},
+        {"after the third record", cut(third), 3},
+        {"inside the trailer", cut(good.size() - 6), 3},
+        {"a trailer whose tag is not the trailer's", tagSix, 3},
+        {"a trailer longer than the file", longTrailer, 3},
+        {"a trailer that is no property list", notADictionary, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        YSmartPtr<HVPTransportSrc> source = YMake<HVPTransportSrc>(nullptr);
+        YSmartPtr<HVPSrcTestEvents> events = YMake<HVPSrcTestEvents>();
+        YSmartPtr<HVPSrcTestEvents> channel = YMake<HVPSrcTestEvents>();
+        events->subscribe(source.get());
+        source->addChannelHandler(5, channel.get(), nullptr);
+        HVPVersion version;
+        YSmartPtr<YDictionary> info;
+        ASSERT_EQ(source->readPlaybackInfo(YDataInputStream::inputStreamWithData(
+                                               YData::dataWithBytes(c.bytes.data(), c.bytes.size()).get()).get(),
+                                           &version, &info),
+                  0);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->count(), 0u);
+        EXPECT_TRUE(source->isCutShort());
+        ASSERT_EQ(source->start(), 0);
+        ASSERT_TRUE(events->waitForCount(1)) << "the end is told";
+        EXPECT_EQ(events->events(), std::vector<std::string>({c.records ? "end" : "error -10150"}));
+        EXPECT_EQ(channel->events().size(), c.records);
+        if (c.records) EXPECT_TRUE(source->isPaused());
+        source->cancel();
+    }
 }
 
 namespace {

@@ -17,9 +17,9 @@ namespace {
 constexpr int32_t kKindWindows = 1;
 constexpr uint64_t kValuesPerEntry = sizeof(HVKeymapTableEntry::values) / sizeof(int32_t);
 
-YSmartPtr<YArray> chordOfKeysym(uint16_t keysym)
+YSmartPtr<YArray> chordOfKeysym(uint32_t keysym)
 {
-    YSmartPtr<YNumber> number = YNumber::numberWithInt(keysym);
+    YSmartPtr<YNumber> number = YNumber::numberWithInt(int32_t(keysym));
     return YArray::arrayWithObject(number);
 }
 
@@ -146,7 +146,7 @@ YSmartPtr<YArray> HVKeymap::keysForCharacter(const YString* chars, const YString
         if (YSmartPtr<YArray> keys = keysInLayout(name, chars)) return keys;
     }
     if (YSmartPtr<YArray> keys = keysInLayout(YStr("en_US"), chars)) return keys;
-    uint16_t keysym = 0;
+    uint32_t keysym = 0;
     if (chars->length() == 1 && keysymForUnicode(chars->characterAtIndex(0), &keysym) == 0)
         return chordOfKeysym(keysym);
     return nullptr;
@@ -236,7 +236,7 @@ YResult HVKeymap::shiftedCharacter(uint16_t character, uint16_t* shifted)
     return -1;
 }
 
-YResult HVKeymap::keysymForUnicode(YUniChar unit, uint16_t* keysym)
+YResult HVKeymap::keysymForUnicode(YUniChar unit, uint32_t* keysym)
 {
     if (!keysym) return -1;
     if ((unit >= 32 && unit <= 126) || (unit >= 160 && unit <= 255)) {
@@ -244,9 +244,26 @@ YResult HVKeymap::keysymForUnicode(YUniChar unit, uint16_t* keysym)
         return 0;
     }
     using namespace HVKeyCodeTables;
-    auto pair = findFirst(kKeysymUnicode, kKeysymUnicodeCount,
-                          [&](const HVKeysymUnicodePair& p) { return p.unicode == unit; });
+    // The table's first Euro keysym is one X servers do not know (Xvnc adds it as an unknown
+    // keysym and types nothing); the Euro sign's own keysym comes later in the table.
+    auto pair = findFirst(kKeysymUnicode, kKeysymUnicodeCount, [&](const HVKeysymUnicodePair& p) {
+        return p.unicode == unit && p.keysym != kUnknownEuroKeysym;
+    });
     if (!pair) return -1;
     *keysym = pair->keysym;
+    return 0;
+}
+
+YResult HVKeymap::keysymForCodePoint(uint32_t codePoint, uint32_t* keysym)
+{
+    if (!keysym) return -1;
+    const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
+    if (codePoint <= 0xFFFF && !surrogate && keysymForUnicode(YUniChar(codePoint), keysym) == 0) return 0;
+    // Any other character has the keysym X gives every Unicode character; control characters,
+    // surrogates and non-characters have none.
+    if (codePoint < 0x100 || codePoint > 0x10FFFF || surrogate || (codePoint & 0xFFFE) == 0xFFFE ||
+        (codePoint >= 0xFDD0 && codePoint <= 0xFDEF))
+        return -1;
+    *keysym = kUnicodeKeysymBase + codePoint;
     return 0;
 }

@@ -56,7 +56,14 @@ public:
     static YResult keysymForAndroidKey(uint16_t androidKeyCode, uint16_t scanCode, uint16_t* keysym);
     // The character of the same key with Shift on a US keyboard; the out-parameter may be null.
     static YResult shiftedCharacter(uint16_t character, uint16_t* shifted);
-    static YResult keysymForUnicode(YUniChar unit, uint16_t* keysym);
+    // The named keysym of a character: Latin-1 as itself, else the keysym table's.
+    static YResult keysymForUnicode(YUniChar unit, uint32_t* keysym);
+    // What an X server takes for a character: its named keysym, else the keysym X gives every
+    // Unicode character (0x01000000 plus its code point); none for control characters,
+    // surrogates and non-characters.
+    static YResult keysymForCodePoint(uint32_t codePoint, uint32_t* keysym);
+    static constexpr uint32_t kUnicodeKeysymBase = 0x01000000;
+    static constexpr uint16_t kUnknownEuroKeysym = 0x13A4;
 
 private:
     static YObject* createObject();

@@ -56,7 +56,13 @@ protected:
     YSmartPtr<HVKeymap> keymap;
 };
 
-YResult unicodeToKeysym(uint16_t unit, uint16_t* keysym) { return HVKeymap::keysymForUnicode(unit, keysym); }
+YResult unicodeToKeysym(uint16_t unit, uint16_t* keysym)
+{
+    uint32_t wide = 0;
+    const YResult result = HVKeymap::keysymForUnicode(unit, &wide);
+    if (result == 0) *keysym = uint16_t(wide);
+    return result;
+}
 
 uint64_t rows(const HVKeymapTableEntry* entries)
 {
@@ -127,7 +133,7 @@ TEST(HVKeyCodeTables, LookupsTakeTheirFirstMatch)
         {"shifted 0", HVKeymap::shiftedCharacter, 0, -1, 7777},
         {"unicode e acute", unicodeToKeysym, 0x00E9, 0, 0xE9},
         {"unicode a ogonek", unicodeToKeysym, 0x0105, 0, 0x01B1},
-        {"unicode euro", unicodeToKeysym, 0x20AC, 0, 0x13A4},
+        {"unicode euro", unicodeToKeysym, 0x20AC, 0, 0x20AC},
         {"unicode backspace", unicodeToKeysym, 0x0008, 0, 0xFF08},
         {"unicode lone surrogate", unicodeToKeysym, 0xD83D, -1, 7777},
         {"unicode DEL", unicodeToKeysym, 0x7F, -1, 7777},
@@ -139,6 +145,42 @@ TEST(HVKeyCodeTables, LookupsTakeTheirFirstMatch)
         EXPECT_EQ(out, c.value);
     }
     EXPECT_EQ(HVKeymap::shiftedCharacter('z', nullptr), 0);
+}
+
+TEST(HVKeyCodeTables, CharactersBeyondLatin1TakeTheKeysymsXDefinesForThem)
+{
+    struct Case {
+        const char* what;
+        uint32_t codePoint;
+        YResult result;
+        uint32_t keysym;
+    } cases[] = {
+        {"euro sign", 0x20AC, 0, 0x20AC},
+        {"OE ligature", 0x0152, 0, 0x13BC},
+        {"left single quotation mark", 0x2018, 0, 0x0AD0},
+        {"right single quotation mark", 0x2019, 0, 0x0AD1},
+        {"left double quotation mark", 0x201C, 0, 0x0AD2},
+        {"right double quotation mark", 0x201D, 0, 0x0AD3},
+        {"em dash", 0x2014, 0, 0x0AA9},
+        {"a CJK character without a named keysym", 0x4E2D, 0, 0x01004E2D},
+        {"beyond the first plane", 0x1F600, 0, 0x0101F600},
+        {"the last code point", 0x10FFFF - 2, 0, 0x0110FFFD},
+        {"DEL", 0x7F, -1, 7777},
+        {"a C1 control", 0x85, -1, 7777},
+        {"a surrogate", 0xDC00, -1, 7777},
+        {"a non-character", 0xFFFE, -1, 7777},
+        {"past Unicode", 0x110000, -1, 7777},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        uint32_t out = 7777;
+        EXPECT_EQ(HVKeymap::keysymForCodePoint(c.codePoint, &out), c.result);
+        EXPECT_EQ(out, c.keysym);
+    }
+    // A unit that is half a surrogate pair has no keysym; the pair's code point does.
+    uint32_t out = 7777;
+    EXPECT_EQ(HVKeymap::keysymForUnicode(0xD83D, &out), -1);
+    EXPECT_EQ(out, 7777u);
 }
 
 TEST(HVKeyCodeTables, AndroidKeysByCodeOrScanCode)

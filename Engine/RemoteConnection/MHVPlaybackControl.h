@@ -27,6 +27,9 @@ public:
     virtual YResult setPlaybackStream(YInputStream*) { return kYResultNotImplemented; }
     // The speed as a fraction (1/1 normal); -1 when nothing is being played.
     virtual YResult setPlaybackSpeed(int64_t, int64_t) { return kYResultNotImplemented; }
+    // The recording being played lacks its end (a crash or a full disk cut it): it ends at its
+    // last whole record.
+    virtual bool isCutShort() const { return false; }
 
     // (the interface): the playback reached the end of the recording.
     YCallback<MHVPlaybackControl*> onPlaybackEnded;

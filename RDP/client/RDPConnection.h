@@ -134,6 +134,8 @@ public:
     YResult sendKeyWithCharacters(uint32_t keysym, const YString* characters, bool down,
                                   bool charactersSent) override;
     YSmartPtr<YString> errorMessage() const override;
+    // "host:port" of the RD gateway when the last attempt could not reach it; null otherwise.
+    YSmartPtr<YString> unreachedGateway() const;
     bool isObserveOnly() const override { return false; }
     bool isInputEncrypted() const override;
     void removeAllCallbacks() override;
@@ -349,6 +351,7 @@ private:
     RDPConnectionReconnectCookie cookie_;
     YSmartPtr<YString> performanceProfile_;
     YSmartPtr<YString> errorText_;
+    YSmartPtr<YString> unreachedGateway_;
     int32_t runState_ = kPrepared;
 
     // The screen: the software GDI (it outlives its attempt), the framebuffer showing its pixels

@@ -82,3 +82,22 @@ TEST(RDPConnectionGatewayTest, ThroughTheGatewayWithTheCredentialsAskedFor)
 }
 
 } // namespace
+
+TEST(RDPConnectionGatewayTest, AGatewayNobodyAnswersOnIsNamedAsTheOneUnreached)
+{
+    // Nothing listens on the gateway's port; the server itself would answer, but is never reached.
+    const int gatewayPort = halvane::test::freeLoopbackPort();
+    YSmartPtr<RDGServerSettings> rdGateway = YMake<RDGServerSettings>(nullptr);
+    rdGateway->setValueForKey(YStr("127.0.0.1").get(), YStr("rdp.tsgHost").get());
+    rdGateway->setInt(gatewayPort, YStr("rdp.tsgPort").get());
+    rdGateway->setValueForKey(YStr("gwuser").get(), YStr("rdp.tsgUsername").get());
+    rdGateway->setValueForKey(YStr("Gw-Secret-1").get(), YStr("rdp.tsgPassword").get());
+    rdGateway->setBool(false, YStr("rdp.tsgUseSameCredentials").get());
+    rdGateway->setBool(false, YStr("rdp.tsgBypassLocal").get());
+    RDPTestSession session("rdp://127.0.0.1:3389", {}, 0, rdGateway.get());
+    ASSERT_NE(session.rdp, nullptr);
+    EXPECT_EQ(session.rdp->unreachedGateway(), nullptr);
+    ASSERT_EQ(session.connection->start(), 0);
+    ASSERT_TRUE(session.recorder->waitFor("error -104", kRDPConnectionGatewayBound)) << session.recorder->all();
+    EXPECT_STREQ(YUTF8OrEmpty(session.rdp->unreachedGateway().get()), ("127.0.0.1:" + std::to_string(gatewayPort)).c_str());
+}

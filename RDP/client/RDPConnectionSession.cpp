@@ -128,6 +128,13 @@ YResult RDPConnection::connectFailure(YResult r)
     // a socket that could not reach the server keeps its own reason.
     const bool unreached = r == kYResultSocketConnectionRefused || r == kYResultSocketHostUnreachable ||
                            r == kYResultNetworkUnreachable;
+    // Through a gateway, the socket that could not connect is the gateway's: the user is told so.
+    const rdpClientSettings* s = attempt_.settings();
+    const bool nowhere = unreached || r == kYResultRFBClientAddressResolveError || r == kYResultTimeout ||
+                         r == kYResultRFBClientConnectionTimeout;
+    unreachedGateway_ = nullptr;
+    if (nowhere && s && s->tsgEnabled && s->tsgHost)
+        unreachedGateway_ = YString::stringWithFormat("%s:%u", s->tsgHost, unsigned(s->tsgPort));
     if (!unreached && (r == -1 || r > -1000 || (r <= kYSSLErrorNegotiation && r >= kYSSLErrorAltName))) {
         switch (core->result.connectFailureCode) {
         case 10001: case 10002: case 10003: r = kResultConnectionError; break;
@@ -290,6 +297,12 @@ YSmartPtr<YString> RDPConnection::errorMessage() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     return errorText_;
+}
+
+YSmartPtr<YString> RDPConnection::unreachedGateway() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return unreachedGateway_;
 }
 
 void RDPConnection::setReconnectCookie(const YData* cookie)

@@ -30,6 +30,9 @@ public:
     void* cast(YClassName name) const override;
 
     virtual bool canHandleProxy(const YProxyInfo* proxy) const = 0;
+    // After a refusal (-700): the proxy's own reason, in words for the user; null when it gave none
+    // (it answered wrongly, or not at all).
+    virtual YSmartPtr<YString> refusalReason() const { return nullptr; }
     // The handshake over streams connected to the proxy; blocks. Negative on failure.
     virtual YResult connect(const YString* type, YInputStream* input, YOutputStream* output,
                             const YHostEndpoint* destination, const YString* user,

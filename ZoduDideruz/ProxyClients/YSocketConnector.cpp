@@ -413,6 +413,16 @@ YSmartPtr<YProxyInfo> YSocketConnector::proxy() const
     return proxy_;
 }
 
+YSmartPtr<YString> YSocketConnector::proxyRefusalReason() const
+{
+    YSmartPtr<YProxyClient> client;
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        client = proxyClient_;
+    }
+    return client ? client->refusalReason() : nullptr;
+}
+
 uint64_t YSocketConnector::pendingAttemptCount() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);

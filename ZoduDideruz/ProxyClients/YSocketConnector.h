@@ -69,6 +69,8 @@ public:
     YSmartPtr<YString> host() const;
     int32_t port() const;
     YSmartPtr<YProxyInfo> proxy() const;
+    // After a connect the proxy refused (-700): its reason, when it gave one.
+    YSmartPtr<YString> proxyRefusalReason() const;
     // Asynchronous attempts still in flight.
     uint64_t pendingAttemptCount() const;
 

@@ -169,9 +169,40 @@ YResult YSocksProxyClient::connectSocks5()
     }
     if ((result = writeAll(request_)) < 0) return result;
     if ((result = readExactly(4)) < 0) return result;
-    if (reply_[0] != 5 || reply_[1] != 0) return kYResultProxyRefused;
+    if (reply_[0] != 5) return kYResultProxyRefused;
+    if (reply_[1] != 0) return refused(reply_[1]);
     if ((result = readBoundAddress(reply_[3])) < 0) return result;
     return greeting;
+}
+
+const char* YSocksProxyClient::replyCodeText(uint8_t code)
+{
+    switch (code) {
+    case 1: return "general failure";
+    case 2: return "connection not allowed by its rules";
+    case 3: return "network unreachable";
+    case 4: return "host unreachable";
+    case 5: return "connection refused by the destination";
+    case 6: return "time to live expired";
+    case 7: return "command not supported";
+    case 8: return "address type not supported";
+    case 91: return "request rejected or failed";
+    case 92: return "no identd answer from the client";
+    case 93: return "the identd user did not match";
+    default: return nullptr;
+    }
+}
+
+YResult YSocksProxyClient::refused(uint8_t code)
+{
+    refusal_ = replyCodeText(code);
+    return kYResultProxyRefused;
+}
+
+YSmartPtr<YString> YSocksProxyClient::refusalReason() const
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return refusal_ ? YString::stringWithUTF8String(refusal_) : nullptr;
 }
 
 YResult YSocksProxyClient::readBoundAddress(uint8_t addressType)
@@ -219,8 +250,10 @@ YResult YSocksProxyClient::connectSocks4(const YHostEndpoint* destination)
         if (reply_[0] != 0) return kYResultProxyRefused;
         if (reply_[1] == 90) return kYResultOK;
         YLog(kYSocksProxyClientTag, this, kYLogLevelDebug, "socks4 answer %d", reply_[1]);
+        refused(reply_[1]);
     }
-    return kYResultFail;
+    // Every address asked for was refused: the proxy's answer, as the run loop's handshake gives it.
+    return refusal_ ? kYResultProxyRefused : kYResultFail;
 }
 
 // ---- the handshake on a run loop ----
@@ -380,7 +413,7 @@ void YSocksProxyClient::onConnectReply()
     }
     if (reply_[1] != 0) {
         YLog(kYSocksProxyClientTag, this, kYLogLevelDebug, "not request granted, error code %d", reply_[1]);
-        return finish(kYResultProxyRefused);
+        return finish(refused(reply_[1]));
     }
     if (reply_[3] == 3) {
         phase_ = kNameLength;
@@ -402,6 +435,7 @@ void YSocksProxyClient::onSocks4Reply()
     }
     if (reply_[1] == 90) return finish(kYResultOK);
     YLog(kYSocksProxyClientTag, this, kYLogLevelDebug, "not request granted, error code %d", reply_[1]);
+    refused(reply_[1]);
     tryNextAddress();
 }
 

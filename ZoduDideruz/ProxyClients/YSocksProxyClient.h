@@ -28,6 +28,9 @@ public:
     YSmartPtr<YInputStream> inputStream() const override;
     YSmartPtr<YOutputStream> outputStream() const override;
     void cancel() override;
+    YSmartPtr<YString> refusalReason() const override;
+    // The words of a SOCKS 5 reply code (1 to 8) or a SOCKS 4 one (91 to 93); null for any other.
+    static const char* replyCodeText(uint8_t code);
 
 private:
     enum State : int32_t { kMethodReply = 0, kAuthReply = 1, kConnectReply = 2, kSocks4Reply = 3 };
@@ -42,6 +45,8 @@ private:
     YResult readExactly(uint64_t length);
     YResult writeAll(const YMutableData* message);
     YResult readBoundAddress(uint8_t addressType);
+    // Keeps the reason of a refusing reply code and answers -700.
+    YResult refused(uint8_t code);
 
     // What a handler asks for next; perform runs it after the lock is released.
     struct Step {
@@ -86,4 +91,5 @@ private:
     YSmartPtr<YSocketAddressResolver> resolver_;
     int64_t lookup_ = -1;
     Step step_;
+    const char* refusal_ = nullptr;
 };

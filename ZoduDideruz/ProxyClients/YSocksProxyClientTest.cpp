@@ -76,6 +76,37 @@ TEST_P(SocksFixtureTest, Socks5RepliesWholeSplitJoinedAndMalformed)
     }
 }
 
+TEST_P(SocksFixtureTest, ARefusingProxyGivesItsReason)
+{
+    struct Case {
+        const char* name;
+        const char* type;
+        std::string steps;
+        const char* reason;
+    } cases[] = {
+        {"SOCKS 5 by its rules", "socks", "r 3; s 0500; r 16; s 05020001 00000000 0000; h",
+         "connection not allowed by its rules"},
+        {"SOCKS 5 destination refused", "socks", "r 3; s 0500; r 16; s 05050001 00000000 0000; h",
+         "connection refused by the destination"},
+        {"SOCKS 5 code of no meaning", "socks", "r 3; s 0500; r 16; s 05630001 00000000 0000; h", nullptr},
+        {"SOCKS 5 wrong version", "socks", "r 3; s 0400; h", nullptr},
+        {"SOCKS 4 rejected", "socks4", "r 9; s 005b000000000000; h", "request rejected or failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LookupTable table;
+        FixtureProxy fixture;
+        ASSERT_EQ(fixture.start(c.steps), "");
+        Connection connection;
+        connection.setProxy(c.type, fixture.port());
+        EXPECT_EQ(connection.run(async(), std::string(c.type) == "socks4" ? "127.0.0.1" : "dest.test", 8080), -700);
+        YSmartPtr<YString> reason = connection.connector->proxyRefusalReason();
+        EXPECT_EQ(reason ? std::string(reason->UTF8String()) : "(none)", c.reason ? c.reason : "(none)");
+        connection.connector = nullptr;
+        ASSERT_TRUE(fixture.waitForEnd());
+    }
+}
+
 TEST_P(SocksFixtureTest, Socks5CredentialsAndLengthLimits)
 {
     const std::string user(255, 'u'), password(255, 'p');

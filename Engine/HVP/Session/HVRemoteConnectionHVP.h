@@ -194,6 +194,9 @@ public:
     double playbackPosition() const;
     double playbackDuration() const;
     bool isPlaying() const;
+    bool isPlaybackCutShort() const;
+    void onCutShortWithoutPicture(YTimer* timer);
+    static constexpr double kCutShortPictureWait = 2.0;
     void pausePlayback();
     void resumePlayback();
     double playbackVolume() const;
@@ -252,6 +255,7 @@ private:
         {
             return owner_->setPlaybackSpeed(numerator, denominator);
         }
+        bool isCutShort() const override { return owner_->isPlaybackCutShort(); }
 
     private:
         HVRemoteConnectionHVP* owner_;
@@ -404,5 +408,7 @@ private:
     HVRemoteConnectionHVPScreenLock screenLock_;
     HVRemoteConnectionHVPConnectedTime connectedTime_;
     YSmartPtr<YTimer> reportTimer_;
+    // Armed when a recording cut short ends before its first picture.
+    YSmartPtr<YTimer> cutShortTimer_;
     PlaybackControl playbackControl_{this};
 };

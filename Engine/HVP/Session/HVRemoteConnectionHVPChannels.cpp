@@ -350,6 +350,8 @@ void HVRemoteConnectionHVP::cancel()
         if (HVConnInfoGS* reporter = connectionReporter()) reporter->connectionFinished();
         if (reportTimer_) reportTimer_->invalidate();
         reportTimer_ = nullptr;
+        if (cutShortTimer_) cutShortTimer_->invalidate();
+        cutShortTimer_ = nullptr;
     }
     if (source) source->cancel();
     HVSessionLifecycle::cancelThread(thread.get());
@@ -371,6 +373,8 @@ void HVRemoteConnectionHVP::startRecording(YOutputStream* stream)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (lifecycle_.isCancelled() || !stream) return;
+    // A recording already running is finished first: left as it is, it would lack its end.
+    finishRecordingLocked();
     recording_ = YMake<HVPRecording>(stream);
     // A running session starts over, so that the recording sees every channel open.
     if (state_ > kHVPStateIdle) reconnect(false, false, nullptr);

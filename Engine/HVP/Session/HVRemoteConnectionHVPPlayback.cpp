@@ -18,6 +18,7 @@
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
+#include "RizuDuvadudova/YTimer.h"
 
 #include <cstring>
 #include <mutex>
@@ -109,6 +110,21 @@ void HVRemoteConnectionHVP::onRecordedEOF()
     if (lifecycle_.isCancelled()) return;
     YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "recorded EOF");
     if (!playbackControl_.onPlaybackEnded.isEmpty()) playbackControl_.onPlaybackEnded.call(&playbackControl_);
+    // Cut short before its first picture was shown, a recording may still have one on its way to
+    // the screen (decoded on the video client's thread); none by then, it has nothing to show.
+    if (state_ < kHVPStateValidate && link_.source() && link_.source()->isCutShort() && !cutShortTimer_)
+        cutShortTimer_ = YTimer::scheduledTimer(
+            YMakeSelectorMethod(this, &HVRemoteConnectionHVP::onCutShortWithoutPicture).get(), false, nullptr,
+            kCutShortPictureWait);
+}
+
+void HVRemoteConnectionHVP::onCutShortWithoutPicture(YTimer*)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    cutShortTimer_ = nullptr;
+    if (lifecycle_.isCancelled() || state_ >= kHVPStateValidate) return;
+    YLog(kHVPPlaybackTag, this, kYLogLevelInfo, "the recording was cut short before its first picture");
+    handleErrorOrDefer(kYResultHVPRecordingCutShort);
 }
 
 void HVRemoteConnectionHVP::onPlaybackError(YResult code)
@@ -137,6 +153,12 @@ double HVRemoteConnectionHVP::playbackDuration() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     return playback_.durationSeconds();
+}
+
+bool HVRemoteConnectionHVP::isPlaybackCutShort() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return link_.source() && link_.source()->isCutShort();
 }
 
 bool HVRemoteConnectionHVP::isPlaying() const

@@ -168,22 +168,30 @@ TEST(HVRemoteConnectionHVPRecording, TwoRecordedDisplaysPlaySideBySide)
         << player.renderer->desktopRect().width;
 }
 
-// A file that is no recording fails the player once with "bad playback info" logged.
-TEST(HVRemoteConnectionHVPRecording, AFileWithoutATrailerFailsOnce)
+// A file that is no recording fails the player once: one without the recording's header at its
+// reading ("bad playback info" logged), one with the header and no whole record after it as it
+// plays.
+TEST(HVRemoteConnectionHVPRecording, AFileThatIsNoRecordingFailsOnce)
 {
     halvane::test::TestDaemon folder{"hvp-recording"};
+    folder.writeFile("headless.hvrec", "not a recording at all");
     folder.writeFile("broken.hvrec", "HVP001.003.000 and then nothing that ends like a recording");
-    halvane::test::LogCapture logs;
-    HVRemoteConnectionHVPRecordingPlayer player(folder.path("broken.hvrec"));
-    ASSERT_TRUE(player.hvp);
-    ASSERT_EQ(player.connection->start(), 0);
-    ASSERT_TRUE(halvane::test::pumpUntil([&] { return player.hvp->isCancelled(); }, hvp_session_test::kBound));
-    size_t errors = 0;
-    for (const std::string& event : player.recorder->events) errors += event.rfind("error -", 0) == 0;
-    EXPECT_EQ(errors, 1u) << player.recorder->all();
-    bool logged = false;
-    for (const halvane::test::LogRecord& record : logs.records()) logged = logged || record.message.find("bad playback info") != std::string::npos;
-    EXPECT_TRUE(logged);
+    for (const char* name : {"headless.hvrec", "broken.hvrec"}) {
+        SCOPED_TRACE(name);
+        halvane::test::LogCapture logs;
+        HVRemoteConnectionHVPRecordingPlayer player(folder.path(name));
+        ASSERT_TRUE(player.hvp);
+        ASSERT_EQ(player.connection->start(), 0);
+        ASSERT_TRUE(halvane::test::pumpUntil([&] { return player.hvp->isCancelled(); }, hvp_session_test::kBound));
+        size_t errors = 0;
+        for (const std::string& event : player.recorder->events) errors += event.rfind("error -", 0) == 0;
+        EXPECT_EQ(errors, 1u) << player.recorder->all();
+        EXPECT_FALSE(player.recorder->seen("playback ended"));
+        bool logged = false;
+        for (const halvane::test::LogRecord& record : logs.records())
+            logged = logged || record.message.find("bad playback info") != std::string::npos;
+        EXPECT_EQ(logged, std::string(name) == "headless.hvrec");
+    }
 }
 
 // The player's position and length in seconds on a test clock: a recording whose end lies at
@@ -212,4 +220,101 @@ TEST(HVRemoteConnectionHVPRecording, PositionAndDurationInSeconds)
     EXPECT_EQ(player.hvp->playbackPosition(), 90.5);
     EXPECT_FALSE(player.hvp->isPlaying());
     EXPECT_EQ(player.recorder->count("playback ended"), 1u);
+}
+
+// Pause keeps the place: the player stops there, however long it stays paused, and Play goes on
+// from it to the end, told once.
+TEST(HVRemoteConnectionHVPRecording, PauseKeepsThePositionAndPlayResumesFromIt)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    halvane::test::TestDaemon folder{"hvp-recording"};
+    // A record every tenth of a second on a channel nobody listens on for half a second, then
+    // nothing (a still screen) until the end at 3 s.
+    std::string records = R"(["open",1,0,"564944454f"])";
+    for (int tenth = 1; tenth <= 5; ++tenth)
+        records += R"(,["data",9,)" + std::to_string(tenth * 100000) + R"(,"00"])";
+    folder.writeFile("spec.json", R"({"version":[1,3,0],"records":[)" + records +
+                                      R"(,["end",3000000]],"info":{"duration":3000}})");
+    const std::string path = folder.path("paused.hvrec");
+    ASSERT_NE(halvane::test::commandOutput("/usr/bin/python3 '" + hvp_client_test::agentFolder() +
+                                           "/hvp_tool.py' write-recording '" + folder.path("spec.json") + "' '" + path + "'")
+                  .find("written"),
+              std::string::npos);
+    HVRemoteConnectionHVPRecordingPlayer player(path);
+    ASSERT_TRUE(player.hvp);
+    ASSERT_EQ(player.connection->start(), 0);
+    ASSERT_TRUE(halvane::test::pumpUntil([&] { return player.hvp->mainDisplay()->videoClient && player.hvp->isPlaying(); },
+                                         hvp_session_test::kBound));
+    MHVPlaybackControl* control = player.hvp->playbackControl();
+    ASSERT_TRUE(halvane::test::pumpUntil([&] { return control->position() >= 0.7; }, hvp_session_test::kBound));
+    control->pause();
+    EXPECT_FALSE(control->isPlaying());
+    const double paused = control->position();
+    EXPECT_LT(paused, 2.5);
+    // Longer than what is left of the recording: the paused player neither moves nor ends.
+    EXPECT_FALSE(halvane::test::pumpUntil([&] { return player.recorder->seen("playback ended"); }, 3.0))
+        << player.recorder->all();
+    EXPECT_DOUBLE_EQ(control->position(), paused);
+    EXPECT_FALSE(control->isPlaying());
+    control->play();
+    EXPECT_TRUE(control->isPlaying());
+    ASSERT_TRUE(player.recorder->waitFor("playback ended")) << player.recorder->all();
+    EXPECT_NEAR(control->position(), 3.0, 0.01);
+    EXPECT_EQ(player.recorder->count("playback ended"), 1u);
+}
+
+// A recording cut by a crash (its trailer missing) plays to its last whole record, ends as a
+// whole one does and tells the player that it was cut short; a whole one does not.
+TEST(HVRemoteConnectionHVPRecording, ARecordingCutShortEndsAtItsLastWholeRecord)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    halvane::test::TestDaemon folder{"hvp-recording"};
+    folder.writeFile("spec.json", R"({"version":[1,3,0],"records":[["open",1,0,"564944454f"],["data",9,100000,"00"],)"
+                                  R"(["end",200000]],"info":{"duration":200}})");
+    const std::string path = folder.path("whole.hvrec");
+    ASSERT_NE(halvane::test::commandOutput("/usr/bin/python3 '" + hvp_client_test::agentFolder() +
+                                           "/hvp_tool.py' write-recording '" + folder.path("spec.json") + "' '" + path + "'")
+                  .find("written"),
+              std::string::npos);
+    const std::string whole = folder.readFile("whole.hvrec");
+    // Cut inside the end record: what is left ends with the data record.
+    folder.writeFile("cut.hvrec", whole.substr(0, whole.find("\x84", 15) + 2));
+    for (const char* name : {"cut.hvrec", "whole.hvrec"}) {
+        SCOPED_TRACE(name);
+        HVRemoteConnectionHVPRecordingPlayer player(folder.path(name));
+        ASSERT_TRUE(player.hvp);
+        ASSERT_EQ(player.connection->start(), 0);
+        ASSERT_TRUE(player.recorder->waitFor("playback ended")) << player.recorder->all();
+        EXPECT_EQ(player.hvp->playbackControl()->isCutShort(), std::string(name) == "cut.hvrec");
+        EXPECT_FALSE(player.recorder->seen("error -")) << player.recorder->all();
+    }
+}
+
+// A recording started while one runs finishes that one first: both files end with their
+// trailer, and both play.
+TEST(HVRemoteConnectionHVPRecording, ASecondRecordingFinishesTheFirst)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    AgentLogin login;
+    Session session(hvp_session_test::script({login}));
+    ASSERT_TRUE(session.hvp);
+    ASSERT_TRUE(session.run()) << session.recorder->all();
+    const std::string first = session.agent.path("first.hvrec"), second = session.agent.path("second.hvrec");
+    session.hvp->startRecording(YOutputStream::outputStreamWithFile(YStr(first.c_str()).get()).get());
+    ASSERT_TRUE(session.recorder->waitFor("recording on")) << session.recorder->all();
+    session.hvp->startRecording(YOutputStream::outputStreamWithFile(YStr(second.c_str()).get()).get());
+    ASSERT_TRUE(session.waitUntil([&] { return session.recorder->count("recording on") == 2; })) << session.recorder->all();
+    EXPECT_EQ(session.recorder->count("recording off"), 1u) << "the first was finished";
+    session.hvp->finishRecording();
+    EXPECT_TRUE(session.waitUntil([&] { return session.recorder->count("recording off") == 2; })) << session.recorder->all();
+    for (const std::string& path : {first, second}) {
+        SCOPED_TRACE(path);
+        const std::string reading = HVRemoteConnectionHVPRecordingReading(path);
+        EXPECT_NE(reading.find(R"("trailer")"), std::string::npos) << reading;
+        HVRemoteConnectionHVPRecordingPlayer player(path);
+        ASSERT_TRUE(player.hvp);
+        ASSERT_EQ(player.connection->start(), 0);
+        ASSERT_TRUE(player.recorder->waitFor("playback ended")) << player.recorder->all();
+        EXPECT_FALSE(player.hvp->playbackControl()->isCutShort());
+    }
 }

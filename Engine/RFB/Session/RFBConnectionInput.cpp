@@ -197,9 +197,18 @@ YResult RFBConnection::sendKeyDownUp(uint32_t keysym)
 YResult RFBConnection::typeKeysyms(const YString* text, bool shiftAware, int64_t* sent)
 {
     for (uint64_t i = 0; i < text->length(); ++i) {
-        uint16_t unit = text->characterAtIndex(i), keysym = 0;
-        if (shiftAware && unit <= 127 && isShiftHeld()) HVKeymap::shiftedCharacter(unit, &unit);
-        if (HVKeymap::keysymForUnicode(unit, &keysym) < 0) continue;
+        uint16_t unit = text->characterAtIndex(i);
+        uint32_t codePoint = unit, keysym = 0;
+        if (shiftAware && unit <= 127 && isShiftHeld() && HVKeymap::shiftedCharacter(unit, &unit) == 0) codePoint = unit;
+        // A character beyond the first plane comes as a surrogate pair.
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text->length()) {
+            const uint16_t low = text->characterAtIndex(i + 1);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                codePoint = 0x10000 + ((uint32_t(unit) - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        if (HVKeymap::keysymForCodePoint(codePoint, &keysym) < 0 || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) continue;
         if (YResult result = sendKeyDownUp(keysym); result < 0) {
             LOG_FAIL(result);
             return result;
@@ -252,22 +261,20 @@ YResult RFBConnection::sendKeyWithCharacters(uint32_t keysym, const YString* cha
         if (keysym == kKeysymHome) keysym = kKeysymBegin;
         return sendKeyEvent(keysym, down, 0, 0);
     }
-    if (isServerTypeOneOf({"ultra"})) {
-        uint16_t shifted = 0;
-        if (keysym <= 127 && isShiftHeld() &&
-            HVKeymap::shiftedCharacter(static_cast<uint16_t>(keysym), &shifted) == 0)
-            keysym = shifted;
-        return sendKeyEvent(keysym, down, 0, 0);
-    }
     YSmartPtr<YString> mode = entry ? entry->vncKeyboardMode() : nullptr;
-    const bool unicode = isServerTypeOneOf({"x11vnc", "realvnc"}) ||
-                         (mode && mode->compareCString("vnc.keyboardModeUnicode", kYStringEncodingUTF8) == 0);
+    const bool unicode = !isServerTypeOneOf({"ultra"}) &&
+                         (isServerTypeOneOf({"x11vnc", "realvnc"}) ||
+                          (mode && mode->compareCString("vnc.keyboardModeUnicode", kYStringEncodingUTF8) == 0));
     if (unicode && characters && characters->length() > 0) {
         if (charactersSent) return kYResultOK;
-        uint16_t first = 0;
-        if (HVKeymap::keysymForUnicode(characters->characterAtIndex(0), &first) == 0) keysym = first;
+        uint32_t first = 0;
+        if (HVKeymap::keysymForCodePoint(characters->characterAtIndex(0), &first) == 0)
+            return sendKeyEvent(first, down, 0, 0);
     }
-    return sendKeyEvent(keysym, down, 0, 0);
+    // A keysym names what the key makes, Shift included: a server given "a" with Shift held types
+    // "a" (it lets Shift go for that key), so a key of the US keyboard goes out as its shifted
+    // character, and its release as whatever its press sent.
+    return sendKeyEvent(inputState_.keysymForKey(keysym, down), down, 0, 0);
 }
 
 YResult RFBConnection::changeCapsLockState(bool down, bool active, bool)

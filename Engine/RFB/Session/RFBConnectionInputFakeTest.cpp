@@ -320,21 +320,20 @@ TEST(RFBConnectionInputFake, KeysAndTextFollowTheServerKind)
              c->sendKeyWithCharacters(0xFF0D, nullptr, true, false);
          },
          {"KEY 1 e9", "KEY 1 ff0d"}},
-        {"other servers: the given keysym, text by keysym or by the layout",
+        {"other servers: the given keysym, text by keysym",
          [](RFBSettings* e) {
              e->setVncKeyboardMode(ystr("vnc.keyboardModeKeysyms").get());
              e->setServerKeyboardLayout(ystr("ru_RU").get());
          },
          [](HVRemoteConnection* c) {
              c->sendKeyWithCharacters(0x65, ystr("é").get(), true, false);
-             // The rouble sign has no keysym: the layout's Meta_L with "h".
+             // The rouble sign has no named keysym: X's keysym of the Unicode character.
              c->sendString(ystr("₽").get());
              c->sendKeyEvent(0xFFE1, true, 0, 0);
              c->sendString(ystr("1").get());
              c->sendKeyEvent(0xFFE1, false, 0, 0);
          },
-         {"KEY 1 65", "KEY 1 ffe7", "KEY 1 68", "KEY 0 68", "KEY 0 ffe7", "KEY 1 ffe1", "KEY 1 21",
-          "KEY 0 21", "KEY 0 ffe1"}},
+         {"KEY 1 65", "KEY 1 10020bd", "KEY 0 10020bd", "KEY 1 ffe1", "KEY 1 21", "KEY 0 21", "KEY 0 ffe1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,7 +1,8 @@
 // The session's input against x11vnc under Xvfb, seen by xev (x11-utils) in a window over the
 // whole screen, which logs every key and button event with its keysym, and by xdotool for the
 // pointer position: typed keys, a string with characters beyond ASCII, the pointer clamp, the
-// wheel's clicks and remainder, Caps Lock, and key logs without the keys in them.
+// wheel's clicks and remainder, Caps Lock, and key logs without the keys in them. Against Xvnc:
+// keys sent one by one with Shift held, and characters beyond Latin-1.
 
 #include "Engine/RFB/Session/RFBConnectionInputTestSupport.h"
 #include "RizuDuvadudova/YLog.h"
@@ -76,16 +77,19 @@ bool isButton(const std::string& event)
 }
 
 struct XevDisplay {
-    bool start()
+    bool start(VNCTestDisplay::Server server = VNCTestDisplay::Server::X11vnc)
     {
         VNCTestDisplay::Options options;
+        options.server = server;
         options.width = 1280;
         options.height = 800;
-        options.extraArguments = {"-add_keysyms"};
+        if (server == VNCTestDisplay::Server::X11vnc) options.extraArguments = {"-add_keysyms"};
         if (!display.start(options)) return false;
         // Free keys get the characters beyond the US keyboard: x11vnc would add them at their
         // first use and take them away later, and xev may read such a press after the change.
-        if (display.run("xmodmap -e 'keycode 93 = udiaeresis Udiaeresis' -e 'keycode 97 = ssharp' "
+        // Xvnc adds a key for a keysym its keyboard lacks and keeps it.
+        if (server == VNCTestDisplay::Server::X11vnc &&
+            display.run("xmodmap -e 'keycode 93 = udiaeresis Udiaeresis' -e 'keycode 97 = ssharp' "
                         "-e 'keycode 103 = aogonek Aogonek'",
                         10) != 0)
             return false;
@@ -200,4 +204,56 @@ TEST(RFBConnectionInputLive, KeysTextPointerWheelAndCapsLockReachTheXServer)
         EXPECT_EQ(record.message.find("Grüße"), std::string::npos) << record.message;
         EXPECT_EQ(record.message.find("0x41"), std::string::npos) << record.message;
     }
+}
+
+TEST(RFBConnectionInputLive, XvncTypesShiftedKeysAndCharactersBeyondLatin1AsTyped)
+{
+    for (const std::string& tool : VNCTestDisplay::missingTools(VNCTestDisplay::Server::Xvnc))
+        HALVANE_REQUIRE_TOOL(tool);
+    HALVANE_REQUIRE_TOOL("xev");
+    HALVANE_REQUIRE_TOOL("xdotool");
+    XevDisplay x;
+    ASSERT_TRUE(x.start(VNCTestDisplay::Server::Xvnc)) << x.display.error();
+    InputSession session(x.display.port());
+    ASSERT_TRUE(session.startAndShow());
+    HVRemoteConnection* c = session.connection.get();
+    ASSERT_EQ(c->sendPointerEvent(0, 640, 400), 0);
+
+    // Keys as the raw keyboard sends them: Shift, then the key's own keysym. Shift+A Shift+B, then
+    // ":" and "X" with Shift let go before the key it shifted.
+    auto key = [&](uint32_t keysym) {
+        EXPECT_EQ(c->sendKeyWithCharacters(keysym, nullptr, true, false), 0);
+        EXPECT_EQ(c->sendKeyWithCharacters(keysym, nullptr, false, false), 0);
+    };
+    constexpr uint32_t kShift = 0xFFE1;
+    EXPECT_EQ(c->sendKeyWithCharacters(kShift, nullptr, true, false), 0);
+    key('a');
+    key('b');
+    EXPECT_EQ(c->sendKeyWithCharacters(kShift, nullptr, false, false), 0);
+    EXPECT_EQ(c->sendKeyWithCharacters(kShift, nullptr, true, false), 0);
+    EXPECT_EQ(c->sendKeyWithCharacters(';', nullptr, true, false), 0);
+    EXPECT_EQ(c->sendKeyWithCharacters(kShift, nullptr, false, false), 0);
+    EXPECT_EQ(c->sendKeyWithCharacters(';', nullptr, false, false), 0);
+    EXPECT_EQ(c->sendKeyWithCharacters(kShift, nullptr, true, false), 0);
+    key('x');
+    EXPECT_EQ(c->sendKeyWithCharacters(kShift, nullptr, false, false), 0);
+    // Text: each character as the keysym X defines for it.
+    EXPECT_EQ(c->sendString(ystr("€Œ‘’“”—中").get()), 0);
+
+    const std::vector<std::string> typed = {"press A",
+                                            "press B",
+                                            "press colon",
+                                            "press X",
+                                            "press EuroSign",
+                                            "press OE",
+                                            "press leftsinglequotemark",
+                                            "press rightsinglequotemark",
+                                            "press leftdoublequotemark",
+                                            "press rightdoublequotemark",
+                                            "press emdash",
+                                            "press U4E2D"};
+    EXPECT_EQ(x.events(isCharacterPress, typed.size()), typed);
+    // Nothing stays held: every press has its release.
+    const size_t presses = x.events([](const std::string& e) { return e.rfind("press ", 0) == 0; }, 0).size();
+    EXPECT_EQ(x.events(isRelease, presses).size(), presses);
 }

@@ -1,5 +1,7 @@
 #include "Engine/RFB/Session/RFBConnectionInputState.h"
 
+#include "Engine/Keymaps/HVKeymap.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -25,6 +27,26 @@ bool RFBConnectionInputState::isShiftHeld() const
 {
     return std::find(keysDown_.begin(), keysDown_.end(), kInputStateShiftLeft) != keysDown_.end() ||
            std::find(keysDown_.begin(), keysDown_.end(), kInputStateShiftRight) != keysDown_.end();
+}
+
+uint32_t RFBConnectionInputState::keysymForKey(uint32_t keysym, bool down)
+{
+    auto pressed = std::find_if(pressedKeys_.begin(), pressedKeys_.end(),
+                                [&](const PressedKey& p) { return p.key == keysym; });
+    if (!down) {
+        if (pressed == pressedKeys_.end()) return keysym;
+        const uint32_t sent = pressed->sent;
+        pressedKeys_.erase(pressed);
+        return sent;
+    }
+    uint16_t shifted = 0;
+    const uint32_t sent = keysym <= 127 && isShiftHeld() && HVKeymap::shiftedCharacter(uint16_t(keysym), &shifted) == 0
+                              ? shifted
+                              : keysym;
+    // A repeat while held makes what the modifiers make now; the release goes with the last one.
+    if (pressed != pressedKeys_.end()) pressed->sent = sent;
+    else if (sent != keysym) pressedKeys_.push_back({keysym, sent});
+    return sent;
 }
 
 int64_t RFBConnectionInputState::takeWheelClicks(float deltaY)

@@ -22,6 +22,10 @@ public:
     // A key event that went out.
     void noteKey(uint32_t keysym, bool down);
     bool isShiftHeld() const;
+    // The keysym to send for a key of the US keyboard: its shifted character when its press
+    // comes with Shift held; a release sends what the key's press sent, whether Shift is still
+    // held or not.
+    uint32_t keysymForKey(uint32_t keysym, bool down);
 
     void setButtons(uint8_t mask) { buttons_ = mask; }
     uint8_t buttons() const { return buttons_; }
@@ -38,7 +42,12 @@ public:
     uint32_t takeTimeDelta(double now);
 
 private:
+    struct PressedKey {
+        uint32_t key;
+        uint32_t sent;
+    };
     std::vector<uint32_t> keysDown_;
+    std::vector<PressedKey> pressedKeys_;
     double lastInputTime_;
     float wheel_ = 0;
     uint8_t buttons_ = 0;

@@ -37,6 +37,32 @@ TEST(RFBConnectionInputState, ShiftIsHeldWhileEitherShiftKeyIsDown)
     EXPECT_FALSE(state.isShiftHeld());
 }
 
+TEST(RFBConnectionInputState, AKeyPressedWithShiftGoesOutAsItsShiftedCharacterUntilItsRelease)
+{
+    RFBConnectionInputState state(0);
+    EXPECT_EQ(state.keysymForKey('a', true), uint32_t('a'));
+    EXPECT_EQ(state.keysymForKey('a', false), uint32_t('a'));
+    state.noteKey(0xFFE1, true);
+    struct Case {
+        uint32_t key, sent;
+    } cases[] = {{'a', 'A'}, {';', ':'}, {'2', '@'}, {'\'', '"'}, {0xFF0D, 0xFF0D}, {0xE4, 0xE4}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(state.keysymForKey(c.key, true), c.sent) << c.key;
+        EXPECT_EQ(state.keysymForKey(c.key, true), c.sent) << "a repeat of " << c.key;
+    }
+    // Shift let go first: the keys' releases still match their presses.
+    state.noteKey(0xFFE1, false);
+    for (const Case& c : cases) EXPECT_EQ(state.keysymForKey(c.key, false), c.sent) << c.key;
+    // A key repeating while Shift goes makes the unshifted character, and its release matches.
+    state.noteKey(0xFFE1, true);
+    EXPECT_EQ(state.keysymForKey('b', true), uint32_t('B'));
+    state.noteKey(0xFFE1, false);
+    EXPECT_EQ(state.keysymForKey('b', true), uint32_t('b'));
+    EXPECT_EQ(state.keysymForKey('b', false), uint32_t('b'));
+    EXPECT_EQ(state.keysymForKey('a', true), uint32_t('a'));
+    EXPECT_EQ(state.keysymForKey('a', false), uint32_t('a'));
+}
+
 TEST(RFBConnectionInputState, TheTimeBetweenEventsIsBounded)
 {
     RFBConnectionInputState state(10.0);

@@ -23,6 +23,7 @@ class HVConnection;
 class HVInitDialogController;
 class HVMultiViewerController;
 class HVServerConnection;
+class HVRemoteConnection;
 class HVServerList;
 class HVViewerWithActions;
 class MHVRemoteConnectionRFB;
@@ -261,6 +262,9 @@ public:
     void setKeychain(YKeychain* keychain);
 
 private:
+    // The failure of a proxy or RD gateway the session went through, naming it; null when the
+    // failure was not theirs.
+    static YSmartPtr<YString> failedHopDescription(HVRemoteConnection* session, YResult code);
     // A record of a fresh server connection and dialog for a copy of the entry, appended.
     YSmartPtr<HVConnection> appendConnection(HVCommonSettings* settings, uint32_t flags);
     // An RDP entry without its user name or password: the dialog asks for them and the session

@@ -42,12 +42,14 @@
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/LoopbackPort.h"
+#include "Tests/Support/TestDaemon.h"
 #include "Tests/Support/RunLoopPump.h"
 #include "Tests/Support/TestHome.h"
 #include "Tests/Support/VNCTestDisplay.h"
 #include "Tests/Support/XrdpServer.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 #include "ZoduDideruz/Keychain/MKeychainVNCStuff.h"
+#include "ZoduDideruz/ProxyClients/YProxySettings.h"
 #include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
 #include "ZoduDideruz/SSH/SSHTestServer.h"
 
@@ -1626,3 +1628,24 @@ TEST_F(DispatcherConnectionTest, AnSSHHostOfferingOnlyOutdatedAlgorithmsIsRefuse
     EXPECT_EQ(knownHostKey(dataFolder(), sshd.port()), "none");
 }
 
+
+// A SOCKS proxy that refuses the connection: the dialog names the proxy and the reason it gave,
+// not the VNC server, which the session never reached.
+TEST_F(DispatcherConnectionTest, ARefusingSocksProxyIsNamedWithItsReason)
+{
+    HALVANE_REQUIRE_TOOL("microsocks");
+    TestDaemon microsocks("microsocks");
+    const int proxyPort = freeLoopbackPort();
+    ASSERT_EQ(microsocks.start({"microsocks", "-i", "127.0.0.1", "-p", std::to_string(proxyPort)}, proxyPort), "");
+    YProxySettings::installForProxyType(2, str("127.0.0.1").get(), proxyPort, nullptr, nullptr);
+    // Nothing listens where the proxy is asked to go.
+    dispatcher_->connectToServer(storedEntry(freeLoopbackPort()), false, false);
+    HVConnection* session = record();
+    ASSERT_TRUE(session);
+    const bool shown = pumpUntil([&] { return window(session)->lastMessage().rfind("showError ", 0) == 0; }, 30.0);
+    YProxySettings::setCurrentSettings(nullptr);
+    ASSERT_TRUE(shown) << window(session)->lastMessage();
+    EXPECT_EQ(window(session)->lastMessage(), "showError The connection was refused by the SOCKS proxy 127.0.0.1:" +
+                                                  std::to_string(proxyPort) +
+                                                  ": connection refused by the destination. 1");
+}

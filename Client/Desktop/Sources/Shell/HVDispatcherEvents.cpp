@@ -18,6 +18,7 @@
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ServerList/RFBSettings.h"
 #include "Engine/ServerList/SSHServerSettings.h"
+#include "RDP/client/RDPConnection.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableData.h"
@@ -27,6 +28,7 @@
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/Bitmap/YBitmap.h"
 #include "ZoduDideruz/Image/YImageEncoder.h"
+#include "ZoduDideruz/ProxyClients/YSocketConnector.h"
 #include "ZoduDideruz/SSH/YSSHSession.h"
 
 namespace {
@@ -81,6 +83,22 @@ bool HVDispatcher::wantsMultiWindowViewer(HVServerConnection* connection)
     return windows && windows->supportsMultipleWindows();
 }
 
+YSmartPtr<YString> HVDispatcher::failedHopDescription(HVRemoteConnection* session, YResult code)
+{
+    HVRemoteConnector* connector = session ? session->connector() : nullptr;
+    YSmartPtr<YSocketConnector> socket = connector ? connector->socketConnector() : nullptr;
+    if (YSmartPtr<YProxyInfo> proxy = socket ? socket->proxy() : nullptr) {
+        YSmartPtr<YString> reason = socket->proxyRefusalReason();
+        if (YSmartPtr<YString> text = HVKeyStrings::proxyFailureDescription(code, proxy->type().get(),
+                                                                            proxy->host().get(), proxy->port(),
+                                                                            reason.get()))
+            return text;
+    }
+    RDPConnection* rdp = YCastPtr<RDPConnection>(session);
+    YSmartPtr<YString> gateway = rdp ? rdp->unreachedGateway() : nullptr;
+    return gateway ? HVKeyStrings::gatewayFailureDescription(code, gateway.get()) : nullptr;
+}
+
 void HVDispatcher::connectionError(HVServerConnection* serverConnection, YResult code)
 {
     YLog(kHVDispatcherEventsTag, this, kYLogLevelInfo, "connection {%p} error %s (%d).",
@@ -111,6 +129,8 @@ void HVDispatcher::connectionError(HVServerConnection* serverConnection, YResult
                          code == kYResultSSHKeyExchangeFailed;
     if (YSmartPtr<YString> refusal = hostKey && connector ? connector->sshHostKeyRefusal() : nullptr)
         text = refusal;
+    // A proxy or an RD gateway on the way is named, so that the user knows whom to ask.
+    if (YSmartPtr<YString> hop = failedHopDescription(session, code)) text = hop;
     // The code alone tells nothing of a file: a recording that is missing, cut short or damaged
     // says so first.
     if (serverConnection->isPlayback())

@@ -242,6 +242,7 @@ public:
 
     // --- Playback.
     void onEndOfRecording(MHVPlaybackControl* player);
+    void onRecordingChanged(bool recording);
     void restartPlayback() override;
     void playbackSpeedDown() override;
     void playbackSpeedUp() override;

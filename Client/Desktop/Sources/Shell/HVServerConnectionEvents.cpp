@@ -13,6 +13,7 @@
 #include "Engine/RFB/Session/MHVRemoteConnectionRFB.h"
 #include "Engine/RemoteConnection/MHVDesktopSize.h"
 #include "Engine/RemoteConnection/MHVPlaybackControl.h"
+#include "Engine/RemoteConnection/MHVRecordingControl.h"
 #include "Engine/RemoteConnection/MHVRemoteConnectionRDP.h"
 #include "Engine/Connectors/HVConnectorSSH.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
@@ -113,6 +114,8 @@ void HVServerConnection::bindConnection()
     }
     if (MHVPlaybackControl* player = YCastPtr<MHVPlaybackControl>(session))
         player->onPlaybackEnded.add(this, &HVServerConnection::onEndOfRecording);
+    if (MHVRecordingControl* recorder = YCastPtr<MHVRecordingControl>(session))
+        recorder->onRecordingChanged.add(this, &HVServerConnection::onRecordingChanged);
 }
 
 void HVServerConnection::onSSHTunnelEstablishing(HVConnectorSSH*)

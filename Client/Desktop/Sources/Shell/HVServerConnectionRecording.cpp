@@ -237,6 +237,13 @@ void HVServerConnection::onEndOfRecording(MHVPlaybackControl*)
     playback_.setRecordingEnded(true);
 }
 
+void HVServerConnection::onRecordingChanged(bool recording)
+{
+    if (!remoteConnection()) return;
+    YLog(kHVServerConnectionRecordingTag, this, kYLogLevelDebug, "recording %s.", recording ? "on" : "off");
+    if (viewer_) viewer_->recordingChanged(recording);
+}
+
 void HVServerConnection::restartPlayback()
 {
     MHVPlaybackControl* player = playbackControl();

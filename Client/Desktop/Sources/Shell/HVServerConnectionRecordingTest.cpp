@@ -188,6 +188,21 @@ TEST_F(ServerConnectionRecordingTest, ARecordingOfACloudSubsettingNamesTheMachin
     EXPECT_DOUBLE_EQ(connection_->recordingStartTime(), officeMoment());
 }
 
+// The session's word that it records, or no longer does, reaches the viewer: its mark and the
+// menus' Stop Recording in place of Start Recording..., and back.
+TEST_F(ServerConnectionRecordingTest, TheViewerFollowsTheSessionsRecording)
+{
+    FeaturesSession* session = connectVNC();
+    ASSERT_TRUE(session);
+    EXPECT_FALSE(viewer_->isRecordingActive());
+    session->raiseRecordingChanged(true);
+    ASSERT_TRUE(pumpUntil([&] { return viewer_->isRecordingActive(); }, 10.0));
+    EXPECT_EQ(viewer_->notices, std::vector<std::string>{"recording mark"});
+    session->raiseRecordingChanged(false);
+    ASSERT_TRUE(pumpUntil([&] { return !viewer_->isRecordingActive(); }, 10.0));
+    EXPECT_EQ(viewer_->notices, (std::vector<std::string>{"recording mark", "no recording mark"}));
+}
+
 // A plain entry's recording has no machine; a recording into a folder that is missing starts
 // nothing; cancelling only logs.
 TEST_F(ServerConnectionRecordingTest, ARecordingIntoAMissingFolderStartsNothing)

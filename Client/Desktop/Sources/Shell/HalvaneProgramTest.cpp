@@ -1913,9 +1913,10 @@ TEST_F(HalvaneProgram, ARecordingGivenOnTheCommandLinePlaysInAViewerInFront)
     ASSERT_NE(run.wait(120.0), -1) << run.output();
 }
 
-// A recording cut short, and one that is not there, given on the command line: each ends in the
-// connection dialog's error, titled with the file's name, with no viewer and nothing gone wrong
-// in the program, which goes on and ends in order.
+// A recording that is not there, and one cut short before its first picture, given on the command
+// line: each ends in the connection dialog's error, titled with the file's name, with no viewer
+// and nothing gone wrong in the program, which goes on and ends in order. A recording cut short
+// after its picture plays in its viewer up to where it was cut, and says so.
 TEST_F(HalvaneProgram, ATruncatedOrMissingRecordingOnTheCommandLineEndsInAnError)
 {
     for (const char* tool : {"python3", "xdotool", "xprop", "xwd"})
@@ -1931,8 +1932,24 @@ TEST_F(HalvaneProgram, ATruncatedOrMissingRecordingOnTheCommandLineEndsInAnError
     }
     const std::string bytes = readWholeFile(whole);
     ASSERT_GT(bytes.size(), 64u);
-    std::ofstream(testHome() + "/cut.hvrec", std::ios::binary) << bytes.substr(0, bytes.size() / 3);
-    for (const std::string name : {"cut", "gone"}) {
+    // Cut after its picture (into its end: the trailer, whose length the last four bytes give,
+    // and the record before it), and before it.
+    const size_t trailer = size_t(uint8_t(bytes[bytes.size() - 4])) | size_t(uint8_t(bytes[bytes.size() - 3])) << 8;
+    std::ofstream(testHome() + "/cut.hvrec", std::ios::binary) << bytes.substr(0, bytes.size() - 4 - trailer - 2);
+    std::ofstream(testHome() + "/early.hvrec", std::ios::binary) << bytes.substr(0, bytes.size() / 8);
+    {
+        ProgramRun run({program_, "--yloglevel=debug", testHome() + "/cut.hvrec"}, output("cut"));
+        ASSERT_TRUE(run.started());
+        ASSERT_TRUE(run.waitForText("the recording was cut short: it ends here", 60)) << run.output();
+        EXPECT_TRUE(run.waitForText("show RecordingCutShort notifier.", 60)) << run.output();
+        std::string viewer;
+        EXPECT_TRUE(findWindow("cut\\.hvrec \\(", &viewer)) << run.output();
+        EXPECT_EQ(run.output().find("showing Error."), std::string::npos) << run.output();
+        // As after any viewer: the sanitized program's leak check may count the OpenGL driver's.
+        run.signal(SIGTERM);
+        EXPECT_NE(run.wait(120.0), -1) << run.output();
+    }
+    for (const std::string name : {"early", "gone"}) {
         ProgramRun run({program_, "--yloglevel=debug", testHome() + "/" + name + ".hvrec"}, output(name.c_str()));
         ASSERT_TRUE(run.started());
         ASSERT_TRUE(run.waitForText("showing Error.", 60)) << run.output();

@@ -133,6 +133,11 @@ public:
         recording = stream;
     }
     void finishRecording() override { calls.push_back("finish"); }
+    void raiseRecordingChanged(bool on)
+    {
+        std::lock_guard<YMutexInline> lock(sessionMutex());
+        onRecordingChanged.call(on);
+    }
 
     // MHVPlaybackControl.
     double position() const override { return 0; }
@@ -193,6 +198,7 @@ public:
     void showClipboardReceivingNotifier() override { notices.push_back("receiving"); }
     void showClipboardReceivingErrorNotifier() override { notices.push_back("receive error"); }
     void showClipboardReceivedNotifier() override { notices.push_back("received"); }
+    void showRecordingMark(bool active) override { notices.push_back(active ? "recording mark" : "no recording mark"); }
 
     std::vector<std::string> notices;
     YIntSize pictureSize{0, 0};

@@ -405,6 +405,7 @@ const HVErrorTextEntry kHVErrorTextEntries[] = {
     {-10132, "Failed to create new session", "[Common] Error description: hvp agent and relay"},
     {-10135, "Your session was disconnected by the user.", "[Common] Error description: hvp agent and relay"},
     {-10140, "The remote computer refused to encrypt the session.", "[Common] Error description: hvp agent and relay"},
+    {-10150, "it was cut short before its first picture", "[Common] Error description: hvp recording"},
     {-12000, "SSL/TLS negotiation failed.", "[Common] Error description: tls"},
     {-12001, "SSL invalid certificate chain.", "[Common] Error description: tls"},
     {-12002, "SSL invalid certificate common name.", "[Common] Error description: tls"},

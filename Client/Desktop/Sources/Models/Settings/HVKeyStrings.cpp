@@ -3,6 +3,7 @@
 #include "Client/Desktop/Sources/Models/Settings/HVKeyStringTable.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLocalizedString.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 
 namespace {
 
@@ -97,4 +98,27 @@ YSmartPtr<YString> HVKeyStrings::errorDescription(int32_t code, const YString* d
     }
     if (YSmartPtr<YString> text = fixedText(code)) return text;
     return YLocalizedString("Unknown error", kCommonComment)->stringByAppendingFormat(" %d", code);
+}
+
+YSmartPtr<YString> HVKeyStrings::proxyFailureDescription(int32_t code, const YString* proxyType, const YString* host,
+                                                         int64_t port, const YString* reason)
+{
+    if (code > -700 || code < -702 || !hasText(host)) return nullptr;
+    const bool socks = proxyType && proxyType->hasPrefix(YStr("socks").get());
+    YSmartPtr<YString> proxy = YString::stringWithFormat(
+        YLocalizedString(socks ? "the SOCKS proxy %@:%lld" : "the HTTP proxy %@:%lld", kCommonComment).get(), host,
+        (long long)port);
+    const char* format = "The connection failed at %@: it did not answer as a proxy.";
+    if (code == -700 && hasText(reason)) format = "The connection was refused by %@: %@.";
+    if (code == -701) format = "The connection was refused by %@: it did not accept the user name or password.";
+    if (code == -702) format = "The connection was refused by %@: it accepts none of the offered ways to sign in.";
+    return YString::stringWithFormat(YLocalizedString(format, kCommonComment).get(), proxy.get(), reason);
+}
+
+YSmartPtr<YString> HVKeyStrings::gatewayFailureDescription(int32_t code, const YString* gateway)
+{
+    if (!hasText(gateway)) return nullptr;
+    YSmartPtr<YString> why = errorDescription(code, nullptr);
+    return YString::stringWithFormat(YLocalizedString("The RD gateway %@ could not be reached: %@.", kCommonComment).get(),
+                                     gateway, why.get());
 }

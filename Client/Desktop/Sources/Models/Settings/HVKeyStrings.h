@@ -30,6 +30,12 @@ public:
     // stands by the codes that show it; unlisted codes give "Unknown error <code>"; -2003
     // without a detail gives null.
     static YSmartPtr<YString> errorDescription(int32_t code, const YString* detail);
+    // A failure of the proxy the connection went through (-700 to -702), naming the proxy and,
+    // when it gave one, its reason; null for any other code.
+    static YSmartPtr<YString> proxyFailureDescription(int32_t code, const YString* proxyType, const YString* host,
+                                                      int64_t port, const YString* reason);
+    // A connection the RD gateway ("host:port") did not let through, with why.
+    static YSmartPtr<YString> gatewayFailureDescription(int32_t code, const YString* gateway);
 
 private:
     static YObject* create();

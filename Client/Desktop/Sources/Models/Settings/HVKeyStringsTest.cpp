@@ -119,6 +119,35 @@ TEST(HVKeyStrings, ErrorDescriptionsOfEveryFamilyAndTheirDetails)
         << capture;
 }
 
+TEST(HVKeyStrings, AFailedProxyOrGatewayIsNamedWithItsReason)
+{
+    struct Case {
+        int32_t code;
+        const char* type;
+        const char* reason;
+        const char* expected;
+    } cases[] = {
+        {-700, "socks5", "connection not allowed by its rules",
+         "The connection was refused by the SOCKS proxy 127.0.0.1:1080: connection not allowed by its rules."},
+        {-700, "http", nullptr, "The connection failed at the HTTP proxy 127.0.0.1:1080: it did not answer as a proxy."},
+        {-701, "socks", nullptr,
+         "The connection was refused by the SOCKS proxy 127.0.0.1:1080: it did not accept the user name or password."},
+        {-702, "socks", nullptr,
+         "The connection was refused by the SOCKS proxy 127.0.0.1:1080: it accepts none of the offered ways to sign "
+         "in."},
+        {-104, "socks", "ignored", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        YSmartPtr<YString> got = HVKeyStrings::proxyFailureDescription(
+            c.code, str(c.type).get(), str("127.0.0.1").get(), 1080, c.reason ? str(c.reason).get() : nullptr);
+        EXPECT_EQ(text(got), c.expected ? c.expected : "(null)");
+    }
+    EXPECT_EQ(text(HVKeyStrings::gatewayFailureDescription(-104, str("gw.test:8443").get())),
+              "The RD gateway gw.test:8443 could not be reached: Connection refused.");
+    EXPECT_EQ(HVKeyStrings::gatewayFailureDescription(-104, nullptr), nullptr);
+}
+
 TEST(HVKeyStrings, EveryListedCodeAnswersItsOwnText)
 {
     const int32_t listed[] = {

@@ -119,6 +119,15 @@ public:
     virtual void requestLockMessage() {}
     // Rebuilds the menu and toolbar models and hands them to the window.
     virtual void updateModels() {}
+    // The session started or finished a recording: the menus offer the other action, and the
+    // window shows whether it records.
+    void recordingChanged(bool active)
+    {
+        isRecordingActive_ = active;
+        showRecordingMark(active);
+        updateModels();
+    }
+    virtual void showRecordingMark(bool) {}
     // Remote files of the last drag out of the screen are there to be downloaded into a folder
     // the user picks (the action "draggedFilesDownload").
     virtual bool canDownloadDraggedFiles() const { return false; }

@@ -277,7 +277,8 @@ TEST_P(MainWindowScreenshot, TheMenuBarsMenusAndTheTrayMenu)
     // Quit ends File, Preferences Edit and About Help; the Window menu has no Zoom or Bring All to
     // Front; the shortcuts use Ctrl and Alt, never the Super (Meta) key.
     shootMenu(bar->actions()[0]->menu(), "menubar-file");
-    EXPECT_EQ(shown(0), (std::vector<std::string>{"New Connection", "New Scanner", "New Group...", "Import",
+    // No New Scanner: nothing here adds a scanner but a group (New Group...).
+    EXPECT_EQ(shown(0), (std::vector<std::string>{"New Connection", "New Group...", "Import",
                                                   "Export Halvane computers...", "Play recording...",
                                                   "Recent Connections", "Close\tCtrl+W", "Print...\tCtrl+P",
                                                   "Quit Halvane\tCtrl+Q"}));

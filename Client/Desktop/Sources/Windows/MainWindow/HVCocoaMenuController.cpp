@@ -157,7 +157,6 @@ void HVCocoaMenuController::buildMenu()
     const uint32_t command = kHVEventModifierCommand;
     YSmartPtr<HVMenu> file = menuOfRows("File", kTopComment,
         {{200, "New Connection", "[Mac] Main Menu - file submenu", nullptr, nullptr},
-         {202, "New Scanner", kFileComment, nullptr, nullptr},
          {203, "New Group...", kFileComment, kAction, nullptr},
          {-1, nullptr, nullptr, nullptr, nullptr},
          {205, "Import", "[Mac] Main Menu - ", nullptr, nullptr},

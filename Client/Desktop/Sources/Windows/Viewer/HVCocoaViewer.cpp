@@ -17,6 +17,7 @@
 #include "Engine/RFB/Session/HVAppleDrag.h"
 #include "Engine/RFB/Session/MHVAppleRFBFeatures.h"
 #include "Engine/Clipboard/HVClipboard.h"
+#include "Engine/RemoteConnection/MHVPlaybackControl.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInfo.h"
 #include "Engine/RemoteConnection/MHVPrinting.h"
@@ -227,6 +228,10 @@ void HVCocoaViewer::updatePlayer(bool force)
         HVViewerActionsModel::playerState(playback, delegate()->recordingEnded(), speed.get());
     playerPanel_->update(state.get());
     if (force) playerPanel_->panel()->showAndScheduleHide();
+    // A recording that ends early because it was cut short says so once it gets there.
+    const bool cutShortEnd = delegate()->recordingEnded() && playback->isCutShort();
+    if (cutShortEnd && !cutShortNoticeShown_ && rendererView_) rendererView_->showRecordingCutShortNotifier();
+    cutShortNoticeShown_ = cutShortEnd;
 }
 
 void HVCocoaViewer::createRendererView()
@@ -595,6 +600,11 @@ void HVCocoaViewer::setAutofocusEnabled(bool enabled)
 {
     HVViewerWithActions::setAutofocusEnabled(enabled);
     if (rendererView_) rendererView_->setAutofocusEnabled(enabled);
+}
+
+void HVCocoaViewer::showRecordingMark(bool active)
+{
+    if (rendererView_) rendererView_->setRecordingActive(active);
 }
 
 void HVCocoaViewer::showObservingNotifier()

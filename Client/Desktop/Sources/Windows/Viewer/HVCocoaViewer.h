@@ -49,6 +49,7 @@ public:
     void updateConnectionInfo() override;
     // The View and Actions menus, installed while the window is key, and the window's toolbar.
     void updateModels() override;
+    void showRecordingMark(bool active) override;
     void updateRecControl() override;
     // The player state to the panel (nothing without a playback); forced, the panel shows again.
     void updatePlayer(bool force) override;
@@ -120,6 +121,7 @@ private:
     // The window is placed on the key window's screen when it first shows.
     bool centresWhenShown_ = false;
     bool remoteAppNoticeShown_ = false;
+    bool cutShortNoticeShown_ = false;
     YSmartPtr<HVViewerPrintJobs> printJobs_;
     bool systemCursorRequested_ = true;
     bool isLoading_ = false;

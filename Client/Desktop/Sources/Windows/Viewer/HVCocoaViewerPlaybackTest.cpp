@@ -21,6 +21,7 @@
 #include "Engine/RemoteConnection/MHVPrinting.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ViewerScene/Layers/HVGLRenderer.h"
+#include "Engine/ViewerScene/Widgets/HVGLNotifier.h"
 #include "Engine/ViewerScene/Widgets/HVGLRoundedRectLabel.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
@@ -58,6 +59,7 @@ public:
     void play() override { playing = true; }
     double volume() const override { return level; }
     void setVolume(double volume) override { level = volume; }
+    bool isCutShort() const override { return cutShort; }
     // As the session thread raises it.
     void deliver(const char* bytes)
     {
@@ -67,13 +69,16 @@ public:
     }
     bool playing = true;
     double level = 0.7;
+    bool cutShort = false;
 };
 
 class PlaybackDelegate : public halvane::test::ViewerWindowFakeDelegate {
 public:
     YSmartPtr<YString> playbackSpeedName() const override { return YStr("2x"); }
     void restartPlayback() override { ++restarts; }
+    bool recordingEnded() const override { return ended; }
     int restarts = 0;
+    bool ended = false;
 };
 
 class CocoaViewerPlaybackTest : public testing::Test {
@@ -149,6 +154,33 @@ TEST_F(CocoaViewerPlaybackTest, ThePanelIsInTheSceneOnlyForAPlaybackAndShowsTheP
     viewer->cleanup();
     EXPECT_FALSE(viewer->playerPanel());
     EXPECT_FALSE(renderer->panel());
+}
+
+TEST_F(CocoaViewerPlaybackTest, ARecordingCutShortSaysSoWhenItEnds)
+{
+    delegate->playback = true;
+    session->cutShort = true;
+    HALVANE_OPEN_VIEWER_OR_SKIP();
+    auto notice = [&] {
+        HVGLNotifier* notifier = renderer->textNotifier();
+        return notifier && notifier->label() ? text(notifier->label()) : std::string();
+    };
+    viewer->updatePlayer(false);
+    EXPECT_EQ(notice(), "") << "nothing before the end";
+    delegate->ended = true;
+    viewer->updatePlayer(false);
+    EXPECT_EQ(notice(), "The recording was cut short: it ends here");
+    // Once at its end, not at every update of the panel.
+    renderer->textNotifier()->label()->setText(YStr("").get());
+    viewer->updatePlayer(false);
+    EXPECT_EQ(notice(), "");
+    // A whole recording's end says nothing.
+    session->cutShort = false;
+    delegate->ended = false;
+    viewer->updatePlayer(false);
+    delegate->ended = true;
+    viewer->updatePlayer(false);
+    EXPECT_EQ(notice(), "");
 }
 
 TEST_F(CocoaViewerPlaybackTest, ALiveSessionHasAPanelOutsideTheScene)

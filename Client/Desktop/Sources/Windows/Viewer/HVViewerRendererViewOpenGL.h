@@ -94,6 +94,7 @@ public:
     void showClipboardReceivedNotifier();
     void showObservingNotifier();
     void showRemoteAppUnavailableNotifier();
+    void showRecordingCutShortNotifier();
     void showLockStateChangedNotifier(bool locked);
     void showMappedShortcutNotifier(const YString* text);
     void showCombiningStringNotifier(const YString* text);

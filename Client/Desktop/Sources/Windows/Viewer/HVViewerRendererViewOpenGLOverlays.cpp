@@ -143,6 +143,11 @@ void HVViewerRendererViewOpenGL::showRemoteAppUnavailableNotifier()
     showTextNotifier("RemoteAppUnavailable", "RemoteApp is not available here: showing the whole desktop", 6.0, true);
 }
 
+void HVViewerRendererViewOpenGL::showRecordingCutShortNotifier()
+{
+    showTextNotifier("RecordingCutShort", "The recording was cut short: it ends here", 6.0, true);
+}
+
 void HVViewerRendererViewOpenGL::showLockStateChangedNotifier(bool locked)
 {
     if (!isDrawingEnabled()) return;
