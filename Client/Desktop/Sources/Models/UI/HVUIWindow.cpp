@@ -100,6 +100,18 @@ void HVUIWindow::center()
     setFrame(geometry_.centeredOn(visible, peer()->heightAboveContent()));
 }
 
+void HVUIWindow::fitOnScreen()
+{
+    if (!peer_ || fullScreen_ || sheetParent() || borderless_) return;
+    const HVScreenGeometry screens = HVUIBackend::shared()->screens();
+    takeTabFrame(screens.fitFrame(geometry_.frame(), peer_->frameInsets(), contentMinSize_));
+}
+
+void HVUIWindow::windowManagerFramed()
+{
+    if (visible_ && isSelectedTab()) fitOnScreen();
+}
+
 void HVUIWindow::layoutContent()
 {
     if (!contentView_) return;
@@ -163,7 +175,9 @@ void HVUIWindow::makeKeyAndOrderFront()
 void HVUIWindow::showOnScreen()
 {
     HVApplication::shared()->windowShown(this);
-    peer()->show();
+    peer();
+    fitOnScreen();
+    peer_->show();
     if (firstResponder_) firstResponder_->peer()->focus();
 }
 
