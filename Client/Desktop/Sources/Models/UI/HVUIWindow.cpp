@@ -149,12 +149,18 @@ bool HVUIWindow::performAction(std::string_view selector, YObject*)
 {
     if (selector == "performClose:") performClose();
     else if (selector == "toggleFullScreen:") toggleFullScreen();
+    else if (selector == "performMiniaturize:") miniaturize();
     else return false;
     return true;
 }
 
 bool HVUIWindow::validateAction(std::string_view selector, bool* enabled) const
 {
+    if (selector == "performMiniaturize:") {
+        // The window manager minimises a shown window; a sheet goes with its window.
+        *enabled = visible_ && !sheetParent();
+        return true;
+    }
     if (selector != "performClose:" && selector != "toggleFullScreen:") return false;
     *enabled = true;
     return true;

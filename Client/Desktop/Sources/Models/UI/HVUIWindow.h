@@ -57,7 +57,7 @@ public:
     // The responder after the window (its controller); not retained.
     void setNextResponder(HVResponder* responder) { nextResponder_ = responder; }
     HVResponder* nextResponder() const override;
-    // The window's own actions: "performClose:" and "toggleFullScreen:".
+    // The window's own actions: "performClose:", "toggleFullScreen:" and "performMiniaturize:".
     bool performAction(std::string_view selector, YObject* sender) override;
     bool validateAction(std::string_view selector, bool* enabled) const override;
 

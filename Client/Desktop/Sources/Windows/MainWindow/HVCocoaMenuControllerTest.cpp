@@ -13,6 +13,8 @@
 #include "RizuDuvadudova/YSelectorMethod.h"
 #include "Tests/Support/RecordingXdgOpen.h"
 
+#include <algorithm>
+
 using namespace halvane::test;
 using namespace halvane::test::mainwindow;
 
@@ -254,6 +256,31 @@ TEST_F(MenuControllerTest, CustomizeToolbarOpensThePaletteOfACustomizableToolbar
     EXPECT_TRUE(item(windows, 575)->isHidden() || !enabled(windows, 575));
     toolbar->setDelegate(nullptr);
     wall->close();
+}
+
+// Minimize (Ctrl+M) minimises the key window as the window manager does; it is enabled wherever a
+// window is shown, greyed for a sheet.
+TEST_F(MenuControllerTest, MinimizeMinimisesTheKeyWindow)
+{
+    HVMenuItem* minimize = item(HVCocoaMenuController::kWindow, 1);
+    ASSERT_TRUE(minimize);
+    EXPECT_EQ(utf8(minimize->title()), "Minimize");
+    EXPECT_EQ(minimize->keyEquivalent(), "m");
+    YSmartPtr<HVUIWindow> shown = YMake<HVUIWindow>(YRect{0, 0, 640, 480});
+    shown->setTitle(YStr("Studio (VNC)").get());
+    shown->makeKeyAndOrderFront();
+    menu->menu()->update(shown.get());
+    EXPECT_TRUE(minimize->isEnabled());
+    fake_->clearLog();
+    EXPECT_TRUE(HVMenu::performItemAction(minimize, shown.get()));
+    EXPECT_NE(std::find(fake_->log().begin(), fake_->log().end(), "miniaturize Studio (VNC)"), fake_->log().end());
+
+    YSmartPtr<HVUIWindow> sheet = YMake<HVUIWindow>(YRect{0, 0, 300, 200});
+    shown->beginSheet(sheet.get(), nullptr);
+    menu->menu()->update(sheet.get());
+    EXPECT_FALSE(minimize->isEnabled());
+    shown->endSheet(sheet.get(), 0);
+    shown->close();
 }
 
 TEST_F(MenuControllerTest, TheTitleItemsStoreTheirSettingAndTellEveryone)
