@@ -109,7 +109,7 @@ void HVUIWindow::fitOnScreen()
 
 void HVUIWindow::windowManagerFramed()
 {
-    if (visible_ && isSelectedTab()) fitOnScreen();
+    if (visible_ && isSelectedTab() && tabbing_.identifier()) fitOnScreen();
 }
 
 void HVUIWindow::layoutContent()
@@ -182,7 +182,9 @@ void HVUIWindow::showOnScreen()
 {
     HVApplication::shared()->windowShown(this);
     peer();
-    fitOnScreen();
+    // A window that takes part in tab groups stands where the program put it (its group's
+    // frame, a tab taken out beside it): on its screen.
+    if (tabbing_.identifier()) fitOnScreen();
     peer_->show();
     if (firstResponder_) firstResponder_->peer()->focus();
 }

@@ -162,7 +162,7 @@ public:
     // The window was minimised (true) or restored from it (false).
     void userMiniaturizeChanged(bool miniaturized);
     // The window manager framed the shown window (its title bar and borders are known now): a
-    // window placed before stays on its screen with them.
+    // window of tab groups placed before stays on its screen with them.
     void windowManagerFramed();
     bool isMiniaturized() const { return miniaturized_; }
     // The pointer moved to a point of the window: the cursor of the cursor rectangle under it
