@@ -4,14 +4,14 @@
 
 #include "ZoduDideruz/SSH/YSSHPrivateKeyFingerprint.h"
 
+#include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/NetworkNamespace.h"
+#include "Tests/Support/RecordingXdgOpen.h"
 #include "Tests/Support/TestHome.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -19,24 +19,12 @@ namespace {
 
 std::string fingerprintText(const YString* text) { return text ? text->UTF8String() : "<none>"; }
 
-std::string fileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+std::string fileText(const std::string& path) { return halvane::test::readWholeFile(path); }
 
 // `ssh-keygen -lf` of the file without its comment: "bits SHA256:... (TYPE)".
 std::string keygenFingerprint(const std::string& path)
 {
-    std::string out;
-    if (FILE* pipe = popen(("ssh-keygen -lf '" + path + "' 2>/dev/null").c_str(), "r")) {
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-        pclose(pipe);
-    }
-    std::istringstream words(out);
+    std::istringstream words(halvane::test::commandOutput("ssh-keygen -lf '" + path + "' 2>/dev/null"));
     std::string bits, fingerprint, word, last;
     words >> bits >> fingerprint;
     while (words >> word) last = word;
