@@ -19,7 +19,10 @@
 
 #include <algorithm>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QSplitter>
+#include <QTreeView>
 
 const YClassName HVQtFilePanel::kClassName = "HVQtFilePanel";
 
@@ -69,6 +72,25 @@ QString hvQtFilePanelStartFolder()
 
 // Wide enough for the name, size, type and date columns of the list side by side.
 constexpr int kHVQtFilePanelWidth = 860, kHVQtFilePanelHeight = 520;
+// The places column beside the list, wide enough for a folder's name.
+constexpr int kHVQtFilePanelPlacesWidth = 170;
+
+// The list's size, type and date columns as wide as what they show, the name taking the rest,
+// and the places column wide enough to read: Qt's dialog keeps its columns at fixed widths that
+// cut the dates and names off.
+void hvQtFilePanelShowColumnsWhole(QFileDialog* dialog)
+{
+    if (auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = list->header();
+        header->setStretchLastSection(false);
+        for (int section = 0; section < header->count(); ++section)
+            header->setSectionResizeMode(section, section == 0 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+    }
+    if (auto* splitter = dialog->findChild<QSplitter*>(QStringLiteral("splitter")); splitter && splitter->count() == 2) {
+        const int total = std::max(splitter->width(), dialog->width());
+        splitter->setSizes({kHVQtFilePanelPlacesWidth, std::max(0, total - kHVQtFilePanelPlacesWidth)});
+    }
+}
 
 } // namespace
 
@@ -89,6 +111,7 @@ HVQtFilePanel::HVQtFilePanel(Kind kind) : kind_(kind), dialog_(new FileDialog)
     const QScreen* screen = HVQtScreens::mainWindowScreen();
     const QSize room = screen ? screen->availableGeometry().size() - QSize(40, 80) : QSize(kHVQtFilePanelWidth, kHVQtFilePanelHeight);
     dialog_->resize(std::min(kHVQtFilePanelWidth, room.width()), std::min(kHVQtFilePanelHeight, room.height()));
+    hvQtFilePanelShowColumnsWhole(dialog_);
     QObject::connect(dialog_, &QDialog::finished, [this](int result) { finished(result); });
     applyMode();
 }

@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QScreen>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
@@ -213,6 +214,7 @@ protected:
     {
         // The bar's height settles once it is polished and shown: the body keeps its place.
         if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest) place();
+        noticeFraming(event->type());
         // Qt matches a key against the bar's shortcuts after this: their items are validated
         // first, as a menu's are when it opens (Ctrl+A, Ctrl+E, ...). Keys without Ctrl, Alt or a
         // function key are typing.
@@ -272,6 +274,21 @@ protected:
     }
 
 private:
+    // The window manager frames a shown window a moment after the program placed it, whose title
+    // bar and borders the program then learns: the role hears of it once a showing, after the
+    // event that brought it, on the main loop.
+    void noticeFraming(QEvent::Type type)
+    {
+        if (type == QEvent::Hide) framed_ = false;
+        if (framed_ || !isVisible() || isFullScreen() || geometry().y() - frameGeometry().y() <= 0) return;
+        if (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Paint && type != QEvent::UpdateRequest &&
+            type != QEvent::WindowActivate)
+            return;
+        framed_ = true;
+        QTimer::singleShot(0, this, [this] {
+            if (window_ && isVisible()) window_->windowManagerFramed();
+        });
+    }
     // Whether the window system reported the size the window had before the program's last
     // resize, after that resize was asked for: a window manager's late answer to an earlier map or
     // configure (seen on a busy machine), not the user's resize; the program's size is then asked
@@ -373,6 +390,7 @@ private:
     }
 
     HVUIWindow* window_;
+    bool framed_ = false;
     QTabBar* tabs_;
     bool tabsWanted_ = false;
     // The tab the left button holds (its index follows the tab along the bar), where it was held
@@ -455,16 +473,40 @@ bool HVQtWindowPeer::placedGeometry(YRect* rect) const
     return true;
 }
 
+// The window manager's borders around a top-level widget; while it is not framed yet (a window
+// just shown is framed a moment later), those of another framed window of the program, or the
+// last ones seen (the other windows may be hidden tabs meanwhile).
+static QMargins windowManagerMargins(const QWidget* widget)
+{
+    static QMargins lastSeen;
+    auto margins = [](const QWidget* framed) {
+        const QRect inner = framed->geometry(), outer = framed->frameGeometry();
+        lastSeen = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                            outer.bottom() - inner.bottom());
+        return lastSeen;
+    };
+    if (titleBarHeight(widget)) return margins(widget);
+    for (const QWidget* other : QApplication::topLevelWidgets())
+        if (other != widget && other->windowType() == Qt::Window && titleBarHeight(other)) return margins(other);
+    return lastSeen;
+}
+
 double HVQtWindowPeer::heightAboveContent() const
 {
     if (!widget_) return 0;
-    // A window just shown is framed a moment later: the program's other windows have the same
-    // title bar meanwhile (none offscreen).
-    int titleBar = titleBarHeight(widget_);
-    for (const QWidget* other : QApplication::topLevelWidgets())
-        if (!titleBar && other != widget_ && other->windowType() == Qt::Window)
-            titleBar = titleBarHeight(other);
-    return double(titleBar + widget_->barHeight());
+    return double(windowManagerMargins(widget_).top() + widget_->barHeight());
+}
+
+HVEdgeInsets HVQtWindowPeer::frameInsets() const
+{
+    HVEdgeInsets insets;
+    if (!widget_) return insets;
+    const QMargins margins = windowManagerMargins(widget_);
+    insets.top = double(margins.top() + widget_->barHeight());
+    insets.left = double(std::max(0, margins.left()));
+    insets.right = double(std::max(0, margins.right()));
+    insets.bottom = double(std::max(0, margins.bottom()));
+    return insets;
 }
 
 void HVQtWindowPeer::setToolbarHiddenInFullScreen(bool hidden) { widget_->setToolbarHiddenInFullScreen(hidden); }
@@ -571,7 +613,15 @@ QPoint HVQtWindowPeer::sheetOrigin(QSize size) const
 {
     // Centred at the top of its parent, as a sheet hangs from the title bar.
     const QRect parentRect = sheetParent_->geometry();
-    return QPoint(parentRect.x() + (parentRect.width() - size.width()) / 2, parentRect.y());
+    QPoint origin(parentRect.x() + (parentRect.width() - size.width()) / 2, parentRect.y());
+    // A sheet larger than the room below its window's top stays on the screen, its own title
+    // bar and borders too: moved up and across as far as needed, never above the screen's top.
+    const QScreen* screen = sheetParent_->screen();
+    if (!screen) return origin;
+    const QRect room = screen->availableGeometry().marginsRemoved(windowManagerMargins(widget_));
+    origin.setX(std::max(room.left(), std::min(origin.x(), room.right() + 1 - size.width())));
+    origin.setY(std::max(room.top(), std::min(origin.y(), room.bottom() + 1 - size.height())));
+    return origin;
 }
 
 void HVQtWindowPeer::setFullScreen(bool fullScreen)

@@ -42,6 +42,7 @@ public:
     void setToolbarRevealedInFullScreen(bool revealed) override;
     void setKeyViewLoop(const std::vector<HVViewPeer*>& loop) override;
     double heightAboveContent() const override;
+    HVEdgeInsets frameInsets() const override;
     void setTabs(const std::vector<std::string>& titles, size_t selected) override;
     bool placedGeometry(YRect* topLeftRect) const override;
 

@@ -658,21 +658,22 @@ TEST_F(HalvaneProgram, AVNCComputerOpenedByURLShowsLiveInItsViewerWindow)
     EXPECT_TRUE(until([&] { return showsServer(&difference); })) << difference;
 }
 
-// A computer opened for the first time whose screen (Xvnc's 1280 x 800) is larger than the
-// viewer's first size but fits the program's screen with the window's bars: the window takes the
-// server's size and shows its screen one to one, not scaled down into 1024 points.
+// A computer opened for the first time whose screen (Xvnc's 1272 x 800) is larger than the
+// viewer's first size but fits the program's 1280-wide screen with the window's bars and borders:
+// the window takes the server's size and shows its screen one to one, not scaled down into 1024
+// points.
 TEST_F(HalvaneProgram, ANewComputerShowsItsScreenOneToOneWhereItFits)
 {
     for (const char* tool : {"xwd", "xsetroot"})
         HALVANE_REQUIRE_TOOL(tool);
     VNCTestDisplay server;
-    ASSERT_NO_FATAL_FAILURE(startXvnc(server, "", {}, 1280, 800));
+    ASSERT_NO_FATAL_FAILURE(startXvnc(server, "", {}, 1272, 800));
     // A grid of one-pixel lines every five pixels: only one to one shows it unchanged.
     ASSERT_EQ(server.run("xsetroot -mod 5 5 -fg '#3060a0' -bg '#f0f0f0'"), 0);
     ProgramRun run({program_, "--yloglevel=debug", "vnc://127.0.0.1:" + std::to_string(server.port())},
                    output("vnc-first-size"));
     ASSERT_TRUE(run.started());
-    ASSERT_TRUE(run.waitForText("activating viewer, fb 1280x800.", 30)) << run.output();
+    ASSERT_TRUE(run.waitForText("activating viewer, fb 1272x800.", 30)) << run.output();
     std::string window;
     ASSERT_TRUE(findWindow("\\(VNC\\)", &window)) << run.output();
     ProgramDifference difference;

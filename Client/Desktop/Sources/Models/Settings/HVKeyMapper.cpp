@@ -30,9 +30,6 @@ struct Shortcut {
     uint16_t fromModifiers, fromXKeysym, toModifiers, toXKeysym;
 };
 const Shortcut kMacShortcuts[] = {{0x0A, 0xFF09, 0x08, 0xFF09}, {0x0A, 0x0020, 0x08, 0x0020}};
-const Shortcut kWinShortcuts[] = {{0x08, 0x0061, 0x04, 0x0061}, {0x08, 0x0063, 0x04, 0x0063},
-                                  {0x08, 0x0076, 0x04, 0x0076}, {0x08, 0x0078, 0x04, 0x0078},
-                                  {0x08, 0x007A, 0x04, 0x007A}, {0x09, 0x007A, 0x04, 0x0079}};
 const char* const kMacModifiers[][2] = {{"modifier_cmd_right", "modifier_null"},
                                         {"modifier_alt_right", "modifier_null"},
                                         {"modifier_ctrl_right", "modifier_null"}};
@@ -287,8 +284,10 @@ YSmartPtr<YMutableDictionary> HVKeyMapper::defaultProfile(const YString* name)
     }
     if (std::strcmp(standard->name, "macVESK") == 0)
         return profileOf(mappingsOf(kMacShortcuts), modifiersOf(kMacModifiers), 0);
+    // A Linux user's Ctrl shortcuts are Ctrl shortcuts on Windows too: unlike a Mac's Cmd ones,
+    // Super+letter needs no turning into Ctrl+letter, and Super stays the Windows key.
     if (std::strcmp(standard->name, "winVESK") == 0 || std::strcmp(standard->name, "winRDP") == 0)
-        return profileOf(mappingsOf(kWinShortcuts), modifiersOf(kWinModifiers), 0);
+        return profileOf(YMutableArray::array(), modifiersOf(kWinModifiers), 0);
     int32_t mode = std::strcmp(standard->name, "macSS") == 0 ? 2 : 0;
     return profileOf(YMutableArray::array(), YMutableDictionary::dictionary(), mode);
 }

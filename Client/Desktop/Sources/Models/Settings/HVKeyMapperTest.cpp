@@ -69,8 +69,7 @@ std::vector<std::string> mappingTexts(const YArray* list)
     return texts;
 }
 
-const std::vector<std::string> kWinShortcuts = {"08/0061->04/0061", "08/0063->04/0063", "08/0076->04/0076",
-                                                "08/0078->04/0078", "08/007a->04/007a", "09/007a->04/0079"};
+const std::vector<std::string> kMacShortcuts = {"0a/ff09->08/ff09", "0a/0020->08/0020"};
 
 std::vector<std::string> messages(const halvane::test::LogCapture& log, const std::string& tag)
 {
@@ -94,13 +93,7 @@ const char* const kDefaultsInFile =
 
 std::string defaultsInFile()
 {
-    std::string win = "[";
-    const int keys[][3] = {{8, 0x61, 0x61}, {8, 0x63, 0x63}, {8, 0x76, 0x76}, {8, 0x78, 0x78}, {8, 0x7A, 0x7A},
-                           {9, 0x7A, 0x79}};
-    for (const auto& k : keys)
-        win += "{'fromModifiers': " + std::to_string(k[0]) + ", 'fromXKeysym': " + std::to_string(k[1]) +
-               ", 'toModifiers': 4, 'toXKeysym': " + std::to_string(k[2]) + ", 'isEnabled': 1},";
-    win += "]";
+    const std::string win = "[]";
     const std::string winModifiers = "{'modifier_cmd': 'modifier_win', 'modifier_cmd_right': 'modifier_null',"
                                      " 'modifier_alt_right': 'modifier_null', 'modifier_ctrl_right': 'modifier_null'}";
     std::string text = kDefaultsInFile;
@@ -130,7 +123,7 @@ TEST(HVKeyMapper, AFirstStartStoresTheFiveDefaultProfilesOnceInTheirOrder)
     YSmartPtr<CountingSettings> again = openSettings();
     YSmartPtr<HVKeyMapper> second = YMake<HVKeyMapper>(again.get());
     EXPECT_EQ(again->synchronizations, 0);
-    EXPECT_EQ(mappingTexts(second->shortcuts(str("winRDP"))), kWinShortcuts);
+    EXPECT_EQ(mappingTexts(second->shortcuts(str("macVESK"))), kMacShortcuts);
 }
 
 TEST(HVKeyMapper, AnotherProfileIsKeptAndWrittenBackWithTheRest)
@@ -237,23 +230,35 @@ TEST_F(HVKeyMapperDefaultsTest, SetModePostsTwiceAndSavingOnce)
 
 TEST_F(HVKeyMapperDefaultsTest, ResetRestoresTheDefaultAndAlwaysSaves)
 {
-    YSmartPtr<YString> win = str("winRDP");
+    YSmartPtr<YString> win = str("macVESK");
     mapper->shortcuts(win)->removeAllObjects();
     mapper->modifiers(win)->removeAllObjects();
     mapper->setMode(win, 2);
     mapper->resetProfile(win);
-    EXPECT_EQ(mappingTexts(mapper->shortcuts(win)), kWinShortcuts);
+    EXPECT_EQ(mappingTexts(mapper->shortcuts(win)), kMacShortcuts);
     EXPECT_TRUE(YObject::equalObjects(mapper->modifiers(win), HVKeyMapper::defaultModifiers(win)));
-    EXPECT_EQ(mapper->modifiers(win)->count(), 4);
+    EXPECT_EQ(mapper->modifiers(win)->count(), 3);
     EXPECT_EQ(mapper->mode(win), 0);
     YSmartPtr<HVKeyMapper> reread = YMake<HVKeyMapper>(openSettings().get());
-    EXPECT_EQ(mappingTexts(reread->shortcuts(win)), kWinShortcuts);
+    EXPECT_EQ(mappingTexts(reread->shortcuts(win)), kMacShortcuts);
 
     YSmartPtr<CountingSettings> counted = openSettings();
     YSmartPtr<HVKeyMapper> fresh = YMake<HVKeyMapper>(counted.get());
     fresh->resetProfile(win);
     fresh->resetProfile(str("custom"));
     EXPECT_EQ(counted->synchronizations, 2);
+}
+
+// On Linux the user's Ctrl is Ctrl: the Windows profiles turn no Super+letter into Ctrl+letter
+// (a Mac's Cmd habit), and Super stays the remote Windows key.
+TEST_F(HVKeyMapperDefaultsTest, TheWindowsProfilesMapNoSuperShortcutToCtrl)
+{
+    for (const char* name : {"winVESK", "winRDP"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(mappingTexts(mapper->shortcuts(str(name))), std::vector<std::string>{});
+        EXPECT_FALSE(mapper->findShortcutMapping(str(name), 0x08, 0x0061));
+        EXPECT_EQ(utf8(mapper->modifiers(str(name))->objectForKeyAs<YString>(str("modifier_cmd"))), "modifier_win");
+    }
 }
 
 TEST_F(HVKeyMapperDefaultsTest, NamesWithoutAProfile)

@@ -4,6 +4,7 @@
 // fake keeps them. Geometry reaches a peer in the toolkit's terms: top-left origin within the
 // parent, already converted by the role.
 
+#include "Client/Desktop/Sources/Models/UI/HVEdgeInsets.h"
 #include "Client/Desktop/Sources/Models/UI/HVGraphics.h"
 #include "RizuDuvadudova/YRect.h"
 #include "RizuDuvadudova/YString.h"
@@ -132,6 +133,14 @@ public:
     // What the window takes above its content on the screen, in points: the title bar the
     // window manager draws and the menu bar and toolbar the toolkit puts over the content.
     virtual double heightAboveContent() const { return 0; }
+    // What the window takes around its content on each side: above, the height above the
+    // content; beside and below, the window manager's borders.
+    virtual HVEdgeInsets frameInsets() const
+    {
+        HVEdgeInsets insets;
+        insets.top = heightAboveContent();
+        return insets;
+    }
     // The tab bar above the window's bars: one title a tab and the selected one's index; no
     // titles, no bar. The bar reports the user's clicks and drags to the window's user...Tab calls.
     virtual void setTabs(const std::vector<std::string>& titles, size_t selected)

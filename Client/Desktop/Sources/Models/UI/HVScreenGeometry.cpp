@@ -40,6 +40,23 @@ YRect HVScreenGeometry::constrainFrame(YRect frame) const
     return YRect{left, top - frame.height, frame.width, frame.height};
 }
 
+YRect HVScreenGeometry::fitFrame(YRect frame, HVEdgeInsets around, YSize minimum) const
+{
+    if (screens_.empty()) return frame;
+    const int index = screenIndexForFrame(frame);
+    const YRect visible = screenVisibleFrame(index < 0 ? 0 : size_t(index));
+    // The room the content has once the bars and borders take theirs.
+    const double left = visible.x + around.left, bottom = visible.y + around.bottom;
+    const double right = visible.x + visible.width - around.right;
+    const double top = visible.y + visible.height - around.top;
+    const double width = std::max(std::min(frame.width, right - left), minimum.width);
+    const double height = std::max(std::min(frame.height, top - bottom), minimum.height);
+    // The right and bottom edges first, so that a window too large keeps its top-left corner.
+    const double x = std::max(left, std::min(frame.x, right - width));
+    const double frameTop = std::min(top, std::max(frame.y + frame.height, bottom + height));
+    return YRect{x, frameTop - height, width, height};
+}
+
 int HVScreenGeometry::screenIndexForFrame(YRect frame) const
 {
     int best = -1;

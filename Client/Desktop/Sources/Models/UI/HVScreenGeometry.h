@@ -4,6 +4,7 @@
 // top-left corner of the main screen with y growing downwards; these turn one into the other
 // and keep a window frame on a screen as AppKit does.
 
+#include "Client/Desktop/Sources/Models/UI/HVEdgeInsets.h"
 #include "RizuDuvadudova/YRect.h"
 
 #include <cstddef>
@@ -44,6 +45,12 @@ public:
     // A window frame (bottom-left points) that meets no screen is moved onto the main screen's
     // visible frame, its top-left corner first; one that meets a screen stays where it is.
     YRect constrainFrame(YRect frame) const;
+    // A window's frame (bottom-left points, the content's) whose bars and borders around it
+    // (the insets) come wholly within the visible frame of the screen that holds most of it (the
+    // main screen's when it meets none): moved first, then made smaller, never below the minimum
+    // size. A minimum larger than the visible frame keeps the top-left corner, with the title
+    // bar, on the screen.
+    YRect fitFrame(YRect frame, HVEdgeInsets around, YSize minimum) const;
 
 private:
     std::vector<HVScreen> screens_;

@@ -74,3 +74,31 @@ TEST(HVScreenGeometry, AWindowsScreenHoldsMostOfItAndTheMainScreenGivesTheScale)
     EXPECT_EQ(geometry.mainScreenScale(), 2);
     EXPECT_EQ(HVScreenGeometry({}).mainScreenScale(), 1);
 }
+
+TEST(HVScreenGeometry, AFittedFrameWithItsBarsAndBordersStaysWithinItsScreensVisibleFrame)
+{
+    HVScreenGeometry geometry = twoScreens();
+    // A title bar, a menu bar and a tab bar above the content; openbox's borders beside and below.
+    const HVEdgeInsets around{80, 1, 4, 1};
+    struct Case {
+        const char* what;
+        YRect frame;
+        YSize minimum;
+        YRect expected;
+    } cases[] = {
+        {"inside: unchanged", {100, 200, 800, 600}, {}, {100, 200, 800, 600}},
+        // The main screen's visible frame is 0,0 2560x1408: the content's room is 1,4 2558x1324.
+        {"bars grew over the top: moved down", {100, 900, 800, 600}, {}, {100, 728, 800, 600}},
+        {"as tall as the screen: shrunk, top kept below the bars", {0, -3, 2560, 1408}, {}, {1, 4, 2558, 1324}},
+        {"past the right edge: moved left", {2200, 200, 800, 600}, {}, {1759, 200, 800, 600}},
+        // Most of it on the second screen (2560,360 1920x1080): fitted there, not on the main one.
+        {"on the second screen", {3800, 300, 800, 600}, {}, {3679, 364, 800, 600}},
+        {"below every screen: onto the main one", {100, -5000, 800, 600}, {}, {100, 4, 800, 600}},
+        // The minimum wins over the screen: the top-left corner with the title bar stays on it.
+        {"minimum larger than the screen", {500, 100, 3000, 1500}, {2800, 1400}, {1, -72, 2800, 1400}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectRect(geometry.fitFrame(c.frame, around, c.minimum), c.expected);
+    }
+}

@@ -101,6 +101,18 @@ void HVUIWindow::center()
     setFrame(geometry_.centeredOn(visible, peer()->heightAboveContent()));
 }
 
+void HVUIWindow::fitOnScreen()
+{
+    if (!peer_ || fullScreen_ || sheetParent() || borderless_) return;
+    const HVScreenGeometry screens = HVUIBackend::shared()->screens();
+    takeTabFrame(screens.fitFrame(geometry_.frame(), peer_->frameInsets(), contentMinSize_));
+}
+
+void HVUIWindow::windowManagerFramed()
+{
+    if (visible_ && isSelectedTab() && tabbing_.identifier()) fitOnScreen();
+}
+
 void HVUIWindow::layoutContent()
 {
     if (!contentView_) return;
@@ -138,12 +150,18 @@ bool HVUIWindow::performAction(std::string_view selector, YObject*)
 {
     if (selector == "performClose:") performClose();
     else if (selector == "toggleFullScreen:") toggleFullScreen();
+    else if (selector == "performMiniaturize:") miniaturize();
     else return false;
     return true;
 }
 
 bool HVUIWindow::validateAction(std::string_view selector, bool* enabled) const
 {
+    if (selector == "performMiniaturize:") {
+        // The window manager minimises a shown window; a sheet goes with its window.
+        *enabled = visible_ && !sheetParent();
+        return true;
+    }
     if (selector != "performClose:" && selector != "toggleFullScreen:") return false;
     *enabled = true;
     return true;
@@ -164,7 +182,11 @@ void HVUIWindow::makeKeyAndOrderFront()
 void HVUIWindow::showOnScreen()
 {
     HVApplication::shared()->windowShown(this);
-    peer()->show();
+    peer();
+    // A window that takes part in tab groups stands where the program put it (its group's
+    // frame, a tab taken out beside it): on its screen.
+    if (tabbing_.identifier()) fitOnScreen();
+    peer_->show();
     if (firstResponder_) firstResponder_->peer()->focus();
 }
 

@@ -41,6 +41,9 @@ public:
     // main window (the first screen without one), centred across and a little above the middle,
     // its title bar included; a window larger than that frame shrinks to it.
     void center();
+    // The smallest content the window keeps when the program fits it onto a screen.
+    void setContentMinSize(YSize size) { contentMinSize_ = size; }
+    YSize contentMinSize() const { return contentMinSize_; }
     // Pixels per point of the screen that holds most of the window (the main screen's when it
     // meets none).
     double backingScaleFactor() const;
@@ -58,7 +61,7 @@ public:
     // is gone (the window may outlive its controller).
     void setNextResponder(HVResponder* responder) { nextResponder_ = responder; }
     HVResponder* nextResponder() const override;
-    // The window's own actions: "performClose:" and "toggleFullScreen:".
+    // The window's own actions: "performClose:", "toggleFullScreen:" and "performMiniaturize:".
     bool performAction(std::string_view selector, YObject* sender) override;
     bool validateAction(std::string_view selector, bool* enabled) const override;
 
@@ -80,6 +83,8 @@ public:
     bool isVisible() const { return visible_; }
     // The height the window takes above its frame, which is its content's (title bar and bars).
     double heightAboveContent() { return peer()->heightAboveContent(); }
+    // What the window takes around its content on each side (the above height on top).
+    HVEdgeInsets frameInsets() { return peer()->frameInsets(); }
     // Asks the delegate, then closes.
     void performClose();
     // Closes without asking: windowWillClose: and the window goes.
@@ -160,6 +165,9 @@ public:
     void userKeyChanged(bool key);
     // The window was minimised (true) or restored from it (false).
     void userMiniaturizeChanged(bool miniaturized);
+    // The window manager framed the shown window (its title bar and borders are known now): a
+    // window of tab groups placed before stays on its screen with them.
+    void windowManagerFramed();
     bool isMiniaturized() const { return miniaturized_; }
     // The pointer moved to a point of the window: the cursor of the cursor rectangle under it
     // shows, and the toolkit's own cursor where there is none. In full screen a toolbar hidden
@@ -236,11 +244,15 @@ private:
     // group left with one window ends.
     void leaveTabGroup();
     void takeTabFrame(YRect frame);
+    // A shown window the program placed comes wholly onto its screen's visible frame, its title
+    // bar, bars and borders included (its delegate hears of a move or resize).
+    void fitOnScreen();
     // Every tab's bar shows the group as it is now, and each delegate hears of it.
     static void tabsChanged(const std::vector<HVUIWindow*>& windows);
     void showTabBar();
 
     HVUIWindowGeometry geometry_;
+    YSize contentMinSize_;
     YSmartPtr<YString> title_;
     YSmartPtr<HVView> contentView_;
     HVWindowDelegate* delegate_ = nullptr;

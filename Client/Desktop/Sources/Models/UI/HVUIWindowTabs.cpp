@@ -117,6 +117,7 @@ void HVUIWindow::moveTabToNewWindow()
     const YRect at = selected ? selected->placedFrame() : frame();
     leaveTabGroup();
     setFrame(YRect{at.x + kHVUIWindowTabOutOffset, at.y - kHVUIWindowTabOutOffset, at.width, at.height});
+    fitOnScreen();
     makeKeyAndOrderFront();
 }
 
@@ -137,6 +138,10 @@ void HVUIWindow::tabsChanged(const std::vector<HVUIWindow*>& windows)
 {
     std::vector<YSmartPtr<HVUIWindow>> held(windows.begin(), windows.end());
     for (const YSmartPtr<HVUIWindow>& window : held) window->showTabBar();
+    // A tab bar that came or went changes the height above the content: the window on the
+    // screen stays on it.
+    for (const YSmartPtr<HVUIWindow>& window : held)
+        if (window->visible_ && window->isSelectedTab()) window->fitOnScreen();
     for (const YSmartPtr<HVUIWindow>& window : held)
         if (HVWindowDelegate* delegate = window->delegate()) delegate->windowDidUpdate(window.get());
 }
@@ -179,5 +184,6 @@ void HVUIWindow::userDraggedTabOut(size_t index, YPoint toolkitTopLeft)
     const YPoint top = HVUIBackend::shared()->screens().pointFromToolkit(toolkitTopLeft);
     const YRect size = tab->frame();
     tab->setFrame(YRect{top.x, top.y - size.height, size.width, size.height});
+    tab->fitOnScreen();
     tab->makeKeyAndOrderFront();
 }

@@ -207,13 +207,19 @@ TEST_P(HostPanesScreenshot, TheKeySheetInItsThreeVerdicts)
 {
     YSmartPtr<HVSSHKeySheetController> sheet = YMake<HVSSHKeySheetController>();
     sheet->window()->makeKeyAndOrderFront();
+    // A key never stays in the editor: the sheet keeps it and names it instead (this one, cut
+    // short, has no fingerprint to show).
+    const char* const unreadable = "Private key. Its fingerprint cannot be read: the key is encrypted or damaged.";
     struct Case {
         const char* state;
         const char* text;
         const char* verdict;
-    } cases[] = {{"empty", "", "Please paste, drop or import private key."},
-                 {"valid", "-----BEGIN RSA PRIVATE KEY-----\nMIIEowIBAAKCAQEA\n-----END RSA PRIVATE KEY-----\n", "Valid key."},
-                 {"invalid", "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAI tester@host\n", "Invalid key."}};
+        const char* shown;
+    } cases[] = {{"empty", "", "Please paste, drop or import private key.", ""},
+                 {"valid", "-----BEGIN RSA PRIVATE KEY-----\nMIIEowIBAAKCAQEA\n-----END RSA PRIVATE KEY-----\n", "Valid key.",
+                  unreadable},
+                 {"invalid", "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAI tester@host\n", "Invalid key.",
+                  "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAI tester@host\n"}};
     QImage previous;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
@@ -223,7 +229,8 @@ TEST_P(HostPanesScreenshot, TheKeySheetInItsThreeVerdicts)
         editor->setPlainText(QString::fromUtf8(c.text));
         driver->settle();
         EXPECT_EQ(hostShotText(sheet->infoLabel()->stringValue()), c.verdict);
-        EXPECT_EQ(hostShotText(sheet->textView()->string()), c.text);
+        EXPECT_EQ(hostShotText(sheet->textView()->string()), c.shown);
+        EXPECT_EQ(editor->toPlainText().toStdString(), c.shown);
         QImage image = shot(sheet->window(), std::string("ssh-key-sheet-") + c.state);
         expectBackground(image);
         EXPECT_NE(image, previous);
@@ -340,7 +347,11 @@ TEST_P(HostPanesScreenshot, ReadFileOpensThePanelAtTheUsersKeyAndLoadsTheChosenF
     QMetaObject::invokeMethod(dialog, "accept");
     ASSERT_TRUE(halvane::test::processQtUntil([&] { return !sheet->openPanel(); }, 20));
     halvane::test::processQtPending();
-    EXPECT_EQ(hostShotText(sheet->textView()->string()), "-----BEGIN RSA PRIVATE KEY-----\nMIIE\n");
+    // The key read is kept, not shown.
+    YSmartPtr<YData> key = sheet->keyContent();
+    EXPECT_EQ(std::string(static_cast<const char*>(key->bytes()), size_t(key->length())),
+              "-----BEGIN RSA PRIVATE KEY-----\nMIIE\n");
+    EXPECT_EQ(hostShotText(sheet->textView()->string()).find("PRIVATE KEY"), std::string::npos);
     EXPECT_EQ(hostShotText(sheet->infoLabel()->stringValue()), "Valid key.");
     sheet->cancelAction();
 }

@@ -24,6 +24,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 using Listener = appservices::test::PanelCompletionListener;
@@ -100,6 +101,8 @@ TEST(QtFilePanelX11, ASavePanelStartsInPicturesOrHomeWithItsColumnsShown)
     for (bool pictures : {false, true}) {
         SCOPED_TRACE(pictures ? "with Pictures" : "without Pictures");
         if (pictures) std::filesystem::create_directories(home / "Pictures");
+        // A row in each folder, whose size, type and date the columns show whole.
+        std::ofstream(home / (pictures ? "Pictures/holiday photo.png" : "notes from the meeting.txt")) << "picture";
         YSmartPtr<YSavePanel> panel = YSavePanel::savePanel();
         ASSERT_TRUE(panel);
         panel->setInitialDirectory(YString::stringWithUTF8String((home / "Desktop").c_str()).get());
@@ -116,6 +119,7 @@ TEST(QtFilePanelX11, ASavePanelStartsInPicturesOrHomeWithItsColumnsShown)
         EXPECT_EQ(dialog->directory().absolutePath().toStdString(), (pictures ? home / "Pictures" : home).string());
         auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
         ASSERT_TRUE(list);
+        ASSERT_TRUE(halvane::test::processQtUntil([&] { return list->model()->rowCount(list->rootIndex()) > 0; }, 10.0));
         halvane::test::processQtPending();
         int columns = 0;
         for (int section = 0; section < list->header()->count(); ++section) {
@@ -123,6 +127,15 @@ TEST(QtFilePanelX11, ASavePanelStartsInPicturesOrHomeWithItsColumnsShown)
             ++columns;
             EXPECT_LE(list->header()->sectionViewportPosition(section) + list->header()->sectionSize(section),
                       list->viewport()->width()) << "column " << section << " is cut";
+            // Each column after the name as wide as its title and what its rows show (a date cut
+            // to "30 Dec...:53" is not).
+            if (section == 0) continue;
+            EXPECT_GE(list->header()->sectionSize(section), list->header()->sectionSizeHint(section)) << "column " << section;
+            for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+                const QString shown = list->model()->index(row, section, list->rootIndex()).data().toString();
+                EXPECT_GT(list->header()->sectionSize(section), list->fontMetrics().horizontalAdvance(shown))
+                    << "column " << section << " cuts " << shown.toStdString();
+            }
         }
         EXPECT_EQ(columns, 4);
         std::string out;

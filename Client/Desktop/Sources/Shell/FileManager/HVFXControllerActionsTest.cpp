@@ -189,7 +189,8 @@ TEST(HVFXControllerActions, SendAndReceiveGoToTheOtherPane)
     ASSERT_TRUE(pumpUntil([&] { return !fx->canClose(); }));
     s[0]->finish(0);
     ASSERT_TRUE(pumpUntil([&] { return fx->canClose(); }));
-    EXPECT_TRUE(rig.hasEvent("Transfer: done (0 B/s)"));
+    // Done before the session timed a rate: no "(0 B/s)".
+    EXPECT_TRUE(rig.hasEvent("Transfer: done"));
     // The remote folder is listed again after the send.
     EXPECT_TRUE(rig.remotePane()->busy);
     ASSERT_TRUE(rig.remoteIdle());
@@ -262,7 +263,7 @@ TEST(HVFXControllerActions, TransfersThroughTheAgentArriveWhole)
     // The folder's listing afterwards adds its own lines.
     bool done = false;
     for (const std::string& event : rig.events())
-        done = done || event.rfind("Transfer: done (", 0) == 0;
+        done = done || event.rfind("Transfer: done", 0) == 0;
     EXPECT_TRUE(done);
     ASSERT_TRUE(rig.remoteIdle());
     ASSERT_TRUE(pumpUntil([&] { return rowIndex(fx->remoteRows(), "docs") >= 0; }));

@@ -138,8 +138,8 @@ void HVFXSessionTask::finished(MHVPFileJobWithResult* session, YResult code, YSt
         fireEvent(YString::stringWithFormat(format->UTF8String(), reason->UTF8String()).get());
     } else {
         YSmartPtr<YString> done = YLocalizedString("Transfer: done", kEventContext);
-        YSmartPtr<YString> speed = HVRemoteConnectionInfo::rateString(static_cast<float>(statistics.speed));
-        fireEvent(YString::stringWithFormat("%s (%s)", done->UTF8String(), speed->UTF8String()).get());
+        YSmartPtr<YString> speed = measuredRate();
+        fireEvent(speed ? YString::stringWithFormat("%s (%s)", done->UTF8String(), speed->UTF8String()).get() : done.get());
     }
     if (statistics.currentItem && statistics.currentItem->length() > 0) errorPath = statistics.currentItem;
     result = code < 0 ? code : 0;
@@ -185,8 +185,16 @@ YSmartPtr<YString> HVFXSessionTask::progressString() const
     const char* context = "[Desktop] FT Task - progress string";
     if (isFinished) return HVFXTask::progressString();
     if (statistics.totalsKnown == 0) return YLocalizedString("Preparing", context);
-    YSmartPtr<YString> speed = HVRemoteConnectionInfo::rateString(static_cast<float>(statistics.speed));
-    if (!statistics.currentItem) return YString::stringWithFormat("(%s)", speed->UTF8String());
+    YSmartPtr<YString> speed = measuredRate();
+    if (!statistics.currentItem)
+        return speed ? YString::stringWithFormat("(%s)", speed->UTF8String()) : YString::string();
     YSmartPtr<YString> item = pathWithSeparator(statistics.currentItem.get(), separator.get());
-    return YString::stringWithFormat("%s (%s)", item->UTF8String(), speed->UTF8String());
+    return speed ? YString::stringWithFormat("%s (%s)", item->UTF8String(), speed->UTF8String()) : item;
+}
+
+YSmartPtr<YString> HVFXSessionTask::measuredRate() const
+{
+    // The session reports no rate before it has timed one (nor for a transfer too short to time).
+    if (statistics.speed == 0) return nullptr;
+    return HVRemoteConnectionInfo::rateString(static_cast<float>(statistics.speed));
 }

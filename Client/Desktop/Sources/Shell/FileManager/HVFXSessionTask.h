@@ -50,6 +50,8 @@ private:
     void stopTimer();
     void item(MHVPFileJobSession* session, int32_t itemKind, YString* path);
     void finished(MHVPFileJobWithResult* session, YResult code, YString* text);
+    // The session's rate as text once it has measured one; null before.
+    YSmartPtr<YString> measuredRate() const;
 
     HVFXTransferClient* client_;
     YSmartPtr<YTimer> timer_;

@@ -121,6 +121,9 @@ TEST(HVFXSessionTask, ShowsPreparingThenTheFiguresAndEndsDone)
     r.session->statistics.totalBytes = 2 * 1048576;
     r.session->statistics.bytesDone = 1048576;
     r.session->statistics.currentItem = YString::stringWithUTF8String("docs/notes.pdf");
+    // No rate until the session has timed one: no "(0 B/s)" meanwhile.
+    ASSERT_TRUE(r.sample());
+    EXPECT_EQ(text(r.task->progressString().get()), "docs\\notes.pdf");
     r.session->statistics.speed = 1048576;
     ASSERT_TRUE(r.sample());
     EXPECT_EQ(text(r.task->name().get()), "Send (notes.pdf): 50 % [1.0 MB / 2.0 MB]");

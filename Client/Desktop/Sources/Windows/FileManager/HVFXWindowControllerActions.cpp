@@ -292,34 +292,43 @@ void HVFXWindowController::updateActionsMenu()
 {
     if (!fx_ || !window_) return;
     HVFXController& fx = *fx_;
+    // The keys of the Linux desktop's file managers: Alt with the arrows and Home to move about,
+    // Delete to delete, F3 to preview, Ctrl+H for hidden files (Command is Ctrl here).
     const uint32_t command = kHVEventModifierCommand;
     const uint32_t commandShift = kHVEventModifierCommand | kHVEventModifierShift;
+    const uint32_t alt = kHVEventModifierOption;
+    // AppKit's function keys: the arrows, Home, Delete and F3.
+    const char* const left = "\xEF\x9C\x82";
+    const char* const up = "\xEF\x9C\x80";
+    const char* const down = "\xEF\x9C\x81";
+    const char* const home = "\xEF\x9C\xA9";
+    const char* const forwardDelete = "\xEF\x9C\xA8";
+    const char* const f3 = "\xEF\x9C\x86";
     YSmartPtr<HVMenu> menu = YMake<HVMenu>(YLocalizedString("Actions", kMenuContext).get());
     addActionsItem(menu.get(), "Open", "o", command, "localOpenAction:", fx.hasLocalSelection(), "remoteOpenAction:",
                    fx.hasRemoteSelection());
-    addActionsItem(menu.get(), "Back", "[", command, "localBackAction:", fx.canLocalGoBack(), "remoteBackAction:",
+    addActionsItem(menu.get(), "Back", left, alt, "localBackAction:", fx.canLocalGoBack(), "remoteBackAction:",
                    fx.canRemoteGoBack());
-    // AppKit's Up and Down Arrow function keys.
-    addActionsItem(menu.get(), "Enclosing Folder", "\xEF\x9C\x80", command, "localUpAction:", fx.isLocalInFolder(),
-                   "remoteUpAction:", fx.isRemoteInFolder());
-    addActionsItem(menu.get(), "Selected Folder", "\xEF\x9C\x81", command, "localDownAction:",
-                   fx.isLocalSelectionOneFolder(), "remoteDownAction:", fx.isRemoteSelectionOneFolder());
-    addActionsItem(menu.get(), "Home", "h", commandShift, "localHomeAction:", true, "remoteHomeAction:", true);
+    addActionsItem(menu.get(), "Enclosing Folder", up, alt, "localUpAction:", fx.isLocalInFolder(), "remoteUpAction:",
+                   fx.isRemoteInFolder());
+    addActionsItem(menu.get(), "Selected Folder", down, alt, "localDownAction:", fx.isLocalSelectionOneFolder(),
+                   "remoteDownAction:", fx.isRemoteSelectionOneFolder());
+    addActionsItem(menu.get(), "Home", home, alt, "localHomeAction:", true, "remoteHomeAction:", true);
     addActionsItem(menu.get(), "Reload", "r", command, "localReloadAction:", true, "remoteReloadAction:", fx.isRemoteIdle());
     menu->addItem(HVMenuItem::separatorItem().get());
     addActionsItem(menu.get(), "Create Folder", "n", commandShift, "localCreateDirAction:", fx.isLocalFolderIdle(),
                    "remoteCreateDirAction:", fx.isRemoteFolderIdle());
-    addActionsItem(menu.get(), "Delete", "\b", 0, "localDeleteAction:", fx.canActOnLocalSelection(),
+    addActionsItem(menu.get(), "Delete", forwardDelete, 0, "localDeleteAction:", fx.canActOnLocalSelection(),
                    "remoteDeleteAction:", fx.isRemoteFolderIdle());
     addActionsItem(menu.get(), "Send Selected", "", command, "localSendAction:", fx.canSendToRemote(),
                    "remoteSendAction:", fx.canReceiveFromRemote());
-    addActionsItem(menu.get(), "QuickLook", "l", command, "localQuickLookAction:", fx.canActOnLocalSelection(),
+    addActionsItem(menu.get(), "QuickLook", f3, 0, "localQuickLookAction:", fx.canActOnLocalSelection(),
                    "remoteQuickLookAction:", fx.canActOnRemoteSelection());
     menu->addItem(HVMenuItem::separatorItem().get());
     YSmartPtr<HVMenuItem> hidden = YMake<HVMenuItem>(
         YLocalizedString(fx.showsHidden() ? "Hide System Files" : "Show System Files", kMenuContext).get(),
-        "toggleShowHiddenFilesAction:", ".");
-    hidden->setKeyEquivalentModifierMask(commandShift);
+        "toggleShowHiddenFilesAction:", "h");
+    hidden->setKeyEquivalentModifierMask(command);
     hidden->setTarget(this);
     menu->addItem(hidden.get());
     actionsMenu_ = menu;

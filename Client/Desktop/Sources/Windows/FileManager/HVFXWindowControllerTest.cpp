@@ -93,12 +93,14 @@ TEST_F(FXWindowTest, KeyEquivalentsOfTheActionsMenu)
     for (const YSmartPtr<HVMenuItem>& item : window_->actionsMenu()->items())
         if (!item->isSeparatorItem())
             keys.emplace_back(item->title()->UTF8String(), item->keyEquivalent(), item->keyEquivalentModifierMask());
-    const uint32_t cmd = kHVEventModifierCommand, shift = kHVEventModifierShift;
+    // As the Linux desktop's file managers have them: Alt+Left back, Alt+Up to the enclosing
+    // folder, Alt+Down into the selected one, Alt+Home, Delete, F3 to preview, Ctrl+H.
+    const uint32_t cmd = kHVEventModifierCommand, shift = kHVEventModifierShift, alt = kHVEventModifierOption;
     const std::vector<std::tuple<std::string, std::string, uint32_t>> expected = {
-        {"Open", "o", cmd}, {"Back", "[", cmd}, {"Enclosing Folder", "\xEF\x9C\x80", cmd},
-        {"Selected Folder", "\xEF\x9C\x81", cmd}, {"Home", "h", cmd | shift}, {"Reload", "r", cmd},
-        {"Create Folder", "n", cmd | shift}, {"Delete", "\b", 0}, {"Send Selected", "", cmd},
-        {"QuickLook", "l", cmd}, {"Show System Files", ".", cmd | shift}};
+        {"Open", "o", cmd}, {"Back", "\xEF\x9C\x82", alt}, {"Enclosing Folder", "\xEF\x9C\x80", alt},
+        {"Selected Folder", "\xEF\x9C\x81", alt}, {"Home", "\xEF\x9C\xA9", alt}, {"Reload", "r", cmd},
+        {"Create Folder", "n", cmd | shift}, {"Delete", "\xEF\x9C\xA8", 0}, {"Send Selected", "", cmd},
+        {"QuickLook", "\xEF\x9C\x86", 0}, {"Show System Files", "h", cmd}};
     EXPECT_EQ(keys, expected);
 }
 

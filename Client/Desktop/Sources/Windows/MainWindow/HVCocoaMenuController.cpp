@@ -209,6 +209,7 @@ void HVCocoaMenuController::buildMenu()
          {-1, nullptr, nullptr, nullptr, nullptr},
          {571, "Show Toolbar", nullptr, kAction, nullptr},
          {572, "Hide Toolbar", nullptr, kAction, nullptr},
+         {575, "Customize Toolbar...", nullptr, kAction, nullptr},
          {573, "Show Window Title", kWindowComment, kAction, nullptr},
          {574, "Hide Window Title", kWindowComment, kAction, nullptr},
          {5667, nullptr, nullptr, nullptr, nullptr},
@@ -337,6 +338,11 @@ void HVCocoaMenuController::updateWindowControls(HVUIWindow* window)
     const bool main = window && YCastPtr<HVMainWindow>(window);
     if (HVMenuItem* show = item(kWindow, 571)) show->setHidden(!viewer || toolbar->isVisible());
     if (HVMenuItem* hide = item(kWindow, 572)) hide->setHidden(!viewer || !toolbar->isVisible());
+    // Shown with any toolbar; only one the user may customise (the wall's) opens the palette.
+    if (HVMenuItem* customise = item(kWindow, 575)) {
+        customise->setHidden(!toolbar);
+        menuItemSetEnabled(customise, toolbar && toolbar->allowsUserCustomization());
+    }
     // Only the main window can hide its title; a viewer's always shows.
     const bool titled = main || viewer;
     YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
@@ -468,6 +474,9 @@ void HVCocoaMenuController::menuAction(HVMenuItem* sender)
     case 571:
     case 572:
         if (key && key->toolbar()) key->toolbar()->setVisible(tag == 571);
+        break;
+    case 575:
+        if (key && key->toolbar()) key->toolbar()->runCustomizationPalette();
         break;
     case 573:
     case 574: {

@@ -13,6 +13,8 @@
 #include "RizuDuvadudova/YSelectorMethod.h"
 #include "Tests/Support/RecordingXdgOpen.h"
 
+#include <algorithm>
+
 using namespace halvane::test;
 using namespace halvane::test::mainwindow;
 
@@ -197,13 +199,88 @@ TEST_F(MenuControllerTest, TheWindowMenuFollowsTheKeyWindow)
     EXPECT_FALSE(toolbar->isVisible());
     EXPECT_FALSE(item(windows, 571)->isHidden());
 
+    // Its toolbar is not the user's to customise: "Customize Toolbar..." shows, greyed.
+    EXPECT_FALSE(item(windows, 575)->isHidden());
+    EXPECT_FALSE(enabled(windows, 575));
+
     // A plain window hides them all and disables the title items.
     YSmartPtr<HVUIWindow> plain = YMake<HVUIWindow>(YRect{0, 0, 300, 200});
     menu->updateWindowControls(plain);
-    for (int64_t tag : {571, 572, 5667}) EXPECT_TRUE(item(windows, tag)->isHidden()) << tag;
+    for (int64_t tag : {571, 572, 575, 5667}) EXPECT_TRUE(item(windows, tag)->isHidden()) << tag;
     EXPECT_FALSE(enabled(windows, 573));
     EXPECT_FALSE(enabled(windows, 574));
     viewer->close();
+}
+
+namespace {
+
+// The wall's toolbar delegate as far as the palette goes: it counts the palettes it shows.
+class PaletteCountingDelegate : public HVToolbarDelegate {
+public:
+    std::vector<std::string> toolbarAllowedItemIdentifiers(HVToolbar*) override { return {}; }
+    std::vector<std::string> toolbarDefaultItemIdentifiers(HVToolbar*) override { return {}; }
+    YSmartPtr<HVToolbarItem> toolbarItemForItemIdentifier(HVToolbar*, const std::string&, bool) override
+    {
+        return nullptr;
+    }
+    void toolbarRunCustomizationPalette(HVToolbar*) override { ++palettes; }
+    int palettes = 0;
+};
+
+} // namespace
+
+// "Customize Toolbar..." in the Window menu of a window whose toolbar the user may customise (the
+// wall's): enabled there, and choosing it opens the toolbar's palette; a window without a toolbar
+// hides it.
+TEST_F(MenuControllerTest, CustomizeToolbarOpensThePaletteOfACustomizableToolbar)
+{
+    const int64_t windows = HVCocoaMenuController::kWindow;
+    ASSERT_TRUE(item(windows, 575));
+    EXPECT_EQ(utf8(item(windows, 575)->title()), "Customize Toolbar...");
+    PaletteCountingDelegate delegate;
+    YSmartPtr<HVUIWindow> wall = YMake<HVUIWindow>(YRect{0, 0, 800, 600});
+    YSmartPtr<HVToolbar> toolbar = YMake<HVToolbar>("HVMVToolbar");
+    toolbar->setDelegate(&delegate);
+    toolbar->setAllowsUserCustomization(true);
+    wall->setToolbar(toolbar);
+    wall->makeKeyAndOrderFront();
+    wall->userKeyChanged(true);
+    EXPECT_FALSE(item(windows, 575)->isHidden());
+    ASSERT_TRUE(enabled(windows, 575));
+    HVMenu::performItemAction(item(windows, 575), nullptr);
+    EXPECT_EQ(delegate.palettes, 1);
+    // Still offered afterwards, for the next change.
+    EXPECT_TRUE(enabled(windows, 575));
+
+    menu->updateWindowControls(window());
+    EXPECT_TRUE(item(windows, 575)->isHidden() || !enabled(windows, 575));
+    toolbar->setDelegate(nullptr);
+    wall->close();
+}
+
+// Minimize (Ctrl+M) minimises the key window as the window manager does; it is enabled wherever a
+// window is shown, greyed for a sheet.
+TEST_F(MenuControllerTest, MinimizeMinimisesTheKeyWindow)
+{
+    HVMenuItem* minimize = item(HVCocoaMenuController::kWindow, 1);
+    ASSERT_TRUE(minimize);
+    EXPECT_EQ(utf8(minimize->title()), "Minimize");
+    EXPECT_EQ(minimize->keyEquivalent(), "m");
+    YSmartPtr<HVUIWindow> shown = YMake<HVUIWindow>(YRect{0, 0, 640, 480});
+    shown->setTitle(YStr("Studio (VNC)").get());
+    shown->makeKeyAndOrderFront();
+    menu->menu()->update(shown.get());
+    EXPECT_TRUE(minimize->isEnabled());
+    fake_->clearLog();
+    EXPECT_TRUE(HVMenu::performItemAction(minimize, shown.get()));
+    EXPECT_NE(std::find(fake_->log().begin(), fake_->log().end(), "miniaturize Studio (VNC)"), fake_->log().end());
+
+    YSmartPtr<HVUIWindow> sheet = YMake<HVUIWindow>(YRect{0, 0, 300, 200});
+    shown->beginSheet(sheet.get(), nullptr);
+    menu->menu()->update(sheet.get());
+    EXPECT_FALSE(minimize->isEnabled());
+    shown->endSheet(sheet.get(), 0);
+    shown->close();
 }
 
 TEST_F(MenuControllerTest, TheTitleItemsStoreTheirSettingAndTellEveryone)

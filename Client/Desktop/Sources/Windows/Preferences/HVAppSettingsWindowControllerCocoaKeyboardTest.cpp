@@ -73,11 +73,13 @@ TEST_F(KeyboardPaneTest, RemoteShortcutsInWordsForWindowsAndInSymbolsForMacs)
     EXPECT_EQ(cell("ClientString", 0), "Alt+Super+Tab");
     EXPECT_EQ(cell("ServerString", 0), "\u2318Tab");
     EXPECT_EQ(cell("On", 0), "on");
+    // A Windows profile maps nothing by default; the user's own mapping shows in words.
+    shortcuts("winRDP")->addObject(YMake<HVShortcutMapping>(0x08, 0x0063, 0x04, 0x0063, true).get());
     chooseProfile(3);
-    EXPECT_EQ(cell("ClientString", 1), "Super+C");
-    EXPECT_EQ(cell("ServerString", 1), "Ctrl C");
-    EXPECT_EQ(cell("Nothing", 1), "<null>");
-    EXPECT_EQ(rows(), 6);
+    EXPECT_EQ(cell("ClientString", 0), "Super+C");
+    EXPECT_EQ(cell("ServerString", 0), "Ctrl C");
+    EXPECT_EQ(cell("Nothing", 0), "<null>");
+    EXPECT_EQ(rows(), 1);
 }
 
 TEST_F(KeyboardPaneTest, TheCheckBoxInvertsStoresAndLeavesNoRowSelected)
@@ -145,17 +147,16 @@ TEST_F(KeyboardPaneTest, RemoveNeedsASelectionAndDeleteRemovesTheSelectedRow)
 
 TEST_F(KeyboardPaneTest, ResetBringsBackTheDefaultRowsInTheirOrder)
 {
-    chooseProfile(2);
     while (rows() > 0) {
         prefs->keyboardPane().m_keyMapTableView->selectRowIndexes({0}, false);
         prefs->removeSelectedKeyMapping();
     }
-    EXPECT_EQ(shortcuts("winVESK")->count(), 0u);
+    EXPECT_EQ(shortcuts("macVESK")->count(), 0u);
     EXPECT_TRUE(prefs->keyboardPane().m_resetMappingsButton->performClick());
-    ASSERT_EQ(rows(), 6);
-    const uint16_t keys[] = {0x61, 0x63, 0x76, 0x78, 0x7A, 0x7A};
-    for (int64_t row = 0; row < 6; ++row)
-        EXPECT_EQ(YCastPtr<HVShortcutMapping>(shortcuts("winVESK")->objectAtIndex(uint64_t(row)))->fromXKeysym, keys[row]);
+    ASSERT_EQ(rows(), 2);
+    const uint16_t keys[] = {0xFF09, 0x0020};
+    for (int64_t row = 0; row < 2; ++row)
+        EXPECT_EQ(YCastPtr<HVShortcutMapping>(shortcuts("macVESK")->objectAtIndex(uint64_t(row)))->fromXKeysym, keys[row]);
 }
 
 TEST_F(KeyboardPaneTest, ModifierMappingsOfAProfileWithoutAModeStoreModeTwoWithThem)
@@ -238,7 +239,8 @@ TEST_F(KeyboardPartTest, AProfileShowsItsModeAndMappingsAndAToggleIsStoredThroug
     EXPECT_EQ(utf8(keyboard.keyboardProfile()), "winVESK");
     EXPECT_TRUE(keyboard.m_keyboardModeSmart->isEnabled());
     EXPECT_FALSE(keyboard.m_keyMapAddRemoveControl->isEnabledForSegment(1));
-    YSmartPtr<YMutableArray> shortcuts = HVKeyMapper::sharedMapper()->shortcuts(YStr("winVESK").get());
+    keyboard.setMappingProfile(0);
+    YSmartPtr<YMutableArray> shortcuts = HVKeyMapper::sharedMapper()->shortcuts(YStr("macVESK").get());
     ASSERT_GT(shortcuts->count(), 0u);
     EXPECT_EQ(keyboard.numberOfRows(), int64_t(shortcuts->count()));
     EXPECT_EQ(keyboard.m_keyMapTableView->numberOfRows(), int64_t(shortcuts->count()));

@@ -5,7 +5,9 @@
 
 #include "Client/Desktop/Sources/Windows/Preferences/PreferencesTestSupport.h"
 
+#include "Client/Desktop/Sources/Models/Settings/HVKeyMapper.h"
 #include "Client/Desktop/Sources/Models/Settings/HVKeyStrings.h"
+#include "Client/Desktop/Sources/Models/Settings/HVShortcutMapping.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "ZoduDideruz/HTTPProto/GS/HVDefaultGSURL.h"
 
@@ -94,13 +96,17 @@ TEST_F(PreferencesTest, ALongViewerLabelWidensEveryPaneAndTheColumnsStayAligned)
 
 TEST_F(PreferencesTest, AFreshWindowShowsThePCProfileInPCKeyNamesAndKeepsTheMacOne)
 {
+    // The Windows profile maps nothing by default (Ctrl is Ctrl on both sides): a mapping the user
+    // added shows.
+    HVKeyMapper::sharedMapper()->shortcuts(YStr("winVESK").get())->addObject(
+        YMake<HVShortcutMapping>(0x08, 0x0061, 0x04, 0x0061, true).get());
     prefs->toolbarAction(3);
     EXPECT_EQ(utf8(prefs->keyboardProfile()), "winVESK");
     EXPECT_EQ(prefs->keyboardPane().m_keyboardProfileSelector->indexOfSelectedItem(), 2);
     EXPECT_EQ(utf8(prefs->keyboardPane().m_keyboardProfileSelector->titleOfSelectedItem()), "Windows (VESK)");
     // Both columns of every row in the keys' names, no Command or Option signs.
-    ASSERT_EQ(prefs->keyboardPane().m_keyMapTableView->numberOfRows(), 6);
-    for (int64_t row = 0; row < 6; ++row)
+    ASSERT_EQ(prefs->keyboardPane().m_keyMapTableView->numberOfRows(), 1);
+    for (int64_t row = 0; row < 1; ++row)
         for (const char* column : {"ClientString", "ServerString"}) {
             std::string text = utf8(YCastPtr<YString>(
                 prefs->tableViewObjectValue(prefs->keyboardPane().m_keyMapTableView.get(), YStr(column).get(), row).get()));

@@ -1,6 +1,7 @@
 #include "Client/Desktop/Sources/Windows/Preferences/HVSSHKeySheetController.h"
 
 #include "Client/Desktop/Sources/Models/UI/HVAlert.h"
+#include "Client/Desktop/Sources/Models/UI/HVStringCopy.h"
 #include "Engine/Clipboard/HVClipboard.h"
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YLocalizedString.h"
@@ -9,6 +10,7 @@
 #include "RizuDuvadudova/YSystemDirectories.h"
 #include "ZoduDideruz/AppServices/YOpenPanel.h"
 #include "ZoduDideruz/SSH/YSSHCheckPrivateKeyText.h"
+#include "ZoduDideruz/SSH/YSSHPrivateKeyFingerprint.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -147,14 +149,33 @@ void HVSSHKeySheetController::localizeThis()
 
 void HVSSHKeySheetController::validateKeyString()
 {
+    takeKeyFromView();
     YString* text = m_textView->string();
-    const char* verdict = !text || text->length() == 0         ? "Please paste, drop or import private key."
-                          : YSSHCheckPrivateKeyText(text) == 0 ? "Valid key."
-                                                               : "Invalid key.";
+    const char* verdict = m_key                        ? "Valid key."
+                          : !text || text->length() == 0 ? "Please paste, drop or import private key."
+                                                         : "Invalid key.";
     m_infoLabel->setStringValue(YLocalizedString(verdict, "[Mac] SSH Key Sheet - label").get());
 }
 
-void HVSSHKeySheetController::textDidChange(HVTextView*) { validateKeyString(); }
+void HVSSHKeySheetController::takeKeyFromView()
+{
+    YString* text = m_textView->string();
+    if (!text || YSSHCheckPrivateKeyText(text) != 0) return;
+    m_key = HVCopyString(text);
+    YSmartPtr<YString> fingerprint = YSSHPrivateKeyFingerprint(m_key.get());
+    m_textView->setString(fingerprint ? fingerprint.get()
+                                      : YLocalizedString("Private key. Its fingerprint cannot be read: the key is "
+                                                         "encrypted or damaged.",
+                                                         "[Mac] SSH Key Sheet - label")
+                                            .get());
+}
+
+void HVSSHKeySheetController::textDidChange(HVTextView*)
+{
+    // The user's edit replaces the key the view named.
+    m_key = nullptr;
+    validateKeyString();
+}
 
 bool HVSSHKeySheetController::textViewDoCommandBySelector(HVTextView*, std::string_view selector)
 {
@@ -222,6 +243,7 @@ bool HVSSHKeySheetController::readKeyFromFile(const std::string& path)
         showReadError(path, "The file is not UTF-8 text.");
         return false;
     }
+    m_key = nullptr;
     m_textView->setString(text.get());
     validateKeyString();
     return true;
@@ -237,7 +259,7 @@ void HVSSHKeySheetController::showReadError(const std::string& path, const std::
 
 YSmartPtr<YData> HVSSHKeySheetController::keyContent() const
 {
-    YString* text = m_textView->string();
+    YString* text = m_key ? m_key.get() : m_textView->string();
     YSmartPtr<YData> data = text ? text->dataUsingEncoding(kYStringEncodingUTF8) : nullptr;
     return data ? data : YData::dataWithBytes("", 0);
 }

@@ -2,8 +2,10 @@
 // The sheet that takes the private key of an SSH tunnel host: the user pastes the key text, drops
 // a key file on the text view or reads one through an open panel, and confirms (code 0) or
 // cancels (code 1). A marker test shows whether the text looks like a private key, but OK stays
-// enabled: whatever text the view holds goes back as UTF-8. A new sheet starts empty. Log tag
-// "SSHKeySheet".
+// enabled: the key, or else whatever text the view holds, goes back as UTF-8. A private key never
+// stays on the screen: the sheet keeps it and the view names it by its type and SHA-256
+// fingerprint instead, as `ssh-keygen -l` does; the user's next edit of the view drops it. A new
+// sheet starts empty. Log tag "SSHKeySheet".
 
 #include "Client/Desktop/Sources/Windows/Preferences/HVSSHKeyTextView.h"
 #include "Client/Desktop/Sources/Models/UI/HVButton.h"
@@ -58,6 +60,8 @@ private:
     void endSheet(int64_t code);
     void openPanelDidEnd(YObject* chosen);
     void showReadError(const std::string& path, const std::string& reason);
+    // A private key the view holds leaves it for m_key; the view shows its fingerprint.
+    void takeKeyFromView();
 
     YSmartPtr<HVUIWindow> m_window;
     YSmartPtr<HVTextField> m_label;
@@ -65,4 +69,6 @@ private:
     YSmartPtr<HVTextField> m_infoLabel;
     YSmartPtr<HVButton> m_readFileButton, m_okButton, m_cancelButton;
     YSmartPtr<YOpenPanel> m_openPanel;
+    // The key taken from the view (null: none).
+    YSmartPtr<YString> m_key;
 };

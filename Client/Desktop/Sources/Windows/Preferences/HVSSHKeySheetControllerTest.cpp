@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -99,6 +100,39 @@ TEST_F(SSHKeySheetTest, OKHandsBackTheWholeTextAsUTF8)
     EXPECT_EQ(sheet->keyContent()->length(), 0u);
 }
 
+// A key read, dropped or pasted never stays on the screen: the view shows its size, SHA-256
+// fingerprint and type as `ssh-keygen -lf` prints them, and OK hands back the key itself; the
+// user's next edit replaces it.
+TEST_F(SSHKeySheetTest, AKeyIsShownByItsFingerprintNeverInClearText)
+{
+    HALVANE_REQUIRE_TOOL("ssh-keygen");
+    const std::string path = home + "/id_ed25519";
+    ASSERT_TRUE(halvane::test::sh("ssh-keygen -q -t ed25519 -N '' -C me@host -f '" + path + "'" +
+                                  " && ssh-keygen -lf '" + path + "' > '" + path + ".lf'"));
+    std::ifstream listed(path + ".lf");
+    std::string bits, fingerprint, comment, type;
+    listed >> bits >> fingerprint >> comment >> type;
+    std::ifstream file(path);
+    const std::string key((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+
+    ASSERT_TRUE(sheet->readKeyFromFile(path));
+    EXPECT_EQ(text(), bits + " " + fingerprint + " " + type);
+    EXPECT_EQ(verdict(), "Valid key.");
+    YSmartPtr<YData> content = sheet->keyContent();
+    EXPECT_EQ(std::string(static_cast<const char*>(content->bytes()), size_t(content->length())), key);
+
+    // Pasted (with text around it), the same.
+    sheet->textView()->userDidEdit(YStr(("my key:\n" + key).c_str()).get());
+    EXPECT_EQ(text(), bits + " " + fingerprint + " " + type);
+    EXPECT_EQ(text().find("PRIVATE KEY"), std::string::npos);
+
+    // Typing over the fingerprint drops the key.
+    sheet->textView()->userDidEdit(YStr("typed").get());
+    EXPECT_EQ(verdict(), "Invalid key.");
+    content = sheet->keyContent();
+    EXPECT_EQ(std::string(static_cast<const char*>(content->bytes()), size_t(content->length())), "typed");
+}
+
 TEST_F(SSHKeySheetTest, ReadFileStartsAtIdRsaElseTheSSHFolderElseHome)
 {
     EXPECT_EQ(HVSSHKeySheetController::defaultKeyPath(), home);
@@ -116,7 +150,11 @@ TEST_F(SSHKeySheetTest, OneDroppedFileLoadsAndTwoAreRefused)
     EXPECT_EQ(drop({home + "/a key", home + "/b"}), kHVDragOperationNone);
     EXPECT_EQ(text(), "");
     EXPECT_EQ(drop({home + "/a%20key"}), kHVDragOperationCopy);
-    EXPECT_EQ(text(), "-----BEGIN OPENSSH PRIVATE KEY-----\n");
+    // The sheet keeps the key; a key it cannot read the fingerprint of is only named.
+    YSmartPtr<YData> key = sheet->keyContent();
+    EXPECT_EQ(std::string(static_cast<const char*>(key->bytes()), size_t(key->length())),
+              "-----BEGIN OPENSSH PRIVATE KEY-----\n");
+    EXPECT_EQ(text(), "Private key. Its fingerprint cannot be read: the key is encrypted or damaged.");
     EXPECT_EQ(verdict(), "Valid key.");
     EXPECT_EQ(HVSSHKeyTextView::draggedFilePaths(nullptr).size(), 0u);
 }

@@ -114,6 +114,7 @@ void HVServerSettingsSheet::reloadModel()
     const YArray* nodes = m_form.topNodes();
     for (uint64_t i = 0; i < nodes->count(); ++i)
         sections->expandItem(nodes->objectAtIndex(i), true);
+    measureSections();
     contentView()->setNeedsLayout();
 }
 
@@ -186,7 +187,7 @@ void HVServerSettingsSheet::putLabelWithText(const YString* text, HVView* contro
 
 void HVServerSettingsSheet::layoutControls()
 {
-    const YSize size = m_frame.layout(m_controls.placements());
+    const YSize size = m_frame.layout(m_controls.placements(), m_sectionsSize);
     const YRect current = frame();
     if (current.width != size.width || current.height != size.height)
         setFrame(YRect{current.x, current.y + current.height - size.height, size.width, size.height});

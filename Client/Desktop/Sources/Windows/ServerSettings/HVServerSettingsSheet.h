@@ -118,7 +118,8 @@ public:
                                                         YObject* item) override;
     void outlineViewSelectionDidChange(HVOutlineView* outline) override;
 
-    // Places the controls of the shown section and sizes the sheet to them.
+    // Places the controls of the shown section and sizes the sheet to them, never smaller than
+    // the largest section: the sheet keeps one size and place from section to section.
     void layoutControls();
 
     // Whether the entry had no errors at the last validation.
@@ -138,6 +139,10 @@ private:
     void runOpenPanel(YMutableDictionary* item, const YString* title, bool folders, const YString* startPath, bool keyFile,
                       bool sandboxed);
     YSmartPtr<YString> defaultKeyPath() const;
+    // The items of a section and the submodel they edit.
+    void controlsOfSection(YMutableDictionary* section, YArray** items, HVSettingsModel** submodel) const;
+    // The size of the largest section, each laid out once with its controls.
+    void measureSections();
 
     YSmartPtr<HVCommonSettings> m_settings;
     YSmartPtr<HVConnection> m_activeConnection;
@@ -148,4 +153,5 @@ private:
     HVServerSettingsSheetFrame m_frame;
     HVServerSettingsSheetControls m_controls;
     HVServerSettingsSheetEnding m_ending;
+    YSize m_sectionsSize;
 };

@@ -78,7 +78,7 @@ void HVServerSettingsSheetFrame::detach()
 }
 
 YSize HVServerSettingsSheetFrame::layout(
-    const std::vector<HVServerSettingsSheetControls::Placement>& placements)
+    const std::vector<HVServerSettingsSheetControls::Placement>& placements, YSize atLeast)
 {
     double labels = 0, widest = kHVSheetMinControlWidth, needed = kHVSheetMargin;
     bool hintBlock = false;
@@ -97,12 +97,14 @@ YSize HVServerSettingsSheetFrame::layout(
     // A hint block fixes the section's width; the column's wish (the weakest relation) then gives
     // way to the controls' right margin. Without one the view is as narrow as the wish allows.
     const double fitted = labels + widest + kHVSheetMargin;
-    const double width =
-        hintBlock ? std::max(kHVSheetHintSectionWidth, fitted)
-                  : std::max(fitted, std::ceil((widest + kHVSheetMargin) / (1 - kHVSheetColumnShare)));
+    const double width = std::max(
+        {hintBlock ? std::max(kHVSheetHintSectionWidth, fitted)
+                   : std::max(fitted, std::ceil((widest + kHVSheetMargin) / (1 - kHVSheetColumnShare))),
+         atLeast.width - kHVSheetLeftWidth - kHVSheetSeparator - kHVSheetMargin});
     const double column =
         std::min(std::max(kHVSheetColumnShare * width, labels), width - kHVSheetMargin - widest);
-    const double height = std::max(kHVSheetMinHeight - kHVSheetBottom - kHVSheetSeparator, needed);
+    const double height = std::max({kHVSheetMinHeight - kHVSheetBottom - kHVSheetSeparator, needed,
+                                    atLeast.height - kHVSheetSeparator - kHVSheetBottom});
     double top = kHVSheetMargin;
     for (const HVServerSettingsSheetControls::Placement& placement : placements) {
         if (&placement != &placements.front()) top += placement.gap;

@@ -20,8 +20,8 @@ public:
     // The column no longer asks or tells anyone.
     void detach();
     // Places the controls in the controls view and the frame's views around it; answers the size
-    // the sheet takes.
-    YSize layout(const std::vector<HVServerSettingsSheetControls::Placement>& placements);
+    // the sheet takes, at least the size given (the controls keep to the top left of the room).
+    YSize layout(const std::vector<HVServerSettingsSheetControls::Placement>& placements, YSize atLeast = {});
 
     HVServerSettingsSectionsView* sectionsView() const { return m_leftView.get(); }
     HVView* verticalSeparator() const { return m_vertSeparator.get(); }

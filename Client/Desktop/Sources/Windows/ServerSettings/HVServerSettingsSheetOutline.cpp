@@ -11,6 +11,8 @@
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 
+#include <algorithm>
+
 namespace {
 
 const YString* HVIdentifier(const char* text)
@@ -102,7 +104,37 @@ void HVServerSettingsSheet::outlineViewSelectionDidChange(HVOutlineView*)
     if (row < 0) return;
     YMutableDictionary* section = m_form.sectionOfNode(sections->itemAtRow(row));
     if (!section) return;
-    YArray* items = YCastPtr<YArray>(section->objectForKey(YStr("__items__").get()).get());
-    HVSettingsModel* submodel = YCastPtr<HVSettingsModel>(section->objectForKey(YStr("__submodel__").get()).get());
+    YArray* items = nullptr;
+    HVSettingsModel* submodel = nullptr;
+    controlsOfSection(section, &items, &submodel);
     updateControlsWithModel(items, submodel);
+}
+
+void HVServerSettingsSheet::controlsOfSection(YMutableDictionary* section, YArray** items,
+                                              HVSettingsModel** submodel) const
+{
+    *items = YCastPtr<YArray>(section->objectForKey(YStr("__items__").get()).get());
+    *submodel = YCastPtr<HVSettingsModel>(section->objectForKey(YStr("__submodel__").get()).get());
+}
+
+void HVServerSettingsSheet::measureSections()
+{
+    m_sectionsSize = YSize{};
+    HVServerSettingsSectionsView* sections = m_frame.sectionsView();
+    for (int64_t row = 0; row < sections->numberOfRows(); ++row) {
+        YMutableDictionary* section = m_form.sectionOfNode(sections->itemAtRow(row));
+        if (!section) continue;
+        YArray* items = nullptr;
+        HVSettingsModel* submodel = nullptr;
+        controlsOfSection(section, &items, &submodel);
+        m_controls.clear();
+        for (uint64_t i = 0; items && i < items->count(); ++i)
+            if (YMutableDictionary* item = YCastPtr<YMutableDictionary>(items->objectAtIndex(i)))
+                m_controls.addControlForItem(item, submodel);
+        const YSize size = m_frame.layout(m_controls.placements());
+        m_sectionsSize = YSize{std::max(m_sectionsSize.width, size.width), std::max(m_sectionsSize.height, size.height)};
+    }
+    m_controls.clear();
+    // The section shown before comes back with its controls.
+    if (sections->selectedRow() >= 0) outlineViewSelectionDidChange(sections);
 }

@@ -258,8 +258,8 @@ TEST_F(SheetFormTest, TheLayoutKeepsItsColumnsMarginsAndGaps)
             if (placement.isHintBlock) {
                 EXPECT_EQ(frame.width, 400);
                 EXPECT_EQ(frame.x, 12);
-                // 424 wide unless the labels and controls need more.
-                EXPECT_EQ(controls.width, std::max(424.0, column + widest + 12));
+                // 424 wide unless the labels and controls need more (here or in a wider section).
+                EXPECT_GE(controls.width, std::max(424.0, column + widest + 12));
                 EXPECT_EQ(frame.y + frame.height, controls.height - 12);
                 continue;
             }
@@ -279,13 +279,22 @@ TEST_F(SheetFormTest, TheLayoutKeepsItsColumnsMarginsAndGaps)
         }
     };
     check("Connection");
+    // One size and place for every section, the largest one's: going from section to section
+    // neither resizes nor moves the sheet.
+    const YRect first = shown->frame();
+    auto unmoved = [&] {
+        const YRect now = shown->frame();
+        return now.x == first.x && now.y == first.y && now.width == first.width && now.height == first.height;
+    };
     EXPECT_EQ(field("name")->frame().width, 250);
     EXPECT_EQ(YCastPtr<HVTokenField>(control("categories"))->frame().size().height, 25);
     EXPECT_EQ(control("categories")->frame().width, 250);
     show("rdp.enableNSCodec");
     check("Performance");
+    EXPECT_TRUE(unmoved());
     show("rdp.desktopSizeProfile");
     check("Settings");
+    EXPECT_TRUE(unmoved());
     HVView* hint = nullptr;
     for (const HVServerSettingsSheet::Placement& placement : shown->controls().placements())
         if (YCastPtr<HVTextField>(placement.control.get()) && !placement.label) hint = placement.control.get();

@@ -119,6 +119,7 @@ void HVViewerWindowController::setContentAspectRatio(float ratio, bool forced)
                                 : YSize{std::ceil(kMinimumContentHeight * double(ratio)), kMinimumContentHeight};
     YLog(kHVViewerWindowControllerTag, this, kYLogLevelDebug, "setting contentAspectRatio to %f, contentMinSize to {%.0f, %.0f}.",
          double(ratio), minContentSize_.width, minContentSize_.height);
+    if (window_) window_->setContentMinSize(minContentSize_);
 }
 
 YRect HVViewerWindowController::ensureWindowFrame(YRect f, YRect v) const
@@ -149,9 +150,14 @@ YRect HVViewerWindowController::visibleFrameOfScreen() const
     int index = window_ ? screens.screenIndexForFrame(window_->frame()) : -1;
     if (index < 0 && !screens.screens().empty()) index = 0;
     if (index < 0) return YRect{0, 0, 0, 0};
-    // The frame is the content's: the title bar and bars above it take the visible frame's top.
+    // The frame is the content's: the title bar and bars above it take the visible frame's top,
+    // the window manager's borders its sides and bottom.
     YRect visible = screens.screenVisibleFrame(size_t(index));
-    visible.height = std::max(0.0, visible.height - (window_ ? window_->heightAboveContent() : 0));
+    const HVEdgeInsets around = window_ ? window_->frameInsets() : HVEdgeInsets{};
+    visible.x += around.left;
+    visible.y += around.bottom;
+    visible.width = std::max(0.0, visible.width - around.left - around.right);
+    visible.height = std::max(0.0, visible.height - around.top - around.bottom);
     return visible;
 }
 

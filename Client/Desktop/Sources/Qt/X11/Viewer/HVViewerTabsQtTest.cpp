@@ -14,10 +14,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -216,10 +218,17 @@ TEST_F(ViewerTabsQt, ViewersOpenAsTabsThatAClickSelectsADragTakesOutAndACloseBut
     // The new window lies over the group's lower right: its upper left shows the group's session.
     EXPECT_TRUE(untilShows(studio, "tabs-after-drag-out", 0.15, 0.15)) << "the group lost its picture";
     // The window's content has its corner where the held tab's corner was let go (the window
-    // manager may nudge it a little).
+    // manager may nudge it a little), as far as the window stays on the screen: one that would
+    // reach past the screen's right or bottom edge is moved back onto it, its frame included.
     const QPoint officeAt = office.viewWidget()->window()->mapToGlobal(QPoint(0, 0));
-    EXPECT_NEAR(officeAt.x(), drop.x() - heldAt, 40);
-    EXPECT_NEAR(officeAt.y(), drop.y() - shown->height() / 2, 80);
+    const QRect officeFrame = office.topLevel()->frameGeometry();
+    const QRect screen = office.topLevel()->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(officeFrame)) << officeFrame.x() << "," << officeFrame.y() << " "
+                                              << officeFrame.width() << "x" << officeFrame.height();
+    const QPoint corner = officeAt - officeFrame.topLeft();
+    EXPECT_NEAR(officeAt.x(), std::min(drop.x() - heldAt, screen.right() + 1 - officeFrame.width() + corner.x()), 40);
+    EXPECT_NEAR(officeAt.y(), std::min(drop.y() - shown->height() / 2, screen.bottom() + 1 - officeFrame.height() + corner.y()),
+                80);
 
     // The close button on the second tab (Lab, not selected) closes Lab's viewer only; the group
     // of one left is a plain window again.
