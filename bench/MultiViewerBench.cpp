@@ -1,7 +1,7 @@
-// The multi-viewer scene on Mesa's llvmpipe (EGL without a display, on this thread): one frame of
-// the 1920 x 1080 grid with sixteen visible thumbnails, each showing a 480 x 270 desktop whose
-// whole framebuffer changed (every item's layer takes its changed rectangle and uploads its
-// tiles, the grid is drawn, finished), against one frame of the viewer renderer showing a
+// The multi-viewer scene on Mesa's llvmpipe (EGL without a display, on this thread): the frames
+// of the 1920 x 1080 grid with sixteen visible thumbnails, each showing a 480 x 270 desktop whose
+// whole framebuffer changed (the frame that hands the changes to the wall's scaling thread, the
+// scaling, and the frame that uploads every tile's picture and draws the grid, finished), against one frame of the viewer renderer showing a
 // 1920 x 1080 desktop, the same two million desktop pixels, all changed (target: at most 1.5
 // times its time). Each scene lives only while its benchmark runs, so the two never share the
 // program's one context at once.
@@ -101,11 +101,16 @@ struct MultiViewerBenchGrid {
         }
         return true;
     }
-    // Every framebuffer's changed rectangle was taken, so every tile uploaded.
+    // Every framebuffer's changed rectangle was taken (by the scaling thread, into the tile's
+    // picture, or by the upload of a tile that shows its framebuffer), and every picture's by the
+    // upload: every tile uploaded.
     bool allTaken() const
     {
         for (const auto& framebuffer : framebuffers)
             if (framebuffer->dirtyRect().width != 0) return false;
+        for (const auto& layer : layers)
+            if (YSmartPtr<RFBFramebuffer> picture = layer->picture(); picture && picture->dirtyRect().width != 0)
+                return false;
         return true;
     }
 
@@ -127,6 +132,13 @@ void BM_MultiViewerSixteenChangedTiles(benchmark::State& state)
     }
     for (auto _ : state) {
         grid.changeEverything();
+        // As on the wall: a frame finds the changes and hands them to the scaling thread, and the
+        // frame after the pictures are scaled uploads and draws them.
+        grid.frame();
+        if (!grid.renderer->scaler()->waitUntilIdle(10)) {
+            state.SkipWithError("the scaling thread did not scale the sixteen pictures within 10 s");
+            return;
+        }
         grid.frame();
         if (!grid.allTaken()) {
             state.SkipWithError("a thumbnail did not take its changed rectangle: not every tile was uploaded");

@@ -14,6 +14,10 @@ inverse. Real (wall or manual) time is compared, which is what every pair here m
 with repetitions (--benchmark_repetitions) are compared by their medians, and runs interleaved at
 random (--benchmark_enable_random_interleaving, so that a machine whose load drifts weighs on a
 benchmark and its reference alike) pair as registered.
+
+A benchmark that reported an error (SkipWithError), a pair that lacks a run of one side, or a
+program without results fails the whole report: each is named in a line of its own, and the exit
+status is 1, so that no failure drops out of the table unseen.
 """
 import json
 import re
@@ -50,6 +54,7 @@ def runs_of(path):
         data = json.load(f)
     runs = {}
     counters = {}
+    errors = {}
     order = []
     medians = set()
     # Runs come in the order they ran, which --benchmark_enable_random_interleaving shuffles; the
@@ -58,6 +63,12 @@ def runs_of(path):
     registered = sorted(listed, key=lambda b: (b.get("family_index", 0), b.get("per_family_instance_index", 0)))
     for b in registered if all("family_index" in b for b in listed) else listed:
         if b.get("error_occurred"):
+            # Kept in the order, so that the pairs around it stay as registered.
+            base = b.get("run_name", b["name"]).partition("/")[0]
+            errors.setdefault(base, b.get("error_message") or "error")
+            if base not in runs:
+                runs[base] = {}
+                order.append(base)
             continue
         # With repetitions the median stands for a benchmark; without them its one run does.
         median = b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median"
@@ -78,7 +89,7 @@ def runs_of(path):
         runs[base][args] = b["real_time"] * UNITS[b.get("time_unit", "ns")]
         counters.setdefault(base, {})[args] = {
             k: v for k, v in b.items() if isinstance(v, (int, float)) and k not in STANDARD_FIELDS}
-    return order, runs, counters
+    return order, runs, counters, errors
 
 
 def counters_text(ours, reference):
@@ -96,33 +107,54 @@ def show(ns):
     return f"{ns:.1f} ns"
 
 
+def report(program, order, runs, counters, errors):
+    """Prints one program's pairs; answers the names of what failed in it."""
+    failures = []
+    print(f"{program}")
+    found, alone = pairs(order)
+    for ours, ref in found:
+        erred = [name for name in (ours, ref) if name in errors]
+        for name in erred:
+            if f"{program}/{name}" not in failures:
+                print(f"  {name}: FAILED: {errors[name]}")
+                failures.append(f"{program}/{name}")
+        if erred:
+            continue
+        for args, t in runs[ours].items():
+            r = runs[ref].get(args)
+            label = ours + (f"/{args}" if args else "")
+            if r is None or r == 0:
+                print(f"  {label}: {show(t)}, FAILED: no reference run {ref}/{args}")
+                failures.append(f"{program}/{label}")
+                continue
+            own = counters_text(counters[ours][args], counters[ref].get(args, {}))
+            print(f"  {label} {show(t)} vs {ref} {show(r)}: ratio {t / r:.2f} (speed {r / t:.2f})" + own)
+    for name in alone:
+        if name in errors:
+            print(f"  {name}: FAILED: {errors[name]}")
+            failures.append(f"{program}/{name}")
+            continue
+        for args, t in runs[name].items():
+            label = name + (f"/{args}" if args else "")
+            own = ", ".join(f"{k} {v:.3g}" for k, v in counters[name][args].items())
+            print(f"  {label} {show(t)}, no reference after it" + (f": {own}" if own else ""))
+    return failures
+
+
 def main(paths):
-    failed = False
+    failures = []
     for path in paths:
         program = path.rsplit("/", 1)[-1].removesuffix(".json")
         try:
-            order, runs, counters = runs_of(path + ("" if path.endswith(".json") else ".json"))
+            results = runs_of(path + ("" if path.endswith(".json") else ".json"))
         except (OSError, ValueError) as e:
-            print(f"{program}: no results ({e})")
-            failed = True
+            print(f"{program}: FAILED: no results ({e})")
+            failures.append(program)
             continue
-        print(f"{program}")
-        found, alone = pairs(order)
-        for ours, ref in found:
-            for args, t in runs[ours].items():
-                r = runs[ref].get(args)
-                label = ours + (f"/{args}" if args else "")
-                if r is None or r == 0:
-                    print(f"  {label}: {show(t)}, no reference run {ref}/{args}")
-                    continue
-                own = counters_text(counters[ours][args], counters[ref].get(args, {}))
-                print(f"  {label} {show(t)} vs {ref} {show(r)}: ratio {t / r:.2f} (speed {r / t:.2f})" + own)
-        for name in alone:
-            for args, t in runs[name].items():
-                label = name + (f"/{args}" if args else "")
-                own = ", ".join(f"{k} {v:.3g}" for k, v in counters[name][args].items())
-                print(f"  {label} {show(t)}, no reference after it" + (f": {own}" if own else ""))
-    return 1 if failed else 0
+        failures += report(program, *results)
+    if failures:
+        print("bench-ratios: failed: " + ", ".join(failures))
+    return 1 if failures else 0
 
 
 if __name__ == "__main__":

@@ -45,15 +45,50 @@ def run(name, real_time, **extra):
 
 
 class OutputTest(unittest.TestCase):
-    def lines(self, benchmarks):
+    def lines(self, benchmarks, status=0):
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "SomeBench.json")
             with open(path, "w") as f:
                 json.dump({"benchmarks": benchmarks}, f)
             out = io.StringIO()
             with redirect_stdout(out):
-                self.assertEqual(bench_ratios.main([path[:-5]]), 0)
+                self.assertEqual(bench_ratios.main([path[:-5]]), status)
             return out.getvalue().splitlines()
+
+    def test_a_failed_benchmark_or_a_missing_side_fails_the_report_naming_it(self):
+        def failed(name):
+            return dict(run(name, 0), error_occurred=True, error_message="not every tile was uploaded")
+        cases = [
+            ("ours reported an error: its pair is not shown, the next pair is",
+             [failed("BM_Tiles"), run("BM_TilesReference", 100), run("BM_Small", 40), run("BM_SmallRaw", 20)],
+             ["SomeBench", "  BM_Tiles: FAILED: not every tile was uploaded",
+              "  BM_Small 40.0 ns vs BM_SmallRaw 20.0 ns: ratio 2.00 (speed 0.50)",
+              "bench-ratios: failed: SomeBench/BM_Tiles"]),
+            ("the reference reported an error",
+             [run("BM_Copy", 100), failed("BM_Copy_Memcpy")],
+             ["SomeBench", "  BM_Copy_Memcpy: FAILED: not every tile was uploaded",
+              "bench-ratios: failed: SomeBench/BM_Copy_Memcpy"]),
+            ("a reference without the run of the same arguments",
+             [run("BM_Write/64", 200), run("BM_Write/4096", 900), run("BM_Memcpy_Reference/64", 50)],
+             ["SomeBench", "  BM_Write/64 200.0 ns vs BM_Memcpy_Reference 50.0 ns: ratio 4.00 (speed 0.25)",
+              "  BM_Write/4096: 900.0 ns, FAILED: no reference run BM_Memcpy_Reference/4096",
+              "bench-ratios: failed: SomeBench/BM_Write/4096"]),
+            ("one alone reported an error", [failed("BM_PeakMemory")],
+             ["SomeBench", "  BM_PeakMemory: FAILED: not every tile was uploaded",
+              "bench-ratios: failed: SomeBench/BM_PeakMemory"]),
+        ]
+        for what, benchmarks, want in cases:
+            with self.subTest(what):
+                self.assertEqual(self.lines(benchmarks, status=1), want)
+
+    def test_a_program_without_results_fails_the_report(self):
+        with tempfile.TemporaryDirectory() as folder:
+            out = io.StringIO()
+            with redirect_stdout(out):
+                self.assertEqual(bench_ratios.main([os.path.join(folder, "CrashedBench")]), 1)
+            lines = out.getvalue().splitlines()
+        self.assertTrue(lines[0].startswith("CrashedBench: FAILED: no results"), lines)
+        self.assertEqual(lines[-1], "bench-ratios: failed: CrashedBench")
 
     def test_shared_reference_with_arguments(self):
         lines = self.lines([run("BM_Write/64", 200), run("BM_Write/4096", 900),
