@@ -13,6 +13,9 @@
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNotificationCenter.h"
+#include "RizuDuvadudova/YResult.h"
+#include "RizuDuvadudova/YNumber.h"
+#include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YPropertyListWriter.h"
 #include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
@@ -137,6 +140,28 @@ TEST_F(DispatcherTest, InitMakesThePrivateFoldersAndStartsTheServerListWithTheQu
     EXPECT_FALSE(dispatcher_->delayedArgumentsProcessed());
     dispatcher_->finishStartup();
     EXPECT_TRUE(dispatcher_->delayedArgumentsProcessed());
+}
+
+// The settings store says its file could not be written: the user reads why, and that the change waits.
+TEST_F(DispatcherTest, SettingsThatCannotBeWrittenAreToldInWords)
+{
+    init({"halvane"});
+    YSmartPtr<YMutableDictionary> info = YMutableDictionary::dictionary();
+    info->setObjectForKey(YNumber::numberWithInt(kYResultFileNoSpace), str("result"));
+    const size_t before = fake_->alerts().size();
+    YNotificationCenter::defaultCenter()->postNotificationName(str(YAppSettings::kNotWrittenNotification), nullptr,
+                                                               info);
+    ASSERT_EQ(fake_->alerts().size(), before + 1);
+    EXPECT_EQ(fake_->alerts().back().message, "Settings not saved");
+    EXPECT_EQ(fake_->alerts().back().informative.rfind("The settings could not be written: the disk is full. The "
+                                                       "changes are kept",
+                                                       0),
+              0u)
+        << fake_->alerts().back().informative;
+    dispatcher_->terminate();
+    YNotificationCenter::defaultCenter()->postNotificationName(str(YAppSettings::kNotWrittenNotification), nullptr,
+                                                               info);
+    EXPECT_EQ(fake_->alerts().size(), before + 1) << "no alert once the program is quitting";
 }
 
 TEST_F(DispatcherTest, AnEmptyCommandLineQueuesNothing)

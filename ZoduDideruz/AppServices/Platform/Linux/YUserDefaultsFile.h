@@ -47,7 +47,8 @@ public:
     YSmartPtr<YDictionary> dictionaryRepresentation() const;
 
     // 0 when nothing was pending or the file was replaced; the negative code of the failing step
-    // otherwise (the old file then stays whole and the changes stay pending).
+    // otherwise (the old file then stays whole and the changes stay pending). The first failure
+    // after a success is also posted as YAppSettings::kNotWrittenNotification.
     YResult synchronize();
 
     YSmartPtr<YString> path() const { return path_; }
@@ -64,12 +65,15 @@ private:
     // Moves the damaged file out of the way; false when it could not be moved.
     bool keepDamagedFile(const char* reason);
     YResult writeFile(YFileManager* manager);
+    void postNotWritten(YResult result) const;
 
     mutable std::recursive_mutex mutex_;
     YSmartPtr<YString> path_;
     YSmartPtr<YMutableDictionary> values_;
     YSmartPtr<YString> keptCopyPath_;
     bool dirty_ = false;
+    // The last write failed; the next failure is not posted again.
+    bool failing_ = false;
     // A damaged file that could not be moved aside: replacing it would lose it.
     bool writeBlocked_ = false;
 };
