@@ -126,6 +126,12 @@ YSmartPtr<YString> HVDispatcher::dataPath(const char* name) const
 void HVDispatcher::init(int argc, const char* const* argv)
 {
     YLog(kHVDispatcherTag, this, kYLogLevelInfo, "initializing.");
+    // From the start: the settings are written before the server list exists.
+    YNotificationCenter::defaultCenter()->removeObserver(this, nullptr, nullptr);
+    YNotificationCenter::defaultCenter()->addObserver(YMakeSelectorMethod(this, &HVDispatcher::settingsNotWritten),
+                                                      YStr(YAppSettings::kNotWrittenNotification), nullptr);
+    YNotificationCenter::defaultCenter()->addObserver(YMakeSelectorMethod(this, &HVDispatcher::settingsWrittenAgain),
+                                                      YStr(YAppSettings::kWrittenAgainNotification), nullptr);
     YSmartPtr<YCommandLine> commandLine = YCommandLine::sharedInstance();
     if (commandLine) commandLine->setArguments(argc, argv);
     if (YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance())
@@ -220,8 +226,6 @@ void HVDispatcher::createServerList(const YString* serviceURL)
     serverList_->onRDGatewaysChanged.add(this, &HVDispatcher::tunnelListUpdated);
     serverList_->onCloudStorageError.add(this, &HVDispatcher::cloudStorageError);
     serverList_->onCredentialsNotSaved.add(this, &HVDispatcher::credentialsNotSaved);
-    YNotificationCenter::defaultCenter()->addObserver(YMakeSelectorMethod(this, &HVDispatcher::settingsNotWritten),
-                                                      YStr(YAppSettings::kNotWrittenNotification), nullptr);
 }
 
 void HVDispatcher::terminate()
@@ -362,11 +366,19 @@ void HVDispatcher::credentialsNotSaved(HVServerList*, HVCommonSettings* settings
 
 void HVDispatcher::settingsNotWritten(YNotification* notification)
 {
+    // Told once while the writes keep failing, not at every change.
+    if (settingsFailureTold_) return;
+    settingsFailureTold_ = true;
     YDictionary* info = notification ? notification->userInfo() : nullptr;
     const YNumber* code = info ? YCastPtr<YNumber>(info->objectForKey(YStr("result").get())) : nullptr;
     YSmartPtr<YString> what = YLocalizedString("The settings could not be written", "Alert - settings not saved");
     showAlert(YLocalizedString("Settings not saved", "Alert - title"),
               HVSaveFailureText::message(what, code ? code->intValue() : kYResultFail));
+}
+
+void HVDispatcher::settingsWrittenAgain(YNotification*)
+{
+    settingsFailureTold_ = false;
 }
 
 void HVDispatcher::keepEntry(RFBServerSettings* entry)

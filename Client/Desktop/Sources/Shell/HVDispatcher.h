@@ -124,6 +124,7 @@ public:
     void credentialsNotSaved(HVServerList* list, HVCommonSettings* settings);
     // The settings file could not be written: the user hears why, once until a write succeeds.
     void settingsNotWritten(YNotification* notification);
+    void settingsWrittenAgain(YNotification* notification);
     // Saves an entry the user asked to keep; a failure gets an alert saying what and why.
     void keepEntry(RFBServerSettings* entry);
     void cloudKeychainStateChanged(int32_t state);
@@ -350,6 +351,8 @@ private:
     bool terminating_ = false;
     YSmartPtr<YMutableArray> delayedArguments_;
     bool delayedArgumentsProcessed_ = false;
+    // A failed settings write was told; the next is told only after a write succeeded again.
+    bool settingsFailureTold_ = false;
 
     YSmartPtr<YString> dataFolder_;
     YSmartPtr<YMutableArray> history_;

@@ -158,10 +158,21 @@ TEST_F(DispatcherTest, SettingsThatCannotBeWrittenAreToldInWords)
                                                        0),
               0u)
         << fake_->alerts().back().informative;
-    dispatcher_->terminate();
+    // Not again while the writes keep failing; again once one succeeded in between.
     YNotificationCenter::defaultCenter()->postNotificationName(str(YAppSettings::kNotWrittenNotification), nullptr,
                                                                info);
-    EXPECT_EQ(fake_->alerts().size(), before + 1) << "no alert once the program is quitting";
+    EXPECT_EQ(fake_->alerts().size(), before + 1);
+    YNotificationCenter::defaultCenter()->postNotificationName(str(YAppSettings::kWrittenAgainNotification), nullptr,
+                                                               nullptr);
+    YNotificationCenter::defaultCenter()->postNotificationName(str(YAppSettings::kNotWrittenNotification), nullptr,
+                                                               info);
+    EXPECT_EQ(fake_->alerts().size(), before + 2);
+    dispatcher_->terminate();
+    YNotificationCenter::defaultCenter()->postNotificationName(str(YAppSettings::kWrittenAgainNotification), nullptr,
+                                                               nullptr);
+    YNotificationCenter::defaultCenter()->postNotificationName(str(YAppSettings::kNotWrittenNotification), nullptr,
+                                                               info);
+    EXPECT_EQ(fake_->alerts().size(), before + 2) << "no alert once the program is quitting";
 }
 
 TEST_F(DispatcherTest, AnEmptyCommandLineQueuesNothing)

@@ -92,7 +92,7 @@ YUserDefaultsFile::YUserDefaultsFile(const YString* path)
 YUserDefaultsFile::~YUserDefaultsFile()
 {
     // Nobody is left to tell of a failure now: the log line is all.
-    failing_ = true;
+    quiet_ = true;
     if (dirty_) synchronize();
 }
 
@@ -228,25 +228,26 @@ YResult YUserDefaultsFile::synchronize()
     YResult result = writeFile(manager.get());
     if (result == kYResultOK) {
         dirty_ = false;
+        if (failing_ && !quiet_) post(YAppSettings::kWrittenAgainNotification, result);
         failing_ = false;
         return result;
     }
     const char* reason = YResultReason(result);
     YLog(kYUserDefaultsFileTag, this, kYLogLevelWarn, "cannot write the settings to %s: %s.",
          path_ ? path_->fileSystemRepresentation() : "(no path)", reason ? reason : YResultMessage(result));
-    if (!failing_) postNotWritten(result);
+    if (!quiet_) post(YAppSettings::kNotWrittenNotification, result);
     failing_ = true;
     return result;
 }
 
-void YUserDefaultsFile::postNotWritten(YResult result) const
+void YUserDefaultsFile::post(const char* name, YResult result) const
 {
     YSmartPtr<YMutableDictionary> info = YMutableDictionary::dictionary();
     if (path_) info->setObjectForKey(path_, YString::stringWithUTF8String("path"));
     info->setObjectForKey(YNumber::numberWithInt(result), YString::stringWithUTF8String("result"));
     // No sender: the file may be going away when its last pending changes fail.
     YNotificationCenter::defaultCenter()->postNotificationNameOnMainThread(
-        YString::stringWithUTF8String(YAppSettings::kNotWrittenNotification), nullptr, info);
+        YString::stringWithUTF8String(name), nullptr, info);
 }
 
 YResult YUserDefaultsFile::writeFile(YFileManager* manager)

@@ -130,24 +130,25 @@ TEST_F(YUserDefaultsFileTest, AFailedReplacementKeepsTheOldFileAndThePendingChan
     EXPECT_EQ(readFile(folder), "a file");
 }
 
-// Collects the results posted as "not written".
+// Collects the results posted as "not written" and "written again", in order.
 class NotWrittenRecorder : public YObject {
 public:
     NotWrittenRecorder()
     {
-        YNotificationCenter::defaultCenter()->addObserver(YMakeSelectorMethod(this, &NotWrittenRecorder::received),
-                                                          str(YAppSettings::kNotWrittenNotification), nullptr);
+        for (const char* name : {YAppSettings::kNotWrittenNotification, YAppSettings::kWrittenAgainNotification})
+            YNotificationCenter::defaultCenter()->addObserver(YMakeSelectorMethod(this, &NotWrittenRecorder::received),
+                                                              str(name), nullptr);
     }
     ~NotWrittenRecorder() override { YNotificationCenter::defaultCenter()->removeObserver(this, nullptr, nullptr); }
     void received(YNotification* notification)
     {
         auto* code = YCastPtr<YNumber>(notification->userInfo()->objectForKey(str("result").get()));
-        results.push_back(code ? code->intValue() : 0);
+        results.push_back(code ? code->intValue() : 99);
     }
     std::vector<YResult> results;
 };
 
-TEST_F(YUserDefaultsFileTest, AFullDiskIsToldInWordsOnceAndTheChangeWaitsForTheNextWrite)
+TEST_F(YUserDefaultsFileTest, AFullDiskIsToldInWordsAndTheChangeWaitsForTheNextWrite)
 {
     halvane::test::SmallDisk disk(folder, 256 * 1024);
     if (!disk.mounted()) GTEST_SKIP() << disk.error();
@@ -165,12 +166,11 @@ TEST_F(YUserDefaultsFileTest, AFullDiskIsToldInWordsOnceAndTheChangeWaitsForTheN
     }
     ASSERT_TRUE(defaults->setObjectForKey(str("third"), str("key")));
     EXPECT_EQ(defaults->synchronize(), kYResultFileNoSpace);
-    EXPECT_TRUE(halvane::test::pumpUntil([&] { return !recorder->results.empty(); }, 5.0));
-    halvane::test::pumpPending();
-    EXPECT_EQ(recorder->results, std::vector<YResult>{kYResultFileNoSpace}) << "told once, not at every change";
-
     fs::remove(folder + "/.filler");
     EXPECT_EQ(defaults->synchronize(), kYResultOK);
+    EXPECT_TRUE(halvane::test::pumpUntil([&] { return recorder->results.size() >= 3; }, 5.0));
+    halvane::test::pumpPending();
+    EXPECT_EQ(recorder->results, (std::vector<YResult>{kYResultFileNoSpace, kYResultFileNoSpace, kYResultOK}));
     YSmartPtr<YObject> kept = openDefaults()->objectForKey(str("key").get());
     auto* text = YCastPtr<YString>(kept.get());
     ASSERT_TRUE(text);
