@@ -66,3 +66,21 @@ const char* YResultMessage(YResult code)
     default: return "Unknown";
     }
 }
+
+const char* YResultReason(YResult code)
+{
+    switch (code) {
+    case kYResultFileAccessDenied:
+    case kYResultFileInsufficientPermissions:
+    case kYResultNoPermission: return "permission was denied";
+    case kYResultFileIOError: return "the disk could not be read or written";
+    case kYResultFileBusy: return "the item is in use";
+    case kYResultFileExists: return "an item of that name already exists";
+    case kYResultFileReadOnlyFS: return "the disk is read-only";
+    case kYResultFileNotFound: return "there is no such file or folder";
+    case kYResultFileQuotaExceeded: return "the disk quota is exceeded";
+    case kYResultFileTooLarge: return "the file is too large";
+    case kYResultFileNoSpace: return "the disk is full";
+    default: return nullptr;
+    }
+}

@@ -98,3 +98,8 @@ inline constexpr YResult kYResultGSNoTunnelsCanBeConnected = -10055;
 // The constant English text of a code; "Unknown" for a code without one. Never null.
 // (YResult is a plain integer, so this is the free-function form of "the result's message".)
 const char* YResultMessage(YResult code);
+
+// The words a user reads for why a file or system operation failed ("the disk is full",
+// "permission was denied"), for the codes an errno maps to; null for any other code, whose
+// caller says it in its own words.
+const char* YResultReason(YResult code);

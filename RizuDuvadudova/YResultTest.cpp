@@ -1,7 +1,9 @@
 #include "RizuDuvadudova/YResult.h"
+#include "RizuDuvadudova/YResultPosix.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 TEST(YResult, EveryCodeHasItsText)
@@ -79,4 +81,20 @@ TEST(YResult, CodesWithoutTextAndUnlistedCodesAreUnknown)
                              1,                     -11,                        INT32_MIN,
                              INT32_MAX};
     for (YResult code : codes) EXPECT_STREQ(YResultMessage(code), "Unknown") << code;
+}
+
+TEST(YResult, ReasonsSayInWordsWhatAnErrnoMeant)
+{
+    const struct {
+        int error;
+        const char* reason;
+    } cases[] = {
+        {ENOSPC, "the disk is full"},      {EACCES, "permission was denied"}, {EPERM, "permission was denied"},
+        {EROFS, "the disk is read-only"},  {EDQUOT, "the disk quota is exceeded"},
+        {EFBIG, "the file is too large"},  {EIO, "the disk could not be read or written"},
+    };
+    for (const auto& c : cases) EXPECT_STREQ(YResultReason(YResultPosix::resultFromErrno(c.error)), c.reason) << c.error;
+    // A code without words is left to its caller.
+    for (YResult code : {kYResultOK, kYResultFail, kYResultSocketConnectionRefused, -150})
+        EXPECT_EQ(YResultReason(code), nullptr) << code;
 }

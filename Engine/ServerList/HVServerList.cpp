@@ -373,33 +373,70 @@ YSmartPtr<YMutableSet> HVServerList::addServers(const YArray* servers, bool noti
     return groups;
 }
 
-void HVServerList::saveServer(HVCommonSettings* settings)
+YResult HVServerList::saveServer(HVCommonSettings* settings)
 {
-    if (!settings) return;
-    if (auto* cloud = YCastPtr<HVCloudSettings>(settings)) return saveCloudEntry(cloud);
-    auto* entry = YCastPtr<RFBServerSettings>(settings);
-    if (entry && flag(settings, keys().isSubsetting)) {
-        saveSubsetting(entry);
-        return;
+    if (!settings) return kYResultInvalidArguments;
+    if (auto* cloud = YCastPtr<HVCloudSettings>(settings)) {
+        saveCloudEntry(cloud);
+        return kYResultOK;
     }
+    auto* entry = YCastPtr<RFBServerSettings>(settings);
+    if (entry && flag(settings, keys().isSubsetting)) return saveSubsetting(entry);
     YSmartPtr<YString> uid = settings->serverUid();
     YLog(kHVServerListTag, this, kYLogLevelDebug, "saveServer %s", printable(uid));
     // An entry that asks not to be kept is not kept anywhere: no file, no keychain item.
-    if (flag(settings, keys().doNotSave)) return;
+    if (flag(settings, keys().doNotSave)) return kYResultOK;
     if (!isUsableUID(uid)) {
         YLog(kHVServerListTag, this, kYLogLevelWarn, "failed to save server %s (%s)", printable(settings->name()),
              printable(uid));
-        return;
+        return kYResultInvalidArguments;
     }
     bool changed = true;
     addOrUpdateServer(settings, true, &changed);
-    if (!changed) {
+    const bool wasUnsaved = unsavedUIDs_->containsObject(uid);
+    unsavedUIDs_->removeObject(uid);
+    // Earlier changes that did not reach the disk go with this one.
+    saveUnsavedServers();
+    if (!changed && !wasUnsaved) {
         YLog(kHVServerListTag, this, kYLogLevelDebug, "data was not changed");
-        return;
+        return kYResultOK;
     }
-    if (writeServerFile(settings) < 0)
-        YLog(kHVServerListTag, this, kYLogLevelWarn, "failed to save server %s (%s)", printable(settings->name()),
-             printable(uid));
+    return writeServerFileOrKeep(settings);
+}
+
+YResult HVServerList::saveUnsavedServers()
+{
+    YResult last = kYResultOK;
+    YSmartPtr<YArray> uids = unsavedUIDs_->allObjects();
+    for (YSmartPtr<YString> uid : YForEach<YString>(uids)) {
+        YSmartPtr<HVCommonSettings> entry = uid ? entryWithUID(uid) : nullptr;
+        if (!entry) {
+            unsavedUIDs_->removeObject(uid);
+            continue;
+        }
+        if (YResult result = writeServerFileOrKeep(entry); result != kYResultOK) last = result;
+    }
+    return last;
+}
+
+YSmartPtr<YArray> HVServerList::unsavedServerUIDs() const
+{
+    return unsavedUIDs_->allObjects();
+}
+
+YResult HVServerList::writeServerFileOrKeep(HVCommonSettings* settings)
+{
+    YSmartPtr<YString> uid = settings->serverUid();
+    YResult result = writeServerFile(settings);
+    if (result == kYResultOK) {
+        unsavedUIDs_->removeObject(uid);
+        return result;
+    }
+    const char* reason = YResultReason(result);
+    YLog(kHVServerListTag, this, kYLogLevelWarn, "failed to save server %s (%s): %s", printable(settings->name()),
+         printable(uid), reason ? reason : YResultMessage(result));
+    if (uid) unsavedUIDs_->addObject(uid);
+    return result < 0 ? result : kYResultFail;
 }
 
 YResult HVServerList::writeServerFile(HVCommonSettings* settings)

@@ -256,8 +256,14 @@ public:
     YKeychain* credentialStore() const;
     YSmartPtr<YAppSettings> appSettings() const;
 
-    // Changing entries.
-    void saveServer(HVCommonSettings* settings);
+    // Changing entries. 0 when the entry is saved (or has nothing to save); otherwise the code of
+    // the failed write, the change staying in the list and written again by the next save or by
+    // saveUnsavedServers.
+    YResult saveServer(HVCommonSettings* settings);
+    // Writes again every entry whose last write failed; 0, or the code of the last failure.
+    YResult saveUnsavedServers();
+    // The UIDs of the entries whose files do not hold what the list shows.
+    YSmartPtr<YArray> unsavedServerUIDs() const;
     void removeServers(const YArray* uids);
     YSmartPtr<YString> uniqueServerName(const YString* name, const YString* uid);
     // Loads one file of the servers folder by its extension, with notification.
@@ -276,6 +282,8 @@ public:
     YSmartPtr<YMutableSet> addOrUpdateServer(HVCommonSettings* settings, bool notify, bool* changed);
     YSmartPtr<YMutableSet> addServers(const YArray* servers, bool notify);
     YResult writeServerFile(HVCommonSettings* settings);
+    // writeServerFile, keeping the UID among the unsaved ones while it fails.
+    YResult writeServerFileOrKeep(HVCommonSettings* settings);
     YSmartPtr<YString> fileNameForUID(const YString* uid);
     void removeServersWithUIDs(const YArray* uids, bool deleteSharedFile);
     void deleteServerFiles(HVCommonSettings* settings, bool deleteSharedFile);
@@ -408,6 +416,8 @@ private:
     YSmartPtr<YDictionary> hostDictionary(const YString* fileName) const;
 
     YSmartPtr<YMutableArray> entries_;
+    // Entries whose last write failed: changed in memory, not on disk.
+    YSmartPtr<YMutableSet> unsavedUIDs_ = YMutableSet::set();
     HVServerListStorage storage_;
     HVServerListKeychains keychains_;
     bool started_ = false;

@@ -11,6 +11,7 @@
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/RunLoopPump.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/SmallDisk.h"
 #include "ZoduDideruz/HTTPProto/CloudKeychain/YKeychainCloud.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,62 @@ TEST_F(HVServerListTest, AFailedWriteKeepsTheOlderFile)
     EXPECT_TRUE(log.contains("HVServerList", kYLogLevelWarn, "failed to save server Old (U1)"));
     EXPECT_TRUE(fs::exists(shared("Old U1.hvserver")));
     EXPECT_EQ(utf8(list->fileNameForUID(str("U1"))), "Old U1.hvserver");
+}
+
+TEST_F(HVServerListTest, AFullDiskKeepsTheChangeAndTheNextSaveWritesIt)
+{
+    halvane::test::SmallDisk disk(servers, 256 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.error();
+    YSmartPtr<HVServerList> list = startedList();
+    ASSERT_EQ(list->saveServer(newEntry("Office", "U1")), kYResultOK);
+    ASSERT_TRUE(disk.fill());
+
+    YSmartPtr<RFBServerSettings> renamed =
+        RFBServerSettings::copyOf(YCastPtr<RFBServerSettings>(list->storedServerWithUID(str("U1")).get()));
+    renamed->setName(str("Renamed"));
+    halvane::test::LogCapture log;
+    EXPECT_EQ(list->saveServer(renamed), kYResultFileNoSpace);
+    EXPECT_TRUE(log.contains("HVServerList", kYLogLevelWarn, "failed to save server Renamed (U1): the disk is full"));
+    // The list keeps what the user typed; the file still holds the old name.
+    EXPECT_EQ(nameOf(list->storedServerWithUID(str("U1"))), "Renamed");
+    ASSERT_EQ(list->unsavedServerUIDs()->count(), 1u);
+    EXPECT_NE(readPlist(shared("U1.hvserver")).find("Office"), std::string::npos);
+    // Saving the same entry again while the disk is still full fails again, rather than "not changed".
+    EXPECT_EQ(list->saveServer(renamed), kYResultFileNoSpace);
+
+    fs::remove(servers + "/.filler");
+    // The next change, to another entry, takes the waiting one along.
+    EXPECT_EQ(list->saveServer(newEntry("Lab", "U2")), kYResultOK);
+    EXPECT_EQ(list->unsavedServerUIDs()->count(), 0u);
+    EXPECT_NE(readPlist(shared("U1.hvserver")).find("Renamed"), std::string::npos);
+    EXPECT_TRUE(fs::exists(shared("U2.hvserver")));
+}
+
+TEST_F(HVServerListTest, ABatchThatFailsHalfWayKeepsEveryEntryAndSavesTheRestLater)
+{
+    halvane::test::SmallDisk disk(servers, 1024 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.error();
+    YSmartPtr<HVServerList> list = startedList();
+    std::vector<YResult> results;
+    for (int i = 0; i < 6; ++i) {
+        if (i == 3) ASSERT_TRUE(disk.setReadOnly(true));
+        std::string uid = "B" + std::to_string(i);
+        results.push_back(list->saveServer(newEntry(("Entry " + uid).c_str(), uid.c_str())));
+    }
+    EXPECT_EQ(results, (std::vector<YResult>{0, 0, 0, kYResultFileReadOnlyFS, kYResultFileReadOnlyFS,
+                                             kYResultFileReadOnlyFS}));
+    EXPECT_EQ(list->serverCount(), 6u) << "every entry stays in the list";
+    EXPECT_EQ(list->unsavedServerUIDs()->count(), 3u);
+    EXPECT_STREQ(YResultReason(results.back()), "the disk is read-only");
+
+    // Still read-only at quit: the entries stay waiting and nothing is claimed saved.
+    EXPECT_EQ(list->saveUnsavedServers(), kYResultFileReadOnlyFS);
+    ASSERT_TRUE(disk.setReadOnly(false));
+    EXPECT_EQ(list->saveUnsavedServers(), kYResultOK);
+    EXPECT_EQ(list->unsavedServerUIDs()->count(), 0u);
+    YSmartPtr<HVServerList> again = startedList();
+    EXPECT_EQ(again->serverCount(), 6u);
+    EXPECT_EQ(nameOf(again->storedServerWithUID(str("B5"))), "Entry B5");
 }
 
 TEST_F(HVServerListTest, BadFilesAreSkippedAndTheRestLoads)

@@ -30,7 +30,12 @@ public:
     virtual void setOrRemoveObjectForKey(YObject* value, const YString* key);
     virtual void removeObjectForKey(const YString* key) = 0;
     // Flushes to disk: 0, or the negative code when the settings file could not be replaced.
+    // Each failure is posted on the main thread as kNotWrittenNotification (user info: "result",
+    // the failing code; "path", the file), so that the user hears of it, and the first success
+    // after failures as kWrittenAgainNotification.
     virtual YResult synchronize() = 0;
+    static constexpr const char* kNotWrittenNotification = "YAppSettingsNotWritten";
+    static constexpr const char* kWrittenAgainNotification = "YAppSettingsWrittenAgain";
 
     // The cloud-capable store when "YCloudAppSettings" is registered, else the plain one, else
     // null; shared instances of the shared class factory.

@@ -169,7 +169,7 @@ TEST_F(HVRemoteConnectionHVPScreenshotCommand, AFrameThatFailsIsNoPicture)
     const std::string out = agent.path("never.png");
     HVRemoteConnectionHVPScreenshotRun run = HVRemoteConnectionHVPScreenshotProgram("'hvp://127.0.0.1:" + port() + "' '" + out + "'");
     EXPECT_EQ(run.status, 1) << agent.readFile("agent.log");
-    EXPECT_EQ(run.output, "halvane: the connection failed (error -1): a video frame could not be decoded\n");
+    EXPECT_EQ(run.output, "halvane: the connection failed: a video frame could not be decoded\n");
     EXPECT_NE(::access(out.c_str(), F_OK), 0);
 }
 

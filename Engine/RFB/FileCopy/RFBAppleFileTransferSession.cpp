@@ -67,7 +67,11 @@ void* RFBAppleFileTransferSession::cast(YClassName name) const
 
 YResult RFBAppleFileTransferSession::resultForError(int error)
 {
-    return error == EACCES || error == EPERM ? kResultAccessDenied : kYResultFail;
+    if (error == EACCES || error == EPERM) return kResultAccessDenied;
+    // A full disk is worth saying as such; what else goes wrong is a failure to the server.
+    if (error == ENOSPC) return kYResultFileNoSpace;
+    if (error == EDQUOT) return kYResultFileQuotaExceeded;
+    return kYResultFail;
 }
 
 uint16_t RFBAppleFileTransferSession::errorCodeForResult(YResult result)

@@ -3,11 +3,13 @@
 #include "Client/Desktop/Sources/Shell/HVPrintable.h"
 #include "Client/Desktop/Sources/Shell/HVConnection.h"
 #include "Client/Desktop/Sources/Shell/HVPlatformHelper.h"
+#include "Client/Desktop/Sources/Shell/HVSaveFailureText.h"
 #include "Client/Desktop/Sources/Shell/MHVMainWindow.h"
 #include "Client/Desktop/Sources/Models/Settings/HVAppSettingsChanged.h"
 #include "Client/Desktop/Sources/Models/Settings/HVProxyPassword.h"
 #include "Client/Desktop/Sources/Models/Viewer/HVViewerWithActions.h"
 #include "Engine/ServerList/HVServerList.h"
+#include "Engine/ServerList/RFBServerSettings.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YFileManager.h"
 #include "RizuDuvadudova/YLocalizedString.h"
@@ -16,6 +18,10 @@
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YNotificationCenter.h"
 #include "RizuDuvadudova/YNull.h"
+#include "RizuDuvadudova/YNotification.h"
+#include "RizuDuvadudova/YNumber.h"
+#include "RizuDuvadudova/YDictionary.h"
+#include "RizuDuvadudova/YResult.h"
 #include "RizuDuvadudova/YPropertyList.h"
 #include "RizuDuvadudova/YPropertyListWriter.h"
 #include "RizuDuvadudova/YURL.h"
@@ -74,6 +80,7 @@ HVDispatcher::~HVDispatcher()
 {
     YLog(kHVDispatcherTag, this, kYLogLevelDebug, "destructor.");
     HVViewerWithActions::clearFileTransferConnector(this);
+    YNotificationCenter::defaultCenter()->removeObserver(this, nullptr, nullptr);
 }
 
 void* HVDispatcher::cast(YClassName name) const
@@ -119,6 +126,12 @@ YSmartPtr<YString> HVDispatcher::dataPath(const char* name) const
 void HVDispatcher::init(int argc, const char* const* argv)
 {
     YLog(kHVDispatcherTag, this, kYLogLevelInfo, "initializing.");
+    // From the start: the settings are written before the server list exists.
+    YNotificationCenter::defaultCenter()->removeObserver(this, nullptr, nullptr);
+    YNotificationCenter::defaultCenter()->addObserver(YMakeSelectorMethod(this, &HVDispatcher::settingsNotWritten),
+                                                      YStr(YAppSettings::kNotWrittenNotification), nullptr);
+    YNotificationCenter::defaultCenter()->addObserver(YMakeSelectorMethod(this, &HVDispatcher::settingsWrittenAgain),
+                                                      YStr(YAppSettings::kWrittenAgainNotification), nullptr);
     YSmartPtr<YCommandLine> commandLine = YCommandLine::sharedInstance();
     if (commandLine) commandLine->setArguments(argc, argv);
     if (YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance())
@@ -226,7 +239,10 @@ void HVDispatcher::terminate()
     YLog(kHVDispatcherTag, this, kYLogLevelDebug, "dropping all connections.");
     while (connections_ && connections_->count() > 0)
         dropConnection(connections_->objectAtIndex(0));
+    YNotificationCenter::defaultCenter()->removeObserver(this, nullptr, nullptr);
     if (serverList_) {
+        // Changes whose files could not be written get one more try.
+        serverList_->saveUnsavedServers();
         serverList_->onRecentServersChanged.removeTarget(this);
         serverList_->onSSHServersChanged.removeTarget(this);
         serverList_->onRDGatewaysChanged.removeTarget(this);
@@ -346,6 +362,31 @@ void HVDispatcher::credentialsNotSaved(HVServerList*, HVCommonSettings* settings
         "Alert - message; computer name");
     showAlert(YLocalizedString("Password not saved", "Alert - title"),
               YString::stringWithFormat(format.get(), name ? name.get() : YStr("").get()));
+}
+
+void HVDispatcher::settingsNotWritten(YNotification* notification)
+{
+    // Told once while the writes keep failing, not at every change.
+    if (settingsFailureTold_) return;
+    settingsFailureTold_ = true;
+    YDictionary* info = notification ? notification->userInfo() : nullptr;
+    const YNumber* code = info ? YCastPtr<YNumber>(info->objectForKey(YStr("result").get())) : nullptr;
+    YSmartPtr<YString> what = YLocalizedString("The settings could not be written", "Alert - settings not saved");
+    showAlert(YLocalizedString("Settings not saved", "Alert - title"),
+              HVSaveFailureText::message(what, code ? code->intValue() : kYResultFail));
+}
+
+void HVDispatcher::settingsWrittenAgain(YNotification*)
+{
+    settingsFailureTold_ = false;
+}
+
+void HVDispatcher::keepEntry(RFBServerSettings* entry)
+{
+    const YResult saved = serverList_ ? serverList_->saveServer(entry) : kYResultOK;
+    if (saved == kYResultOK || !entry) return;
+    YSmartPtr<YString> name = entry->name();
+    showAlert(HVSaveFailureText::title(name, 1), HVSaveFailureText::message(name, saved));
 }
 
 void HVDispatcher::cloudKeychainChanged(MKeychainCloud* keychain)

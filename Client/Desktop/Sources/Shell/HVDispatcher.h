@@ -33,6 +33,7 @@ class YBitmap;
 class YData;
 class YClassFactory;
 class YKeychain;
+class YNotification;
 
 class HVDispatcher : public YObject,
                      public MHVServerConnectionDelegate,
@@ -123,6 +124,11 @@ public:
     void cloudStorageError(HVServerList* list, YString* error);
     // The keyring took none of an entry's passwords as it was saved: the user hears it.
     void credentialsNotSaved(HVServerList* list, HVCommonSettings* settings);
+    // The settings file could not be written: the user hears why, once until a write succeeds.
+    void settingsNotWritten(YNotification* notification);
+    void settingsWrittenAgain(YNotification* notification);
+    // Saves an entry the user asked to keep; a failure gets an alert saying what and why.
+    void keepEntry(RFBServerSettings* entry);
     void cloudKeychainStateChanged(int32_t state);
     // The server list's cloud keychain changed its state.
     void cloudKeychainChanged(MKeychainCloud* keychain);
@@ -311,6 +317,10 @@ private:
     // The entry of an ".rdp" or ".vncloc" file, not stored, and what it holds back; null when the
     // file is none or cannot be read.
     YSmartPtr<RFBServerSettings> readConnectionFile(const YString* path, YSmartPtr<YDictionary>* heldBack);
+    // Why a file handed to the program gives no entry, in words ("it is empty").
+    static std::string connectionFileProblem(const YString* path);
+    // The alert naming a file handed to the program that gives no entry, and what is wrong with it.
+    void showUnreadableFile(const YString* path);
     void showURLError(const YString* message);
     // The thumbnail of a dropped session's last picture, taken while its viewer still draws;
     // null when the entry keeps none.
@@ -348,6 +358,8 @@ private:
     bool terminating_ = false;
     YSmartPtr<YMutableArray> delayedArguments_;
     bool delayedArgumentsProcessed_ = false;
+    // A failed settings write was told; the next is told only after a write succeeded again.
+    bool settingsFailureTold_ = false;
 
     YSmartPtr<YString> dataFolder_;
     YSmartPtr<YMutableArray> history_;

@@ -13,6 +13,9 @@
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNotificationCenter.h"
+#include "RizuDuvadudova/YResult.h"
+#include "RizuDuvadudova/YNumber.h"
+#include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YPropertyListWriter.h"
 #include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
@@ -137,6 +140,41 @@ TEST_F(DispatcherTest, InitMakesThePrivateFoldersAndStartsTheServerListWithTheQu
     EXPECT_FALSE(dispatcher_->delayedArgumentsProcessed());
     dispatcher_->finishStartup();
     EXPECT_TRUE(dispatcher_->delayedArgumentsProcessed());
+}
+
+// The settings store says its file could not be written: the user reads why, and that the change waits.
+TEST_F(DispatcherTest, SettingsThatCannotBeWrittenAreToldInWords)
+{
+    init({"halvane"});
+    YSmartPtr<YMutableDictionary> info = YMutableDictionary::dictionary();
+    info->setObjectForKey(YNumber::numberWithInt(kYResultFileNoSpace), str("result"));
+    auto post = [&](const char* name) {
+        YNotificationCenter::defaultCenter()->postNotificationName(str(name), nullptr, name == std::string(
+                                                                       YAppSettings::kNotWrittenNotification)
+                                                                       ? info.get()
+                                                                       : nullptr);
+    };
+    // Dispatchers of earlier tests that were never ended still listen: count this one's part.
+    const size_t before = fake_->alerts().size();
+    post(YAppSettings::kNotWrittenNotification);
+    const size_t told = fake_->alerts().size() - before;
+    ASSERT_GE(told, 1u);
+    EXPECT_EQ(fake_->alerts().back().message, "Settings not saved");
+    EXPECT_EQ(fake_->alerts().back().informative.rfind("The settings could not be written: the disk is full. The "
+                                                       "changes are kept",
+                                                       0),
+              0u)
+        << fake_->alerts().back().informative;
+    // Not again while the writes keep failing; again once one succeeded in between.
+    post(YAppSettings::kNotWrittenNotification);
+    EXPECT_EQ(fake_->alerts().size(), before + told);
+    post(YAppSettings::kWrittenAgainNotification);
+    post(YAppSettings::kNotWrittenNotification);
+    EXPECT_EQ(fake_->alerts().size(), before + 2 * told);
+    dispatcher_->terminate();
+    post(YAppSettings::kWrittenAgainNotification);
+    post(YAppSettings::kNotWrittenNotification);
+    EXPECT_EQ(fake_->alerts().size(), before + 3 * told - 1) << "no alert once the program is quitting";
 }
 
 TEST_F(DispatcherTest, AnEmptyCommandLineQueuesNothing)

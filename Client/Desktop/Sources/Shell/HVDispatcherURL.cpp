@@ -23,6 +23,8 @@
 #include "RizuDuvadudova/YFileManager.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YResult.h"
+#include "RizuDuvadudova/YResultPosix.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YURL.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
@@ -31,6 +33,8 @@
 #include <cctype>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -296,14 +300,17 @@ void HVDispatcher::openFile(const YString* path)
     // connects after the question, and its entry is kept only when the user says so.
     YSmartPtr<YDictionary> heldBack;
     YSmartPtr<RFBServerSettings> entry = readConnectionFile(path, &heldBack);
-    if (!entry) return;
+    if (!entry) {
+        showUnreadableFile(path);
+        return;
+    }
     bool keep = false;
     const int64_t answer = confirmConnection(entry, heldBack, kOriginOutsideFile, &keep);
     if (answer < 0) return;
     if (answer == 1) RDPFileImport::applyHeldBack(entry, heldBack);
     if (keep && serverList_) {
         YLog(kHVDispatcherURLTag, this, kYLogLevelDebug, "keeping the file's entry, trying to connect.");
-        serverList_->saveServer(entry);
+        keepEntry(entry);
     } else {
         entry->setBool(true, YStr("settings.doNotSaveSettings"));
     }
@@ -330,6 +337,49 @@ YSmartPtr<RFBServerSettings> HVDispatcher::readConnectionFile(const YString* pat
     if (refusal) showURLError(refusal);
     if (result != 0 || !entry) return nullptr;
     return entry;
+}
+
+std::string HVDispatcher::connectionFileProblem(const YString* path)
+{
+    const std::string file = HVDispatcherURLUTF8(path);
+    const std::string extension = lower(extensionOf(file));
+    if (extension != "rdp" && extension != "vncloc")
+        return "it is no Remote Desktop (.rdp) or VNC location (.vncloc) file";
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) {
+        const char* reason = YResultReason(YResultPosix::lastError());
+        return reason ? reason : "it cannot be read";
+    }
+    if (S_ISDIR(info.st_mode)) return "it is a folder";
+    if (!S_ISREG(info.st_mode)) return "it is no regular file";
+    if (info.st_size == 0) return "it is empty";
+    // Both importers take the same largest file.
+    static_assert(RDPFileImport::kMaxFileSize == VNCLocationImport::kMaxFileSize);
+    if (static_cast<uint64_t>(info.st_size) > RDPFileImport::kMaxFileSize)
+        return "it is larger than 1 MB, far more than a connection file holds";
+    if (::access(file.c_str(), R_OK) != 0) {
+        const char* reason = YResultReason(YResultPosix::lastError());
+        return reason ? reason : "it cannot be read";
+    }
+    if (extension == "rdp") return "it names no computer to connect to (no \"full address\" line)";
+    return "it holds no VNC address (a property list whose \"URL\" is a vnc:// address with a host)";
+}
+
+void HVDispatcher::showUnreadableFile(const YString* path)
+{
+    std::string name = HVDispatcherURLUTF8(path);
+    name = name.substr(name.find_last_of('/') == std::string::npos ? 0 : name.find_last_of('/') + 1);
+    const std::string problem = connectionFileProblem(path);
+    YLog(kHVDispatcherURLTag, this, kYLogLevelWarn, "cannot open the file %s: %s.", HVDispatcherURLUTF8(path).c_str(),
+         problem.c_str());
+    const char* comment = "Alert - a file that cannot be opened";
+    YSmartPtr<YString> title = YString::stringWithFormat(
+        YLocalizedString("\u201C%s\u201D cannot be opened", comment)->UTF8String(), name.c_str());
+    YSmartPtr<YString> message =
+        YString::stringWithFormat(YLocalizedString("Halvane cannot read %s: %s.", comment)->UTF8String(),
+                                  HVDispatcherURLUTF8(path).c_str(), YLocalizedString(problem.c_str(), comment)->UTF8String());
+    if (YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance())
+        helper->runAlert(title, message, YStr("OK"), nullptr, 0);
 }
 
 YSmartPtr<RFBServerSettings> HVDispatcher::importConnectionFile(const YString* path)

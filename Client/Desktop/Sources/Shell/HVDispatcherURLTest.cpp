@@ -14,7 +14,10 @@
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ServerList/SSHServerSettings.h"
 #include "Engine/ServerList/ServerListTestSupport.h"
+#include "RizuDuvadudova/YArray.h"
+#include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YPropertyListWriter.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TestHome.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
@@ -129,7 +132,8 @@ TEST_F(DispatcherURLTest, ARecordingPlaysButDoesNotCountAsAUsableArgument)
 
 // A connection file the program is started with (the desktop's "Open With"), or handed before
 // its start-up has ended, asks once the main window had its turn and then connects; it becomes a
-// stored computer only when the user keeps it. A file the program cannot read opens nothing.
+// stored computer only when the user keeps it. A file the program cannot read opens nothing and is
+// named in an alert.
 TEST_F(DispatcherURLTest, AConnectionFileNamedAtStartUpAsksAndConnects)
 {
     const std::string rdp = file("office.rdp", "full address:s:127.0.0.1:9\r\nusername:s:bob\r\n");
@@ -142,11 +146,13 @@ TEST_F(DispatcherURLTest, AConnectionFileNamedAtStartUpAsksAndConnects)
     fake_->checkNextSuppressionButton();
     fake_->queueAlertAnswer(0);
     fake_->queueAlertAnswer(0);
+    fake_->queueAlertAnswer(0);
     const size_t alerts = fake_->alerts().size();
     dispatcher_->finishStartup();
-    ASSERT_EQ(fake_->alerts().size(), alerts + 2);
+    ASSERT_EQ(fake_->alerts().size(), alerts + 3);
     EXPECT_EQ(fake_->alerts()[alerts].message, "Connect to 127.0.0.1?");
     EXPECT_EQ(fake_->alerts()[alerts].suppression, "Keep this computer in the list");
+    EXPECT_EQ(fake_->alerts()[alerts + 1].message, "\u201Cnotes.txt\u201D cannot be opened");
     EXPECT_EQ(dispatcher_->serverList()->serverCount(), before + 1);
     ASSERT_EQ(dispatcher_->connections()->count(), 2u);
     EXPECT_EQ(utf8(opened(0)->address()), "127.0.0.1");
@@ -274,6 +280,49 @@ TEST_F(DispatcherURLTest, HeldBackParametersWaitForTheUsersAnswer)
     EXPECT_TRUE(opened()->sshTunnelSettings());
     YSmartPtr<HVCommonSettings> kept = dispatcher_->serverList()->storedServerWithUID(stored->serverUid());
     EXPECT_FALSE(YCastPtr<RFBServerSettings>(kept.get())->sshTunnelSettings());
+}
+
+// A file handed to the program that gives no entry gets an alert naming the file and what is
+// wrong with it; nothing connects and nothing is kept.
+TEST_F(DispatcherURLTest, AFileThatGivesNoEntryIsNamedInAnAlertWithWhatIsWrong)
+{
+    started();
+    const std::string good = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                             "<key>URL</key><string>vnc://127.0.0.1:5901</string></dict></plist>\n";
+    YSmartPtr<YData> array = YPropertyListWriter::binaryDataWithObject(YArray::arrayWithObject(str("vnc://x")));
+    const std::string binary(static_cast<const char*>(array->bytes()), array->length());
+    const std::string noAddress = "it holds no VNC address";
+    const struct {
+        std::string name;
+        std::string bytes;
+        const char* problem;
+    } cases[] = {
+        {"cut.vncloc", good.substr(0, good.size() / 2), noAddress.c_str()},
+        {"number.vncloc", "<plist version=\"1.0\"><dict><key>URL</key><integer>5</integer></dict></plist>",
+         noAddress.c_str()},
+        {"zeros.vncloc", std::string(4096, '\0'), noAddress.c_str()},
+        {"array.vncloc", binary, noAddress.c_str()},
+        {"huge.rdp", std::string(21 * 1024 * 1024, 'a'), "it is larger than 1 MB"},
+        {"empty.rdp", "", "it is empty"},
+        {"garbage.rdp", std::string("\x00\xff\x13garbage\n\n=:::", 15), "it names no computer to connect to"},
+        {"notes.txt", "full address:s:127.0.0.1\r\n", "it is no Remote Desktop (.rdp) or VNC location"},
+    };
+    const uint64_t stored = dispatcher_->serverList()->serverCount();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = file(c.name, c.bytes);
+        const size_t before = fake_->alerts().size();
+        dispatcher_->openFile(str(path));
+        ASSERT_EQ(fake_->alerts().size(), before + 1);
+        EXPECT_EQ(fake_->alerts().back().message, "\u201C" + c.name + "\u201D cannot be opened");
+        const std::string& text = fake_->alerts().back().informative;
+        EXPECT_NE(text.find(path), std::string::npos) << text;
+        EXPECT_NE(text.find(c.problem), std::string::npos) << text;
+    }
+    dispatcher_->openFile(str(testHome() + "/missing.vncloc"));
+    EXPECT_NE(fake_->alerts().back().informative.find("there is no such file or folder"), std::string::npos);
+    EXPECT_EQ(dispatcher_->serverList()->serverCount(), stored);
+    EXPECT_EQ(dispatcher_->connections()->count(), 0u);
 }
 
 TEST_F(DispatcherURLTest, ConnectionFilesImportByTheirExtensionInAnyCase)

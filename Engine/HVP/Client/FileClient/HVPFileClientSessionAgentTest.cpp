@@ -308,9 +308,12 @@ TEST_F(HVPFileClientSessionAgent, AUserCancelMidFileRemovesItAndTellsTheAgent)
     HVPFileSessionStatistics stats;
     ASSERT_TRUE(halvane::test::pumpUntil(
         [&] { return s.client->sessionStatistics(job.get(), &stats) == 0 && stats.bytesDone == 5; }));
-    ASSERT_TRUE(fs::exists(local_ + "/in/half"));
+    // Half of it is there, under a hidden name only.
+    ASSERT_FALSE(fs::exists(local_ + "/in/half"));
+    ASSERT_EQ(std::distance(fs::directory_iterator(local_ + "/in"), fs::directory_iterator()), 1);
     s.client->cancelJob(job.get());
     EXPECT_FALSE(fs::exists(local_ + "/in/half"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(local_ + "/in"), fs::directory_iterator()), 0);
     EXPECT_TRUE(s.session.agentLogged(R"("id": 0, "type": 64)"));
     // The agent's answer to the cancel removes the session; nothing was delivered.
     EXPECT_TRUE(halvane::test::pumpUntil([&] { return s.client->findJob(0) == nullptr; }));

@@ -475,11 +475,14 @@ TEST_F(HVPFileClientSessionTest, AUserCancelDeletesTheHalfWrittenFileAndTellsThe
     feedData("ab", id);
     feed(item(HVPFileMsgSessionCreateItem::kFile, "half", 10), id);
     feedData("abcde", id);
-    ASSERT_TRUE(fs::exists(folder_ + "/in/half"));
+    // Half of it is there, under a hidden name only.
+    ASSERT_FALSE(fs::exists(folder_ + "/in/half"));
+    ASSERT_EQ(std::distance(fs::directory_iterator(folder_ + "/in"), fs::directory_iterator()), 2);
     client_->cancelJob(job.get());
     EXPECT_EQ(sent(), std::vector<std::string>{"64"});
     EXPECT_FALSE(fs::exists(folder_ + "/in/half"));
     EXPECT_TRUE(fs::exists(folder_ + "/in/whole"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_ + "/in"), fs::directory_iterator()), 1);
     EXPECT_TRUE(
         log.contains("HVPFileClient", 3, "removing last job incomplete file " + folder_ + "/in/half"));
     feedData("fghij", id);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,7 +86,7 @@ YResult HVPFileReceiveTree::createFolder(const YString* name, YDictionary* attri
 {
     std::string component;
     if (!isOneComponent(name, &component)) return kYResultInvalidArguments;
-    completeFile();
+    if (YResult completed = completeFile(); completed != 0) return completed;
     if (mkdirat(top(), component.c_str(), kOwnerWhileFilling) != 0) return creationResult();
     const int fd = openat(top(), component.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return YResultPosix::lastError();
@@ -114,7 +115,7 @@ YResult HVPFileReceiveTree::createLink(const YString* name, const YString* targe
     if (!isOneComponent(name, &component)) return kYResultInvalidArguments;
     const char* destination = target ? target->UTF8String() : nullptr;
     if (!destination || !*destination) return kYResultInvalidArguments;
-    completeFile();
+    if (YResult completed = completeFile(); completed != 0) return completed;
     if (symlinkat(destination, top(), component.c_str()) != 0) return creationResult();
     // A link's own dates; its mode means nothing here.
     const timespec times[2] = {timeOf(attributes, kYFileManagerAccessDate),
@@ -128,17 +129,40 @@ YResult HVPFileReceiveTree::createFile(const YString* name, int64_t size, YDicti
 {
     std::string component;
     if (!isOneComponent(name, &component) || size < 0) return kYResultInvalidArguments;
-    completeFile();
-    const int fd = openat(top(), component.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (YResult completed = completeFile(); completed != 0) return completed;
+    // The name is refused at once when it is taken, as it would be at the end.
+    struct stat info {};
+    if (fstatat(top(), component.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return kYResultFileExists;
+    std::string partial;
+    const int fd = createPartialFile(&partial);
     if (fd < 0) return creationResult();
     (void)fchmod(fd, permissions(attributes, 0644));
     file_ = fd;
     fileName_ = component;
+    partialName_ = partial;
     fileSize_ = size;
     fileWritten_ = 0;
     fileAttributes_ = attributes;
-    if (size == 0) completeFile();
+    if (size == 0) return completeFile();
     return 0;
+}
+
+int HVPFileReceiveTree::createPartialFile(std::string* name) const
+{
+    // Short, so that it fits wherever the final name does; hidden, so that nobody opens it half-made.
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        uint8_t random[8] = {};
+        if (getentropy(random, sizeof random) != 0) return -1;
+        std::string candidate = ".hvpart-";
+        for (uint8_t byte : random) candidate += kLetters[byte % (sizeof kLetters - 1)];
+        const int fd = openat(top(), candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) {
+            *name = candidate;
+            return fd;
+        }
+    }
+    return -1;
 }
 
 YResult HVPFileReceiveTree::writeData(const uint8_t* bytes, uint64_t length)
@@ -149,18 +173,23 @@ YResult HVPFileReceiveTree::writeData(const uint8_t* bytes, uint64_t length)
     while (done < length) {
         const ssize_t wrote = ::write(file_, bytes + done, length - done);
         if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) return kYResultIncomplete;
+        // A full disk says so, rather than that the file came short.
+        if (wrote < 0) {
+            const YResult failed = YResultPosix::lastError();
+            return failed < 0 && failed != kYResultFail ? failed : kYResultIncomplete;
+        }
+        if (wrote == 0) return kYResultIncomplete;
         done += static_cast<uint64_t>(wrote);
     }
     fileWritten_ += static_cast<int64_t>(length);
-    if (fileWritten_ == fileSize_) completeFile();
+    if (fileWritten_ == fileSize_) return completeFile();
     return 0;
 }
 
 YResult HVPFileReceiveTree::levelUp()
 {
     if (folders_.empty()) return kYResultNoPermission;
-    completeFile();
+    if (YResult completed = completeFile(); completed != 0) return completed;
     Folder folder = folders_.back();
     folders_.pop_back();
     folderPath_.resize(folder.pathLength);
@@ -205,7 +234,7 @@ void HVPFileReceiveTree::discardCurrentFile()
     ::close(file_);
     file_ = -1;
     fileAttributes_ = nullptr;
-    (void)unlinkat(top(), fileName_.c_str(), 0);
+    (void)unlinkat(top(), partialName_.c_str(), 0);
 }
 
 void HVPFileReceiveTree::abandon()
@@ -227,19 +256,23 @@ std::string HVPFileReceiveTree::currentFilePath() const
     return folder.empty() ? fileName_ : folder + "/" + fileName_;
 }
 
-void HVPFileReceiveTree::completeFile()
+YResult HVPFileReceiveTree::completeFile()
 {
-    if (file_ < 0) return;
+    if (file_ < 0) return 0;
     applyDates(file_, fileAttributes_.get());
-    ::close(file_);
+    YResult result = ::close(file_) == 0 ? 0 : YResultPosix::lastError();
     file_ = -1;
     fileAttributes_ = nullptr;
+    // The file takes its name only whole, and never over an item made meanwhile.
+    if (result == 0 && renameat2(top(), partialName_.c_str(), top(), fileName_.c_str(), RENAME_NOREPLACE) != 0)
+        result = creationResult();
+    if (result != 0) (void)unlinkat(top(), partialName_.c_str(), 0);
+    return result;
 }
 
 void HVPFileReceiveTree::closeAll()
 {
-    if (file_ >= 0) ::close(file_);
-    file_ = -1;
+    discardCurrentFile();
     for (Folder& folder : folders_)
         if (folder.fd >= 0) ::close(folder.fd);
     folders_.clear();

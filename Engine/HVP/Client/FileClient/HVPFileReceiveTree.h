@@ -39,8 +39,11 @@ public:
     YResult createLink(const YString* name, const YString* target, const YDictionary* attributes);
     // The file becomes the current one; a previous one is completed.
     YResult createFile(const YString* name, int64_t size, YDictionary* attributes);
+    // The file is written under a hidden temporary name in its folder and takes its own name
+    // once complete (-503 then when something has taken it meanwhile).
     // Appends to the current file: -506 without one, -4 past its announced size (nothing
-    // written), -6 for a short write. The file is complete, and no longer current, at its size.
+    // written), the errno result of a failed write (-509 for a full disk), -6 for a write that
+    // took nothing. The file is complete, renamed, and no longer current at its size.
     YResult writeData(const uint8_t* bytes, uint64_t length);
     // Leaves the folder entered last, applying its mode and dates; -8 at the top. The folder left
     // to cannot be opened again (kYResultFileNotFound when it is no longer the one made): that error.
@@ -83,7 +86,10 @@ private:
     int top() const { return folders_.empty() ? root_ : folders_.back().fd; }
     // Opens the folder now on top again through ".." of the one just left (still open).
     YResult reopenTop(int below);
-    void completeFile();
+    // Closes the current file and gives it its name; 0, or why it could not (it is then gone).
+    YResult completeFile();
+    // Opens a new hidden file in the folder being filled: its descriptor, or -1 (errno set).
+    int createPartialFile(std::string* name) const;
     void closeAll();
 
     int root_ = -1;
@@ -91,6 +97,8 @@ private:
     std::string folderPath_;
     int file_ = -1;
     std::string fileName_;
+    // The hidden name the current file has while it fills.
+    std::string partialName_;
     int64_t fileSize_ = 0;
     int64_t fileWritten_ = 0;
     YSmartPtr<YDictionary> fileAttributes_;

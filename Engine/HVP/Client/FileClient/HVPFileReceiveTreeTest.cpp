@@ -10,6 +10,7 @@
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "Tests/Support/DescriptorLimit.h"
+#include "Tests/Support/SmallDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -193,7 +195,7 @@ TEST_F(HVPFileReceiveTreeTest, DataAndLevelsOutOfPlaceFail)
     EXPECT_EQ(tree_.writeData(bytes, 1), kYResultFileNotFound);
     ASSERT_EQ(tree_.createFile(YStr("f").get(), 3, nullptr), 0);
     EXPECT_EQ(tree_.writeData(bytes, 4), kYResultOverflow);
-    EXPECT_EQ(fs::file_size(destination_ / "f"), 0u);
+    EXPECT_FALSE(fs::exists(destination_ / "f")) << "not under its name before it is whole";
     EXPECT_EQ(tree_.writeData(bytes, 2), 0);
     EXPECT_TRUE(tree_.hasCurrentFile());
     EXPECT_EQ(tree_.writeData(bytes, 1), 0);
@@ -214,6 +216,44 @@ TEST_F(HVPFileReceiveTreeTest, AbandoningDeletesTheHalfWrittenFile)
     EXPECT_EQ(contents(destination_ / "d" / "done"), "all");
     EXPECT_FALSE(fs::exists(destination_ / "d" / "half"));
     EXPECT_EQ(tree_.depth(), 0);
+}
+
+// A file being filled has a hidden name of its own in its folder and takes its name only whole;
+// a name taken meanwhile is never written over.
+TEST_F(HVPFileReceiveTreeTest, AFileTakesItsNameOnlyWhenWhole)
+{
+    ASSERT_EQ(tree_.createFile(YStr("report.pdf").get(), 6, nullptr), 0);
+    ASSERT_EQ(tree_.writeData(reinterpret_cast<const uint8_t*>("abc"), 3), 0);
+    EXPECT_FALSE(fs::exists(destination_ / "report.pdf"));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(destination_)) names.push_back(entry.path().filename());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].rfind(".hvpart-", 0), 0u) << names[0];
+    ASSERT_EQ(tree_.writeData(reinterpret_cast<const uint8_t*>("def"), 3), 0);
+    EXPECT_EQ(contents(destination_ / "report.pdf"), "abcdef");
+    EXPECT_EQ(std::distance(fs::directory_iterator(destination_), fs::directory_iterator()), 1);
+
+    ASSERT_EQ(tree_.createFile(YStr("late").get(), 2, nullptr), 0);
+    std::ofstream(destination_ / "late") << "mine";
+    EXPECT_EQ(tree_.writeData(reinterpret_cast<const uint8_t*>("xy"), 2), kYResultFileExists);
+    EXPECT_EQ(contents(destination_ / "late"), "mine");
+    EXPECT_EQ(std::distance(fs::directory_iterator(destination_), fs::directory_iterator()), 2);
+}
+
+// A disk that fills up says so, and leaves neither the final name nor the hidden one behind.
+TEST_F(HVPFileReceiveTreeTest, AFullDiskIsToldAndLeavesNothing)
+{
+    halvane::test::SmallDisk disk((base_ / "small").string(), 64 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.error();
+    ASSERT_EQ(tree_.open((base_ / "small").string()), 0);
+    const std::string block(16 * 1024, 'z');
+    ASSERT_EQ(tree_.createFile(YStr("big").get(), 1024 * 1024, nullptr), 0);
+    YResult result = 0;
+    for (int i = 0; i < 64 && result == 0; ++i)
+        result = tree_.writeData(reinterpret_cast<const uint8_t*>(block.data()), block.size());
+    EXPECT_EQ(result, kYResultFileNoSpace);
+    tree_.discardCurrentFile();
+    EXPECT_EQ(std::distance(fs::directory_iterator(base_ / "small"), fs::directory_iterator()), 0);
 }
 
 namespace {

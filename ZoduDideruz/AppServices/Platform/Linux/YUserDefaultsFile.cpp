@@ -11,11 +11,13 @@
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YMutableData.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
+#include "RizuDuvadudova/YNotificationCenter.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YPropertyList.h"
 #include "RizuDuvadudova/YPropertyListWriter.h"
 #include "RizuDuvadudova/YResult.h"
 #include "ZoduDideruz/AppServices/Platform/Linux/YConfigHome.h"
+#include "ZoduDideruz/AppServices/YAppSettings.h"
 #include "ZoduDideruz/AppServices/YFileReplacement.h"
 
 #include <cerrno>
@@ -89,6 +91,8 @@ YUserDefaultsFile::YUserDefaultsFile(const YString* path)
 
 YUserDefaultsFile::~YUserDefaultsFile()
 {
+    // Nobody is left to tell of a failure now: the log line is all.
+    quiet_ = true;
     if (dirty_) synchronize();
 }
 
@@ -224,11 +228,26 @@ YResult YUserDefaultsFile::synchronize()
     YResult result = writeFile(manager.get());
     if (result == kYResultOK) {
         dirty_ = false;
+        if (failing_ && !quiet_) post(YAppSettings::kWrittenAgainNotification, result);
+        failing_ = false;
         return result;
     }
+    const char* reason = YResultReason(result);
     YLog(kYUserDefaultsFileTag, this, kYLogLevelWarn, "cannot write the settings to %s: %s.",
-         path_ ? path_->fileSystemRepresentation() : "(no path)", YResultMessage(result));
+         path_ ? path_->fileSystemRepresentation() : "(no path)", reason ? reason : YResultMessage(result));
+    if (!quiet_) post(YAppSettings::kNotWrittenNotification, result);
+    failing_ = true;
     return result;
+}
+
+void YUserDefaultsFile::post(const char* name, YResult result) const
+{
+    YSmartPtr<YMutableDictionary> info = YMutableDictionary::dictionary();
+    if (path_) info->setObjectForKey(path_, YString::stringWithUTF8String("path"));
+    info->setObjectForKey(YNumber::numberWithInt(result), YString::stringWithUTF8String("result"));
+    // No sender: the file may be going away when its last pending changes fail.
+    YNotificationCenter::defaultCenter()->postNotificationNameOnMainThread(
+        YString::stringWithUTF8String(name), nullptr, info);
 }
 
 YResult YUserDefaultsFile::writeFile(YFileManager* manager)

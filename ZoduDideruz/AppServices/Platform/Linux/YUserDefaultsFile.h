@@ -47,7 +47,8 @@ public:
     YSmartPtr<YDictionary> dictionaryRepresentation() const;
 
     // 0 when nothing was pending or the file was replaced; the negative code of the failing step
-    // otherwise (the old file then stays whole and the changes stay pending).
+    // otherwise (the old file then stays whole and the changes stay pending). Failures, and the
+    // success that ends them, are posted as YAppSettings' notifications say.
     YResult synchronize();
 
     YSmartPtr<YString> path() const { return path_; }
@@ -64,12 +65,17 @@ private:
     // Moves the damaged file out of the way; false when it could not be moved.
     bool keepDamagedFile(const char* reason);
     YResult writeFile(YFileManager* manager);
+    void post(const char* name, YResult result) const;
 
     mutable std::recursive_mutex mutex_;
     YSmartPtr<YString> path_;
     YSmartPtr<YMutableDictionary> values_;
     YSmartPtr<YString> keptCopyPath_;
     bool dirty_ = false;
+    // The last write failed: its success is posted.
+    bool failing_ = false;
+    // Released: nobody is left to tell.
+    bool quiet_ = false;
     // A damaged file that could not be moved aside: replacing it would lose it.
     bool writeBlocked_ = false;
 };

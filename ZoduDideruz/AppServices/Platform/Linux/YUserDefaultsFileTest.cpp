@@ -1,12 +1,17 @@
 #include "ZoduDideruz/AppServices/Platform/Linux/YUserDefaultsFile.h"
 
 #include "RizuDuvadudova/YDictionary.h"
+#include "RizuDuvadudova/YNotificationCenter.h"
+#include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YPropertyListWriter.h"
 #include "RizuDuvadudova/YResult.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/RunLoopPump.h"
+#include "Tests/Support/SmallDisk.h"
 #include "Tests/Support/TestHome.h"
 #include "ZoduDideruz/AppServices/AppServicesTestSupport.h"
+#include "ZoduDideruz/AppServices/YAppSettings.h"
 #include "ZoduDideruz/AppServices/YFileReplacement.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +128,53 @@ TEST_F(YUserDefaultsFileTest, AFailedReplacementKeepsTheOldFileAndThePendingChan
     ASSERT_TRUE(defaults->setObjectForKey(str("v"), str("k")));
     EXPECT_LT(defaults->synchronize(), 0);
     EXPECT_EQ(readFile(folder), "a file");
+}
+
+// Collects the results posted as "not written" and "written again", in order.
+class NotWrittenRecorder : public YObject {
+public:
+    NotWrittenRecorder()
+    {
+        for (const char* name : {YAppSettings::kNotWrittenNotification, YAppSettings::kWrittenAgainNotification})
+            YNotificationCenter::defaultCenter()->addObserver(YMakeSelectorMethod(this, &NotWrittenRecorder::received),
+                                                              str(name), nullptr);
+    }
+    ~NotWrittenRecorder() override { YNotificationCenter::defaultCenter()->removeObserver(this, nullptr, nullptr); }
+    void received(YNotification* notification)
+    {
+        auto* code = YCastPtr<YNumber>(notification->userInfo()->objectForKey(str("result").get()));
+        results.push_back(code ? code->intValue() : 99);
+    }
+    std::vector<YResult> results;
+};
+
+TEST_F(YUserDefaultsFileTest, AFullDiskIsToldInWordsAndTheChangeWaitsForTheNextWrite)
+{
+    halvane::test::SmallDisk disk(folder, 256 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.error();
+    YSmartPtr<YUserDefaultsFile> defaults = openDefaults();
+    ASSERT_TRUE(defaults->setObjectForKey(str("first"), str("key")));
+    ASSERT_EQ(defaults->synchronize(), kYResultOK);
+    ASSERT_TRUE(disk.fill());
+    halvane::test::pumpPending(); // what earlier tests posted
+    YSmartPtr<NotWrittenRecorder> recorder = YMake<NotWrittenRecorder>();
+    ASSERT_TRUE(defaults->setObjectForKey(str("second"), str("key")));
+    {
+        halvane::test::LogCapture log;
+        EXPECT_EQ(defaults->synchronize(), kYResultFileNoSpace);
+        EXPECT_TRUE(log.contains("AppSettings", 1, ": the disk is full."));
+    }
+    ASSERT_TRUE(defaults->setObjectForKey(str("third"), str("key")));
+    EXPECT_EQ(defaults->synchronize(), kYResultFileNoSpace);
+    fs::remove(folder + "/.filler");
+    EXPECT_EQ(defaults->synchronize(), kYResultOK);
+    EXPECT_TRUE(halvane::test::pumpUntil([&] { return recorder->results.size() >= 3; }, 5.0));
+    halvane::test::pumpPending();
+    EXPECT_EQ(recorder->results, (std::vector<YResult>{kYResultFileNoSpace, kYResultFileNoSpace, kYResultOK}));
+    YSmartPtr<YObject> kept = openDefaults()->objectForKey(str("key").get());
+    auto* text = YCastPtr<YString>(kept.get());
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->isEqualToString(str("third")));
 }
 
 TEST_F(YUserDefaultsFileTest, PendingChangesAreWrittenWhenReleasedAndTheFolderIsMade)

@@ -23,12 +23,15 @@
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YLogger.h"
 #include "RizuDuvadudova/YNumber.h"
+#include "RizuDuvadudova/YResult.h"
 #include "RizuDuvadudova/YRunLoop.h"
 #include "RizuDuvadudova/YString.h"
 #include "RizuDuvadudova/YTime.h"
 #include "RizuDuvadudova/YURL.h"
 #include "ZoduDideruz/AppServices/YCommandLine.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -68,9 +71,69 @@ std::string failureText(int32_t code)
         return "authentication failed";
     case MHVRemoteConnectionRDP::kResultTlsError:
         return "the secure connection to the server failed";
+    case kYResultRFBClientAddressResolveError:
+        return "the address of the host cannot be found";
+    case kYResultRFBClientConnectionTimeout:
+        return "the connection timed out";
+    case kYResultSocketHostDown:
+        return "the host is down";
+    case kYResultNetworkDown:
+        return "the network is down";
     default:
-        return "the connection failed (error " + std::to_string(code) + ")";
+        break;
     }
+    // The code itself goes to the log only: the line is for people.
+    YLog("Screenshot", nullptr, kYLogLevelWarn, "the session failed with %d.", int(code));
+    if (const char* reason = YResultReason(code)) return std::string("the connection failed: ") + reason;
+    return "the connection failed";
+}
+
+constexpr size_t kLongestHostName = 253;
+
+// The port the URL's text names, or -1 without one (the text read as far as its authority).
+long long namedPort(const std::string& url)
+{
+    size_t start = url.find("://");
+    if (start == std::string::npos) return -1;
+    start += 3;
+    size_t end = url.find_first_of("/?#", start);
+    std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (size_t at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
+    size_t colon = authority.rfind(':');
+    if (colon == std::string::npos || authority.find(']', colon) != std::string::npos) return -1;
+    if (!authority.empty() && authority[0] != '[' && authority.find(':') != colon) return -1;
+    std::string digits = authority.substr(colon + 1);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return -1;
+    // Any number of more than six digits is out of range; only its being so matters.
+    return digits.size() > 6 ? 1000000 : std::stoll(digits);
+}
+
+// Why the URL cannot name a server this job can reach, or "".
+std::string urlRefusal(const std::string& url, const YURL* parsed)
+{
+    if (long long port = namedPort(url); port == 0 || port > 65535)
+        return "the port is outside 1 to 65535";
+    YSmartPtr<YString> host = parsed ? parsed->host() : nullptr;
+    if (host && host->length() > kLongestHostName)
+        return "the host name is longer than " + std::to_string(kLongestHostName) + " characters";
+    return "";
+}
+
+// What the URL reader said about the URL, in its words; "" when it said nothing readable.
+std::string urlErrorText(const YError* error)
+{
+    YSmartPtr<YDictionary> info = error ? error->userInfo() : nullptr;
+    YSmartPtr<YString> text =
+        info ? info->stringForKey(YString::stringWithUTF8String(kYErrorHumanReadableTag)) : nullptr;
+    if (!text) return "";
+    std::string line = text->UTF8String();
+    for (char& c : line)
+        if (c == '\n' || c == '\r') c = ' ';
+    // "Host is not set" reads as the rest of a sentence.
+    if (!line.empty() && line.size() > 1 && std::isupper(static_cast<unsigned char>(line[0])) &&
+        std::islower(static_cast<unsigned char>(line[1])))
+        line[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(line[0])));
+    return line;
 }
 
 } // namespace
@@ -86,6 +149,24 @@ void* HVScreenshotCommand::cast(YClassName name) const
 {
     if (name == kClassName) return self();
     return YObject::cast(name);
+}
+
+std::string HVScreenshotCommand::shownURL() const
+{
+    // A URL as long as a page would bury the reason; its password is never shown.
+    constexpr size_t kLongestShown = 120;
+    std::string shown = url_;
+    if (size_t start = shown.find("://"); start != std::string::npos) {
+        start += 3;
+        const size_t end = std::min(shown.find_first_of("/?#", start), shown.size());
+        const size_t at = shown.rfind('@', end);
+        const size_t colon = at != std::string::npos && at >= start ? shown.find(':', start) : std::string::npos;
+        if (colon != std::string::npos && colon < at) shown.replace(colon + 1, at - colon - 1, "***");
+    }
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    if (shown.size() > kLongestShown) shown = shown.substr(0, kLongestShown) + "...";
+    return shown;
 }
 
 void HVScreenshotCommand::fail(const std::string& line)
@@ -115,17 +196,22 @@ int HVScreenshotCommand::run(double timeout)
         fail(playbackFailure);
         return status_;
     }
+    if (!recording_.isPlayback()) {
+        if (const std::string refusal = urlRefusal(url_, url.get()); !refusal.empty()) {
+            fail("cannot use the URL \"" + shownURL() + "\": " + refusal);
+            return status_;
+        }
+    }
     if (!settings) {
-        YSmartPtr<YString> reason = error ? error->description() : nullptr;
-        fail("cannot read the URL \"" + url_ + "\"" +
-             (reason ? std::string(": ") + reason->UTF8String() : ""));
+        const std::string reason = urlErrorText(error.get());
+        fail("cannot read the URL \"" + shownURL() + "\"" + (reason.empty() ? "" : ": " + reason));
         return status_;
     }
     RFBSettings* vnc = YCastPtr<RFBSettings>(settings.get());
     RDPSettings* rdp = YCastPtr<RDPSettings>(settings.get());
     HVPSettings* hvp = YCastPtr<HVPSettings>(settings.get());
     if (!vnc && !rdp && !hvp) {
-        fail("the URL \"" + url_ + "\" does not name a VNC or RDP server or an HVP agent");
+        fail("the URL \"" + shownURL() + "\" does not name a VNC or RDP server or an HVP agent");
         return status_;
     }
     if (!hvp && recording_.isRecording()) {

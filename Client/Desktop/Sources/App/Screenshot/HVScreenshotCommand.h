@@ -87,6 +87,8 @@ private:
     // 32 bits a pixel on the wire and in the framebuffer.
     static void askForFullColour(RFBSettings* entry);
     void fail(const std::string& line);
+    // The URL as a failure line shows it: password masked, control characters replaced, cut short.
+    std::string shownURL() const;
     bool addHandlers();
     // SSH (HVScreenshotCommandSSH.cpp): the tunnel's host key question, and the line that tells
     // why a host key was refused.

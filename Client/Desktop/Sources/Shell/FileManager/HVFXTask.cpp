@@ -151,9 +151,6 @@ YSmartPtr<YString> HVFXErrorSentence(YResult code)
     case kYResultInvalidArguments: text = "the name is not allowed"; break;
     case kYResultIncomplete: text = "a file arrived incomplete"; break;
     case kYResultNotImplemented: text = "the remote computer does not support this"; break;
-    case kYResultFileAccessDenied:
-    case kYResultFileInsufficientPermissions:
-    case kYResultNoPermission: text = "permission was denied"; break;
     case kYResultNotFound: text = "the remote computer no longer knows this operation"; break;
     case kYResultInsufficientData:
     case kYResultBadDescriptor: text = "the remote computer's answer could not be read"; break;
@@ -161,15 +158,7 @@ YSmartPtr<YString> HVFXErrorSentence(YResult code)
     case kYResultSocketResetByPeer:
     case kYResultBrokenPipe:
     case kYResultSocketNotConnected: text = "the connection was interrupted"; break;
-    case kYResultFileIOError: text = "the disk could not be read or written"; break;
-    case kYResultFileBusy: text = "the item is in use"; break;
-    case kYResultFileExists: text = "an item of that name already exists"; break;
-    case kYResultFileReadOnlyFS: text = "the disk is read-only"; break;
-    case kYResultFileNotFound: text = "there is no such file or folder"; break;
-    case kYResultFileQuotaExceeded: text = "the disk quota is exceeded"; break;
-    case kYResultFileTooLarge: text = "the file is too large"; break;
-    case kYResultFileNoSpace: text = "the disk is full"; break;
-    default: break;
+    default: text = YResultReason(code); break;
     }
     if (text) return YLocalizedString(text, context);
     YSmartPtr<YString> format = YLocalizedString("an unexpected error occurred (%d)", context);

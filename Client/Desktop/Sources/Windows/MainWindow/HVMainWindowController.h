@@ -159,6 +159,11 @@ public:
     YSmartPtr<YString> currentScannerUID() const;
     // The sheet saying that the named computer offers no connection to open.
     void showNoConnectionAlert(const YString* computerName);
+    // Saves the entry through the list; a failure gets the sheet below. False when not saved.
+    bool saveServer(HVCommonSettings* settings);
+    // The sheet saying that these entries were not saved and why (the failing write's code),
+    // and that their changes are kept and saved again.
+    void showNotSavedAlert(const std::vector<YSmartPtr<HVCommonSettings>>& entries, YResult result);
 
 private:
     YSmartPtr<HVDispatcher> dispatcher() const;

@@ -3,6 +3,7 @@
 
 #include "Client/Desktop/Sources/Shell/HVConnection.h"
 #include "Client/Desktop/Sources/Shell/HVDispatcher.h"
+#include "Client/Desktop/Sources/Shell/HVSaveFailureText.h"
 #include "Client/Desktop/Sources/Windows/MainWindow/HVMainWindowBridge.h"
 #include "Client/Desktop/Sources/Windows/MainWindow/HVMainWindowController.h"
 #include "Client/Desktop/Sources/Windows/ServerSettings/HVServerSettingsController.h"
@@ -18,6 +19,7 @@
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNumber.h"
+#include "RizuDuvadudova/YResult.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 
 #include <string>
@@ -72,6 +74,25 @@ void HVMainWindowController::showNoConnectionAlert(const YString* computerName)
                                 "control.",
                                 comment),
                YLocalizedString("OK", comment), nullptr, 0, {});
+}
+
+bool HVMainWindowController::saveServer(HVCommonSettings* settings)
+{
+    HVServerList* list = serverList();
+    if (!settings || !list) return false;
+    const YResult result = list->saveServer(settings);
+    if (result == kYResultOK) return true;
+    showNotSavedAlert({YSmartPtr<HVCommonSettings>(settings)}, result);
+    return false;
+}
+
+void HVMainWindowController::showNotSavedAlert(const std::vector<YSmartPtr<HVCommonSettings>>& entries,
+                                               YResult result)
+{
+    if (entries.empty()) return;
+    YSmartPtr<YString> title = HVSaveFailureText::title(entries[0]->name().get(), entries.size());
+    YSmartPtr<YString> message = HVSaveFailureText::message(HVMainWindowNameList(entries).get(), result);
+    beginAlert(title, message, YLocalizedString("OK", "[Desktop] Main Window - an entry not saved"), nullptr, 3, {});
 }
 
 // New entries and the editor.
@@ -177,7 +198,7 @@ void HVMainWindowController::serverSettingsControllerDidFinish(HVServerSettingsC
         const YNumber* number = YCastPtr<YNumber>(flag.get());
         const bool doNotSave = number && number->boolValue();
         if (settings && !doNotSave && serverList()) {
-            serverList()->saveServer(settings);
+            saveServer(settings);
             selectServer(settings->serverUid().get());
         }
     } else {
@@ -204,7 +225,7 @@ void HVMainWindowController::duplicateServer(HVCommonSettings* settings)
     if (!copy || !serverList()) return;
     copy->setName(serverList()->uniqueServerName(settings->name().get(), nullptr).get());
     copy->generateServerUid();
-    serverList()->saveServer(copy);
+    saveServer(copy);
 }
 
 // Removal.

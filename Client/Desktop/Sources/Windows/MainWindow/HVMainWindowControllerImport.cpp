@@ -231,6 +231,8 @@ int64_t HVMainWindowController::importComputersFromFolder(const YString* folder,
     if (!list || !folder) return 0;
     const std::string base = HVMainWindowImportUTF8(folder);
     int64_t added = 0;
+    std::vector<YSmartPtr<HVCommonSettings>> unsaved;
+    YResult failure = kYResultOK;
     for (const std::string& name : HVMainWindowImportNames(base, ".hvserver")) {
         YSmartPtr<YData> data = HVMainWindowImportRead(base + "/" + name);
         YSmartPtr<HVCommonSettings> entry = data ? list->settingsFromFileData(data, nullptr) : nullptr;
@@ -242,9 +244,15 @@ int64_t HVMainWindowController::importComputersFromFolder(const YString* folder,
         // An entry already stored under the UID stays; the import becomes an entry of its own.
         if (list->storedServerWithUID(entry->serverUid()) && entry->generateServerUid() != kYResultOK) continue;
         entry->setName(list->uniqueServerName(entry->name(), entry->serverUid()));
-        list->saveServer(entry);
+        // One failed write (a full disk) does not stop the rest: each entry is kept in the list
+        // and the user hears once of all that were not written.
+        if (YResult saved = list->saveServer(entry); saved != kYResultOK) {
+            unsaved.push_back(entry);
+            failure = saved;
+        }
         ++added;
     }
+    showNotSavedAlert(unsaved, failure);
     YLog(kHVMainWindowImportTag, this, kYLogLevelDebug, "imported %d computers from a folder.", int(added));
     return added;
 }

@@ -16,6 +16,7 @@
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLog.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/SmallDisk.h"
 
 using namespace halvane::test;
 using namespace halvane::test::mainwindow;
@@ -246,6 +247,29 @@ TEST_F(MainWindowControllerTest, AnEditedEntryOutsideTheShownGroupIsSelectedInAl
     editor->settings()->setName(YStr("Dropped"));
     finishEditor(false);
     EXPECT_EQ(utf8(list()->storedServerWithUID(entry->serverUid())->name().get()), "Renamed");
+}
+
+TEST_F(MainWindowControllerTest, AnEditThatCannotBeWrittenIsToldOnTheWindowAndKept)
+{
+    YSmartPtr<HVCommonSettings> entry = storedEntry("Loose");
+    ASSERT_TRUE(window());
+    SmallDisk disk(utf8(dispatcher_->applicationDataFolder()) + "/servers", 256 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.error();
+    ASSERT_TRUE(disk.setReadOnly(true));
+    controller_->editServer(entry);
+    HVServerSettingsController* editor = openEditor();
+    editor->settings()->setName(YStr("Renamed"));
+    finishEditor(true);
+    ASSERT_TRUE(fake_->hasPendingAlertSheet());
+    EXPECT_EQ(openAlert().message, "\u201CRenamed\u201D was not saved");
+    EXPECT_NE(openAlert().informative.find("Renamed: the disk is read-only."), std::string::npos)
+        << openAlert().informative;
+    // The list keeps the change, to be written with the next one.
+    EXPECT_EQ(utf8(list()->storedServerWithUID(entry->serverUid())->name().get()), "Renamed");
+    EXPECT_EQ(list()->unsavedServerUIDs()->count(), 1u);
+    fake_->answerAlertSheet(0);
+    ASSERT_TRUE(disk.setReadOnly(false));
+    EXPECT_EQ(list()->saveUnsavedServers(), kYResultOK);
 }
 
 // The editor opened for a session that waits for its settings: accepted, the session is

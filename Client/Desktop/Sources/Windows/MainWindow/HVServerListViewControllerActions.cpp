@@ -386,6 +386,9 @@ void HVServerListViewController::serverSetName(const YString* serverUid, const Y
     YSmartPtr<YString> old = copy->name();
     if ((old && name && old->isEqual(name)) || (!old && !name)) return;
     copy->setName(name);
-    list->saveServer(copy);
+    if (YSmartPtr<HVMainWindowController> main = HVMainWindowController::sharedController())
+        main->saveServer(copy);
+    else
+        list->saveServer(copy);
     reloadSelection();
 }
