@@ -23,8 +23,8 @@ namespace {
 
 const char* const kPaneTag = "FXController";
 
-// The keys of the row dictionaries, made once: a listing makes and reads many rows, and a key
-// string made at every use cost more than the rows themselves.
+// The keys of the row dictionaries, made once: a listing makes and reads many rows, and making a
+// key string at every use was a large part of its cost.
 struct RowKeys {
     YSmartPtr<YString> name = YString::stringWithUTF8String("name");
     YSmartPtr<YString> type = YString::stringWithUTF8String("type");
@@ -209,14 +209,13 @@ YSmartPtr<YMutableArray> sortedRows(const YArray* rows, const std::vector<PaneRo
 {
     const uint64_t count = orders.size();
     const bool byText = sharesList || !bySize;
+    const auto textOf = [sharesList](const PaneRowOrder& order) { return sharesList ? order.nativePath : order.name; };
     uint64_t units = 0;
-    for (const PaneRowOrder& order : orders) {
-        const YString* text = sharesList ? order.nativePath : order.name;
-        if (byText && text) units += text->length();
-    }
+    for (const PaneRowOrder& order : orders)
+        if (byText && textOf(order)) units += textOf(order)->length();
     FoldedTexts folded(byText ? count : 0, units);
     for (const PaneRowOrder& order : orders)
-        if (byText) folded.add(sharesList ? order.nativePath : order.name);
+        if (byText) folded.add(textOf(order));
     // What moves in the sort, many times over: the row's index with its folded text beside it, so
     // that comparing by name reads nothing else.
     struct Sorted {
@@ -355,7 +354,8 @@ void HVFXPane::sortRows()
 {
     std::vector<PaneRowOrder> orders;
     orders.reserve(rows->count());
-    for (uint64_t i = 0; i < rows->count(); ++i) orders.push_back(orderOfRow(YCastPtr<YDictionary>(rows->objectAtIndex(i))));
+    for (uint64_t i = 0; i < rows->count(); ++i)
+        orders.push_back(orderOfRow(YCastPtr<YDictionary>(rows->objectAtIndex(i))));
     rows = sortedRows(rows.get(), orders, !currentFolder, sortKey == 0, sortAscending != 0);
 }
 
