@@ -285,13 +285,6 @@ TEST(HVFXLargeTransferWarning, StartsAboveOneMebibyte)
 
 namespace {
 
-class SilentListener : public HVFXPaneListener {
-public:
-    void paneRowsChanged(HVFXPane*, const std::set<uint64_t>&, bool) override {}
-    void paneControlsChanged(HVFXPane*) override {}
-    void paneStartedTask(HVFXPane*, HVFXTask*) override {}
-};
-
 // The names of a listing as the pane sorts them by name.
 std::vector<std::string> nameOrder(const std::vector<std::string>& listed, uint8_t ascending)
 {
@@ -303,7 +296,7 @@ std::vector<std::string> nameOrder(const std::vector<std::string>& listed, uint8
         entry->name = str(name);
         entries->addObject(entry.get());
     }
-    SilentListener listener;
+    RecordingListener listener;
     YSmartPtr<HVFXPane> pane = YMake<HVFXPane>(false, nullptr, str("/").get(), &listener);
     pane->sortAscending = ascending;
     pane->setListing(str("/f").get(), entries.get());
