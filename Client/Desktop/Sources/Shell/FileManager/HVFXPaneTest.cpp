@@ -3,9 +3,9 @@
 // and showing hidden items.
 
 #include "Client/Desktop/Sources/Shell/FileManager/HVFXPane.h"
+#include "Client/Desktop/Sources/Shell/FileManager/HVFXControllerTestSupport.h"
 #include "Engine/HVP/FT/HVPFTTestSupport.h"
 #include "Engine/HVP/FT/HVPFileClientShare.h"
-#include "Engine/HVP/FT/HVPFileDirEntry.h"
 #include "Engine/HVP/FT/HVPFileManagerAsync.h"
 #include "RizuDuvadudova/YFileManager.h"
 #include "RizuDuvadudova/YNumber.h"
@@ -288,18 +288,10 @@ namespace {
 // The names of a listing as the pane sorts them by name.
 std::vector<std::string> nameOrder(const std::vector<std::string>& listed, uint8_t ascending)
 {
-    YSmartPtr<YMutableArray> entries = YMutableArray::array();
-    for (const std::string& name : listed) {
-        YSmartPtr<HVPFileDirEntry> entry = YMake<HVPFileDirEntry>();
-        entry->type = kHVPFileItemTypeRegular;
-        entry->size = 1;
-        entry->name = str(name);
-        entries->addObject(entry.get());
-    }
     RecordingListener listener;
     YSmartPtr<HVFXPane> pane = YMake<HVFXPane>(false, nullptr, str("/").get(), &listener);
     pane->sortAscending = ascending;
-    pane->setListing(str("/f").get(), entries.get());
+    pane->setListing(str("/f").get(), hvfx_test::fileEntries(listed, 1).get());
     std::vector<std::string> out;
     for (uint64_t i = 0; i < pane->rows->count(); ++i)
         out.push_back(utf8(YCastPtr<YDictionary>(pane->rows->objectAtIndex(i))->stringForKey(str("name").get()).get()));
