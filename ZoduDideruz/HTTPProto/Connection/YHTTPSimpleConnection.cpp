@@ -16,6 +16,7 @@
 #include "RizuDuvadudova/YStringShortcuts.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -34,6 +35,19 @@ constexpr int64_t kReadAheadCapacity = 262144;
 constexpr uint64_t kExchangeStackSize = 512 * 1024;
 // How long a thread left for the next exchange waits for one before it ends.
 constexpr double kWaitingLifetime = 5.0;
+// How many pauses of the processor (about a hundred microseconds on current x86 processors) a
+// thread left for the next exchange looks for it before it sleeps: the owner of a series of small
+// exchanges starts the next one within that, and waking a sleeping thread takes longer.
+constexpr int kWaitingSpins = 4000;
+
+void pauseProcessor()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
 
 bool isExactly(const YString* value, const char* expected)
 {
@@ -174,8 +188,9 @@ private:
     YConditionInline condition_;
     YSmartPtr<YHTTPSimpleConnection> exchange_;
     YSmartPtr<YThread> thread_;
-    // Takes no exchange any more: it has one, its wait ran out, or it was cancelled.
-    bool closed_ = false;
+    // Takes no exchange any more: it has one, its wait ran out, or it was cancelled. Written
+    // under the mutex; read without it only by the look before the wait.
+    std::atomic<bool> closed_{false};
 };
 
 YSmartPtr<YThread> YHTTPSimpleConnection::ExchangeThread::launch(YHTTPSimpleConnection* exchange,
@@ -231,6 +246,8 @@ void YHTTPSimpleConnection::ExchangeThread::body()
 {
     for (;;) {
         YSmartPtr<YHTTPSimpleConnection> exchange;
+        for (int spin = 0; spin < kWaitingSpins && !closed_.load(std::memory_order_acquire); ++spin)
+            pauseProcessor();
         {
             std::lock_guard<YMutexInline> lock(mutex_);
             while (!closed_) {

@@ -45,15 +45,7 @@ mode_t modeOf(const std::string& path)
 // A remote listing of the test's making (a peer could send such names).
 void listRemote(ControllerRig& rig, const std::vector<std::string>& names)
 {
-    YSmartPtr<YMutableArray> entries = YMutableArray::array();
-    for (const std::string& name : names) {
-        YSmartPtr<HVPFileDirEntry> entry = YMake<HVPFileDirEntry>();
-        entry->type = kHVPFileItemTypeRegular;
-        entry->size = 10;
-        entry->name = str(name);
-        entries->addObject(entry.get());
-    }
-    rig.remotePane()->setListing(str("/in").get(), entries.get());
+    rig.remotePane()->setListing(str("/in").get(), hvfx_test::fileEntries(names, 10).get());
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 
 #include "Client/Desktop/Sources/Shell/FileManager/HVFXTransferClient.h"
 #include "Client/Desktop/Sources/Shell/FileManager/MHVFXWindowController.h"
+#include "Engine/HVP/FT/HVPFileDirEntry.h"
 #include "RizuDuvadudova/YArray.h"
+#include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YString.h"
 
 #include <set>
@@ -22,6 +24,20 @@ inline std::string joined(const YArray* paths)
         text += YCastPtr<YString>(paths->objectAtIndex(i))->UTF8String();
     }
     return text;
+}
+
+// A folder listing of regular files of one size, in the order given.
+inline YSmartPtr<YMutableArray> fileEntries(const std::vector<std::string>& names, int64_t size)
+{
+    YSmartPtr<YMutableArray> entries = YMutableArray::array();
+    for (const std::string& name : names) {
+        YSmartPtr<HVPFileDirEntry> entry = YMake<HVPFileDirEntry>();
+        entry->type = kHVPFileItemTypeRegular;
+        entry->size = size;
+        entry->name = YString::stringWithUTF8String(name.c_str());
+        entries->addObject(entry.get());
+    }
+    return entries;
 }
 
 inline std::string indexes(const std::set<uint64_t>& rows)

@@ -8,7 +8,12 @@
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNumber.h"
 
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
+
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,25 +23,41 @@ namespace {
 
 const char* const kPaneTag = "FXController";
 
-YSmartPtr<YString> rowKey(const char* text)
+// The keys of the row dictionaries, made once: a listing makes and reads many rows, and making a
+// key string at every use was a large part of its cost.
+struct RowKeys {
+    YSmartPtr<YString> name = YString::stringWithUTF8String("name");
+    YSmartPtr<YString> type = YString::stringWithUTF8String("type");
+    YSmartPtr<YString> size = YString::stringWithUTF8String("size");
+    YSmartPtr<YString> isDir = YString::stringWithUTF8String("isDir");
+    YSmartPtr<YString> sizeString = YString::stringWithUTF8String("sizeString");
+    YSmartPtr<YString> dirSize = YString::stringWithUTF8String("dirSize");
+    YSmartPtr<YString> isSizeNotReady = YString::stringWithUTF8String("isSizeNotReady");
+    YSmartPtr<YString> shareIndex = YString::stringWithUTF8String("shareIndex");
+    YSmartPtr<YString> shareFlags = YString::stringWithUTF8String("shareFlags");
+    YSmartPtr<YString> shareNativePath = YString::stringWithUTF8String("shareNativePath");
+};
+
+const RowKeys& keys()
 {
-    return YString::stringWithUTF8String(text);
+    static const RowKeys shared;
+    return shared;
 }
 
 YSmartPtr<YString> nameOf(const YDictionary* row)
 {
-    YSmartPtr<YString> name = row->stringForKey(rowKey("name").get());
+    YSmartPtr<YString> name = row->stringForKey(keys().name.get());
     return name ? name : YString::stringWithUTF8String("");
 }
 
-void setNumber(YMutableDictionary* row, const char* key, int64_t value)
+void setNumber(YMutableDictionary* row, const YString* key, int64_t value)
 {
-    row->setObjectForKey(YNumber::numberWithLongLong(value).get(), rowKey(key).get());
+    row->setObjectForKey(YNumber::numberWithLongLong(value).get(), const_cast<YString*>(key));
 }
 
-void setString(YMutableDictionary* row, const char* key, const YString* value)
+void setString(YMutableDictionary* row, const YString* key, const YString* value)
 {
-    row->setObjectForKey(const_cast<YString*>(value), rowKey(key).get());
+    row->setObjectForKey(const_cast<YString*>(value), const_cast<YString*>(key));
 }
 
 // Negative, zero or positive; `ascending` false reverses.
@@ -48,40 +69,117 @@ int orderOf(int64_t a, int64_t b, bool ascending)
 
 bool hasSize(const YDictionary* row)
 {
-    return !row->boolForKey(rowKey("isSizeNotReady").get()) && row->objectForKey(rowKey("dirSize").get());
+    return !row->boolForKey(keys().isSizeNotReady.get()) && row->objectForKey(keys().dirSize.get());
 }
 
 } // namespace
 
 namespace {
 
-// What a row is ordered by, read from its dictionary once, so that a sort of many rows compares
-// names and numbers instead of looking keys up (and making key strings) at every comparison.
-struct PaneRowOrder {
-    explicit PaneRowOrder(const YDictionary* row)
-        : name(nameOf(row)),
-          isDir(row->boolForKey(rowKey("isDir").get())),
-          size(row->longLongForKey(rowKey("size").get())),
-          sized(hasSize(row)),
-          dirSize(sized ? row->longLongForKey(rowKey("dirSize").get()) : 0),
-          isVolume((row->longLongForKey(rowKey("shareFlags").get()) & kHVFXShareVolume) != 0),
-          nativePath(row->stringForKey(rowKey("shareNativePath").get()))
+// Texts folded for a case-insensitive order, many in one buffer, each once rather than at every
+// comparison. Folding goes code point by code point with ICU's default simple folding, as
+// YString's case-insensitive comparison does, and the folded code points are kept as UTF-8, whose
+// bytes order as the code points do; so comparing the bytes of two folded texts orders them as
+// that comparison would. (A lone surrogate is encoded as its value, which keeps its place too.)
+class FoldedTexts {
+public:
+    // `units` bounds the UTF-16 units of all the texts to come.
+    FoldedTexts(uint64_t count, uint64_t units)
     {
+        spans_.reserve(count);
+        folded_.reserve(units * 3);
     }
 
-    YSmartPtr<YString> name;
-    bool isDir;
-    int64_t size;
-    bool sized;
-    int64_t dirSize;
-    bool isVolume;
-    YSmartPtr<YString> nativePath;
+    void add(const YString* text)
+    {
+        const size_t at = folded_.size();
+        const YUniChar* units = text ? text->UTF16String() : nullptr;
+        const uint64_t length = units ? text->length() : 0;
+        for (uint64_t i = 0; i < length;) append(foldedCodePoint(units, i, length));
+        spans_.emplace_back(at, folded_.size() - at);
+    }
+    std::string_view operator[](size_t index) const
+    {
+        return std::string_view(folded_).substr(spans_[index].first, spans_[index].second);
+    }
+
+private:
+    static UChar32 foldedCodePoint(const YUniChar* units, uint64_t& i, uint64_t end)
+    {
+        UChar32 c = units[i++];
+        if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+        if (U16_IS_LEAD(c) && i < end && U16_IS_TRAIL(units[i])) c = U16_GET_SUPPLEMENTARY(c, units[i++]);
+        return u_foldCase(c, U_FOLD_CASE_DEFAULT);
+    }
+    void append(UChar32 c)
+    {
+        if (c < 0x80) {
+            byte(c);
+        } else if (c < 0x800) {
+            byte(0xC0 | (c >> 6));
+            byte(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            byte(0xE0 | (c >> 12));
+            byte(0x80 | ((c >> 6) & 0x3F));
+            byte(0x80 | (c & 0x3F));
+        } else {
+            byte(0xF0 | (c >> 18));
+            byte(0x80 | ((c >> 12) & 0x3F));
+            byte(0x80 | ((c >> 6) & 0x3F));
+            byte(0x80 | (c & 0x3F));
+        }
+    }
+    void byte(UChar32 value) { folded_.push_back(static_cast<char>(value)); }
+
+    std::string folded_;
+    std::vector<std::pair<size_t, size_t>> spans_;
 };
 
-bool folderRowOrderBefore(const PaneRowOrder& a, const PaneRowOrder& b, bool bySize, bool ascending)
+// What a row is ordered by, read once, so that a sort of many rows compares names and numbers
+// instead of looking keys up at every comparison. The texts belong to the row.
+struct PaneRowOrder {
+    const YString* name = nullptr;
+    bool isDir = false;
+    int64_t size = 0;
+    bool sized = false;
+    int64_t dirSize = 0;
+    bool isVolume = false;
+    const YString* nativePath = nullptr;
+};
+
+const YString* emptyText()
+{
+    static const YSmartPtr<YString> empty = YString::stringWithUTF8String("");
+    return empty.get();
+}
+
+PaneRowOrder orderOfRow(const YDictionary* row)
+{
+    PaneRowOrder order;
+    order.name = row->stringForKey(keys().name.get()).get();
+    if (!order.name) order.name = emptyText();
+    order.isDir = row->boolForKey(keys().isDir.get());
+    order.size = row->longLongForKey(keys().size.get());
+    order.sized = hasSize(row);
+    order.dirSize = order.sized ? row->longLongForKey(keys().dirSize.get()) : 0;
+    order.isVolume = (row->longLongForKey(keys().shareFlags.get()) & kHVFXShareVolume) != 0;
+    order.nativePath = row->stringForKey(keys().shareNativePath.get()).get();
+    return order;
+}
+
+// A folded name or native path against another: negative, zero or positive.
+int foldedOrder(std::string_view a, std::string_view b)
+{
+    // std::string_view compares its bytes as unsigned, as UTF-8's order needs.
+    return a.compare(b);
+}
+
+// `folded` is the name folded, read only when ordering by name.
+bool folderRowOrderBefore(const PaneRowOrder& a, std::string_view aFolded, const PaneRowOrder& b,
+                          std::string_view bFolded, bool bySize, bool ascending)
 {
     if (!bySize) {
-        int order = a.name->compareWithOptions(b.name.get(), kYStringCaseInsensitive);
+        int order = foldedOrder(aFolded, bFolded);
         return ascending ? order < 0 : order > 0;
     }
     if (a.isDir != b.isDir) return a.isDir;
@@ -91,27 +189,78 @@ bool folderRowOrderBefore(const PaneRowOrder& a, const PaneRowOrder& b, bool byS
         int order = orderOf(a.dirSize, b.dirSize, ascending);
         if (order != 0) return order < 0;
     }
-    return a.name->compare(b.name.get()) < 0;
+    return a.name->compare(b.name) < 0;
 }
 
-bool shareRowOrderBefore(const PaneRowOrder& a, const PaneRowOrder& b, bool ascending)
+// `folded` is the native path folded.
+bool shareRowOrderBefore(const PaneRowOrder& a, std::string_view aFolded, const PaneRowOrder& b,
+                         std::string_view bFolded, bool ascending)
 {
     if (a.isVolume != b.isVolume) return a.isVolume;
-    if (!a.nativePath || !b.nativePath) return b.nativePath.get() != nullptr && !a.nativePath;
-    int order = a.nativePath->compareWithOptions(b.nativePath.get(), kYStringCaseInsensitive);
+    if (!a.nativePath || !b.nativePath) return b.nativePath != nullptr && !a.nativePath;
+    int order = foldedOrder(aFolded, bFolded);
     return ascending ? order < 0 : order > 0;
+}
+
+// The rows in the order the pane shows them; `orders` holds what each row is ordered by. The
+// sort is stable: rows that order alike keep the order they came in.
+YSmartPtr<YMutableArray> sortedRows(const YArray* rows, const std::vector<PaneRowOrder>& orders, bool sharesList,
+                                    bool bySize, bool ascending)
+{
+    const uint64_t count = orders.size();
+    const bool byText = sharesList || !bySize;
+    const auto textOf = [sharesList](const PaneRowOrder& order) { return sharesList ? order.nativePath : order.name; };
+    uint64_t units = 0;
+    for (const PaneRowOrder& order : orders)
+        if (byText && textOf(order)) units += textOf(order)->length();
+    FoldedTexts folded(byText ? count : 0, units);
+    for (const PaneRowOrder& order : orders)
+        if (byText) folded.add(textOf(order));
+    // What moves in the sort, many times over: the row's index with its folded text beside it, so
+    // that comparing by name reads nothing else.
+    struct Sorted {
+        const char* folded;
+        uint32_t foldedLength;
+        uint32_t index;
+        std::string_view text() const { return std::string_view(folded, foldedLength); }
+    };
+    std::vector<Sorted> sorted(count);
+    for (uint64_t i = 0; i < count; ++i) {
+        const std::string_view text = byText ? folded[i] : std::string_view();
+        sorted[i] = {text.data(), static_cast<uint32_t>(text.size()), static_cast<uint32_t>(i)};
+    }
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const Sorted& a, const Sorted& b) {
+        const PaneRowOrder& first = orders[a.index];
+        const PaneRowOrder& second = orders[b.index];
+        if (sharesList) return shareRowOrderBefore(first, a.text(), second, b.text(), ascending);
+        if (bySize) return folderRowOrderBefore(first, a.text(), second, b.text(), true, ascending);
+        const int order = foldedOrder(a.text(), b.text());
+        return ascending ? order < 0 : order > 0;
+    });
+    YSmartPtr<YMutableArray> reordered = YMutableArray::arrayWithCapacity(count);
+    for (const Sorted& row : sorted) reordered->addObject(rows->objectAtIndex(row.index));
+    return reordered;
 }
 
 } // namespace
 
 bool HVFXFolderRowBefore(const YDictionary* a, const YDictionary* b, bool bySize, bool ascending)
 {
-    return folderRowOrderBefore(PaneRowOrder(a), PaneRowOrder(b), bySize, ascending);
+    PaneRowOrder first = orderOfRow(a), second = orderOfRow(b);
+    FoldedTexts folded(2, first.name->length() + second.name->length());
+    folded.add(first.name);
+    folded.add(second.name);
+    return folderRowOrderBefore(first, folded[0], second, folded[1], bySize, ascending);
 }
 
 bool HVFXShareRowBefore(const YDictionary* a, const YDictionary* b, bool ascending)
 {
-    return shareRowOrderBefore(PaneRowOrder(a), PaneRowOrder(b), ascending);
+    PaneRowOrder first = orderOfRow(a), second = orderOfRow(b);
+    FoldedTexts folded(2, (first.nativePath ? first.nativePath->length() : 0) +
+                              (second.nativePath ? second.nativePath->length() : 0));
+    folded.add(first.nativePath);
+    folded.add(second.nativePath);
+    return shareRowOrderBefore(first, folded[0], second, folded[1], ascending);
 }
 
 HVFXPane::HVFXPane(bool local, MHVPFileAsync* files, const YString* pathSeparator, HVFXPaneListener* listener)
@@ -153,14 +302,14 @@ void HVFXPane::showShares()
         if (!(share->flags & kHVFXShareVolume) && !name->isEqualToString(native.get()))
             name = YString::stringWithFormat("%s (%s)", name->UTF8String(), native->UTF8String());
         YSmartPtr<YMutableDictionary> row = YMutableDictionary::dictionary();
-        setString(row.get(), "name", name.get());
-        row->setObjectForKey(YNumber::numberTrue().get(), rowKey("isDir").get());
-        setNumber(row.get(), "type", 0);
-        setNumber(row.get(), "size", -1);
-        setString(row.get(), "sizeString", YString::stringWithUTF8String("").get());
-        setNumber(row.get(), "shareIndex", static_cast<int64_t>(i));
-        setNumber(row.get(), "shareFlags", share->flags);
-        setString(row.get(), "shareNativePath", native.get());
+        setString(row.get(), keys().name.get(), name.get());
+        row->setObjectForKey(YNumber::numberTrue().get(), keys().isDir.get());
+        setNumber(row.get(), keys().type.get(), 0);
+        setNumber(row.get(), keys().size.get(), -1);
+        setString(row.get(), keys().sizeString.get(), YString::stringWithUTF8String("").get());
+        setNumber(row.get(), keys().shareIndex.get(), static_cast<int64_t>(i));
+        setNumber(row.get(), keys().shareFlags.get(), share->flags);
+        setString(row.get(), keys().shareNativePath.get(), native.get());
         rows->addObject(row.get());
     }
     sortRows();
@@ -171,44 +320,43 @@ void HVFXPane::setListing(const YString* path, const YArray* entries)
 {
     pushIfPending();
     currentFolder = const_cast<YString*>(path);
-    rows = YMutableArray::array();
-    for (uint64_t i = 0; entries && i < entries->count(); ++i) {
+    const uint64_t count = entries ? entries->count() : 0;
+    YSmartPtr<YMutableArray> listed = YMutableArray::arrayWithCapacity(count);
+    // What each row is ordered by, known here, so the sort need not read it back from the rows.
+    std::vector<PaneRowOrder> orders;
+    orders.reserve(count);
+    for (uint64_t i = 0; i < count; ++i) {
         HVPFileDirEntry* entry = YCastPtr<HVPFileDirEntry>(entries->objectAtIndex(i));
         if (!entry || !entry->name || (entry->isHidden && !showHidden)) continue;
         bool isDir = entry->type == kHVPFileItemTypeDirectory ||
                      (entry->hasLinkTargetType && entry->linkTargetType == kHVPFileItemTypeDirectory);
         YSmartPtr<YMutableDictionary> row = YMutableDictionary::dictionary();
-        setNumber(row.get(), "type", entry->type);
-        setNumber(row.get(), "size", entry->size);
-        row->setObjectForKey(YNumber::numberWithBool(isDir).get(), rowKey("isDir").get());
+        setNumber(row.get(), keys().type.get(), entry->type);
+        setNumber(row.get(), keys().size.get(), entry->size);
+        row->setObjectForKey(YNumber::numberWithBool(isDir).get(), keys().isDir.get());
         YSmartPtr<YString> size = isDir || entry->size < 0
                                       ? YString::stringWithUTF8String("")
                                       : HVRemoteConnectionInfo::sizeString(static_cast<uint64_t>(entry->size));
-        setString(row.get(), "sizeString", size.get());
-        setString(row.get(), "name", entry->name.get());
-        rows->addObject(row.get());
+        setString(row.get(), keys().sizeString.get(), size.get());
+        setString(row.get(), keys().name.get(), entry->name.get());
+        listed->addObject(row.get());
+        PaneRowOrder order;
+        order.name = entry->name.get();
+        order.isDir = isDir;
+        order.size = entry->size;
+        orders.push_back(order);
     }
-    sortRows();
+    rows = sortedRows(listed.get(), orders, false, sortKey == 0, sortAscending != 0);
     listener_->paneRowsChanged(this, selectionAfterListing(false), true);
 }
 
 void HVFXPane::sortRows()
 {
-    std::vector<std::pair<PaneRowOrder, YSmartPtr<YDictionary>>> sorted;
-    sorted.reserve(rows->count());
-    for (uint64_t i = 0; i < rows->count(); ++i) {
-        YSmartPtr<YDictionary> row = YCastPtr<YDictionary>(rows->objectAtIndex(i));
-        sorted.emplace_back(PaneRowOrder(row.get()), row);
-    }
-    bool sharesList = !currentFolder;
-    bool ascending = sortAscending != 0;
-    bool bySize = sortKey == 0;
-    std::stable_sort(sorted.begin(), sorted.end(), [&](const auto& a, const auto& b) {
-        return sharesList ? shareRowOrderBefore(a.first, b.first, ascending)
-                          : folderRowOrderBefore(a.first, b.first, bySize, ascending);
-    });
-    rows = YMutableArray::array();
-    for (const auto& row : sorted) rows->addObject(row.second.get());
+    std::vector<PaneRowOrder> orders;
+    orders.reserve(rows->count());
+    for (uint64_t i = 0; i < rows->count(); ++i)
+        orders.push_back(orderOfRow(YCastPtr<YDictionary>(rows->objectAtIndex(i))));
+    rows = sortedRows(rows.get(), orders, !currentFolder, sortKey == 0, sortAscending != 0);
 }
 
 std::set<uint64_t> HVFXPane::selectionAfterListing(bool sharesList)
@@ -220,7 +368,7 @@ std::set<uint64_t> HVFXPane::selectionAfterListing(bool sharesList)
             if (sharesList) {
                 YDictionary* row = YCastPtr<YDictionary>(rows->objectAtIndex(i));
                 auto* share = YCastPtr<HVPFileClientShare>(
-                    shares->objectAtIndex(static_cast<uint64_t>(row->longLongForKey(rowKey("shareIndex").get()))));
+                    shares->objectAtIndex(static_cast<uint64_t>(row->longLongForKey(keys().shareIndex.get()))));
                 key = share ? share->path : nullptr;
             } else {
                 key = rowPath(i);
@@ -233,7 +381,7 @@ std::set<uint64_t> HVFXPane::selectionAfterListing(bool sharesList)
             return chosen;
         }
     }
-    for (uint64_t i = 0; i < rows->count(); ++i)
+    for (uint64_t i = 0; savedSelection->count() > 0 && i < rows->count(); ++i)
         if (savedSelection->containsObject(nameOf(YCastPtr<YDictionary>(rows->objectAtIndex(i))).get()))
             chosen.insert(i);
     selection = chosen;
@@ -328,7 +476,7 @@ void HVFXPane::down(uint64_t row)
         return;
     }
     YDictionary* entry = YCastPtr<YDictionary>(rows->objectAtIndex(row));
-    uint64_t index = static_cast<uint64_t>(entry->longLongForKey(rowKey("shareIndex").get()));
+    uint64_t index = static_cast<uint64_t>(entry->longLongForKey(keys().shareIndex.get()));
     auto* share = shares && index < shares->count() ? YCastPtr<HVPFileClientShare>(shares->objectAtIndex(index)) : nullptr;
     if (!share || !share->path) return;
     currentShare = index;
@@ -442,7 +590,7 @@ void HVFXPane::setShowHidden(bool show)
 bool HVFXPane::isSelectionOneFolder() const
 {
     if (selection.size() != 1 || *selection.begin() >= rows->count()) return false;
-    return YCastPtr<YDictionary>(rows->objectAtIndex(*selection.begin()))->boolForKey(rowKey("isDir").get());
+    return YCastPtr<YDictionary>(rows->objectAtIndex(*selection.begin()))->boolForKey(keys().isDir.get());
 }
 
 YSmartPtr<HVFXTask> HVFXPane::renameRow(uint64_t row, const YString* newName)
@@ -487,8 +635,8 @@ uint64_t HVFXPane::selectedFileBytes() const
     for (uint64_t index : selection) {
         if (index >= rows->count()) continue;
         YDictionary* row = YCastPtr<YDictionary>(rows->objectAtIndex(index));
-        int64_t size = row->longLongForKey(rowKey("size").get());
-        if (!row->boolForKey(rowKey("isDir").get()) && size > 0) total += static_cast<uint64_t>(size);
+        int64_t size = row->longLongForKey(keys().size.get());
+        if (!row->boolForKey(keys().isDir.get()) && size > 0) total += static_cast<uint64_t>(size);
     }
     return total;
 }

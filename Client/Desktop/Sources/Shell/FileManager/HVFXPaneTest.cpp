@@ -3,6 +3,7 @@
 // and showing hidden items.
 
 #include "Client/Desktop/Sources/Shell/FileManager/HVFXPane.h"
+#include "Client/Desktop/Sources/Shell/FileManager/HVFXControllerTestSupport.h"
 #include "Engine/HVP/FT/HVPFTTestSupport.h"
 #include "Engine/HVP/FT/HVPFileClientShare.h"
 #include "Engine/HVP/FT/HVPFileManagerAsync.h"
@@ -278,6 +279,48 @@ TEST(HVFXLargeTransferWarning, StartsAboveOneMebibyte)
     EXPECT_EQ(utf8(HVFXLargeTransferWarning(1073741823).get()),
               "This will transfer large amount of data (1024.0 MB).");
     EXPECT_EQ(utf8(HVFXLargeTransferWarning(3221225472ull).get()), "This will transfer large amount of data (3.00 GB).");
+}
+
+} // namespace
+
+namespace {
+
+// The names of a listing as the pane sorts them by name.
+std::vector<std::string> nameOrder(const std::vector<std::string>& listed, uint8_t ascending)
+{
+    RecordingListener listener;
+    YSmartPtr<HVFXPane> pane = YMake<HVFXPane>(false, nullptr, str("/").get(), &listener);
+    pane->sortAscending = ascending;
+    pane->setListing(str("/f").get(), hvfx_test::fileEntries(listed, 1).get());
+    std::vector<std::string> out;
+    for (uint64_t i = 0; i < pane->rows->count(); ++i)
+        out.push_back(utf8(YCastPtr<YDictionary>(pane->rows->objectAtIndex(i))->stringForKey(str("name").get()).get()));
+    return out;
+}
+
+// Names that fold alike (case, a supplementary letter) or look alike in another normal form,
+// listed out of order: a sort that is not stable, or that folds or normalises otherwise, moves
+// some of them. Folding goes code point by code point ("\xC3\x9F" stays itself, a combining
+// accent sorts after its letter), and equal names keep their listed order either way.
+TEST(HVFXRowOrder, NamesEqualButForCaseOrNormalFormKeepTheirListedOrder)
+{
+    const std::vector<std::string> listed = {
+        "b", "\xC3\x89t\xC3\xA9", "A", "e\xCC\x81", "ss", "a", "\xC3\xA9", "B", "STRASSE", "E\xCC\x81",
+        "stra\xC3\x9F" "e", "\xC3\x9F", "SS", "\xC3\xA9t\xC3\xA9", "\xC3\x89", "\xF0\x90\x90\x80", "file10",
+        "File2", "\xF0\x90\x90\xA8", "FILE10", "e", "Stra\xC3\x9F" "e", "",
+    };
+    const std::vector<std::string> ascending = {
+        "", "A", "a", "b", "B", "e", "e\xCC\x81", "E\xCC\x81", "file10", "FILE10", "File2", "ss", "SS",
+        "STRASSE", "stra\xC3\x9F" "e", "Stra\xC3\x9F" "e", "\xC3\x9F", "\xC3\xA9", "\xC3\x89",
+        "\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9", "\xF0\x90\x90\x80", "\xF0\x90\x90\xA8",
+    };
+    const std::vector<std::string> descending = {
+        "\xF0\x90\x90\x80", "\xF0\x90\x90\xA8", "\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9", "\xC3\xA9", "\xC3\x89",
+        "\xC3\x9F", "stra\xC3\x9F" "e", "Stra\xC3\x9F" "e", "STRASSE", "ss", "SS", "File2", "file10", "FILE10",
+        "e\xCC\x81", "E\xCC\x81", "e", "b", "B", "A", "a", "",
+    };
+    EXPECT_EQ(nameOrder(listed, 1), ascending);
+    EXPECT_EQ(nameOrder(listed, 0), descending);
 }
 
 } // namespace
