@@ -2170,7 +2170,8 @@ void HalvaneProgram::expectEveryXrdpSessionsTone(int sessions, bool freshProgram
         }, 90)) << server.report();
         const halvane::test::rdp::XrdpTonePlay play = halvane::test::rdp::playXrdpToneOnTime(server, "speakers", 4, 90);
         std::printf("session %d: %s\n", i + 1, play.figures.c_str());
-        EXPECT_EQ(play.difference, "") << run->output();
+        EXPECT_EQ(play.difference, "") << run->output()
+                                       << server.daemon().readFile(halvane::test::rdp::xrdpChansrvLog(server));
         if (freshPrograms) {
             run->signal(SIGTERM);
             ASSERT_NE(run->wait(120.0), -1) << run->output();
