@@ -2182,7 +2182,6 @@ void HalvaneProgram::expectEveryXrdpSessionsTone(int sessions, bool freshProgram
                 return countOf(run->output(), "0 connections now active.") > size_t(i);
             }, 90)) << run->output();
         }
-        if (!play.difference.empty()) break;
     }
     if (run) {
         run->signal(SIGTERM);
