@@ -446,7 +446,7 @@ void RDPConnectionPeerTest::expectEverySessionsTone(int sessions)
         session->connection->continueWithInit();
         std::vector<int16_t> recorded;
         halvane::test::LoudSpan span;
-        const bool whole = recording.waitForTone(8000, kRDPConnectionPeerTestBound, &recorded, &span);
+        const bool whole = recording.waitForTone(8000, 2.0, kRDPConnectionPeerTestBound, &recorded, &span);
         EXPECT_TRUE(whole) << recorded.size() / 2 << " frames recorded, none of the tone\n" << peerResults();
         if (whole) {
             EXPECT_EQ(halvane::test::toneDifference(recorded, 44100, 2, span, 880, 2.0, 0.5), "");

@@ -6,6 +6,7 @@
 
 #include "RDP/client/RDPConnectionTestSupport.h"
 #include "RDP/client/RDPConnectionXorgTestSupport.h"
+#include "RDP/client/RDPXrdpToneTestSupport.h"
 #include "RDP/core/RdpTestPki.h"
 
 #include "RizuDuvadudova/YLog.h"
@@ -22,6 +23,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,26 +71,14 @@ TEST(RDPConnectionSoundXorgTest, ChansrvsFormatsAndTrainingAreAnsweredOnRdpsnd)
 }
 
 constexpr double kRDPConnectionSoundXorgBound = 90.0;
-
-// chansrv sends PCM in blocks of 8192 bytes (46 ms at 44100 Hz stereo), each confirmed by the
-// client once played: the two seconds of the tone are this many.
-constexpr size_t kRDPConnectionSoundXorgToneBlocks = 2 * 44100 * 4 / 8192;
-
-// How often chansrv's log has the text: a training answered ("sound_process_training"), a wave
-// block confirmed ("sound_process_wave_confirm").
-size_t rdpSoundXorgCount(const std::string& log, const std::string& text)
-{
-    size_t count = 0;
-    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
-        ++count;
-    return count;
-}
+constexpr int kRDPConnectionSoundXorgToneSeconds = 4;
 
 // Session after session of one program against one xrdp server, each later session taking the
-// account's X session back: once the session has answered chansrv's training, two seconds of an
+// account's X session back: once the session has answered chansrv's training, four seconds of an
 // 880 Hz tone at half of full scale are written to chansrv as the session's sound, and they reach
 // the local output (a PulseAudio null sink of the test's own, recorded from its monitor) whole,
-// at their pitch and level.
+// at their pitch and level, in every session (a play whose writer was itself held by a busy
+// machine is played again). Each session's figures are printed.
 void expectEveryXrdpSessionsTone(int sessions)
 {
     const std::vector<std::string> missing = halvane::test::XrdpSessionServer::missing();
@@ -116,51 +106,18 @@ void expectEveryXrdpSessionsTone(int sessions)
         YSmartPtr<RDPFirstFrameAnswer> firstFrame = YMake<RDPFirstFrameAnswer>();
         ASSERT_TRUE(halvane::test::rdp::startAnsweringFirstFrame(*session, firstFrame.get()))
             << session->recorder->all();
-        // chansrv writes its log in the account's home, named after the session's display.
-        const std::string chansrvLog =
-            "home/.local/share/xrdp/xrdp-chansrv." + server.sessionDisplay().substr(1) + ".log";
+        const std::string chansrvLog = halvane::test::rdp::xrdpChansrvLog(server);
         ASSERT_TRUE(server.daemon().waitForContent(chansrvLog, [&](const std::string& log) {
-            return rdpSoundXorgCount(log, "sound_process_training") > size_t(i);
+            return halvane::test::rdp::xrdpLogCount(log, "sound_process_training") > size_t(i);
         }, kRDPConnectionSoundXorgBound))
             << server.daemon().readFile(chansrvLog);
-        // The tone is played up to three times and must come whole once: a machine busy enough to
-        // starve the sound server for a moment breaks one play, a fault of the session every one.
-        std::string difference = "no play";
-        for (int play = 0; play < 3 && !difference.empty(); ++play) {
-            halvane::test::PulseMonitorRecording recording("speakers");
-            ASSERT_EQ(recording.start(), "");
-            const size_t confirmed =
-                rdpSoundXorgCount(server.daemon().readFile(chansrvLog), "sound_process_wave_confirm");
-            halvane::test::TestDaemon sink("xrdp-sound-sink");
-            ASSERT_EQ(sink.start({"python3", halvane::test::sourcePath("Tests/RDPPeer/xrdp_sound_sink.py").string(),
-                                  server.soundOutputSocket(), "880", "2"},
-                                 0),
-                      "");
-            // On a busy machine the sound can pause on its way for longer than the recording's
-            // wait past a tone's end: the tone is looked at once every block of it was confirmed.
-            // A play whose blocks are not all confirmed, or whose sink never finished, is a broken
-            // play like one whose tone came out wrong, and the next play is tried.
-            const bool allConfirmed = server.daemon().waitForContent(chansrvLog, [&](const std::string& log) {
-                return rdpSoundXorgCount(log, "sound_process_wave_confirm") >=
-                       confirmed + kRDPConnectionSoundXorgToneBlocks;
-            }, kRDPConnectionSoundXorgBound);
-            std::vector<int16_t> recorded;
-            halvane::test::LoudSpan span;
-            difference = recording.waitForTone(8000, kRDPConnectionSoundXorgBound, &recorded, &span)
-                             ? halvane::test::toneDifference(recorded, 44100, 2, span, 880, 2.0, 0.5)
-                             : std::to_string(recorded.size() / 2) + " frames recorded, none of the tone";
-            if (!allConfirmed)
-                difference += "; chansrv confirmed " +
-                              std::to_string(rdpSoundXorgCount(server.daemon().readFile(chansrvLog),
-                                                               "sound_process_wave_confirm") - confirmed) +
-                              " of the tone's " + std::to_string(kRDPConnectionSoundXorgToneBlocks) + " blocks";
-            if (!sink.waitForText("results.txt", "played\n", kRDPConnectionSoundXorgBound))
-                difference += "; the sink did not finish: " + sink.readFile("results.txt");
-            if (!difference.empty() && difference.front() == ';') difference.erase(0, 2);
-        }
-        EXPECT_EQ(difference, "") << log.messagesOf("RDPSoundChannel") << server.daemon().readFile(chansrvLog);
+        const halvane::test::rdp::XrdpTonePlay play = halvane::test::rdp::playXrdpToneOnTime(
+            server, "speakers", kRDPConnectionSoundXorgToneSeconds, kRDPConnectionSoundXorgBound);
+        std::printf("session %d: %s\n", i + 1, play.figures.c_str());
+        EXPECT_EQ(play.difference, "") << log.messagesOf("RDPSoundChannel") << log.messagesOf("YPulseAudioOut")
+                                       << server.daemon().readFile(chansrvLog);
         session.reset();
-        if (!difference.empty()) break;
+        if (!play.difference.empty()) break;
     }
 }
 

@@ -10,7 +10,8 @@ Usage: xrdp_sound_sink.py SOCKET HZ SECONDS
 Connects to SOCKET (waiting up to 30 s for chansrv to listen there), writes "0" and a line end to
 the file "port" of its working folder, then plays SECONDS of a sine of HZ at half of full scale
 as a sound server would, in blocks of 20 ms at the pace they play, then the stop. results.txt
-gets "connected", then "played" once the stop went, or "error TEXT".
+gets "connected", then "late N ms" (the most a block went out after its time: a busy machine
+holds the writer too) and "played" once the stop went, or "error TEXT".
 """
 import math
 import socket
@@ -69,12 +70,15 @@ def main():
         # Blocks go out at the pace a sound server renders them: each when the one before it
         # would have played.
         start = time.monotonic()
+        late = 0.0
         for index, block in enumerate(blocks):
             delay = start + index * BLOCK_FRAMES / RATE - time.monotonic()
             if delay > 0:
                 time.sleep(delay)
+            late = max(late, -delay)
             conn.sendall(message(CODE_DATA, block))
         conn.sendall(message(CODE_CLOSE))
+        results("late %d ms" % round(late * 1000))
         results("played")
         conn.close()
     except OSError as error:

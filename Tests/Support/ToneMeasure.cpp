@@ -74,6 +74,32 @@ std::vector<double> risingCrossings(const std::vector<int16_t>& samples, int cha
 
 } // namespace
 
+ToneShape toneShape(const std::vector<int16_t>& samples, int rate, int channels, LoudSpan span, double seconds,
+                    double amplitude)
+{
+    ToneShape shape;
+    const size_t frames = samples.size() / size_t(channels);
+    auto at = [&](size_t frame) { return double(samples[frame * size_t(channels)]); };
+    const size_t half = size_t(rate) / 2;
+    const size_t windows = size_t(std::lround(seconds * 2));
+    for (size_t window = 0; window < windows; ++window) {
+        const size_t first = span.first + window * half;
+        const size_t last = std::min(frames, first + half);
+        double power = 0;
+        for (size_t frame = first; frame < last; ++frame) power += at(frame) * at(frame);
+        // What was not recorded counts as silence.
+        shape.halfSecondRMS.push_back(std::sqrt(power / double(half)));
+    }
+    const double quiet = amplitude * 32767.0 / 4;
+    size_t run = 0, longest = 0;
+    for (size_t frame = span.first; frame <= span.last && frame < frames; ++frame) {
+        run = std::fabs(at(frame)) < quiet ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    shape.longestGap = double(longest) / rate;
+    return shape;
+}
+
 std::string toneDifference(const std::vector<int16_t>& samples, int rate, int channels, LoudSpan span,
                            double frequency, double seconds, double amplitude)
 {
@@ -83,39 +109,24 @@ std::string toneDifference(const std::vector<int16_t>& samples, int rate, int ch
     if (crossings.size() < 3) return "no cycles";
     std::vector<double> periods;
     for (size_t i = 1; i < crossings.size(); ++i) periods.push_back(crossings[i] - crossings[i - 1]);
-    std::vector<double> sorted = periods;
-    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
-    const double period = sorted[sorted.size() / 2];
-    // A pause is a period much longer than the tone's; its cycles are the others.
-    double power = 0, counted = 0, sounding = 0;
-    int cycles = 0, pauses = 0;
-    for (size_t i = 0; i < periods.size(); ++i) {
-        if (periods[i] > 1.5 * period) {
-            ++pauses;
-            continue;
-        }
-        ++cycles;
-        sounding += periods[i];
-        for (size_t frame = size_t(std::ceil(crossings[i])); double(frame) < crossings[i + 1]; ++frame) {
-            const double value = samples[frame * size_t(channels)];
-            power += value * value;
-            ++counted;
-        }
+    std::nth_element(periods.begin(), periods.begin() + long(periods.size() / 2), periods.end());
+    const double measured = rate / periods[periods.size() / 2];
+    const ToneShape shape = toneShape(samples, rate, channels, span, seconds, amplitude);
+    const double expectedRMS = amplitude * 32767.0 / std::sqrt(2.0);
+    size_t atLevel = 0;
+    std::string levels;
+    for (double rms : shape.halfSecondRMS) {
+        if (rms > 0 && std::fabs(20.0 * std::log10(rms / expectedRMS)) <= 1.5) ++atLevel;
+        levels += (levels.empty() ? "" : ", ") + std::to_string(std::lround(rms));
     }
-    const double measured = rate / period;
-    const double levelDB = counted > 0 && power > 0 ? 20.0 * std::log10(std::sqrt(power / counted) / 32768.0) : -200;
-    const double expectedCycles = frequency * seconds;
-    // The span's ends cut a cycle each, and each pause can cut one in two. A monitor's recording
-    // can miss the first moments of a stream: the sink takes back what it had mixed ahead to mix
-    // the new stream in, but the monitor has passed the silence on (up to 50 ms).
-    const double missed = expectedCycles - cycles;
-    const bool whole = missed <= 3 + 0.05 * frequency && -missed <= 3 + 2 * pauses;
+    const bool whole = double(atLevel) >= 0.9 * double(shape.halfSecondRMS.size());
+    const bool unbroken = shape.longestGap <= 0.1;
     const bool pitch = std::fabs(measured - frequency) <= 1;
-    const bool level = std::fabs(levelDB - sineLevelDB(amplitude)) <= 1;
-    if (whole && pitch && level) return "";
-    return std::to_string(cycles) + " cycles of " + std::to_string(expectedCycles) + " (" + std::to_string(pauses) +
-           " pauses, sounding " + std::to_string(sounding / rate) + " s), " + std::to_string(measured) + " Hz, " +
-           std::to_string(levelDB) + " dB";
+    if (whole && unbroken && pitch) return "";
+    return std::to_string(atLevel) + " of " + std::to_string(shape.halfSecondRMS.size()) +
+           " half seconds at the level (RMS " + levels + " for " + std::to_string(std::lround(expectedRMS)) +
+           "), longest pause " + std::to_string(std::lround(shape.longestGap * 1000)) + " ms, " +
+           std::to_string(measured) + " Hz";
 }
 
 std::vector<int16_t> rawSamples(const std::string& bytes)

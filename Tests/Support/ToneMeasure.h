@@ -31,12 +31,21 @@ struct LoudSpan {
 };
 LoudSpan loudSpan(const std::vector<int16_t>& samples, int channels, int threshold);
 
+// How a recorded tone came out, its first channel looked at from the span's first frame on: the
+// RMS of each half second the tone lasts, and the longest stretch within the span quieter than a
+// quarter of the amplitude (a pause or a cut), in seconds.
+struct ToneShape {
+    std::vector<double> halfSecondRMS;
+    double longestGap = 0;
+};
+ToneShape toneShape(const std::vector<int16_t>& samples, int rate, int channels, LoudSpan span, double seconds,
+                    double amplitude);
+
 // Whether the tone in the span of a recording is the one played, its first channel a sine of the
-// frequency, seconds long, at the amplitude: "" when it is, else what differs. Every cycle of it
-// must be there but those of its first 50 ms, at its pitch (the median of its periods) and level
-// (over its cycles). Pauses in it are allowed: a machine busy enough to starve a sound server for
-// a moment has it play silence until the player's sound comes again, which delays the rest of
-// the tone and loses none.
+// frequency, seconds long, at the amplitude: "" when it is, else what differs. A whole tone has at
+// least 90 % of its half seconds at its level (within 1.5 dB: a monitor's recording can miss the
+// first moments of a stream, up to 50 ms, which the sink took back from what it had mixed ahead
+// to mix the new stream in), no pause over 100 ms, and its pitch (the median of its periods).
 std::string toneDifference(const std::vector<int16_t>& samples, int rate, int channels, LoudSpan span,
                            double frequency, double seconds, double amplitude);
 

@@ -17,6 +17,7 @@
 #include "Tests/Support/X11WindowManager.h"
 #include "Tests/Support/XrdpServer.h"
 #include "Tests/Support/XrdpSessionServer.h"
+#include "RDP/client/RDPXrdpToneTestSupport.h"
 #include "RDP/core/RdpTestPki.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVPTestSupport.h"
 #include "Engine/ViewerScene/Framebuffer/RFBFramebuffer.h"
@@ -231,6 +232,10 @@ protected:
     void acceptCertificateUntilViewer(ProgramRun& run, const std::string& title, std::string* viewer);
     void openLoggedInRDPViewer(const XrdpSessionServer& server, const char* log, std::unique_ptr<ProgramRun>* run,
                                std::string* viewer);
+    // Sessions of the stored RDP computer on an xrdp session server, each in a program started
+    // for it or all in one program (its viewer closed and opened again): each session's tone
+    // reaches the local output whole.
+    void expectEveryXrdpSessionsTone(int sessions, bool freshPrograms);
 
     // The connection dialog's RDP login, asked before the session starts for an entry without
     // one, answered with a user name and no password: that logs nobody on, and xrdp shows its own
@@ -2390,6 +2395,83 @@ void HalvaneProgram::acceptCertificateUntilViewer(ProgramRun& run, const std::st
     ASSERT_TRUE(findWindow(title, viewer)) << run.output();
 }
 
+void HalvaneProgram::expectEveryXrdpSessionsTone(int sessions, bool freshPrograms)
+{
+    const std::vector<std::string> missing = XrdpSessionServer::missing();
+    HALVANE_REQUIRE(missing.empty(), missing.front());
+    for (const char* tool : {"python3", "parec", "xdotool"})
+        HALVANE_REQUIRE_TOOL(tool);
+    ASSERT_FALSE(halvane::test::rdp::rdpPkiFolder().empty());
+    PulseTestServer pulse({{"speakers", "Speakers", 44100}});
+    HALVANE_REQUIRE(pulse.failure().empty(), pulse.failure());
+    XrdpSessionServer server;
+    std::string globals = programXrdpSessionGlobals();
+    globals.replace(globals.find("rdpsnd=false"), 12, "rdpsnd=true");
+    ASSERT_EQ(server.start(globals, "exec sleep 3600\n"), "");
+    const std::string input = testHome() + "/.local/share/Halvane Zull\n" + std::to_string(server.port()) + "\n";
+    ASSERT_EQ(trimmed(runPython(kHalvaneProgramRDPEntry, std::vector<uint8_t>(input.begin(), input.end()))), "ok");
+    const std::string url = std::string("halvane://stored/?byName=Win&rdpUsername=") + XrdpSessionServer::kUser +
+                            "&rdpPassword=" + XrdpSessionServer::kPassword;
+    std::unique_ptr<ProgramRun> run;
+    for (int i = 0; i < sessions; ++i) {
+        SCOPED_TRACE(testing::Message() << "session " << i + 1);
+        std::string viewer;
+        if (!run) {
+            run = std::make_unique<ProgramRun>(std::vector<std::string>{program_, "--yloglevel=debug", url},
+                                               output("rdp-tones"));
+            ASSERT_TRUE(run->started());
+        } else {
+            // The running program takes the link from a later start.
+            ProgramRun again({program_, url}, output("rdp-tones-again"));
+            ASSERT_EQ(again.wait(60), 0) << again.output();
+        }
+        if (i == 0) {
+            ASSERT_NO_FATAL_FAILURE(acceptCertificateUntilViewer(*run, "Win \\(RDP\\)", &viewer));
+        } else {
+            // The certificate was accepted in the first session.
+            ASSERT_TRUE(programWaitUntil([&] { return countOf(run->output(), "fetched framebuffer.") > size_t(i); }, 90))
+                << run->output();
+            ASSERT_TRUE(findWindow("Win \\(RDP\\)", &viewer)) << run->output();
+        }
+        ASSERT_TRUE(server.daemon().waitForContent(halvane::test::rdp::xrdpChansrvLog(server), [&](const std::string& log) {
+            return halvane::test::rdp::xrdpLogCount(log, "sound_process_training") > size_t(i);
+        }, 90)) << server.report();
+        const halvane::test::rdp::XrdpTonePlay play = halvane::test::rdp::playXrdpToneOnTime(server, "speakers", 4, 90);
+        std::printf("session %d: %s\n", i + 1, play.figures.c_str());
+        EXPECT_EQ(play.difference, "") << run->output()
+                                       << server.daemon().readFile(halvane::test::rdp::xrdpChansrvLog(server));
+        if (freshPrograms) {
+            run->signal(SIGTERM);
+            ASSERT_NE(run->wait(120.0), -1) << run->output();
+            run.reset();
+        } else {
+            ASSERT_EQ(xdotool("windowactivate --sync " + viewer + " key alt+F4"), 0);
+            ASSERT_TRUE(programWaitUntil([&] {
+                return countOf(run->output(), "0 connections now active.") > size_t(i);
+            }, 90)) << run->output();
+        }
+    }
+    if (run) {
+        run->signal(SIGTERM);
+        ASSERT_NE(run->wait(120.0), -1) << run->output();
+    }
+}
+
+// The sound of an RDP session against xrdp, played as the session's sound server plays it,
+// reaches the local output whole in the first session of a freshly started program.
+TEST_F(HalvaneProgram, AnXrdpSessionsToneReachesTheLocalOutputWhole)
+{
+    expectEveryXrdpSessionsTone(1, true);
+}
+
+// The same for sessions one after another in one program, each in a viewer opened anew: three,
+// or as many as HALVANE_XRDP_TONE_SESSIONS says for a longer run by hand.
+TEST_F(HalvaneProgram, EveryXrdpSessionsToneOfOneProgramReachesTheLocalOutputWhole)
+{
+    const char* sessions = std::getenv("HALVANE_XRDP_TONE_SESSIONS");
+    expectEveryXrdpSessionsTone(sessions ? std::max(1, std::atoi(sessions)) : 3, false);
+}
+
 // A resizable RDP computer logged in to a real X session of xrdp (the link gives its account):
 // "Send Ctrl+Alt+Del" from the viewer's Actions menu reaches the session's display as the three
 // keys (xev there sees them), and a new size of the viewer window becomes the session's screen
@@ -2557,7 +2639,7 @@ TEST_F(HalvaneProgram, TheFirstRDPSessionOfTheProgramPlaysTheServersSound)
     ASSERT_EQ(xdotool("key space"), 0);
     std::vector<int16_t> recorded;
     halvane::test::LoudSpan span;
-    const bool whole = recording.waitForTone(8000, 90, &recorded, &span);
+    const bool whole = recording.waitForTone(8000, 2.0, 90, &recorded, &span);
     EXPECT_TRUE(whole) << recorded.size() / 2 << " frames recorded, none of the tone\n"
                        << peer.readFile("results.txt") << run.output();
     if (whole) {

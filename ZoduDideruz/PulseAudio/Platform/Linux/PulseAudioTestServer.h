@@ -112,15 +112,21 @@ public:
                    ? ""
                    : "nothing recorded";
     }
-    // Waits until a tone at least the threshold loud has been recorded whole, the recording
-    // running a quarter of a second past its end: the samples so far and where the tone is.
-    bool waitForTone(int threshold, double seconds, std::vector<int16_t>* samples, LoudSpan* span) const
+    // Waits until a tone at least the threshold loud has had time to be recorded whole: the
+    // recording runs half a second past the tone's length from its first loud frame, and a
+    // quarter of a second past its last. The samples so far and where the tone is; false when no
+    // loud frame came within the bound.
+    bool waitForTone(int threshold, double toneSeconds, double seconds, std::vector<int16_t>* samples,
+                     LoudSpan* span) const
     {
-        return daemon_.waitForContent("recorded.raw", [&](const std::string& bytes) {
+        daemon_.waitForContent("recorded.raw", [&](const std::string& bytes) {
             *samples = rawSamples(bytes);
             *span = loudSpan(*samples, 2, threshold);
-            return !span->empty() && samples->size() / 2 > span->last + 44100 / 4;
+            const size_t frames = samples->size() / 2;
+            return !span->empty() && frames > span->first + size_t((toneSeconds + 0.5) * 44100) &&
+                   frames > span->last + 44100 / 4;
         }, seconds);
+        return !span->empty();
     }
 
 private:

@@ -246,7 +246,7 @@ bool YPulseAudioOut::openStream()
     pa_stream_set_underflow_callback(stream_, ranDry, this);
     pa_buffer_attr attributes;
     attributes.maxlength = uint32_t(-1);
-    attributes.tlength = uint32_t(kBufferCount * bufferSize_);
+    attributes.tlength = uint32_t(kTargetBuffers * bufferSize_);
     // The start's worth of sound starts playback; after an underrun the server waits for it
     // again instead of running ahead of the sound (startWaitingSound starts less that waited).
     attributes.prebuf = uint32_t(kStartBuffers * bufferSize_);
@@ -324,6 +324,8 @@ void YPulseAudioOut::ranDry(pa_stream*, void* user)
 {
     // The server holds playback again until the start's worth is queued.
     auto* self = static_cast<YPulseAudioOut*>(user);
+    YLog(kYPulseAudioOutTag, self, kYLogLevelDebug, "underrun with %d buffers queued",
+         int(self->enqueuedBuffers_.size()));
     self->prebuffering_ = true;
     self->waitingSince_ = 0;
 }

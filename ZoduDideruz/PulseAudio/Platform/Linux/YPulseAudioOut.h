@@ -1,14 +1,17 @@
 #pragma once
-// Sound playback through one PulseAudio playback stream. A writer's sound goes into 25 buffers
+// Sound playback through one PulseAudio playback stream. A writer's sound goes into 50 buffers
 // of 20 ms each: a buffer is written to the stream as soon as it holds whole frames and comes
-// back once the server has played past it, so at most half a second is queued and a writer
-// waits for a free buffer. Playback starts once 100 ms are queued, at the start and after the
-// stream ran dry, or when sound has waited that long: sound that arrives in blocks at the pace it
-// plays (a remote computer's, 46 ms blocks from xrdp now and then 100 ms apart) then plays
-// without running dry between blocks, and a short sound still plays. Pause corks the stream; when
-// everything queued has played while playing, the stream is corked until the next write (an
-// underrun). Stop hands every queued buffer back, and a writer that finds no free buffer while
-// stopped gets -3 instead of waiting.
+// back once the server has played past it, so at most a second is queued and a writer waits for
+// a free buffer. (A block that does not end on a buffer's end leaves its last buffer part full:
+// xrdp's 46 ms blocks take three buffers each, so 50 buffers hold 16 of them.) Playback starts
+// once 300 ms are queued, at the start and after the stream ran dry, or when sound has waited
+// that long. Sound that arrives in blocks at the pace it plays (a remote computer's) comes late
+// now and then: a busy machine holds the server's sender, the network or this program for a
+// moment, and the blocks held come together after it. What is queued ahead rides over such a
+// hold, which a lead of 100 ms did not (a busy machine's holds of 120-200 ms were pauses); a
+// short sound still plays. Pause corks the stream; when everything queued has played while
+// playing, the stream is corked until the next write (an underrun). Stop hands every queued
+// buffer back, and a writer that finds no free buffer while stopped gets -3 instead of waiting.
 //
 // One lock guards all state: the main loop's, which is held in every libpulse callback.
 
@@ -27,9 +30,11 @@ struct pa_time_event;
 class YPulseAudioOut : public YAudioOut {
     Y_DECLARE_CLASS_NAME()
 public:
-    static constexpr int kBufferCount = 25;
+    static constexpr int kBufferCount = 50;
+    // The buffers' worth the server is asked to keep queued.
+    static constexpr int kTargetBuffers = 25;
     // The buffers' worth of sound that starts playback.
-    static constexpr int kStartBuffers = 5;
+    static constexpr int kStartBuffers = 15;
 
     YPulseAudioOut();
     ~YPulseAudioOut() override;

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <cstdlib>
@@ -110,8 +111,8 @@ TEST(YPulseAudioOut, StoppedOutputRefusesInsteadOfWaiting)
 {
     PULSE_OUT_SERVER(server);
     auto out = stereoPulseOut();
-    ASSERT_EQ(out->putSample(pulseOutSound(25 * 3840).get()), 0);
-    EXPECT_EQ(out->enqueuedSizes().size(), 25u);
+    ASSERT_EQ(out->putSample(pulseOutSound(YPulseAudioOut::kBufferCount * 3840).get()), 0);
+    EXPECT_EQ(out->enqueuedSizes().size(), size_t(YPulseAudioOut::kBufferCount));
     EXPECT_EQ(out->putSample(pulseOutSound(3840).get()), -3) << "never started";
     out->setState(YAudioOut::kStatePlay);
     out->setState(YAudioOut::kStateStop);
@@ -125,7 +126,7 @@ TEST(YPulseAudioOut, WriterWaitsForAPlayedBuffer)
     PULSE_OUT_SERVER(server);
     auto out = stereoPulseOut();
     out->setState(YAudioOut::kStatePause);
-    ASSERT_EQ(out->putSample(pulseOutSound(25 * 3840).get()), 0);
+    ASSERT_EQ(out->putSample(pulseOutSound(YPulseAudioOut::kBufferCount * 3840).get()), 0);
     auto writer = std::async(std::launch::async, [&] { return out->putSample(pulseOutSound(3840).get()); });
     ASSERT_TRUE(pulseOutEventually([&] { return out->waitingWriters() == 1; }));
     EXPECT_EQ(writer.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
@@ -136,12 +137,14 @@ TEST(YPulseAudioOut, WriterWaitsForAPlayedBuffer)
     // A writer waiting in pause is let go by a stop.
     ASSERT_TRUE(out->drain(10));
     out->setState(YAudioOut::kStatePause);
-    ASSERT_EQ(out->putSample(pulseOutSound(25 * 3840).get()), 0);
-    auto stopped = std::async(std::launch::async, [&] { return out->putSample(pulseOutSound(26 * 3840).get()); });
+    ASSERT_EQ(out->putSample(pulseOutSound(YPulseAudioOut::kBufferCount * 3840).get()), 0);
+    auto stopped = std::async(std::launch::async, [&] {
+        return out->putSample(pulseOutSound((YPulseAudioOut::kBufferCount + 1) * 3840).get());
+    });
     ASSERT_TRUE(pulseOutEventually([&] { return out->waitingWriters() == 1; }));
     out->setState(YAudioOut::kStateStop);
     ASSERT_EQ(stopped.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    EXPECT_EQ(stopped.get(), -3) << "26 buffers do not fit a stopped output";
+    EXPECT_EQ(stopped.get(), -3) << "one buffer more than there are does not fit a stopped output";
 }
 
 TEST(YPulseAudioOut, UnderrunPausesUntilTheNextWrite)
@@ -194,8 +197,9 @@ TEST(YPulseAudioOut, ToneReachesTheSink)
 }
 
 // Sound written in 46 ms blocks, each when the one before it would have played, as a remote
-// computer's sound arrives (xrdp sends such blocks): it reaches the sink whole, never running dry
-// between blocks; a sound shorter than the start's worth plays too.
+// computer's sound arrives (xrdp sends such blocks), held once for 200 ms as a busy machine holds
+// it, the blocks held then written together: it reaches the sink whole, never running dry before
+// its end; a sound shorter than the start's worth plays too.
 TEST(YPulseAudioOut, SoundArrivingAtThePaceItPlaysReachesTheSinkWhole)
 {
     PulseTestServer server({{"speakers", "Speakers", 44100}});
@@ -208,10 +212,14 @@ TEST(YPulseAudioOut, SoundArrivingAtThePaceItPlaysReachesTheSinkWhole)
     out->setState(YAudioOut::kStatePlay);
     const std::vector<int16_t> tone = halvane::test::sineTone(880, 44100, 2, 2 * 44100, 0.5);
     constexpr size_t kFrames = 2048;
+    halvane::test::LogCapture log;
     const auto start = std::chrono::steady_clock::now();
     for (size_t at = 0, block = 0; at < tone.size(); at += 2 * kFrames, ++block) {
-        // The writer stands in for the remote computer, which sends sound as it plays it.
-        std::this_thread::sleep_until(start + std::chrono::microseconds(int64_t(block * kFrames * 1000000 / 44100)));
+        // The writer stands in for the remote computer, which sends sound as it plays it; after
+        // the first second it is held for 200 ms.
+        auto due = start + std::chrono::microseconds(int64_t(block * kFrames * 1000000 / 44100));
+        if (block * kFrames >= 44100) due = std::max(due, start + std::chrono::milliseconds(1200));
+        std::this_thread::sleep_until(due);
         const size_t samples = std::min(2 * kFrames, tone.size() - at);
         ASSERT_EQ(out->putSample(
                       YMediaSample::sampleWithBytes(nullptr, tone.data() + at, samples * 2, 0, nullptr, -1).get()),
@@ -219,8 +227,12 @@ TEST(YPulseAudioOut, SoundArrivingAtThePaceItPlaysReachesTheSinkWhole)
     }
     std::vector<int16_t> recorded;
     halvane::test::LoudSpan span;
-    ASSERT_TRUE(recording.waitForTone(8000, 30, &recorded, &span));
+    ASSERT_TRUE(recording.waitForTone(8000, 2.0, 30, &recorded, &span));
     EXPECT_EQ(halvane::test::toneDifference(recorded, 44100, 2, span, 880, 2.0, 0.5), "");
+    size_t underruns = 0;
+    for (const halvane::test::LogRecord& record : log.records())
+        underruns += record.tag == "YPulseAudioOut" && record.message.rfind("underrun", 0) == 0;
+    EXPECT_LE(underruns, 1u) << "ran dry before the end: " << log.messagesOf("YPulseAudioOut");
 
     // 30 ms, less than what starts playback, and nothing after it: it plays (the monitor may miss
     // its start, which the sink takes back from what it mixed ahead).
@@ -230,7 +242,7 @@ TEST(YPulseAudioOut, SoundArrivingAtThePaceItPlaysReachesTheSinkWhole)
     const std::vector<int16_t> click = halvane::test::sineTone(880, 44100, 2, 1323, 0.5);
     ASSERT_EQ(out->putSample(YMediaSample::sampleWithBytes(nullptr, click.data(), click.size() * 2, 0, nullptr, -1).get()),
               0);
-    EXPECT_TRUE(second.waitForTone(8000, 30, &recorded, &span)) << recorded.size() / 2 << " frames recorded";
+    EXPECT_TRUE(second.waitForTone(8000, 0.03, 30, &recorded, &span)) << recorded.size() / 2 << " frames recorded";
 }
 
 TEST(YPulseAudioOut, ServerGoneFailsInsteadOfHanging)
@@ -244,7 +256,7 @@ TEST(YPulseAudioOut, ServerGoneFailsInsteadOfHanging)
     PULSE_OUT_SERVER(server);
     auto out = stereoPulseOut();
     out->setState(YAudioOut::kStatePause);
-    ASSERT_EQ(out->putSample(pulseOutSound(25 * 3840).get()), 0);
+    ASSERT_EQ(out->putSample(pulseOutSound(YPulseAudioOut::kBufferCount * 3840).get()), 0);
     auto writer = std::async(std::launch::async, [&] { return out->putSample(pulseOutSound(3840).get()); });
     ASSERT_TRUE(pulseOutEventually([&] { return out->waitingWriters() == 1; }));
     server.kill();
