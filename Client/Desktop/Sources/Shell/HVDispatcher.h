@@ -316,7 +316,9 @@ private:
     static std::string describeHeldBack(const YDictionary* heldBack);
     // The entry of an ".rdp" or ".vncloc" file, not stored, and what it holds back; null when the
     // file is none or cannot be read.
-    YSmartPtr<RFBServerSettings> readConnectionFile(const YString* path, YSmartPtr<YDictionary>* heldBack);
+    // The entry of a connection file, or null; `told` says whether the refusal was shown already.
+    YSmartPtr<RFBServerSettings> readConnectionFile(const YString* path, YSmartPtr<YDictionary>* heldBack,
+                                                    bool* told = nullptr);
     // Why a file handed to the program gives no entry, in words ("it is empty").
     static std::string connectionFileProblem(const YString* path);
     // The alert naming a file handed to the program that gives no entry, and what is wrong with it.

@@ -299,9 +299,11 @@ void HVDispatcher::openFile(const YString* path)
     // A file opened on the desktop or handed over by a later start comes from outside: it
     // connects after the question, and its entry is kept only when the user says so.
     YSmartPtr<YDictionary> heldBack;
-    YSmartPtr<RFBServerSettings> entry = readConnectionFile(path, &heldBack);
+    bool told = false;
+    YSmartPtr<RFBServerSettings> entry = readConnectionFile(path, &heldBack, &told);
+    // A file refused with its reason (a port that is none) has been told about already.
     if (!entry) {
-        showUnreadableFile(path);
+        if (!told) showUnreadableFile(path);
         return;
     }
     bool keep = false;
@@ -317,7 +319,8 @@ void HVDispatcher::openFile(const YString* path)
     connectToServer(entry, false, false);
 }
 
-YSmartPtr<RFBServerSettings> HVDispatcher::readConnectionFile(const YString* path, YSmartPtr<YDictionary>* heldBack)
+YSmartPtr<RFBServerSettings> HVDispatcher::readConnectionFile(const YString* path, YSmartPtr<YDictionary>* heldBack,
+                                                              bool* told)
 {
     const std::string extension = lower(extensionOf(HVDispatcherURLUTF8(path)));
     if (extension.empty() || !serverList_) return nullptr;
@@ -335,6 +338,7 @@ YSmartPtr<RFBServerSettings> HVDispatcher::readConnectionFile(const YString* pat
                                ? RDPFileImport::importData(name, data, &entry, serverList_, heldBack, &refusal)
                                : VNCLocationImport::importData(name, data, serverList_, &entry);
     if (refusal) showURLError(refusal);
+    if (told) *told = refusal != nullptr;
     if (result != 0 || !entry) return nullptr;
     return entry;
 }

@@ -449,9 +449,10 @@ void HVUIWindow::followPointerInFullScreen(YPoint point)
 
 void HVUIWindow::setToolbar(HVToolbar* toolbar)
 {
-    HVToolbar* shown = toolbar_.toolbar();
+    // Held: setting the new toolbar may let the old one go, whose views are then let go here.
+    YSmartPtr<HVToolbar> shown(toolbar_.toolbar());
     if (!toolbar_.set(toolbar)) return;
-    adoptToolbarViews(shown, false);
+    adoptToolbarViews(shown.get(), false);
     adoptToolbarViews(toolbar, true);
     if (peer_) peer_->setToolbar(toolbar);
 }
