@@ -5,6 +5,7 @@
 #include "Client/Desktop/Sources/Windows/Preferences/HVAdvancedSettingsWindowControllerCocoa.h"
 #include "Client/Desktop/Sources/Windows/Preferences/PreferencesTestSupport.h"
 
+#include "Client/Desktop/Sources/Shell/HVPlatformHelper.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/TestHome.h"
@@ -79,8 +80,12 @@ TEST_F(PreferencesTest, TheUpdaterFeedAndIntervalCannotBeEdited)
 {
     YSmartPtr<YUpdater> fresh = YMake<YUpdater>(nullptr);
     EXPECT_DOUBLE_EQ(fresh->checkInterval(), 86400);
+    // The platform helper gives the updater its feed at the program's start; no earlier test is
+    // relied on to have made it, else the feed is none and an empty field compares with nothing.
+    ASSERT_NE(HVPlatformHelper::instance(), nullptr);
     YSmartPtr<YUpdater> updater = YUpdater::sharedUpdater();
     ASSERT_NE(updater, nullptr);
+    ASSERT_NE(updater->appcastURL(), nullptr);
     updater->setCheckInterval(86400);
     YSmartPtr<HVAdvancedSettingsWindowControllerCocoa> advanced = YMake<HVAdvancedSettingsWindowControllerCocoa>();
     advanced->showCentred();

@@ -123,13 +123,15 @@ void HVAppSettingsWindowControllerCocoa::buildWindow()
     m_proxy.build(m_panes[kNetwork].get(), this, labels, controls);
     m_toolbar = YMake<HVToolbar>("AppSettingsToolbar");
     m_toolbar->setDelegate(this);
-    m_window->setToolbar(m_toolbar.get());
 }
 
 void HVAppSettingsWindowControllerCocoa::awakeFromNib()
 {
     // Linux window managers group no windows as tabs: the tabs switch stays as it is built.
     localizeThis();
+    // Only once the buttons have their titles: the window asks for the items as soon as it is
+    // given the toolbar, and each item takes its width, label and tool tip from its button's title.
+    m_window->setToolbar(m_toolbar.get());
     updateControlsState();
     updateAutostartButtonState();
     setMappingProfile(mappingProfileIndexForProfileName(nullptr));
