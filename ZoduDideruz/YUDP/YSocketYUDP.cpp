@@ -575,16 +575,21 @@ void YSocketYUDP::receivedConnectReject(const YUDPPacket&, YSocketEndpoint*)
 
 void YSocketYUDP::receivedData(YUDPPacket* packet)
 {
-    std::lock_guard lock(mutex_);
-    if (state_ != kYUDPSocketStateConnected) {
-        YLog(kYSocketYUDPTag, this, kYLogLevelDebug, "wrong state %d for data receive", int(state_));
-        return;
+    bool readable = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ != kYUDPSocketStateConnected) {
+            YLog(kYSocketYUDPTag, this, kYLogLevelDebug, "wrong state %d for data receive", int(state_));
+            return;
+        }
+        bool now = false;
+        YUDPPacket ack;
+        queue_->receive(packet, &readable, &ack, &now);
+        sender_->sendAck(&ack, now, false);
     }
-    bool readable = false, now = false;
-    YUDPPacket ack;
-    queue_->receive(packet, &readable, &ack, &now);
+    // The reader is woken once the socket's mutex is free, which it takes first; its wait reads
+    // the generation under that mutex, so a signal after it is never lost.
     if (readable) readWakeup_->signal();
-    sender_->sendAck(&ack, now, false);
 }
 
 void YSocketYUDP::receivedAck(const YUDPPacket& packet)

@@ -91,7 +91,9 @@ uint64_t YUDPDestStream::takeBytes(void* destination, uint64_t maximum)
         std::lock_guard<YMutexInline> lock(mutex_);
         taken = ring_.read(destination, int64_t(maximum));
         if (taken <= 0) return 0;
-        writers = writers_;
+        // A writer waits for room below the limit: woken above it, it would only wait again,
+        // once for every packet the sender takes.
+        if (uint64_t(ring_.length()) < limit_) writers = writers_;
     }
     if (writers) writers->signal();
     return uint64_t(taken);

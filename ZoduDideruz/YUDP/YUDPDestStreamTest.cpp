@@ -41,6 +41,27 @@ TEST(YUDPDestStream, WritesGrowPastTheLimitWhichOnlyCanWriteApplies)
     EXPECT_EQ(stream->canWrite(), 0);
 }
 
+TEST(YUDPDestStream, WritersAreWokenOnlyByATakeThatLeavesRoomBelowTheLimit)
+{
+    auto writers = YMake<YUDPWakeup>();
+    auto stream = YMake<YUDPDestStream>(nullptr, writers, 0, 1000);
+    const std::vector<uint8_t> bytes(2500, 7);
+    ASSERT_EQ(stream->write(bytes.data(), bytes.size()), 0);
+    uint8_t packet[1000];
+    // 1500 and then exactly 1000 left: a writer still could not write.
+    EXPECT_EQ(stream->takeBytes(packet, sizeof packet), 1000u);
+    EXPECT_FALSE(writers->wait(0));
+    EXPECT_EQ(stream->takeBytes(packet, 500), 500u);
+    EXPECT_FALSE(writers->wait(0));
+    EXPECT_EQ(stream->canWrite(), -101);
+    EXPECT_EQ(stream->takeBytes(packet, 1), 1u);
+    EXPECT_TRUE(writers->wait(0));
+    EXPECT_EQ(stream->canWrite(), 0);
+    // Every later take may be the one a writer or a closing socket waits for.
+    EXPECT_EQ(stream->takeBytes(packet, sizeof packet), 999u);
+    EXPECT_TRUE(writers->wait(0));
+}
+
 TEST(YUDPDestStream, AnswersItsInterfacesAndKeepsItsPriority)
 {
     auto stream = YMake<YUDPDestStream>(nullptr, nullptr, 0, 131072);

@@ -235,7 +235,7 @@ void YUDPSender::run()
         failure = step(now(), &sent);
         if (failure < 0) break;
         lock.unlock();
-        wakeup_->wait(sent > 0 ? kYUDPSenderBusyWait : kYUDPSenderIdleWait);
+        wakeup_->wait(pauseAfterRound(sent));
         lock.lock();
     }
     if (failure >= 0 || thread->isCancelled()) return;
@@ -247,6 +247,15 @@ void YUDPSender::run()
         target->perform(failure);
         target->releaseTarget();
     }
+}
+
+double YUDPSender::pauseAfterRound(int32_t sent)
+{
+    // A full burst may have left room in the window: the next round starts at once, with the
+    // mutex released in between for the acknowledgements waiting on it. Sleeping here put a
+    // thread switch, slow on a loaded machine, after every four packets of a stream.
+    if (sent >= kBurst) return 0;
+    return sent > 0 ? kYUDPSenderBusyWait : kYUDPSenderIdleWait;
 }
 
 YResult YUDPSender::step(double time, int32_t* sent)

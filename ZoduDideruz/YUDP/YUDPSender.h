@@ -109,6 +109,8 @@ private:
     static void clockAdvanced(void* context);
 
     void run();
+    // How long the thread waits for a signal after a round that sent `sent` packets.
+    static double pauseAfterRound(int32_t sent);
     // One pass of the thread's loop at `time`; the count of packets the round sent.
     YResult step(double time, int32_t* sent);
     YResult sendConnectRequest(double time);

@@ -12,16 +12,29 @@ void* YUDPWakeup::cast(YClassName name) const
 
 void YUDPWakeup::signal()
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
-    signalled_ = true;
-    ++generation_;
-    condition_.broadcast();
+    bool anyone = false;
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        signalled_ = true;
+        ++generation_;
+        anyone = waiters_ > 0;
+    }
+    // Woken after the mutex is free, so that the waiter does not wake only to wait for it; and
+    // not at all when no one waits, as a streaming sender signals for every packet.
+    if (anyone) condition_.broadcast();
+}
+
+void YUDPWakeup::waitLocked(double seconds)
+{
+    ++waiters_;
+    condition_.wait(&mutex_, seconds);
+    --waiters_;
 }
 
 bool YUDPWakeup::wait(double seconds)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    if (!signalled_ && seconds > 0) condition_.wait(&mutex_, seconds);
+    if (!signalled_ && seconds > 0) waitLocked(seconds);
     const bool woken = signalled_;
     signalled_ = false;
     return woken;
@@ -36,6 +49,6 @@ uint64_t YUDPWakeup::generation()
 bool YUDPWakeup::waitPast(uint64_t seen, double seconds)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    if (generation_ == seen && seconds > 0) condition_.wait(&mutex_, seconds);
+    if (generation_ == seen && seconds > 0) waitLocked(seconds);
     return generation_ != seen;
 }

@@ -27,8 +27,12 @@ public:
     bool waitPast(uint64_t seen, double seconds);
 
 private:
+    // One timed wait on the condition, counted so that a signal knows whether to wake anyone.
+    void waitLocked(double seconds);
+
     YMutexInline mutex_;
     YConditionInline condition_;
     bool signalled_ = false;
     uint64_t generation_ = 0;
+    int32_t waiters_ = 0;
 };
