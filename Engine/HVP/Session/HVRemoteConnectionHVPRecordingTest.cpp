@@ -73,6 +73,19 @@ bool HVRemoteConnectionHVPRecordingSamePixels(RFBFramebuffer* a, RFBFramebuffer*
     return true;
 }
 
+// The recording the JSON spec describes (hvp_tool.py's write-recording), written as the named file
+// of the folder; its path, or "" when the tool did not write it.
+std::string HVRemoteConnectionHVPRecordingWrite(const halvane::test::TestDaemon& folder,
+                                                const std::string& spec, const std::string& name)
+{
+    folder.writeFile("spec.json", spec);
+    const std::string path = folder.path(name);
+    const std::string said = halvane::test::commandOutput(
+        "/usr/bin/python3 '" + hvp_client_test::agentFolder() + "/hvp_tool.py' write-recording '" +
+        folder.path("spec.json") + "' '" + path + "'");
+    return said.find("written") != std::string::npos ? path : "";
+}
+
 std::string HVRemoteConnectionHVPRecordingReading(const std::string& path)
 {
     return halvane::test::commandOutput("/usr/bin/python3 '" + hvp_client_test::agentFolder() + "/hvp_tool.py' recording '" + path + "'");
@@ -202,12 +215,11 @@ TEST(HVRemoteConnectionHVPRecording, PositionAndDurationInSeconds)
     HALVANE_REQUIRE_TOOL("python3");
     halvane::test::FakeClock clock;
     halvane::test::TestDaemon folder{"hvp-recording"};
-    folder.writeFile("spec.json", R"({"version":[1,3,0],"records":[["open",1,0,"564944454f"],["end",90500000]],"info":{"duration":90500}})");
-    const std::string path = folder.path("long.hvrec");
-    ASSERT_NE(halvane::test::commandOutput("/usr/bin/python3 '" + hvp_client_test::agentFolder() + "/hvp_tool.py' write-recording '" +
-                                           folder.path("spec.json") + "' '" + path + "'")
-                  .find("written"),
-              std::string::npos);
+    const std::string path = HVRemoteConnectionHVPRecordingWrite(
+        folder,
+        R"({"version":[1,3,0],"records":[["open",1,0,"564944454f"],["end",90500000]],"info":{"duration":90500}})",
+        "long.hvrec");
+    ASSERT_FALSE(path.empty());
     HVRemoteConnectionHVPRecordingPlayer player(path);
     ASSERT_TRUE(player.hvp);
     ASSERT_EQ(player.connection->start(), 0);
@@ -233,13 +245,11 @@ TEST(HVRemoteConnectionHVPRecording, PauseKeepsThePositionAndPlayResumesFromIt)
     std::string records = R"(["open",1,0,"564944454f"])";
     for (int tenth = 1; tenth <= 5; ++tenth)
         records += R"(,["data",9,)" + std::to_string(tenth * 100000) + R"(,"00"])";
-    folder.writeFile("spec.json", R"({"version":[1,3,0],"records":[)" + records +
-                                      R"(,["end",3000000]],"info":{"duration":3000}})");
-    const std::string path = folder.path("paused.hvrec");
-    ASSERT_NE(halvane::test::commandOutput("/usr/bin/python3 '" + hvp_client_test::agentFolder() +
-                                           "/hvp_tool.py' write-recording '" + folder.path("spec.json") + "' '" + path + "'")
-                  .find("written"),
-              std::string::npos);
+    const std::string path = HVRemoteConnectionHVPRecordingWrite(
+        folder,
+        R"({"version":[1,3,0],"records":[)" + records + R"(,["end",3000000]],"info":{"duration":3000}})",
+        "paused.hvrec");
+    ASSERT_FALSE(path.empty());
     HVRemoteConnectionHVPRecordingPlayer player(path);
     ASSERT_TRUE(player.hvp);
     ASSERT_EQ(player.connection->start(), 0);
@@ -269,13 +279,12 @@ TEST(HVRemoteConnectionHVPRecording, ARecordingCutShortEndsAtItsLastWholeRecord)
 {
     HALVANE_REQUIRE_TOOL("python3");
     halvane::test::TestDaemon folder{"hvp-recording"};
-    folder.writeFile("spec.json", R"({"version":[1,3,0],"records":[["open",1,0,"564944454f"],["data",9,100000,"00"],)"
-                                  R"(["end",200000]],"info":{"duration":200}})");
-    const std::string path = folder.path("whole.hvrec");
-    ASSERT_NE(halvane::test::commandOutput("/usr/bin/python3 '" + hvp_client_test::agentFolder() +
-                                           "/hvp_tool.py' write-recording '" + folder.path("spec.json") + "' '" + path + "'")
-                  .find("written"),
-              std::string::npos);
+    const std::string path = HVRemoteConnectionHVPRecordingWrite(
+        folder,
+        R"({"version":[1,3,0],"records":[["open",1,0,"564944454f"],["data",9,100000,"00"],)"
+        R"(["end",200000]],"info":{"duration":200}})",
+        "whole.hvrec");
+    ASSERT_FALSE(path.empty());
     const std::string whole = folder.readFile("whole.hvrec");
     // Cut inside the end record: what is left ends with the data record.
     folder.writeFile("cut.hvrec", whole.substr(0, whole.find("\x84", 15) + 2));

@@ -1477,7 +1477,8 @@ TEST_F(HalvaneProgram, KeysAndShortcutsAfterAViewerClosedReachOnlyTheWindowsLeft
     // A link from outside: one question first, Connect.
     ASSERT_TRUE(run.waitForText("asking before connecting to 127.0.0.1 (from outside).")) << run.output();
     ASSERT_EQ(activate("Connect to 127.0.0.1?"), 0);
-    ASSERT_EQ(xdotool("key Return"), 0);
+    // Return would press Cancel, the question's default: Connect is the button before it.
+    ASSERT_EQ(xdotool("key shift+Tab space"), 0);
     std::string viewer;
     ASSERT_NO_FATAL_FAILURE(viewerWindow(run, &viewer));
     ASSERT_EQ(xdotool("windowactivate --sync " + viewer), 0);
@@ -2428,7 +2429,13 @@ void HalvaneProgram::expectEveryXrdpSessionsTone(int sessions, bool freshProgram
         if (i == 0) {
             ASSERT_NO_FATAL_FAILURE(acceptCertificateUntilViewer(*run, "Win \\(RDP\\)", &viewer));
         } else {
-            // The certificate was accepted in the first session.
+            // A stored computer opened by a link handed over from outside asks first: Connect (Return
+            // would press Cancel, the question's default; Connect is the button before it). The
+            // certificate was accepted in the first session.
+            std::string question;
+            ASSERT_TRUE(findWindow("Connect to Win\\?", &question)) << run->output();
+            ASSERT_EQ(activate("Connect to Win?"), 0);
+            ASSERT_EQ(xdotool("key shift+Tab space"), 0);
             ASSERT_TRUE(programWaitUntil([&] { return countOf(run->output(), "fetched framebuffer.") > size_t(i); }, 90))
                 << run->output();
             ASSERT_TRUE(findWindow("Win \\(RDP\\)", &viewer)) << run->output();

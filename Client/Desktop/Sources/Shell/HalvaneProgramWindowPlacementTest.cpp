@@ -216,7 +216,8 @@ TEST_P(HalvaneProgramWindowPlacement, TwoViewersAsTabsAndOneMovedOutStayOnTheScr
               0);
     question = trimmed(question.substr(0, question.find('\n')));
     expectOnScreen({question}, "connect-question");
-    ASSERT_EQ(display_.run("xdotool windowactivate --sync " + question + " key Return", 20), 0);
+    // Return would press Cancel, the question's default: Connect is the button before it.
+    ASSERT_EQ(display_.run("xdotool windowactivate --sync " + question + " key shift+Tab space", 20), 0);
     ASSERT_TRUE(run.waitUntil([](const std::string& text) {
         return placementCount(text, "activating viewer, fb 1920x1080.") >= 2;
     })) << run.output();

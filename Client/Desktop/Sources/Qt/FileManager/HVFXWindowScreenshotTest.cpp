@@ -252,8 +252,8 @@ TEST_P(FXWindowScreenshot, LargeRemoteFileWarnings)
     EXPECT_TRUE(rig->transfers.sessions.empty());
 }
 
-// The Actions menu's keys reach the window through its bar: Command-Up (Ctrl+Up) leaves the
-// folder, and the Delete key asks its confirmation once.
+// The Actions menu's keys reach the window through its bar: Alt+Up leaves the folder, as Linux
+// file managers take it, and the Delete key asks its confirmation once.
 TEST_P(FXWindowScreenshot, TheActionsMenusKeysFromTheKeyboard)
 {
     ASSERT_TRUE(rig->enterLocal());
@@ -268,13 +268,13 @@ TEST_P(FXWindowScreenshot, TheActionsMenusKeysFromTheKeyboard)
     ASSERT_TRUE(processQtUntil([&] { return table->window()->isActiveWindow(); }));
     window->updateActionsMenu();
     processQtPending();
-    QTest::keyClick(table, Qt::Key_Up, Qt::ControlModifier);
+    QTest::keyClick(table, Qt::Key_Up, Qt::AltModifier);
     ASSERT_TRUE(processQtUntil([&] { return !rig->localPane()->busy && local.pathSelector->numberOfItems() == 2; }, 30));
 
     local.table->selectRowIndexes({int64_t(rig->localRow("a.txt"))}, false);
     window->updateActionsMenu();
     processQtPending();
-    QTest::keyClick(table, Qt::Key_Backspace);
+    QTest::keyClick(table, Qt::Key_Delete);
     processQtPending();
     int boxes = 0;
     for (QWidget* top : QApplication::topLevelWidgets())
