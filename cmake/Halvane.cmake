@@ -450,7 +450,7 @@ set(HALVANE_TEST_SANITIZER_ENVIRONMENT
 set(HALVANE_OPTIMIZED_PROGRAM "" CACHE FILEPATH
   "The optimized program that the program-level tests run as well (none: they run only this tree's)")
 set(HALVANE_OPTIMIZED_TESTS
-  "AppShellTests|HalvaneProgram.*:HalvaneMainWindowProgram.*"
+  "AppShellTests|HalvaneProgram.*:HalvaneMainWindowProgram.*:*/HalvaneProgramWindowPlacement.*"
   "RFBSessionTests|ScreenshotCommand.*:ScreenshotCommandSSH.*:RFBConnectionLiveSecurity.ScreenshotCommandOverX509AndACertificateItCannotAccept"
   "HVPTests|HVRemoteConnectionHVPScreenshotCommand.*"
   "RDPClientTests|RDPScreenshotCommandTest.*:*/RDPScreenshotCommandStandardSecurityTest.*")

@@ -34,6 +34,14 @@ double advanceUntil(FakeClock& clock, double seconds, const std::function<bool()
     return done() ? seconds : -1;
 }
 
+// How many of the captured lines hold the text.
+size_t logCount(const LogCapture& log, const std::string& text)
+{
+    size_t count = 0;
+    for (const LogRecord& record : log.records()) count += record.message.find(text) != std::string::npos;
+    return count;
+}
+
 struct RelayedSession {
     explicit RelayedSession(VNCTestDisplay::Server server, uint32_t flags = 0x8)
     {
@@ -77,8 +85,22 @@ TEST(RFBConnectionSilenceLive, AStillScreenStaysConnectedForTwoMinutes)
         RelayedSession relayed(server);
         ASSERT_NO_FATAL_FAILURE(relayed.connect());
         Recorder* recorder = relayed.session->recorder.get();
-        EXPECT_EQ(advanceUntil(clock, 120, [&] { return recorder->seen("reconnect starting"); }), -1)
-            << recorder->all();
+        // The test clock runs far ahead of the server: a probe sent is given the real time its
+        // answer takes (a loaded machine can hold x11vnc for a second) before the clock goes on, as
+        // the session's own clock would wait for it.
+        size_t probes = 0;
+        uint64_t answered = relayed.relay.serverBytes();
+        const double moved = advanceUntil(clock, 120, [&] {
+            if (recorder->seen("reconnect starting")) return true;
+            if (const size_t sent = logCount(log, "asking for one pixel"); sent > probes) {
+                probes = sent;
+                EXPECT_TRUE(waitUntil([&] { return relayed.relay.serverBytes() > answered; }, 30))
+                    << "probe " << probes << " was not answered";
+                answered = relayed.relay.serverBytes();
+            }
+            return false;
+        });
+        EXPECT_EQ(moved, -1) << recorder->all();
         EXPECT_EQ(relayed.session->rfb->state(), RFBConnection::kStateRunning);
         EXPECT_FALSE(log.contains("RFBConnection", kYLogLevelInfo, "connection lost"));
         // Xvnc sends nothing unasked on a still screen: the session asked for a pixel after every
