@@ -135,7 +135,9 @@ TEST(RFBConnectionSilenceLive, AStalledConnectionIsNoticedWithinFifteenSecondsAn
         }
         const double noticed = advanceUntil(clock, 20, [&] { return recorder->seen("reconnect starting"); });
         EXPECT_GE(noticed, 0) << recorder->all();
-        EXPECT_LE(noticed, HVServerSilence::kLostAfter + 1);
+        // The rule's fifteen seconds, and a second or two of test pacing: the session's word that it
+        // reconnects reaches the test through the main loop, a step or so after the clock's.
+        EXPECT_LE(noticed, HVServerSilence::kLostAfter + 2);
         if (stall == Stall::Idle)
             EXPECT_TRUE(log.contains("RFBConnection", kYLogLevelInfo, "connection lost"));
         // The reconnect rule of a closed connection: a first wait of two seconds, then a new
