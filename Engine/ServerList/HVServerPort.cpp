@@ -66,24 +66,28 @@ YSmartPtr<YString> HVServerPort::refusal(const YObject* value)
 YSmartPtr<YString> HVServerPort::refusalInURLText(const YString* text)
 {
     if (!text) return nullptr;
-    const std::string url = text->UTF8String();
+    const std::string port = portTextInURL(text->UTF8String());
+    // "host:" names no port: the scheme's default stands.
+    if (port.empty()) return nullptr;
+    return refusal(YString::stringWithUTF8String(port.c_str()));
+}
+
+std::string HVServerPort::portTextInURL(const std::string& url)
+{
     const size_t scheme = url.find("://");
-    if (scheme == std::string::npos) return nullptr;
+    if (scheme == std::string::npos) return "";
     std::string authority = url.substr(scheme + 3);
     authority = authority.substr(0, authority.find_first_of("/?#"));
     if (const size_t user = authority.rfind('@'); user != std::string::npos) authority = authority.substr(user + 1);
     size_t colon = std::string::npos;
     if (!authority.empty() && authority.front() == '[') {
         const size_t close = authority.find(']');
-        if (close == std::string::npos || close + 1 >= authority.size() || authority[close + 1] != ':') return nullptr;
+        if (close == std::string::npos || close + 1 >= authority.size() || authority[close + 1] != ':') return "";
         colon = close + 1;
     } else {
         colon = authority.find(':');
         // A bare IPv6 address is no host and port.
-        if (colon == std::string::npos || authority.find(':', colon + 1) != std::string::npos) return nullptr;
+        if (colon == std::string::npos || authority.find(':', colon + 1) != std::string::npos) return "";
     }
-    const std::string port = authority.substr(colon + 1);
-    // "host:" names no port: the scheme's default stands.
-    if (port.empty()) return nullptr;
-    return refusal(YString::stringWithUTF8String(port.c_str()));
+    return authority.substr(colon + 1);
 }

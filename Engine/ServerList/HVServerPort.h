@@ -8,6 +8,7 @@
 #include "RizuDuvadudova/YString.h"
 
 #include <cstdint>
+#include <string>
 
 class HVServerPort {
 public:
@@ -22,6 +23,9 @@ public:
     // The refusal of the port written in a URL's authority ("scheme://user@host:port/..."), for a
     // URL that does not parse: null when it names no port or a port that is one.
     static YSmartPtr<YString> refusalInURLText(const YString* text);
+    // The text after the colon of a URL's authority ("scheme://user@host:port/..."), "" when it
+    // names none (no authority, no colon, a bare IPv6 address, "host:").
+    static std::string portTextInURL(const std::string& url);
 
     HVServerPort() = delete;
 };

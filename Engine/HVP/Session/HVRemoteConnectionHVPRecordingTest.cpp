@@ -53,6 +53,14 @@ struct HVRemoteConnectionHVPRecordingPlayer {
         return hvp->state() == HVRemoteConnectionHVP::kHVPStatePlaying;
     }
 
+    // Starts the recording and waits until its video plays.
+    bool startPlaying()
+    {
+        return connection->start() == 0 &&
+               halvane::test::pumpUntil([&] { return hvp->mainDisplay()->videoClient && hvp->isPlaying(); },
+                                        hvp_session_test::kBound);
+    }
+
     bool waitForCount(const std::string& event, size_t count)
     {
         return halvane::test::pumpUntil([&] { return recorder->count(event) >= count; }, hvp_session_test::kBound);
@@ -222,9 +230,7 @@ TEST(HVRemoteConnectionHVPRecording, PositionAndDurationInSeconds)
     ASSERT_FALSE(path.empty());
     HVRemoteConnectionHVPRecordingPlayer player(path);
     ASSERT_TRUE(player.hvp);
-    ASSERT_EQ(player.connection->start(), 0);
-    ASSERT_TRUE(halvane::test::pumpUntil([&] { return player.hvp->mainDisplay()->videoClient && player.hvp->isPlaying(); },
-                                         hvp_session_test::kBound));
+    ASSERT_TRUE(player.startPlaying());
     EXPECT_EQ(player.hvp->playbackDuration(), 90.5);
     EXPECT_EQ(player.hvp->setPlaybackSpeed(1, 1), 0);
     clock.advanceSeconds(90.5);
@@ -252,9 +258,7 @@ TEST(HVRemoteConnectionHVPRecording, PauseKeepsThePositionAndPlayResumesFromIt)
     ASSERT_FALSE(path.empty());
     HVRemoteConnectionHVPRecordingPlayer player(path);
     ASSERT_TRUE(player.hvp);
-    ASSERT_EQ(player.connection->start(), 0);
-    ASSERT_TRUE(halvane::test::pumpUntil([&] { return player.hvp->mainDisplay()->videoClient && player.hvp->isPlaying(); },
-                                         hvp_session_test::kBound));
+    ASSERT_TRUE(player.startPlaying());
     MHVPlaybackControl* control = player.hvp->playbackControl();
     ASSERT_TRUE(halvane::test::pumpUntil([&] { return control->position() >= 0.7; }, hvp_session_test::kBound));
     control->pause();

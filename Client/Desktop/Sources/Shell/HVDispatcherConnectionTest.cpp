@@ -198,6 +198,17 @@ private:
     std::thread thread_;
 };
 
+// The connection dialog's answer to the security type question: VNC authentication with the
+// password.
+YSmartPtr<YMutableDictionary> vncAuthenticationAnswer(const char* password)
+{
+    YSmartPtr<YMutableDictionary> dictionary = YMutableDictionary::dictionary();
+    dictionary->setObjectForKey(YNumber::numberWithInt(1), str("action").get());
+    dictionary->setObjectForKey(YNumber::numberWithInt(2), str("selectedSecurityType").get());
+    dictionary->setObjectForKey(str(password).get(), str("password").get());
+    return dictionary;
+}
+
 class DispatcherConnectionTest : public testing::Test {
 protected:
     void SetUp() override
@@ -501,13 +512,7 @@ TEST_F(DispatcherConnectionTest, XvncWithVNCAuthenticationAsksAndTheAnswerAuthen
     EXPECT_NE(window(session)->lastMessage().find(" 2"), std::string::npos) << window(session)->lastMessage();
 
     // A wrong password: the server's refusal with its text.
-    auto answer = [](const char* password) {
-        YSmartPtr<YMutableDictionary> dictionary = YMutableDictionary::dictionary();
-        dictionary->setObjectForKey(YNumber::numberWithInt(1), str("action").get());
-        dictionary->setObjectForKey(YNumber::numberWithInt(2), str("selectedSecurityType").get());
-        dictionary->setObjectForKey(str(password).get(), str("password").get());
-        return dictionary;
-    };
+    auto answer = [](const char* password) { return vncAuthenticationAnswer(password); };
     LogCapture log;
     session->initDialog()->dialogAction(answer("wrong-pw"));
     auto authError = [&] {
@@ -545,10 +550,7 @@ TEST_F(DispatcherConnectionTest, APasswordChosenToBeSavedIsKeptWhenTheServerTook
     HVConnection* session = record();
     ASSERT_TRUE(session);
     ASSERT_TRUE(pumpUntil([&] { return window(session)->lastMessage().rfind("requestSecurityType", 0) == 0; }));
-    YSmartPtr<YMutableDictionary> answer = YMutableDictionary::dictionary();
-    answer->setObjectForKey(YNumber::numberWithInt(1), str("action").get());
-    answer->setObjectForKey(YNumber::numberWithInt(2), str("selectedSecurityType").get());
-    answer->setObjectForKey(str("sesame12").get(), str("password").get());
+    YSmartPtr<YMutableDictionary> answer = vncAuthenticationAnswer("sesame12");
     answer->setObjectForKey(YNumber::numberTrue(), str("storeAuth").get());
     LogCapture log;
     session->initDialog()->dialogAction(answer);

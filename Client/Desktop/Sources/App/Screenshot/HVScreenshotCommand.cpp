@@ -9,6 +9,7 @@
 #include "Engine/RemoteConnection/MHVRemoteConnectionPaints.h"
 #include "Engine/RemoteConnection/MHVRemoteConnectionRDP.h"
 #include "Engine/ServerList/HVPSettings.h"
+#include "Engine/ServerList/HVServerPort.h"
 #include "Engine/ServerList/HVSettingsFromURL.h"
 #include "Engine/ServerList/RDPSettings.h"
 #include "Engine/ServerList/RFBSettings.h"
@@ -93,16 +94,7 @@ constexpr size_t kLongestHostName = 253;
 // The port the URL's text names, or -1 without one (the text read as far as its authority).
 long long namedPort(const std::string& url)
 {
-    size_t start = url.find("://");
-    if (start == std::string::npos) return -1;
-    start += 3;
-    size_t end = url.find_first_of("/?#", start);
-    std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (size_t at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
-    size_t colon = authority.rfind(':');
-    if (colon == std::string::npos || authority.find(']', colon) != std::string::npos) return -1;
-    if (!authority.empty() && authority[0] != '[' && authority.find(':') != colon) return -1;
-    std::string digits = authority.substr(colon + 1);
+    const std::string digits = HVServerPort::portTextInURL(url);
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return -1;
     // Any number of more than six digits is out of range; only its being so matters.
     return digits.size() > 6 ? 1000000 : std::stoll(digits);
