@@ -89,8 +89,9 @@ TEST(HVRemoteConnectionHVPSilence, AStalledConnectionIsNoticedWithinFifteenSecon
     // forwards, and the picture back. The relay forwards again, so that the agent, which serves
     // one connection at a time, sees the first one closed and takes the next.
     relay.resume();
-    clock.advanceSeconds(2.0);
-    clock.advanceMicroseconds(1);
+    // The clock goes on a step at a time until the delay has begun and passed: moved once, it
+    // could pass before the session thread began to wait.
+    for (int i = 0; i < 20 && relay.connections() < 2; ++i) step(session, clock, 0.5);
     ASSERT_TRUE(session.agentLogged(R"({"connection": 2})")) << session.recorder->all();
     ASSERT_TRUE(session.agentLogged(R"("type": "StartVideo")"));
     ASSERT_TRUE(session.waitUntil([&] { return session.agentLogCount(R"("type": "StartVideo")") >= 2; }));

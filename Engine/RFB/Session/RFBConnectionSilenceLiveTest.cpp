@@ -142,7 +142,9 @@ TEST(RFBConnectionSilenceLive, AStalledConnectionIsNoticedWithinFifteenSecondsAn
             EXPECT_TRUE(log.contains("RFBConnection", kYLogLevelInfo, "connection lost"));
         // The reconnect rule of a closed connection: a first wait of two seconds, then a new
         // connection, which the relay forwards, and the picture back in the same session.
-        clock.advanceSeconds(2);
+        // The clock goes on a step at a time until the wait has begun and passed: moved once, it
+        // could pass before the session thread began to wait.
+        ASSERT_GE(advanceUntil(clock, 10, [&] { return relayed.relay.connections() >= 2; }), 0) << recorder->all();
         ASSERT_TRUE(recorder->waitFor("reconnect finished")) << recorder->all();
         EXPECT_EQ(relayed.relay.connections(), 2);
         EXPECT_TRUE(relayed.showsScreen());
