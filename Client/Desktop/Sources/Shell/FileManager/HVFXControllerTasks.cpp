@@ -158,9 +158,10 @@ void HVFXController::cancelTask(HVFXTask* task)
     if (localSize || remoteSize) {
         HVFXPane* pane = paneOf(localSize);
         sizeTaskOf(localSize) = nullptr;
+        // A row not made yet was never marked as counting.
         for (uint64_t i = 0; i < pane->rows->count(); ++i) {
-            YMutableDictionary* row = YCastPtr<YMutableDictionary>(pane->rows->objectAtIndex(i));
-            if (row->boolForKey(tasksKey("isSizeNotReady").get()))
+            YMutableDictionary* row = pane->rows->madeRowAtIndex(i);
+            if (row && row->boolForKey(tasksKey("isSizeNotReady").get()))
                 row->setObjectForKey(YString::stringWithUTF8String("").get(), tasksKey("sizeString").get());
         }
         rowsOfPaneChanged(pane, false);

@@ -4,6 +4,7 @@
 // as folder tasks on the pane's operation set; what changes is told to the listener.
 
 #include "Client/Desktop/Sources/Shell/FileManager/HVFXBrowseDirTask.h"
+#include "Client/Desktop/Sources/Shell/FileManager/HVFXPaneRows.h"
 #include "Client/Desktop/Sources/Shell/FileManager/HVFXRenameTask.h"
 #include "Engine/HVP/FT/MHVPFileAsync.h"
 #include "RizuDuvadudova/YArray.h"
@@ -94,7 +95,7 @@ public:
     uint64_t currentShare = 0;
     YSmartPtr<YString> currentFolder;
     bool busy = false;
-    YSmartPtr<YMutableArray> rows = YMutableArray::array();
+    YSmartPtr<HVFXPaneRows> rows = YMake<HVFXPaneRows>();
     uint8_t sortKey = 1;
     uint8_t sortAscending = 1;
     YSmartPtr<YMutableArray> history = YMutableArray::array();
