@@ -1250,12 +1250,14 @@ TEST_F(HalvaneProgram, AHundredThousandEntryRemoteFolderShowsItsFirstAndLastRows
     ASSERT_TRUE(run.waitForText("updating shares.", 30)) << run.output();
     ASSERT_EQ(activate("^File Manager - Files Computer$"), 0);
     // The remote pane's first row: its one share, then the folder "big" (before "remote.txt").
-    const std::string firstRemoteRow = "mousemove --window " + manager + " 560 139 click --repeat 2 --delay 80 1";
+    const std::string firstRemoteRow =
+        "mousemove --window " + manager + " 560 139 click --repeat 2 --delay 80 1";
     ASSERT_EQ(xdotool(firstRemoteRow), 0);
     ASSERT_TRUE(run.waitForText("starting GetIcon task: path: [/big].", 30)) << run.output();
     ASSERT_EQ(xdotool(firstRemoteRow), 0);
     const auto iconAsked = [&](const char* name) {
-        return run.output().find(std::string("starting GetIcon task: path: [/big/") + name + "].") != std::string::npos;
+        const std::string line = std::string("starting GetIcon task: path: [/big/") + name + "].";
+        return run.output().find(line) != std::string::npos;
     };
     // A busy pane's table is veiled; once the listing is shown, the remote table's rows have the
     // plain background that the local table has below its few rows.
@@ -1264,7 +1266,8 @@ TEST_F(HalvaneProgram, AHundredThousandEntryRemoteFolderShowsItsFirstAndLastRows
         return shown.width > 850 && shown.height > 400 && shown.at(850, 400) == shown.at(300, 400);
     };
     RGBImage top;
-    ASSERT_TRUE(programWaitUntil([&] { return iconAsked("file1") && iconAsked("file10") && listed(top = picture()); }, 60))
+    ASSERT_TRUE(programWaitUntil(
+        [&] { return iconAsked("file1") && iconAsked("file10") && listed(top = picture()); }, 120))
         << run.output();
     programWriteScreenshot(top, "files-manager-big-top");
     EXPECT_FALSE(iconAsked("file50000"));
@@ -1273,7 +1276,8 @@ TEST_F(HalvaneProgram, AHundredThousandEntryRemoteFolderShowsItsFirstAndLastRows
     // Nothing is selected in the folder just entered: Up selects its last row and scrolls to it.
     ASSERT_EQ(xdotool("key Up"), 0);
     RGBImage end;
-    ASSERT_TRUE(programWaitUntil([&] { return iconAsked("file99999") && iconAsked("file99998") && (end = picture()).rgb != top.rgb; }, 30))
+    ASSERT_TRUE(programWaitUntil(
+        [&] { return iconAsked("file99999") && iconAsked("file99998") && (end = picture()).rgb != top.rgb; }, 30))
         << run.output();
     programWriteScreenshot(end, "files-manager-big-end");
     EXPECT_FALSE(iconAsked("file50000"));

@@ -330,8 +330,10 @@ void HVFXPane::setListing(const YString* path, const YArray* entries)
     }
     YSmartPtr<HVFXPaneRows> listed = YMake<HVFXPaneRows>();
     listed->reserve(shown.size());
-    for (uint32_t index : sortedOrder(orders, false, sortKey == 0, sortAscending != 0))
-        listed->addEntry(shown[index]->name.get(), shown[index]->size, shown[index]->type, orders[index].isDir);
+    for (uint32_t index : sortedOrder(orders, false, sortKey == 0, sortAscending != 0)) {
+        const HVPFileDirEntry* entry = shown[index];
+        listed->addEntry(entry->name.get(), entry->size, entry->type, orders[index].isDir);
+    }
     rows = listed;
     listener_->paneRowsChanged(this, selectionAfterListing(false), true);
 }

@@ -358,7 +358,8 @@ TEST(HVFXPaneListing, MakesOnlyTheRowsAskedForAndSortsBySizesSetOnThem)
     EXPECT_EQ(madeRows(pane.get()), 0u);
 
     auto setSize = [&](uint64_t row, int64_t bytes) {
-        pane->rows->objectAtIndex(row)->setObjectForKey(YNumber::numberWithLongLong(bytes).get(), str("dirSize").get());
+        pane->rows->objectAtIndex(row)->setObjectForKey(YNumber::numberWithLongLong(bytes).get(),
+                                                         str("dirSize").get());
     };
     setSize(0, 50); // a
     setSize(2, 5);  // c
