@@ -351,16 +351,14 @@ std::set<uint64_t> HVFXPane::selectionAfterListing(bool sharesList)
     std::set<uint64_t> chosen;
     if (selectAfterPath) {
         for (uint64_t i = 0; i < rows->count(); ++i) {
-            YSmartPtr<YString> key;
-            if (sharesList) {
-                YDictionary* row = YCastPtr<YDictionary>(rows->objectAtIndex(i));
-                auto* share = YCastPtr<HVPFileClientShare>(
-                    shares->objectAtIndex(static_cast<uint64_t>(row->longLongForKey(keys().shareIndex.get()))));
-                key = share ? share->path : nullptr;
-            } else {
-                key = rowPath(i);
+            if (!sharesList) {
+                if (rowHasPath(i, selectAfterPath.get())) chosen.insert(i);
+                continue;
             }
-            if (key && key->isEqualToString(selectAfterPath.get())) chosen.insert(i);
+            YDictionary* row = YCastPtr<YDictionary>(rows->objectAtIndex(i));
+            auto* share = YCastPtr<HVPFileClientShare>(
+                shares->objectAtIndex(static_cast<uint64_t>(row->longLongForKey(keys().shareIndex.get()))));
+            if (share && share->path && share->path->isEqualToString(selectAfterPath.get())) chosen.insert(i);
         }
         selectAfterPath = nullptr;
         if (!chosen.empty()) {
@@ -379,6 +377,13 @@ YSmartPtr<YString> HVFXPane::rowPath(uint64_t row) const
 {
     if (!currentFolder || row >= rows->count()) return nullptr;
     return HVPFTUtils::childPath(currentFolder.get(), rows->nameAtIndex(row));
+}
+
+bool HVFXPane::rowHasPath(uint64_t row, const YString* path) const
+{
+    if (!currentFolder || !path || row >= rows->count() || !path->hasSuffix(rows->nameAtIndex(row))) return false;
+    YSmartPtr<YString> own = rowPath(row);
+    return own && own->isEqualToString(path);
 }
 
 void HVFXPane::listFolder(const YString* path)

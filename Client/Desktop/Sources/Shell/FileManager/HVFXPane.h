@@ -85,6 +85,9 @@ public:
     YSmartPtr<YArray> pathItems() const;
     // The full path of a row of the current folder; null on the shares list.
     YSmartPtr<YString> rowPath(uint64_t row) const;
+    // Whether the row's full path is that path (false on the shares list), without making the
+    // path of a row whose name cannot end it: for walks over every row of a large folder.
+    bool rowHasPath(uint64_t row, const YString* path) const;
     bool isInFolder() const { return currentFolder.get() != nullptr; }
     bool isSelectionOneFolder() const;
 

@@ -371,4 +371,30 @@ TEST(HVFXPaneListing, MakesOnlyTheRowsAskedForAndSortsBySizesSetOnThem)
     EXPECT_EQ(pane->rows->madeRowAtIndex(0)->longLongForKey(str("dirSize").get()), 5);
 }
 
+// A row has the path its folder and name make, in the root folder too; a path that only ends
+// with the row's name is another row's.
+TEST(HVFXPaneListing, ARowHasThePathItsFolderAndNameMake)
+{
+    RecordingListener listener;
+    YSmartPtr<HVFXPane> pane = YMake<HVFXPane>(false, nullptr, str("/").get(), &listener);
+    EXPECT_FALSE(pane->rowHasPath(0, str("/a").get())); // no rows yet
+    struct Case {
+        const char* folder;
+        const char* path;
+        bool a;
+        bool ba;
+    } cases[] = {
+        {"/f", "/f/a", true, false}, {"/f", "/f/ba", false, true}, {"/f", "/fa", false, false},
+        {"/f", "/g/a", false, false}, {"/", "/a", true, false},    {"/", "//a", false, false},
+    };
+    for (const Case& c : cases) {
+        pane->setListing(str(c.folder).get(), hvfx_test::fileEntries({"ba", "a"}, 1).get());
+        SCOPED_TRACE(std::string(c.folder) + " " + c.path);
+        EXPECT_EQ(pane->rowHasPath(0, str(c.path).get()), c.a);
+        EXPECT_EQ(pane->rowHasPath(1, str(c.path).get()), c.ba);
+        EXPECT_FALSE(pane->rowHasPath(2, str(c.path).get()));
+    }
+    EXPECT_EQ(madeRows(pane.get()), 0u);
+}
+
 } // namespace
