@@ -208,6 +208,10 @@ protected:
     void typeAndTakePreferences(ProgramRun& run, const std::string& name, const char* step);
     // Writes the stored computers, one a line (see kHalvaneProgramListEntries).
     void writeListEntries(const std::string& entries);
+    // The VESK agent serving its folder "served" (with "remote.txt" in it) through the FILE
+    // channel configured as given, for that many sessions; the stored computer "Files Computer"
+    // is the agent.
+    void startFilesComputer(TestDaemon& agent, const std::string& fileChannel, size_t sessions);
     // Once the program's list is laid out: the list's window, active, with its first row clicked
     // and drawn selected (written as <name>-list-one.png).
     void selectFirstRowOfList(ProgramRun& run, const std::string& name, std::string* list, RGBImage* one);
@@ -1143,6 +1147,19 @@ void HalvaneProgram::typeAndTakePreferences(ProgramRun& run, const std::string& 
         ASSERT_EQ(run.output().find(report), std::string::npos) << step << "\n" << run.output();
 }
 
+void HalvaneProgram::startFilesComputer(TestDaemon& agent, const std::string& fileChannel, size_t sessions)
+{
+    hvp_session_test::AgentLogin login;
+    login.channels = R"({"FILE":)" + fileChannel + "}";
+    const std::vector<hvp_session_test::AgentLogin> logins(sessions, login);
+    agent.writeFile("scenario.json", hvp_session_test::script(logins));
+    mkdir(agent.path("served").c_str(), 0700);
+    agent.writeFile("served/remote.txt", "remote");
+    ASSERT_EQ(agent.start({"/usr/bin/python3", hvp_client_test::agentFolder() + "/hvp_agent.py", "scenario.json"}, 0), "");
+    ASSERT_NO_FATAL_FAILURE(
+        writeListEntries("F1\tFiles Computer\tconnectionTypeHVP\thvp.port\t" + std::to_string(agent.port()) + "\n"));
+}
+
 void HalvaneProgram::writeListEntries(const std::string& entries)
 {
     const std::string data = testHome() + "/.local/share/Halvane Zull";
@@ -1174,15 +1191,8 @@ TEST_F(HalvaneProgram, KeysAndShortcutsAfterTheFileManagerClosedReachOnlyTheWind
 {
     for (const char* tool : {"xdotool", "xwd", "python3"})
         HALVANE_REQUIRE_TOOL(tool);
-    hvp_session_test::AgentLogin login;
-    login.channels = R"({"FILE":{"result":0,"root":"served","separator":"/"}})";
     TestDaemon agent{"hvp-agent"};
-    agent.writeFile("scenario.json", hvp_session_test::script({login, login}));
-    mkdir(agent.path("served").c_str(), 0700);
-    agent.writeFile("served/remote.txt", "remote");
-    ASSERT_EQ(agent.start({"/usr/bin/python3", hvp_client_test::agentFolder() + "/hvp_agent.py", "scenario.json"}, 0), "");
-    ASSERT_NO_FATAL_FAILURE(
-        writeListEntries("F1\tFiles Computer\tconnectionTypeHVP\thvp.port\t" + std::to_string(agent.port()) + "\n"));
+    ASSERT_NO_FATAL_FAILURE(startFilesComputer(agent, R"({"result":0,"root":"served","separator":"/"})", 2));
 
     ProgramRun run({program_, "--yloglevel=debug"}, output("files"));
     ASSERT_TRUE(run.started());
@@ -1227,17 +1237,11 @@ TEST_F(HalvaneProgram, AHundredThousandEntryRemoteFolderShowsItsFirstAndLastRows
 {
     for (const char* tool : {"xdotool", "xwd", "python3"})
         HALVANE_REQUIRE_TOOL(tool);
-    hvp_session_test::AgentLogin login;
-    login.channels = R"({"FILE":{"result":0,"root":"served","separator":"/",)"
-                     R"("listings":{"big":[{"count":100000,"name":"file","item_type":2,"size":7}]}}})";
+    const std::string fileChannel = R"({"result":0,"root":"served","separator":"/",)"
+                                    R"("listings":{"big":[{"count":100000,"name":"file","item_type":2,"size":7}]}})";
     TestDaemon agent{"hvp-agent"};
-    agent.writeFile("scenario.json", hvp_session_test::script({login}));
-    mkdir(agent.path("served").c_str(), 0700);
+    ASSERT_NO_FATAL_FAILURE(startFilesComputer(agent, fileChannel, 1));
     mkdir(agent.path("served/big").c_str(), 0700);
-    agent.writeFile("served/remote.txt", "remote");
-    ASSERT_EQ(agent.start({"/usr/bin/python3", hvp_client_test::agentFolder() + "/hvp_agent.py", "scenario.json"}, 0), "");
-    ASSERT_NO_FATAL_FAILURE(
-        writeListEntries("F1\tFiles Computer\tconnectionTypeHVP\thvp.port\t" + std::to_string(agent.port()) + "\n"));
 
     ProgramRun run({program_, "--yloglevel=debug"}, output("big-folder"));
     ASSERT_TRUE(run.started());
