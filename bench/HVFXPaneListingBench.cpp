@@ -1,6 +1,7 @@
-// A file manager pane taking a finished listing of 100,000 entries (its rows made, sorted by
-// name case-insensitively and handed to the window), against a plain case-insensitive sort of
-// the same names as std::strings. Compare the pane's line with the reference below it.
+// A file manager pane taking a finished listing of 100,000 entries (its rows sorted by name
+// case-insensitively and handed to the window, the pane and its rows freed again), against a plain
+// case-insensitive sort of the same names as std::strings. Compare the pane's line with the
+// reference below it.
 
 #include "Client/Desktop/Sources/Shell/FileManager/HVFXPane.h"
 #include "Engine/HVP/FT/HVPFileDirEntry.h"

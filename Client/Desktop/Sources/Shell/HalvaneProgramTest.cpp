@@ -208,6 +208,10 @@ protected:
     void typeAndTakePreferences(ProgramRun& run, const std::string& name, const char* step);
     // Writes the stored computers, one a line (see kHalvaneProgramListEntries).
     void writeListEntries(const std::string& entries);
+    // The VESK agent serving its folder "served" (with "remote.txt" in it) through the FILE
+    // channel configured as given, for that many sessions; the stored computer "Files Computer"
+    // is the agent.
+    void startFilesComputer(TestDaemon& agent, const std::string& fileChannel, size_t sessions);
     // Once the program's list is laid out: the list's window, active, with its first row clicked
     // and drawn selected (written as <name>-list-one.png).
     void selectFirstRowOfList(ProgramRun& run, const std::string& name, std::string* list, RGBImage* one);
@@ -1143,6 +1147,19 @@ void HalvaneProgram::typeAndTakePreferences(ProgramRun& run, const std::string& 
         ASSERT_EQ(run.output().find(report), std::string::npos) << step << "\n" << run.output();
 }
 
+void HalvaneProgram::startFilesComputer(TestDaemon& agent, const std::string& fileChannel, size_t sessions)
+{
+    hvp_session_test::AgentLogin login;
+    login.channels = R"({"FILE":)" + fileChannel + "}";
+    const std::vector<hvp_session_test::AgentLogin> logins(sessions, login);
+    agent.writeFile("scenario.json", hvp_session_test::script(logins));
+    mkdir(agent.path("served").c_str(), 0700);
+    agent.writeFile("served/remote.txt", "remote");
+    ASSERT_EQ(agent.start({"/usr/bin/python3", hvp_client_test::agentFolder() + "/hvp_agent.py", "scenario.json"}, 0), "");
+    ASSERT_NO_FATAL_FAILURE(
+        writeListEntries("F1\tFiles Computer\tconnectionTypeHVP\thvp.port\t" + std::to_string(agent.port()) + "\n"));
+}
+
 void HalvaneProgram::writeListEntries(const std::string& entries)
 {
     const std::string data = testHome() + "/.local/share/Halvane Zull";
@@ -1174,15 +1191,8 @@ TEST_F(HalvaneProgram, KeysAndShortcutsAfterTheFileManagerClosedReachOnlyTheWind
 {
     for (const char* tool : {"xdotool", "xwd", "python3"})
         HALVANE_REQUIRE_TOOL(tool);
-    hvp_session_test::AgentLogin login;
-    login.channels = R"({"FILE":{"result":0,"root":"served","separator":"/"}})";
     TestDaemon agent{"hvp-agent"};
-    agent.writeFile("scenario.json", hvp_session_test::script({login, login}));
-    mkdir(agent.path("served").c_str(), 0700);
-    agent.writeFile("served/remote.txt", "remote");
-    ASSERT_EQ(agent.start({"/usr/bin/python3", hvp_client_test::agentFolder() + "/hvp_agent.py", "scenario.json"}, 0), "");
-    ASSERT_NO_FATAL_FAILURE(
-        writeListEntries("F1\tFiles Computer\tconnectionTypeHVP\thvp.port\t" + std::to_string(agent.port()) + "\n"));
+    ASSERT_NO_FATAL_FAILURE(startFilesComputer(agent, R"({"result":0,"root":"served","separator":"/"})", 2));
 
     ProgramRun run({program_, "--yloglevel=debug"}, output("files"));
     ASSERT_TRUE(run.started());
@@ -1214,6 +1224,68 @@ TEST_F(HalvaneProgram, KeysAndShortcutsAfterTheFileManagerClosedReachOnlyTheWind
     // the selected computer: its sheet shows, and Escape closes it unsaved.
     EXPECT_NE(run.output().find("settings editor returns with code 0."), std::string::npos) << run.output();
     ASSERT_EQ(activate("^Computer List$"), 0);
+    ASSERT_EQ(xdotool("key ctrl+q"), 0);
+    EXPECT_EQ(run.wait(120.0), 0) << run.output();
+}
+
+// A VESK computer's folder of 100,000 entries (file1 .. file100000, made up by the agent as it
+// lists them) opened in the File Manager's remote pane: the pane takes it whole, sorted by name,
+// and the table asks only for the rows it shows, each row's icon requested as it is drawn: the
+// first rows at the top, the last ones (file99999 the last by name) once End scrolls down, and
+// none between them.
+TEST_F(HalvaneProgram, AHundredThousandEntryRemoteFolderShowsItsFirstAndLastRowsInTheFileManager)
+{
+    for (const char* tool : {"xdotool", "xwd", "python3"})
+        HALVANE_REQUIRE_TOOL(tool);
+    const std::string fileChannel = R"({"result":0,"root":"served","separator":"/",)"
+                                    R"("listings":{"big":[{"count":100000,"name":"file","item_type":2,"size":7}]}})";
+    TestDaemon agent{"hvp-agent"};
+    ASSERT_NO_FATAL_FAILURE(startFilesComputer(agent, fileChannel, 1));
+    mkdir(agent.path("served/big").c_str(), 0700);
+
+    ProgramRun run({program_, "--yloglevel=debug"}, output("big-folder"));
+    ASSERT_TRUE(run.started());
+    std::string list;
+    RGBImage one;
+    ASSERT_NO_FATAL_FAILURE(selectFirstRowOfList(run, "big-folder", &list, &one));
+    ASSERT_EQ(xdotool("mousemove --window " + list + " 1076 180 click 1"), 0);
+    std::string manager;
+    ASSERT_TRUE(findWindow("^File Manager - Files Computer$", &manager)) << run.output();
+    ASSERT_TRUE(run.waitForText("updating shares.", 30)) << run.output();
+    ASSERT_EQ(activate("^File Manager - Files Computer$"), 0);
+    // The remote pane's first row: its one share, then the folder "big" (before "remote.txt").
+    const std::string firstRemoteRow =
+        "mousemove --window " + manager + " 560 139 click --repeat 2 --delay 80 1";
+    ASSERT_EQ(xdotool(firstRemoteRow), 0);
+    ASSERT_TRUE(run.waitForText("starting GetIcon task: path: [/big].", 30)) << run.output();
+    ASSERT_EQ(xdotool(firstRemoteRow), 0);
+    const auto iconAsked = [&](const char* name) {
+        const std::string line = std::string("starting GetIcon task: path: [/big/") + name + "].";
+        return run.output().find(line) != std::string::npos;
+    };
+    // A busy pane's table is veiled; once the listing is shown, the remote table's rows have the
+    // plain background that the local table has below its few rows.
+    const auto picture = [&] { return programWindowPicture(display_, manager); };
+    const auto listed = [](const RGBImage& shown) {
+        return shown.width > 850 && shown.height > 400 && shown.at(850, 400) == shown.at(300, 400);
+    };
+    RGBImage top;
+    ASSERT_TRUE(programWaitUntil(
+        [&] { return iconAsked("file1") && iconAsked("file10") && listed(top = picture()); }, 120))
+        << run.output();
+    programWriteScreenshot(top, "files-manager-big-top");
+    EXPECT_FALSE(iconAsked("file50000"));
+    EXPECT_FALSE(iconAsked("file99999"));
+
+    // Nothing is selected in the folder just entered: Up selects its last row and scrolls to it.
+    ASSERT_EQ(xdotool("key Up"), 0);
+    RGBImage end;
+    ASSERT_TRUE(programWaitUntil(
+        [&] { return iconAsked("file99999") && iconAsked("file99998") && (end = picture()).rgb != top.rgb; }, 30))
+        << run.output();
+    programWriteScreenshot(end, "files-manager-big-end");
+    EXPECT_FALSE(iconAsked("file50000"));
+    ASSERT_EQ(activate("^File Manager - Files Computer$"), 0);
     ASSERT_EQ(xdotool("key ctrl+q"), 0);
     EXPECT_EQ(run.wait(120.0), 0) << run.output();
 }

@@ -84,8 +84,8 @@ public:
     void updateRemoteShares();
 
     // Queries ------------------------------------------------------------------------------
-    YMutableArray* localRows() const { return local_->rows.get(); }
-    YMutableArray* remoteRows() const { return remote_->rows.get(); }
+    HVFXPaneRows* localRows() const { return local_->rows.get(); }
+    HVFXPaneRows* remoteRows() const { return remote_->rows.get(); }
     YSmartPtr<YArray> localPathItems() const { return local_->pathItems(); }
     YSmartPtr<YArray> remotePathItems() const { return remote_->pathItems(); }
     YSmartPtr<YString> localTitle() const;

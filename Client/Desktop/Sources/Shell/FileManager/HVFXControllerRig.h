@@ -22,7 +22,7 @@
 
 namespace hvfx_test {
 
-inline std::string rowName(YArray* rows, uint64_t i)
+inline std::string rowName(HVFXPaneRows* rows, uint64_t i)
 {
     YSmartPtr<YString> name =
         YCastPtr<YDictionary>(rows->objectAtIndex(i))->stringForKey(hvpft_test::str("name").get());
@@ -30,14 +30,14 @@ inline std::string rowName(YArray* rows, uint64_t i)
 }
 
 // The index of the row of that name; -1 when none.
-inline int64_t rowIndex(YArray* rows, const std::string& name)
+inline int64_t rowIndex(HVFXPaneRows* rows, const std::string& name)
 {
     for (uint64_t i = 0; i < rows->count(); ++i)
         if (rowName(rows, i) == name) return static_cast<int64_t>(i);
     return -1;
 }
 
-inline std::string rowText(YArray* rows, int64_t row, const char* key)
+inline std::string rowText(HVFXPaneRows* rows, int64_t row, const char* key)
 {
     if (row < 0) return "<no row>";
     YSmartPtr<YString> text = YCastPtr<YDictionary>(rows->objectAtIndex(static_cast<uint64_t>(row)))
@@ -45,7 +45,7 @@ inline std::string rowText(YArray* rows, int64_t row, const char* key)
     return text ? text->UTF8String() : "<null>";
 }
 
-inline bool rowFlag(YArray* rows, int64_t row, const char* key)
+inline bool rowFlag(HVFXPaneRows* rows, int64_t row, const char* key)
 {
     return row >= 0 && YCastPtr<YDictionary>(rows->objectAtIndex(static_cast<uint64_t>(row)))
                            ->boolForKey(hvpft_test::str(key).get());

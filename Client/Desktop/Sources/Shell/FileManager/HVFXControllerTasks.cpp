@@ -117,8 +117,14 @@ void HVFXController::iconFinished(HVFXTask* task, bool local)
     HVFXPane* pane = paneOf(local);
     int64_t lastRow = -1;
     for (uint64_t i = 0; icon->path && i < pane->rows->count(); ++i) {
-        YSmartPtr<YString> path = rowPathOrShare(pane, i);
-        if (!path || !path->isEqualToString(icon->path.get())) continue;
+        if (pane->isInFolder()) {
+            // Every icon walks every row, and a large folder's visible rows ask for many: a row's
+            // path is made only where its name ends the icon's.
+            if (!pane->rowHasPath(i, icon->path.get())) continue;
+        } else {
+            YSmartPtr<YString> path = rowPathOrShare(pane, i);
+            if (!path || !path->isEqualToString(icon->path.get())) continue;
+        }
         YCastPtr<YMutableDictionary>(pane->rows->objectAtIndex(i))
             ->setObjectForKey(YNumber::numberWithLongLong(icon->iconCacheId).get(),
                               tasksKey("iconCacheID").get());
@@ -158,9 +164,10 @@ void HVFXController::cancelTask(HVFXTask* task)
     if (localSize || remoteSize) {
         HVFXPane* pane = paneOf(localSize);
         sizeTaskOf(localSize) = nullptr;
+        // A row not made yet was never marked as counting.
         for (uint64_t i = 0; i < pane->rows->count(); ++i) {
-            YMutableDictionary* row = YCastPtr<YMutableDictionary>(pane->rows->objectAtIndex(i));
-            if (row->boolForKey(tasksKey("isSizeNotReady").get()))
+            YMutableDictionary* row = pane->rows->madeRowAtIndex(i);
+            if (row && row->boolForKey(tasksKey("isSizeNotReady").get()))
                 row->setObjectForKey(YString::stringWithUTF8String("").get(), tasksKey("sizeString").get());
         }
         rowsOfPaneChanged(pane, false);

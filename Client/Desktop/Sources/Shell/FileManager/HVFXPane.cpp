@@ -3,7 +3,6 @@
 #include "Engine/HVP/FT/HVPFileClientShare.h"
 #include "Engine/HVP/FT/HVPFileDirEntry.h"
 #include "Engine/HVP/FT/HVPFTUtils.h"
-#include "Engine/RemoteConnection/HVRemoteConnectionInfo.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNumber.h"
@@ -23,31 +22,9 @@ namespace {
 
 const char* const kPaneTag = "FXController";
 
-// The keys of the row dictionaries, made once: a listing makes and reads many rows, and making a
-// key string at every use was a large part of its cost.
-struct RowKeys {
-    YSmartPtr<YString> name = YString::stringWithUTF8String("name");
-    YSmartPtr<YString> type = YString::stringWithUTF8String("type");
-    YSmartPtr<YString> size = YString::stringWithUTF8String("size");
-    YSmartPtr<YString> isDir = YString::stringWithUTF8String("isDir");
-    YSmartPtr<YString> sizeString = YString::stringWithUTF8String("sizeString");
-    YSmartPtr<YString> dirSize = YString::stringWithUTF8String("dirSize");
-    YSmartPtr<YString> isSizeNotReady = YString::stringWithUTF8String("isSizeNotReady");
-    YSmartPtr<YString> shareIndex = YString::stringWithUTF8String("shareIndex");
-    YSmartPtr<YString> shareFlags = YString::stringWithUTF8String("shareFlags");
-    YSmartPtr<YString> shareNativePath = YString::stringWithUTF8String("shareNativePath");
-};
-
-const RowKeys& keys()
+const HVFXPaneRows::Keys& keys()
 {
-    static const RowKeys shared;
-    return shared;
-}
-
-YSmartPtr<YString> nameOf(const YDictionary* row)
-{
-    YSmartPtr<YString> name = row->stringForKey(keys().name.get());
-    return name ? name : YString::stringWithUTF8String("");
+    return HVFXPaneRows::keys();
 }
 
 void setNumber(YMutableDictionary* row, const YString* key, int64_t value)
@@ -202,10 +179,11 @@ bool shareRowOrderBefore(const PaneRowOrder& a, std::string_view aFolded, const 
     return ascending ? order < 0 : order > 0;
 }
 
-// The rows in the order the pane shows them; `orders` holds what each row is ordered by. The
-// sort is stable: rows that order alike keep the order they came in.
-YSmartPtr<YMutableArray> sortedRows(const YArray* rows, const std::vector<PaneRowOrder>& orders, bool sharesList,
-                                    bool bySize, bool ascending)
+// The order the pane shows its rows in, as the index of the row that goes at each place;
+// `orders` holds what each row is ordered by. The sort is stable: rows that order alike keep the
+// order they came in.
+std::vector<uint32_t> sortedOrder(const std::vector<PaneRowOrder>& orders, bool sharesList, bool bySize,
+                                  bool ascending)
 {
     const uint64_t count = orders.size();
     const bool byText = sharesList || !bySize;
@@ -237,9 +215,22 @@ YSmartPtr<YMutableArray> sortedRows(const YArray* rows, const std::vector<PaneRo
         const int order = foldedOrder(a.text(), b.text());
         return ascending ? order < 0 : order > 0;
     });
-    YSmartPtr<YMutableArray> reordered = YMutableArray::arrayWithCapacity(count);
-    for (const Sorted& row : sorted) reordered->addObject(rows->objectAtIndex(row.index));
-    return reordered;
+    std::vector<uint32_t> order;
+    order.reserve(count);
+    for (const Sorted& row : sorted) order.push_back(row.index);
+    return order;
+}
+
+// What a row is ordered by, read from the row where it is made (sizes and counting marks are set
+// on made rows only), else from its entry's facts.
+PaneRowOrder orderAt(const HVFXPaneRows* rows, uint64_t index)
+{
+    if (const YMutableDictionary* made = rows->madeRowAtIndex(index)) return orderOfRow(made);
+    PaneRowOrder order;
+    order.name = rows->nameAtIndex(index);
+    order.isDir = rows->isDirAtIndex(index);
+    order.size = rows->sizeAtIndex(index);
+    return order;
 }
 
 } // namespace
@@ -293,7 +284,7 @@ void HVFXPane::showShares()
 {
     pushIfPending();
     currentFolder = nullptr;
-    rows = YMutableArray::array();
+    rows = YMake<HVFXPaneRows>();
     for (uint64_t i = 0; shares && i < shares->count(); ++i) {
         HVPFileClientShare* share = YCastPtr<HVPFileClientShare>(shares->objectAtIndex(i));
         if (!share) continue;
@@ -310,7 +301,7 @@ void HVFXPane::showShares()
         setNumber(row.get(), keys().shareIndex.get(), static_cast<int64_t>(i));
         setNumber(row.get(), keys().shareFlags.get(), share->flags);
         setString(row.get(), keys().shareNativePath.get(), native.get());
-        rows->addObject(row.get());
+        rows->addRow(row.get());
     }
     sortRows();
     listener_->paneRowsChanged(this, selectionAfterListing(true), true);
@@ -321,32 +312,29 @@ void HVFXPane::setListing(const YString* path, const YArray* entries)
     pushIfPending();
     currentFolder = const_cast<YString*>(path);
     const uint64_t count = entries ? entries->count() : 0;
-    YSmartPtr<YMutableArray> listed = YMutableArray::arrayWithCapacity(count);
-    // What each row is ordered by, known here, so the sort need not read it back from the rows.
+    // The entries shown, with what each is ordered by; the rows are made in the sorted order.
+    std::vector<HVPFileDirEntry*> shown;
     std::vector<PaneRowOrder> orders;
+    shown.reserve(count);
     orders.reserve(count);
     for (uint64_t i = 0; i < count; ++i) {
         HVPFileDirEntry* entry = YCastPtr<HVPFileDirEntry>(entries->objectAtIndex(i));
         if (!entry || !entry->name || (entry->isHidden && !showHidden)) continue;
-        bool isDir = entry->type == kHVPFileItemTypeDirectory ||
-                     (entry->hasLinkTargetType && entry->linkTargetType == kHVPFileItemTypeDirectory);
-        YSmartPtr<YMutableDictionary> row = YMutableDictionary::dictionary();
-        setNumber(row.get(), keys().type.get(), entry->type);
-        setNumber(row.get(), keys().size.get(), entry->size);
-        row->setObjectForKey(YNumber::numberWithBool(isDir).get(), keys().isDir.get());
-        YSmartPtr<YString> size = isDir || entry->size < 0
-                                      ? YString::stringWithUTF8String("")
-                                      : HVRemoteConnectionInfo::sizeString(static_cast<uint64_t>(entry->size));
-        setString(row.get(), keys().sizeString.get(), size.get());
-        setString(row.get(), keys().name.get(), entry->name.get());
-        listed->addObject(row.get());
         PaneRowOrder order;
         order.name = entry->name.get();
-        order.isDir = isDir;
+        order.isDir = entry->type == kHVPFileItemTypeDirectory ||
+                      (entry->hasLinkTargetType && entry->linkTargetType == kHVPFileItemTypeDirectory);
         order.size = entry->size;
+        shown.push_back(entry);
         orders.push_back(order);
     }
-    rows = sortedRows(listed.get(), orders, false, sortKey == 0, sortAscending != 0);
+    YSmartPtr<HVFXPaneRows> listed = YMake<HVFXPaneRows>();
+    listed->reserve(shown.size());
+    for (uint32_t index : sortedOrder(orders, false, sortKey == 0, sortAscending != 0)) {
+        const HVPFileDirEntry* entry = shown[index];
+        listed->addEntry(entry->name.get(), entry->size, entry->type, orders[index].isDir);
+    }
+    rows = listed;
     listener_->paneRowsChanged(this, selectionAfterListing(false), true);
 }
 
@@ -354,9 +342,8 @@ void HVFXPane::sortRows()
 {
     std::vector<PaneRowOrder> orders;
     orders.reserve(rows->count());
-    for (uint64_t i = 0; i < rows->count(); ++i)
-        orders.push_back(orderOfRow(YCastPtr<YDictionary>(rows->objectAtIndex(i))));
-    rows = sortedRows(rows.get(), orders, !currentFolder, sortKey == 0, sortAscending != 0);
+    for (uint64_t i = 0; i < rows->count(); ++i) orders.push_back(orderAt(rows.get(), i));
+    rows = rows->reordered(sortedOrder(orders, !currentFolder, sortKey == 0, sortAscending != 0));
 }
 
 std::set<uint64_t> HVFXPane::selectionAfterListing(bool sharesList)
@@ -364,16 +351,14 @@ std::set<uint64_t> HVFXPane::selectionAfterListing(bool sharesList)
     std::set<uint64_t> chosen;
     if (selectAfterPath) {
         for (uint64_t i = 0; i < rows->count(); ++i) {
-            YSmartPtr<YString> key;
-            if (sharesList) {
-                YDictionary* row = YCastPtr<YDictionary>(rows->objectAtIndex(i));
-                auto* share = YCastPtr<HVPFileClientShare>(
-                    shares->objectAtIndex(static_cast<uint64_t>(row->longLongForKey(keys().shareIndex.get()))));
-                key = share ? share->path : nullptr;
-            } else {
-                key = rowPath(i);
+            if (!sharesList) {
+                if (rowHasPath(i, selectAfterPath.get())) chosen.insert(i);
+                continue;
             }
-            if (key && key->isEqualToString(selectAfterPath.get())) chosen.insert(i);
+            YDictionary* row = YCastPtr<YDictionary>(rows->objectAtIndex(i));
+            auto* share = YCastPtr<HVPFileClientShare>(
+                shares->objectAtIndex(static_cast<uint64_t>(row->longLongForKey(keys().shareIndex.get()))));
+            if (share && share->path && share->path->isEqualToString(selectAfterPath.get())) chosen.insert(i);
         }
         selectAfterPath = nullptr;
         if (!chosen.empty()) {
@@ -382,7 +367,7 @@ std::set<uint64_t> HVFXPane::selectionAfterListing(bool sharesList)
         }
     }
     for (uint64_t i = 0; savedSelection->count() > 0 && i < rows->count(); ++i)
-        if (savedSelection->containsObject(nameOf(YCastPtr<YDictionary>(rows->objectAtIndex(i))).get()))
+        if (savedSelection->containsObject(rows->nameAtIndex(i)))
             chosen.insert(i);
     selection = chosen;
     return chosen;
@@ -391,7 +376,14 @@ std::set<uint64_t> HVFXPane::selectionAfterListing(bool sharesList)
 YSmartPtr<YString> HVFXPane::rowPath(uint64_t row) const
 {
     if (!currentFolder || row >= rows->count()) return nullptr;
-    return HVPFTUtils::childPath(currentFolder.get(), nameOf(YCastPtr<YDictionary>(rows->objectAtIndex(row))).get());
+    return HVPFTUtils::childPath(currentFolder.get(), rows->nameAtIndex(row));
+}
+
+bool HVFXPane::rowHasPath(uint64_t row, const YString* path) const
+{
+    if (!currentFolder || !path || row >= rows->count() || !path->hasSuffix(rows->nameAtIndex(row))) return false;
+    YSmartPtr<YString> own = rowPath(row);
+    return own && own->isEqualToString(path);
 }
 
 void HVFXPane::listFolder(const YString* path)
@@ -543,7 +535,7 @@ void HVFXPane::saveSelection()
 {
     YSmartPtr<YMutableArray> names = YMutableArray::array();
     for (uint64_t index : selection)
-        if (index < rows->count()) names->addObject(nameOf(YCastPtr<YDictionary>(rows->objectAtIndex(index))).get());
+        if (index < rows->count()) names->addObject(rows->nameAtIndex(index));
     savedSelection = names;
 }
 
@@ -562,7 +554,7 @@ void HVFXPane::resort()
     sortRows();
     std::set<uint64_t> chosen;
     for (uint64_t i = 0; i < rows->count(); ++i)
-        if (savedSelection->containsObject(nameOf(YCastPtr<YDictionary>(rows->objectAtIndex(i))).get()))
+        if (savedSelection->containsObject(rows->nameAtIndex(i)))
             chosen.insert(i);
     selection = chosen;
     listener_->paneRowsChanged(this, chosen, false);
@@ -590,7 +582,7 @@ void HVFXPane::setShowHidden(bool show)
 bool HVFXPane::isSelectionOneFolder() const
 {
     if (selection.size() != 1 || *selection.begin() >= rows->count()) return false;
-    return YCastPtr<YDictionary>(rows->objectAtIndex(*selection.begin()))->boolForKey(keys().isDir.get());
+    return rows->isDirAtIndex(*selection.begin());
 }
 
 YSmartPtr<HVFXTask> HVFXPane::renameRow(uint64_t row, const YString* newName)
@@ -598,7 +590,7 @@ YSmartPtr<HVFXTask> HVFXPane::renameRow(uint64_t row, const YString* newName)
     YLog(kPaneTag, this, kYLogLevelInfo, "%s: rename: %llu, [%s].", side(), static_cast<unsigned long long>(row),
          newName ? newName->UTF8String() : "NULL");
     if (!currentFolder || row >= rows->count() || !newName) return nullptr;
-    YSmartPtr<YString> oldName = nameOf(YCastPtr<YDictionary>(rows->objectAtIndex(row)));
+    YSmartPtr<YString> oldName(rows->nameAtIndex(row));
     if (oldName->isEqualToString(newName)) {
         YLog(kPaneTag, this, kYLogLevelInfo, "name was not changed.");
         return nullptr;
@@ -634,9 +626,8 @@ uint64_t HVFXPane::selectedFileBytes() const
     uint64_t total = 0;
     for (uint64_t index : selection) {
         if (index >= rows->count()) continue;
-        YDictionary* row = YCastPtr<YDictionary>(rows->objectAtIndex(index));
-        int64_t size = row->longLongForKey(keys().size.get());
-        if (!row->boolForKey(keys().isDir.get()) && size > 0) total += static_cast<uint64_t>(size);
+        int64_t size = rows->sizeAtIndex(index);
+        if (!rows->isDirAtIndex(index) && size > 0) total += static_cast<uint64_t>(size);
     }
     return total;
 }

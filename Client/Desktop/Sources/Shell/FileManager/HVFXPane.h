@@ -4,6 +4,7 @@
 // as folder tasks on the pane's operation set; what changes is told to the listener.
 
 #include "Client/Desktop/Sources/Shell/FileManager/HVFXBrowseDirTask.h"
+#include "Client/Desktop/Sources/Shell/FileManager/HVFXPaneRows.h"
 #include "Client/Desktop/Sources/Shell/FileManager/HVFXRenameTask.h"
 #include "Engine/HVP/FT/MHVPFileAsync.h"
 #include "RizuDuvadudova/YArray.h"
@@ -84,6 +85,9 @@ public:
     YSmartPtr<YArray> pathItems() const;
     // The full path of a row of the current folder; null on the shares list.
     YSmartPtr<YString> rowPath(uint64_t row) const;
+    // Whether the row's full path is that path (false on the shares list), without making the
+    // path of a row whose name cannot end it: for walks over every row of a large folder.
+    bool rowHasPath(uint64_t row, const YString* path) const;
     bool isInFolder() const { return currentFolder.get() != nullptr; }
     bool isSelectionOneFolder() const;
 
@@ -94,7 +98,7 @@ public:
     uint64_t currentShare = 0;
     YSmartPtr<YString> currentFolder;
     bool busy = false;
-    YSmartPtr<YMutableArray> rows = YMutableArray::array();
+    YSmartPtr<HVFXPaneRows> rows = YMake<HVFXPaneRows>();
     uint8_t sortKey = 1;
     uint8_t sortAscending = 1;
     YSmartPtr<YMutableArray> history = YMutableArray::array();

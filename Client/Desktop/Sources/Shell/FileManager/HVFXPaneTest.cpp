@@ -6,6 +6,7 @@
 #include "Client/Desktop/Sources/Shell/FileManager/HVFXControllerTestSupport.h"
 #include "Engine/HVP/FT/HVPFTTestSupport.h"
 #include "Engine/HVP/FT/HVPFileClientShare.h"
+#include "Engine/HVP/FT/HVPFileDirEntry.h"
 #include "Engine/HVP/FT/HVPFileManagerAsync.h"
 #include "RizuDuvadudova/YFileManager.h"
 #include "RizuDuvadudova/YNumber.h"
@@ -321,6 +322,79 @@ TEST(HVFXRowOrder, NamesEqualButForCaseOrNormalFormKeepTheirListedOrder)
     };
     EXPECT_EQ(nameOrder(listed, 1), ascending);
     EXPECT_EQ(nameOrder(listed, 0), descending);
+}
+
+} // namespace
+
+namespace {
+
+uint64_t madeRows(const HVFXPane* pane)
+{
+    uint64_t made = 0;
+    for (uint64_t i = 0; i < pane->rows->count(); ++i) made += pane->rows->madeRowAtIndex(i) != nullptr;
+    return made;
+}
+
+// Taking a listing, choosing the selection by name or path and sorting make no row's dictionary:
+// only the rows something asks for are made. Sizes set on made rows order them when the pane
+// sorts by size, as the controller's folder sizes do.
+TEST(HVFXPaneListing, MakesOnlyTheRowsAskedForAndSortsBySizesSetOnThem)
+{
+    RecordingListener listener;
+    YSmartPtr<HVFXPane> pane = YMake<HVFXPane>(false, nullptr, str("/").get(), &listener);
+    YSmartPtr<YMutableArray> entries = hvfx_test::fileEntries({"d.txt", "c", "b", "a"}, 10);
+    for (uint64_t i = 1; i < entries->count(); ++i)
+        YCastPtr<HVPFileDirEntry>(entries->objectAtIndex(i))->type = kHVPFileItemTypeDirectory;
+    pane->savedSelection = YArray::arrayWithObject(str("b").get());
+    pane->setListing(str("/f").get(), entries.get());
+    EXPECT_EQ(listener.selections.back(), std::set<uint64_t>{1});
+    pane->selectAfterPath = str("/f/c");
+    pane->setListing(str("/f").get(), entries.get());
+    EXPECT_EQ(listener.selections.back(), std::set<uint64_t>{2});
+    EXPECT_EQ(utf8(pane->rowPath(3).get()), "/f/d.txt");
+    pane->setSelection({2, 3});
+    EXPECT_EQ(pane->selectedFileBytes(), 10u);
+    EXPECT_FALSE(pane->isSelectionOneFolder());
+    EXPECT_EQ(madeRows(pane.get()), 0u);
+
+    auto setSize = [&](uint64_t row, int64_t bytes) {
+        pane->rows->objectAtIndex(row)->setObjectForKey(YNumber::numberWithLongLong(bytes).get(),
+                                                         str("dirSize").get());
+    };
+    setSize(0, 50); // a
+    setSize(2, 5);  // c
+    pane->setSort(0, 1);
+    std::vector<std::string> order;
+    for (uint64_t i = 0; i < pane->rows->count(); ++i) order.push_back(utf8(pane->rows->nameAtIndex(i)));
+    EXPECT_EQ(order, (std::vector<std::string>{"c", "a", "b", "d.txt"}));
+    EXPECT_EQ(madeRows(pane.get()), 2u);
+    EXPECT_EQ(pane->rows->madeRowAtIndex(0)->longLongForKey(str("dirSize").get()), 5);
+}
+
+// A row has the path its folder and name make, in the root folder too; a path that only ends
+// with the row's name is another row's.
+TEST(HVFXPaneListing, ARowHasThePathItsFolderAndNameMake)
+{
+    RecordingListener listener;
+    YSmartPtr<HVFXPane> pane = YMake<HVFXPane>(false, nullptr, str("/").get(), &listener);
+    EXPECT_FALSE(pane->rowHasPath(0, str("/a").get())); // no rows yet
+    struct Case {
+        const char* folder;
+        const char* path;
+        bool a;
+        bool ba;
+    } cases[] = {
+        {"/f", "/f/a", true, false}, {"/f", "/f/ba", false, true}, {"/f", "/fa", false, false},
+        {"/f", "/g/a", false, false}, {"/", "/a", true, false},    {"/", "//a", false, false},
+    };
+    for (const Case& c : cases) {
+        pane->setListing(str(c.folder).get(), hvfx_test::fileEntries({"ba", "a"}, 1).get());
+        SCOPED_TRACE(std::string(c.folder) + " " + c.path);
+        EXPECT_EQ(pane->rowHasPath(0, str(c.path).get()), c.a);
+        EXPECT_EQ(pane->rowHasPath(1, str(c.path).get()), c.ba);
+        EXPECT_FALSE(pane->rowHasPath(2, str(c.path).get()));
+    }
+    EXPECT_EQ(madeRows(pane.get()), 0u);
 }
 
 } // namespace

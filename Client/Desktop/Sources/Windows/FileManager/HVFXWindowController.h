@@ -29,6 +29,7 @@
 #include <string>
 
 class HVAlert;
+class HVFXPaneRows;
 class HVFXPreviewWindow;
 class HVMenu;
 class HVStringRequester;
@@ -194,7 +195,7 @@ private:
     void fillPathSelector(Pane& pane);
     void reloadItems(Pane& pane, const std::set<uint64_t>& selection, bool scroll);
     Pane* paneOf(const HVTableView* table);
-    YArray* rowsOf(const Pane& pane) const;
+    HVFXPaneRows* rowsOf(const Pane& pane) const;
     YDictionary* rowOf(const Pane& pane, int64_t row) const;
     std::set<uint64_t> selectedRows(const Pane& pane) const;
     YSmartPtr<HVImage> typeIcon(const YString* name) const;

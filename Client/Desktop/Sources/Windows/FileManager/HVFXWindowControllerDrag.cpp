@@ -72,7 +72,7 @@ std::optional<std::set<uint64_t>> HVFXWindowController::droppedRows(const Pane& 
         YLog(kDragTag, this, kYLogLevelWarn, "dragged rows not from this window refused.");
         return std::nullopt;
     }
-    YArray* rows = rowsOf(source);
+    HVFXPaneRows* rows = rowsOf(source);
     std::optional<std::set<uint64_t>> dropped = unarchiveRows(pasteboard->dataForType(type.get()).get(), rows ? rows->count() : 0);
     if (!dropped) YLog(kDragTag, this, kYLogLevelWarn, "dragged rows that are not rows of the table refused.");
     return dropped;

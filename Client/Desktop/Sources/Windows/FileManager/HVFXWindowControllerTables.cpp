@@ -21,7 +21,7 @@ void HVFXWindowController::loadShareIcons()
     icons_.load();
 }
 
-YArray* HVFXWindowController::rowsOf(const Pane& pane) const
+HVFXPaneRows* HVFXWindowController::rowsOf(const Pane& pane) const
 {
     if (!fx_) return nullptr;
     return pane.local ? fx_->localRows() : fx_->remoteRows();
@@ -29,9 +29,9 @@ YArray* HVFXWindowController::rowsOf(const Pane& pane) const
 
 YDictionary* HVFXWindowController::rowOf(const Pane& pane, int64_t row) const
 {
-    YArray* rows = rowsOf(pane);
+    HVFXPaneRows* rows = rowsOf(pane);
     if (!rows || row < 0 || static_cast<uint64_t>(row) >= rows->count()) return nullptr;
-    return YCastPtr<YDictionary>(rows->objectAtIndex(static_cast<uint64_t>(row)));
+    return rows->objectAtIndex(static_cast<uint64_t>(row));
 }
 
 HVFXWindowController::Pane* HVFXWindowController::paneOf(const HVTableView* table)

@@ -169,7 +169,7 @@ TEST_F(FXWindowTest, RowsIconsAndRenameInPlace)
     start();
     HVFXWindowController::Pane& local = window_->localPane();
     // The shares list: the volume first, then the well-known folders; Music shows the folder.
-    YArray* rows = rig_->controller->localRows();
+    HVFXPaneRows* rows = rig_->controller->localRows();
     for (uint64_t i = 0; i < rows->count(); ++i) {
         auto* row = YCastPtr<YDictionary>(rows->objectAtIndex(i));
         if (rowName(rows, i) == "Music") {
