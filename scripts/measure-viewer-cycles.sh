@@ -24,44 +24,9 @@ done
 [ "$cycles" -gt "$warmup" ] || { echo "measure-viewer-cycles: more cycles than warm-up ones, please" >&2; exit 2; }
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/halvane-cycles-XXXXXX")"
-pids=()
-stop_all() {
-  local pid
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    pid="${pids[$i]}"
-    kill -TERM "$pid" 2>/dev/null || continue
-    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  if [ "${HALVANE_MEASURE_KEEP:-0}" = 1 ]; then
-    echo "measure-viewer-cycles: logs in $work" >&2
-  else
-    rm -rf "$work"
-  fi
-}
-trap stop_all EXIT
-trap 'exit 130' INT TERM
-
-fail() { echo "measure-viewer-cycles: $*" >&2; exit 1; }
-wait_until() {
-  local limit="$1"; shift
-  local deadline=$((SECONDS + limit))
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
-free_port() { "$python" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
-start_x() {
-  local name="$1"; shift
-  "$@" -displayfd 3 3>"$work/$name.display" >"$work/$name.log" 2>&1 &
-  pids+=("$!")
-  wait_until 30 test -s "$work/$name.display" || fail "$name did not start: $(tail -5 "$work/$name.log")"
-  started_display=":$(head -1 "$work/$name.display")"
-}
-count_of() { grep -c -- "$2" "$1" 2>/dev/null || true; }
-at_least() { [ "$(count_of "$1" "$2")" -ge "$3" ]; }
+measure_name=measure-viewer-cycles
+# shellcheck source=scripts/measure-support.sh
+source "$top/scripts/measure-support.sh"
 no_viewer() { ! DISPLAY="$viewer_display" xdotool search --onlyvisible --name '\(VNC\)' >/dev/null 2>&1; }
 status_of() {
   local pid="$1"
@@ -104,7 +69,7 @@ url="vnc://127.0.0.1:$vnc_port"
 dbus-run-session -- ${HALVANE_MEASURE_WRAPPER:-} "$program" --yloglevel=debug >"$log" 2>&1 &
 session_pid="$!"
 pids+=("$session_pid")
-wait_until 60 at_least "$log" "applicationDidFinishLaunching." 1 || fail "the program did not start: $(tail -5 "$log")"
+wait_until 60 has_lines "$log" "applicationDidFinishLaunching." 1 || fail "the program did not start: $(tail -5 "$log")"
 # The launcher becomes the window program, a child of the session bus's runner (or of the wrapper).
 program_pid="$(pgrep -n -x halvane-desktop -P "$session_pid" || pgrep -n -x halvane-desktop -P "$(pgrep -n -P "$session_pid")")" ||
   fail "no window program running"
@@ -117,7 +82,7 @@ for cycle in $(seq "$cycles"); do
     fail "cycle $cycle: no question before connecting"
   timeout 30 xdotool windowactivate --sync "$question" >/dev/null 2>&1 || true
   xdotool key --delay 40 shift+Tab space
-  wait_until 60 at_least "$log" "activating viewer, fb 1024x768." "$cycle" || fail "cycle $cycle: no viewer"
+  wait_until 60 has_lines "$log" "activating viewer, fb 1024x768." "$cycle" || fail "cycle $cycle: no viewer"
   viewer="$(timeout 30 xdotool search --sync --onlyvisible --limit 1 --name '\(VNC\)' 2>/dev/null)" || fail "cycle $cycle: no viewer window"
   # Ctrl+W once the viewer has the keyboard; typed again while it stays (a key taken before the
   # window was ready to take it).
@@ -129,7 +94,7 @@ for cycle in $(seq "$cycles"); do
   done
   wait_until 30 no_viewer || fail "cycle $cycle: the viewer did not close"
   # Closed for good: its session is gone before the next cycle, as a user would wait.
-  wait_until 30 at_least "$log" "\[Dispatcher *\] .* viewer window closed\." "$cycle" ||
+  wait_until 30 has_lines "$log" "\[Dispatcher *\] .* viewer window closed\." "$cycle" ||
     fail "cycle $cycle: the viewer's closing did not reach the dispatcher"
   if [ "$cycle" -eq "$warmup" ]; then
     before="$(rss_of "$program_pid")"
