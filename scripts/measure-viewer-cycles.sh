@@ -9,8 +9,9 @@
 # in the program through gdb: resident memory moves by whole pages as the allocator keeps or
 # gives back free memory, so it says little of tens of kB), and then the growth per measured
 # cycle in kB of both. HALVANE_MEASURE_WRAPPER's words come
-# before the program's path (heaptrack, for where the growth lies); HALVANE_MEASURE_KEEP=1 keeps
-# the work folder with the program's log.
+# before the program's path (heaptrack, for where the growth lies); HALVANE_MEASURE_IDLE=SECONDS
+# prints the figures once more after the program stood idle that long (caches that the program or
+# its toolkit empties in time); HALVANE_MEASURE_KEEP=1 keeps the work folder with the program's log.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cycles="${1:-100}"
@@ -107,3 +108,8 @@ heap_after="$(heap_of "$program_pid")"
 echo "after $cycles cycles: $(status_of "$program_pid"), heap in use $heap_after kB"
 "$python" -c "import sys; n = int(sys.argv[5]); print('growth a cycle over %d cycles: rss %.1f kB, heap in use %.1f kB' % (n, (int(sys.argv[2]) - int(sys.argv[1])) / n, (int(sys.argv[4]) - int(sys.argv[3])) / n))" \
   "$before" "$after" "$heap_before" "$heap_after" "$((cycles - warmup))"
+idle="${HALVANE_MEASURE_IDLE:-0}"
+if [ "$idle" -gt 0 ]; then
+  sleep "$idle"
+  echo "after $idle s idle: $(status_of "$program_pid"), heap in use $(heap_of "$program_pid") kB"
+fi
