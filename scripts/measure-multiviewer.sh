@@ -44,39 +44,9 @@ done
 [ -x "$program" ] || { echo "measure-multiviewer: no $program" >&2; exit 2; }
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/halvane-measure-wall-XXXXXX")"
-pids=()
-stop_all() {
-  local pid
-  # Last started first: the program before the displays it draws on.
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    pid="${pids[$i]}"
-    kill -TERM "$pid" 2>/dev/null || continue
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  if [ "${HALVANE_MEASURE_KEEP:-0}" = 1 ]; then
-    echo "measure-multiviewer: logs in $work" >&2
-  else
-    rm -rf "$work"
-  fi
-}
-trap stop_all EXIT
-trap 'exit 130' INT TERM
-
-fail() { echo "measure-multiviewer: $*" >&2; exit 1; }
-wait_until() {
-  local limit="$1"; shift
-  local deadline=$((SECONDS + limit))
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
-has_line() { [ -s "$1" ] && grep -q -- "$2" "$1"; }
-line_count() { grep -c -- "$2" "$1" 2>/dev/null || true; }
-has_lines() { [ "$(line_count "$1" "$2")" -ge "$3" ]; }
-free_port() { "$python" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+measure_name=measure-multiviewer
+# shellcheck source=scripts/measure-support.sh
+source "$top/scripts/measure-support.sh"
 # The peers' processor set, as a command prefix that execs (so that $! is the peer itself).
 peer=(taskset -c "$peer_cpus")
 

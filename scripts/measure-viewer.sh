@@ -71,8 +71,12 @@ done
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/halvane-measure-XXXXXX")"
 chmod 755 "$work"
+measure_name=measure-viewer
+# shellcheck source=scripts/measure-support.sh
+source "$top/scripts/measure-support.sh"
 pids=()
 host_pid=""
+# In place of the shared one: the session host is stopped through its input, never killed.
 stop_all() {
   local pid
   # A program held for the bare reader takes no signal but SIGKILL until it goes on.
@@ -99,31 +103,6 @@ stop_all() {
   else
     rm -rf "$work"
   fi
-}
-trap stop_all EXIT
-trap 'exit 130' INT TERM
-
-fail() { echo "measure-viewer: $*" >&2; exit 1; }
-
-# Waits until the command succeeds, at most the seconds given.
-wait_until() {
-  local limit="$1"; shift
-  local deadline=$((SECONDS + limit))
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
-has_line() { [ -s "$1" ] && grep -q -- "$2" "$1"; }
-free_port() { "$python" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
-
-# An X server started with -displayfd 3; its display, once it is up, in started_display.
-start_x() {
-  local name="$1"; shift
-  "$@" -displayfd 3 3>"$work/$name.display" >"$work/$name.log" 2>&1 &
-  pids+=("$!")
-  wait_until 30 test -s "$work/$name.display" || fail "$name did not start: $(tail -5 "$work/$name.log")"
-  started_display=":$(head -1 "$work/$name.display")"
 }
 wm_running() { xprop -display "$viewer_display" -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
 # The first window of the viewer's display whose title matches, in found_window. xdotool gives up

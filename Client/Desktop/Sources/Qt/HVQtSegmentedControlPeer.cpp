@@ -1,12 +1,12 @@
 #include "Client/Desktop/Sources/Qt/HVQtSegmentedControlPeer.h"
 
 #include "Client/Desktop/Sources/Qt/HVQtImage.h"
+#include "Client/Desktop/Sources/Qt/HVQtSegmentIcons.h"
 #include "Client/Desktop/Sources/Qt/HVQtStrings.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QPalette>
-#include <QPixmap>
 #include <QSignalBlocker>
 
 HVQtSegmentedControlPeer::HVQtSegmentedControlPeer(HVSegmentedControl* control)
@@ -51,16 +51,7 @@ void HVQtSegmentedControlPeer::setSegments(const std::vector<HVSegment>& segment
             button->setToolButtonStyle(Qt::ToolButtonTextOnly);
             button->setText(segment.label ? qString(segment.label.get()) : QString());
         } else {
-            // A disabled segment shows its picture faded, as the system shows disabled templates.
-            QImage faded = image.convertToFormat(QImage::Format_ARGB32);
-            for (int y = 0; y < faded.height(); ++y) {
-                auto* row = reinterpret_cast<QRgb*>(faded.scanLine(y));
-                for (int x = 0; x < faded.width(); ++x)
-                    row[x] = qRgba(qRed(row[x]), qGreen(row[x]), qBlue(row[x]), qAlpha(row[x]) * 35 / 100);
-            }
-            QIcon icon(QPixmap::fromImage(image));
-            icon.addPixmap(QPixmap::fromImage(faded), QIcon::Disabled);
-            button->setIcon(icon);
+            button->setIcon(HVQtSegmentIcons::iconFor(image));
             button->setIconSize(QSize(int(segment.image->size().width), int(segment.image->size().height)));
             button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         }

@@ -8,6 +8,9 @@
 #include "Client/Desktop/Sources/Models/Settings/HVAppSettingsChanged.h"
 #include "Client/Desktop/Sources/Models/Settings/HVProxyPassword.h"
 #include "Client/Desktop/Sources/Models/Viewer/HVViewerWithActions.h"
+#include "Client/Desktop/Sources/Models/UI/HVAlert.h"
+#include "Client/Desktop/Sources/Models/UI/HVApplication.h"
+#include "Client/Desktop/Sources/Models/UI/HVUIWindow.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "RizuDuvadudova/YClassFactory.h"
@@ -33,6 +36,8 @@
 #include "ZoduDideruz/Keychain/YKeychain.h"
 #include "ZoduDideruz/ProxyClients/YProxySettings.h"
 
+#include <algorithm>
+
 const YClassName HVDispatcher::kClassName = "HVDispatcher";
 
 namespace {
@@ -49,6 +54,25 @@ void showAlert(const YString* title, const YString* message)
 {
     if (YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance())
         helper->runAlert(title, message, YStr("OK"), nullptr, 0);
+}
+
+// The alert as a sheet on the window, answered by OK.
+void showAlertOn(HVUIWindow* window, const YString* title, const YString* message)
+{
+    YSmartPtr<HVAlert> alert = YMake<HVAlert>();
+    alert->setMessageText(title);
+    alert->setInformativeText(message);
+    alert->addButtonWithTitle(YStr("OK"));
+    alert->beginSheetModalForWindow(window, nullptr);
+}
+
+// The window the user works in, where what their change did is told: the key window while it
+// shows and holds no sheet already; null for none.
+HVUIWindow* windowOfTheChange()
+{
+    HVApplication* application = HVApplication::shared();
+    HVUIWindow* window = application ? application->keyWindow() : nullptr;
+    return window && window->isVisible() && !window->attachedSheet() ? window : nullptr;
 }
 
 HVDispatcher::StatusMenuRebuilder& statusMenuRebuilder()
@@ -366,19 +390,26 @@ void HVDispatcher::credentialsNotSaved(HVServerList*, HVCommonSettings* settings
 
 void HVDispatcher::settingsNotWritten(YNotification* notification)
 {
-    // Told once while the writes keep failing, not at every change.
-    if (settingsFailureTold_) return;
-    settingsFailureTold_ = true;
+    // Told once in each window while the writes keep failing, not at every change.
+    HVUIWindow* window = windowOfTheChange();
+    if (std::find(settingsFailureWindows_.begin(), settingsFailureWindows_.end(), window) != settingsFailureWindows_.end())
+        return;
+    settingsFailureWindows_.push_back(window);
     YDictionary* info = notification ? notification->userInfo() : nullptr;
     const YNumber* code = info ? YCastPtr<YNumber>(info->objectForKey(YStr("result").get())) : nullptr;
     YSmartPtr<YString> what = YLocalizedString("The settings could not be written", "Alert - settings not saved");
-    showAlert(YLocalizedString("Settings not saved", "Alert - title"),
-              HVSaveFailureText::message(what, code ? code->intValue() : kYResultFail));
+    YSmartPtr<YString> title = YLocalizedString("Settings not saved", "Alert - title");
+    YSmartPtr<YString> message = HVSaveFailureText::message(what, code ? code->intValue() : kYResultFail);
+    const YString* where = window ? window->title() : nullptr;
+    YLog(kHVDispatcherTag, this, kYLogLevelDebug, "telling on [%s]: %s: %s",
+         window ? (where ? where->UTF8String() : "") : "a panel", title->UTF8String(), message->UTF8String());
+    if (window) showAlertOn(window, title, message);
+    else showAlert(title, message);
 }
 
 void HVDispatcher::settingsWrittenAgain(YNotification*)
 {
-    settingsFailureTold_ = false;
+    settingsFailureWindows_.clear();
 }
 
 void HVDispatcher::keepEntry(RFBServerSettings* entry)

@@ -25,6 +25,7 @@ class HVMultiViewerController;
 class HVServerConnection;
 class HVRemoteConnection;
 class HVServerList;
+class HVUIWindow;
 class HVViewerWithActions;
 class MHVRemoteConnectionRFB;
 class MKeychainCloud;
@@ -124,7 +125,8 @@ public:
     void cloudStorageError(HVServerList* list, YString* error);
     // The keyring took none of an entry's passwords as it was saved: the user hears it.
     void credentialsNotSaved(HVServerList* list, HVCommonSettings* settings);
-    // The settings file could not be written: the user hears why, once until a write succeeds.
+    // The settings file could not be written: the user hears why in the window where the change
+    // was made, once in each window until a write succeeds.
     void settingsNotWritten(YNotification* notification);
     void settingsWrittenAgain(YNotification* notification);
     // Saves an entry the user asked to keep; a failure gets an alert saying what and why.
@@ -360,8 +362,9 @@ private:
     bool terminating_ = false;
     YSmartPtr<YMutableArray> delayedArguments_;
     bool delayedArgumentsProcessed_ = false;
-    // A failed settings write was told; the next is told only after a write succeeded again.
-    bool settingsFailureTold_ = false;
+    // The windows a failed settings write was told in (null: a panel), compared by identity only;
+    // a later failure is told only in another window, or after a write succeeded again.
+    std::vector<const HVUIWindow*> settingsFailureWindows_;
 
     YSmartPtr<YString> dataFolder_;
     YSmartPtr<YMutableArray> history_;

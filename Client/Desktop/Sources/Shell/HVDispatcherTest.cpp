@@ -7,6 +7,8 @@
 #include "Client/Desktop/Sources/Shell/ShellTestSupport.h"
 #include "Client/Desktop/Sources/Models/Settings/HVProxyPassword.h"
 #include "Client/Desktop/Sources/Models/UI/Fake/HVFakeBackend.h"
+#include "Client/Desktop/Sources/Models/UI/HVApplication.h"
+#include "Client/Desktop/Sources/Models/UI/HVUIWindow.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ServerList/ServerListTestSupport.h"
@@ -32,6 +34,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 
 using namespace halvane::test;
@@ -175,6 +178,50 @@ TEST_F(DispatcherTest, SettingsThatCannotBeWrittenAreToldInWords)
     post(YAppSettings::kWrittenAgainNotification);
     post(YAppSettings::kNotWrittenNotification);
     EXPECT_EQ(fake_->alerts().size(), before + 3 * told - 1) << "no alert once the program is quitting";
+}
+
+// A setting changed in a window (Preferences) that cannot be written is told on that window, as a
+// sheet, even when it was told already elsewhere (at start, with no window yet); once in each window.
+TEST_F(DispatcherTest, SettingsThatCannotBeWrittenAreToldOnTheWindowOfTheChange)
+{
+    init({"halvane"});
+    YSmartPtr<YMutableDictionary> info = YMutableDictionary::dictionary();
+    info->setObjectForKey(YNumber::numberWithInt(kYResultFileAccessDenied), str("result"));
+    auto notWritten = [&] {
+        YNotificationCenter::defaultCenter()->postNotificationName(str(YAppSettings::kNotWrittenNotification), nullptr,
+                                                                   info.get());
+    };
+    // Dispatchers of earlier tests that were never ended still listen (and tell in panels): this
+    // one's sheets are those on the windows of this test.
+    auto sheetsOn = [&](const HVUIWindow* window) {
+        return std::count_if(fake_->alerts().begin(), fake_->alerts().end(),
+                             [&](const HVFakeAlertRecord& alert) { return alert.sheet && alert.window == window; });
+    };
+    notWritten();
+    ASSERT_FALSE(fake_->alerts().empty());
+    EXPECT_FALSE(fake_->alerts().back().sheet) << "no window: a panel";
+
+    YSmartPtr<HVUIWindow> preferences = YMake<HVUIWindow>(YRect{100, 100, 500, 300});
+    preferences->setTitle(str("Preferences"));
+    preferences->makeKeyAndOrderFront();
+    ASSERT_EQ(HVApplication::shared()->keyWindow(), preferences.get());
+    notWritten();
+    ASSERT_EQ(sheetsOn(preferences.get()), 1);
+    EXPECT_EQ(fake_->alerts().back().message, "Settings not saved");
+    EXPECT_EQ(fake_->alerts().back().informative.rfind("The settings could not be written: permission was denied.", 0),
+              0u)
+        << fake_->alerts().back().informative;
+    fake_->answerAlertSheet(0);
+    notWritten();
+    EXPECT_EQ(sheetsOn(preferences.get()), 1) << "once in each window";
+
+    YSmartPtr<HVUIWindow> list = YMake<HVUIWindow>(YRect{0, 0, 500, 300});
+    list->makeKeyAndOrderFront();
+    notWritten();
+    EXPECT_EQ(sheetsOn(list.get()), 1);
+    fake_->answerAlertSheet(0);
+    list->close();
+    preferences->close();
 }
 
 TEST_F(DispatcherTest, AnEmptyCommandLineQueuesNothing)

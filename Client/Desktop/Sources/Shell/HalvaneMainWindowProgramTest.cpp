@@ -1,12 +1,14 @@
 // The program's computer list as a user works with it, under Xvfb with openbox and xdotool: the
 // search field filters the rows as the name is typed (after a click in it or Ctrl+F) and Escape
 // shows them all again; the window comes back where and as large as it was left after Quit, and
-// inside the screen when its saved frame no longer fits one.
+// inside the screen when its saved frame no longer fits one; a setting that cannot be saved on a
+// full disk is told on Preferences, where it was changed, and written at Quit once there is room.
 
 #include "Client/Desktop/Sources/Shell/ProgramRunTestSupport.h"
 #include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LoopbackPort.h"
+#include "Tests/Support/SmallDisk.h"
 #include "Tests/Support/TestHome.h"
 #include "Tests/Support/VNCTestDisplay.h"
 #include "Tests/Support/X11WindowManager.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -106,10 +109,16 @@ protected:
     {
         std::string window;
         EXPECT_TRUE(run.waitForText("tableView laid out, updating columns.", 60)) << run.output();
+        return findWindow("^Computer List$", &window) ? window : "";
+    }
+    // The first window whose title matches, searched again for at most a minute.
+    bool findWindow(const std::string& name, std::string* window)
+    {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (display_.run("xdotool search --sync --limit 1 --name '^Computer List$' 2>/dev/null", 20, &window) != 0)
-            if (std::chrono::steady_clock::now() > until) return "";
-        return window.substr(0, window.find('\n'));
+        while (display_.run("xdotool search --sync --limit 1 --name '" + name + "' 2>/dev/null", 20, window) != 0)
+            if (std::chrono::steady_clock::now() > until) return false;
+        *window = window->substr(0, window->find('\n'));
+        return true;
     }
     WindowGeometry geometry(const std::string& window)
     {
@@ -229,4 +238,59 @@ TEST_F(HalvaneMainWindowProgram, TheWindowComesBackWhereAndAsLargeAsItWasLeft)
         return g.width > 0 && g.x >= 0 && g.y >= 0 && g.x + g.width <= kScreenWidth && g.y + g.height <= kScreenHeight;
     }, &fitted)) << fitted;
     quit(run, window);
+}
+
+// A setting changed in Preferences while the settings' disk is full: a sheet on Preferences says
+// what was not saved and why, the switch stays as the user set it, and once the disk has room
+// again the change is written at Quit.
+TEST_F(HalvaneMainWindowProgram, ASettingThatCannotBeSavedIsToldOnPreferencesAndWrittenAtQuit)
+{
+    for (const char* tool : {"xwd", "xprop"})
+        HALVANE_REQUIRE_TOOL(tool);
+    const std::string folder = settings_.substr(0, settings_.rfind('/'));
+    SmallDisk disk(folder, 256 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.error();
+    writeEntries("", "https://127.0.0.1:" + std::to_string(freeLoopbackPort()));
+    ProgramRun run({program_, "--yloglevel=debug"}, output("settings-full"));
+    ASSERT_TRUE(run.started());
+    const std::string list = listWindow(run);
+    ASSERT_FALSE(list.empty()) << run.output();
+    ASSERT_EQ(xdotool("windowactivate --sync " + list), 0);
+    ASSERT_EQ(xdotool("key ctrl+comma"), 0);
+    std::string preferences;
+    ASSERT_TRUE(findWindow("^Preferences$", &preferences)) << run.output();
+    // Opening it writes the keyboard profiles: the disk fills once they are written.
+    ASSERT_TRUE(run.waitForText("showing, keyMapper profile", 30)) << run.output();
+    ASSERT_TRUE(disk.fill());
+    ASSERT_EQ(xdotool("windowactivate --sync " + preferences), 0);
+    // General's last switch, "Offer beta updates".
+    ASSERT_EQ(xdotool("mousemove --window " + preferences + " 220 228 click 1"), 0);
+    ASSERT_TRUE(run.waitForText("receive beta updates: 1.", 30)) << run.output();
+    ASSERT_TRUE(run.waitForText("telling on [Preferences]: Settings not saved: The settings could not be written: "
+                                "the disk is full. The changes are kept",
+                                30))
+        << run.output();
+    std::string alert;
+    ASSERT_TRUE(findWindow("^Settings not saved$", &alert)) << run.output();
+    // On Preferences, not over the list: the sheet's window belongs to it.
+    std::string owner;
+    ASSERT_EQ(display_.run("xprop -id " + alert + " WM_TRANSIENT_FOR", 10, &owner), 0);
+    std::ostringstream preferencesId;
+    preferencesId << "0x" << std::hex << std::stoul(preferences);
+    EXPECT_NE(owner.find(preferencesId.str()), std::string::npos) << owner << " for Preferences " << preferencesId.str();
+    RGBImage shown;
+    ASSERT_TRUE(shell::programWaitUntil([&] { return !(shown = shell::programWindowPicture(display_, alert)).empty(); }, 30));
+    shell::programWriteScreenshot(shown, "program-settings-not-saved-sheet");
+    shell::programWriteScreenshot(shell::programWindowPicture(display_, preferences), "program-settings-not-saved-preferences");
+    ASSERT_EQ(xdotool("windowactivate --sync " + alert), 0);
+    ASSERT_EQ(xdotool("key Return"), 0);
+    ASSERT_TRUE(shell::programWaitUntil([&] {
+        return display_.run("xdotool search --onlyvisible --name '^Settings not saved$' >/dev/null 2>&1", 10) != 0;
+    }, 30)) << run.output();
+
+    // Room again: Quit writes what was kept.
+    ASSERT_EQ(unlink((folder + "/.filler").c_str()), 0);
+    quit(run, list);
+    const std::string written = readWholeFile(settings_);
+    EXPECT_NE(written.find("testing"), std::string::npos) << "appcastChannel not written";
 }

@@ -58,6 +58,9 @@ using namespace halvane::test;
 namespace {
 
 using halvane::test::shell::ProgramRun;
+using halvane::test::shell::programWaitUntil;
+using halvane::test::shell::programWindowPicture;
+using halvane::test::shell::programWriteScreenshot;
 
 class HalvaneProgram : public testing::Test {
 protected:
@@ -285,16 +288,6 @@ uint32_t programPixel565(const RGBImage& image, int64_t x, int64_t y)
     return reduce((p >> 16) & 0xFF, 31) << 11 | reduce((p >> 8) & 0xFF, 63) << 5 | reduce(p & 0xFF, 31);
 }
 
-// The window's picture as xwd takes it from the program's display, or an empty one.
-RGBImage programWindowPicture(VNCTestDisplay& display, const std::string& window)
-{
-    const std::string path = testHome() + "/viewer-window.xwd";
-    RGBImage image;
-    if (display.run("xwd -silent -id " + window + " -out '" + path + "'", 10) != 0) return image;
-    const std::string bytes = readWholeFile(path);
-    readXwd(std::vector<uint8_t>(bytes.begin(), bytes.end()), &image);
-    return image;
-}
 
 // The picture without its first columns.
 RGBImage programCropped(const RGBImage& image, int64_t left)
@@ -371,15 +364,6 @@ bool programShowsServer(VNCTestDisplay& display, VNCTestDisplay& server, const s
     if (expected.empty() || shown.empty()) return false;
     *last = programCompare(expected, shown);
     return last->count == 0 || (last->count > 0 && last->right - last->left < 64 && last->bottom - last->top < 64);
-}
-
-// Asks again until the test holds or the seconds have passed.
-bool programWaitUntil(const std::function<bool()>& done, double seconds)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done())
-        if (std::chrono::steady_clock::now() > deadline) return false;
-    return true;
 }
 
 } // namespace
@@ -944,25 +928,6 @@ RGBImage programRoadStatusCell(const RGBImage& window)
     return cell;
 }
 
-// The picture as a PNG in the screenshot folder, for a reviewer.
-void programWriteScreenshot(const RGBImage& image, const std::string& name)
-{
-    if (image.empty()) return;
-    std::vector<uint8_t> pixels;
-    pixels.reserve(size_t(image.width * image.height * 4));
-    for (size_t i = 0; i + 2 < image.rgb.size(); i += 3)
-        pixels.insert(pixels.end(), {image.rgb[i], image.rgb[i + 1], image.rgb[i + 2], 0xFF});
-    YPNGWriter::Pixels source;
-    source.bytes = pixels.data();
-    source.width = image.width;
-    source.height = image.height;
-    source.bytesPerRow = image.width * 4;
-    source.format = kYBitmapFormatRGBA32;
-    YSmartPtr<YMutableData> data = YMutableData::data();
-    if (YPNGWriter::writeOpaque(source, data.get()) != 0) return;
-    std::ofstream(screenshotFolder() + "/" + name + ".png", std::ios::binary)
-        .write(reinterpret_cast<const char*>(data->bytes()), std::streamsize(data->length()));
-}
 
 } // namespace
 

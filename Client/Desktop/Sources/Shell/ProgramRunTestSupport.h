@@ -1,9 +1,14 @@
 #pragma once
 // One run of the program under test, as the program tests start it: its output and errors in a
 // file, its end awaited through a pidfd, and its output watched with inotify for the line a test
-// waits for.
+// waits for; and a window's picture taken from the program's display and written for a reviewer.
 
+#include "RizuDuvadudova/YMutableData.h"
 #include "Tests/Support/RecordingXdgOpen.h"
+#include "Tests/Support/ScreenshotFolder.h"
+#include "Tests/Support/TestHome.h"
+#include "Tests/Support/VNCTestDisplay.h"
+#include "ZoduDideruz/Image/YPNGWriter.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,6 +20,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -96,5 +102,45 @@ private:
     int pidfd_ = -1;
     int status_ = -1;
 };
+
+// Asks again until the test holds or the seconds have passed.
+inline bool programWaitUntil(const std::function<bool()>& done, double seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done())
+        if (std::chrono::steady_clock::now() > deadline) return false;
+    return true;
+}
+
+// The window's picture as xwd takes it from the program's display, or an empty one.
+inline RGBImage programWindowPicture(VNCTestDisplay& display, const std::string& window)
+{
+    const std::string path = testHome() + "/viewer-window.xwd";
+    RGBImage image;
+    if (display.run("xwd -silent -id " + window + " -out '" + path + "'", 10) != 0) return image;
+    const std::string bytes = readWholeFile(path);
+    readXwd(std::vector<uint8_t>(bytes.begin(), bytes.end()), &image);
+    return image;
+}
+
+// The picture as a PNG in the screenshot folder, for a reviewer.
+inline void programWriteScreenshot(const RGBImage& image, const std::string& name)
+{
+    if (image.empty()) return;
+    std::vector<uint8_t> pixels;
+    pixels.reserve(size_t(image.width * image.height * 4));
+    for (size_t i = 0; i + 2 < image.rgb.size(); i += 3)
+        pixels.insert(pixels.end(), {image.rgb[i], image.rgb[i + 1], image.rgb[i + 2], 0xFF});
+    YPNGWriter::Pixels source;
+    source.bytes = pixels.data();
+    source.width = image.width;
+    source.height = image.height;
+    source.bytesPerRow = image.width * 4;
+    source.format = kYBitmapFormatRGBA32;
+    YSmartPtr<YMutableData> data = YMutableData::data();
+    if (YPNGWriter::writeOpaque(source, data.get()) != 0) return;
+    std::ofstream(screenshotFolder() + "/" + name + ".png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(data->bytes()), std::streamsize(data->length()));
+}
 
 } // namespace halvane::test::shell

@@ -340,9 +340,10 @@ int64_t HVFakeBackend::runAlert(HVAlert* alert)
     return index == kReturnAnswer ? alert->defaultButtonIndex() : index;
 }
 
-void HVFakeBackend::beginAlertSheet(HVAlert* alert, HVUIWindow*, std::function<void(int64_t)> completion)
+void HVFakeBackend::beginAlertSheet(HVAlert* alert, HVUIWindow* window, std::function<void(int64_t)> completion)
 {
     alerts_.push_back(recordOf(alert, true));
+    alerts_.back().window = window;
     sheetCompletion_ = std::move(completion);
 }
 

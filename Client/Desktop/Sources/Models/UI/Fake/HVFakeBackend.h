@@ -31,6 +31,8 @@ struct HVFakeAlertRecord {
     // The button Return presses.
     int64_t defaultIndex = 0;
     bool sheet = false;
+    // The window a sheet was shown on (for identity only), null for a panel.
+    const HVUIWindow* window = nullptr;
     HVAlertStyle style = HVAlertStyle::warning;
     // The alert's own icon, null for the style's.
     YSmartPtr<HVImage> icon;
