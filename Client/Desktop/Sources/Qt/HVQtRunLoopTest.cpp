@@ -155,6 +155,64 @@ TEST(HVQtRunLoop, SocketsAndPostsAreServedInsideAModalDialog)
     EXPECT_EQ(loop->removeSource(pipe.reader.get(), 1), 0);
 }
 
+// A panel's dialog runs from inside something the loop called (a session event, a menu action):
+// what arrives while it is up is served all the same.
+class ModalFromInside : public Recorder {
+public:
+    void runModal(int)
+    {
+        QMessageBox box(QMessageBox::Information, "Modal", "Waiting");
+        QTimer::singleShot(0, [this] {
+            std::thread([this] {
+                HVQtRunLoop* main = YCast<HVQtRunLoop>(YRunLoop::mainRunLoop().get()).get();
+                main->performSelector(YMakeSelector(static_cast<Recorder*>(this), &Recorder::note, 7), false);
+            }).join();
+        });
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, [&] {
+            if (!seen.empty()) {
+                servedInside = true;
+                box.done(0);
+            }
+        });
+        check.start(5);
+        QTimer::singleShot(5000, &box, [&] { box.done(0); });
+        box.exec();
+        finished = true;
+    }
+
+    bool servedInside = false;
+    bool finished = false;
+};
+
+TEST(HVQtRunLoop, PostsAreServedInsideAModalDialogRunFromAPost)
+{
+    YSmartPtr<HVQtRunLoop> loop = hostedMainLoop();
+    YSmartPtr<ModalFromInside> recorder = YMake<ModalFromInside>();
+    loop->performSelector(YMakeSelector(recorder.get(), &ModalFromInside::runModal, 0), false);
+    ASSERT_TRUE(processQtUntil([&] { return recorder->finished; }));
+    EXPECT_TRUE(recorder->servedInside);
+    EXPECT_EQ(recorder->seen, std::vector<int>{7});
+}
+
+TEST(HVQtRunLoop, ATimerAddedFromAQtEventFiresOnTime)
+{
+    YSmartPtr<HVQtRunLoop> loop = hostedMainLoop();
+    YSmartPtr<Recorder> recorder = YMake<Recorder>();
+    // Let the host arm its own timer for the loop's long wait first.
+    halvane::test::processQtPending();
+    QTimer::singleShot(0, [&] { loop->addTimer(YMakeSelectorMethod(recorder.get(), &Recorder::fired), false, "soon", 0.05); });
+    QMessageBox box(QMessageBox::Information, "Modal", "Waiting");
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (!recorder->timers.empty()) box.done(0);
+    });
+    check.start(5);
+    QTimer::singleShot(5000, &box, [&] { box.done(0); });
+    box.exec();
+    EXPECT_EQ(recorder->timers.size(), 1u);
+}
+
 TEST(HVQtRunLoop, HostedRunEndsWhenAnotherThreadStopsTheLoop)
 {
     ensureQtApplication();
