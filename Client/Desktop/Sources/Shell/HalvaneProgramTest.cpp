@@ -56,6 +56,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace halvane::test;
@@ -143,6 +144,7 @@ protected:
     {
         unsetenv("XDG_RUNTIME_DIR");
         unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
         unsetenv("QT_QPA_PLATFORM");
     }
 
@@ -541,8 +543,8 @@ TEST_F(HalvaneProgram, QuitFromTheMenuEndsTheProgram)
 
 // "--help" and "--version" answer on standard output and end with 0 without a window (none
 // shows: the program would wait for its event loop); without a graphical session, or with a
-// DISPLAY that no X server answers at, the window program says so in one line and ends with 1,
-// never the toolkit's abort.
+// DISPLAY that no X server answers at (or a Wayland socket that refuses), the window program says
+// so in one line and ends with 1, never the toolkit's abort.
 TEST_F(HalvaneProgram, HelpAndVersionAnswerAtOnceAndNoGraphicalSessionEndsInOneLine)
 {
     const struct {
@@ -561,24 +563,41 @@ TEST_F(HalvaneProgram, HelpAndVersionAnswerAtOnceAndNoGraphicalSessionEndsInOneL
             EXPECT_NE(run.output().find(part), std::string::npos) << answer.option << ": " << part << "\n" << run.output();
         EXPECT_EQ(run.output().find("applicationDidFinishLaunching"), std::string::npos) << run.output();
     }
-    unsetenv("WAYLAND_DISPLAY");
+    // The toolkit's own choice of platform: X, or Wayland where only its socket is named.
+    unsetenv("QT_QPA_PLATFORM");
     const StandInXSocket noServer(false), noXServer(true);
     ASSERT_FALSE(noServer.display().empty());
     ASSERT_FALSE(noXServer.display().empty());
+    // A Wayland socket whose compositor is gone: the socket file left, nothing listening.
+    const std::string staleWayland = testHome() + "/wayland-gone";
+    {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(staleWayland.size(), sizeof address.sun_path);
+        std::memcpy(address.sun_path, staleWayland.c_str(), staleWayland.size() + 1);
+        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << staleWayland;
+        close(fd);
+    }
     const struct {
         const char* name;
-        std::string display;
+        std::string display, wayland;
         std::string why;
     } sessions[] = {
-        {"no display", "", "neither DISPLAY nor WAYLAND_DISPLAY is set"},
-        {"no server at the display", noServer.display(),
+        {"no display", "", "", "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {"no server at the display", noServer.display(), "",
          "the display DISPLAY=" + noServer.display() + " cannot be reached"},
-        {"a socket that is no X server's", noXServer.display(),
+        {"a socket that is no X server's", noXServer.display(), "",
          "the display DISPLAY=" + noXServer.display() + " cannot be reached"},
+        {"a Wayland socket that refuses", "", staleWayland,
+         "the display WAYLAND_DISPLAY=" + staleWayland + " cannot be reached"},
     };
     for (const auto& session : sessions) {
-        if (session.display.empty()) unsetenv("DISPLAY");
-        else setenv("DISPLAY", session.display.c_str(), 1);
+        for (const auto& [variable, value] :
+             {std::pair{"DISPLAY", &session.display}, std::pair{"WAYLAND_DISPLAY", &session.wayland}}) {
+            if (value->empty()) unsetenv(variable);
+            else setenv(variable, value->c_str(), 1);
+        }
         for (const std::vector<std::string>& start :
              {std::vector<std::string>{program_}, std::vector<std::string>{program_, "vnc://127.0.0.1:5901"}}) {
             ProgramRun run(start, output("no-display"));
