@@ -23,7 +23,10 @@
 #include <QToolBar>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 // The top-level widget of a window: the tab bar of its tab group and the application's menu bar
@@ -274,20 +277,56 @@ protected:
     }
 
 private:
-    // The window manager frames a shown window a moment after the program placed it, whose title
-    // bar and borders the program then learns: the role hears of it once a showing, after the
-    // event that brought it, on the main loop.
+    // The window manager frames a shown window a moment after the program placed it (on a busy
+    // machine well after), whose title bar and borders the program then learns: the role hears of
+    // them once a showing, and again should they change, after the event that brought them, on
+    // the main loop.
     void noticeFraming(QEvent::Type type)
     {
-        if (type == QEvent::Hide) framed_ = false;
-        if (framed_ || !isVisible() || isFullScreen() || geometry().y() - frameGeometry().y() <= 0) return;
+        if (type == QEvent::Hide) framedMargins_ = QMargins();
         if (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Paint && type != QEvent::UpdateRequest &&
             type != QEvent::WindowActivate)
             return;
-        framed_ = true;
+        reportFraming();
+    }
+    void reportFraming()
+    {
+        if (!isVisible() || isFullScreen() || geometry().y() - frameGeometry().y() <= 0) return;
+        const QRect inner = geometry(), outer = frameGeometry();
+        const QMargins margins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                               outer.bottom() - inner.bottom());
+        if (margins == framedMargins_) return;
+        framedMargins_ = margins;
         QTimer::singleShot(0, this, [this] {
             if (window_ && isVisible()) window_->windowManagerFramed();
         });
+    }
+    // The window manager's word of the borders it drew (_NET_FRAME_EXTENTS) may come with no
+    // event of the widget after it: the borders are read once Qt has taken the word in.
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override
+    {
+        if (eventType == "xcb_generic_event_t") {
+            const auto* event = static_cast<const xcb_generic_event_t*>(message);
+            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+                reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == frameExtentsAtom())
+                QTimer::singleShot(0, this, [this] { reportFraming(); });
+        }
+        return QWidget::nativeEvent(eventType, message, result);
+    }
+    static xcb_atom_t frameExtentsAtom()
+    {
+        static const xcb_atom_t atom = [] {
+            auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+            if (!x11) return xcb_atom_t(XCB_ATOM_NONE);
+            xcb_connection_t* connection = x11->connection();
+            const char name[] = "_NET_FRAME_EXTENTS";
+            xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+                connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
+            const xcb_atom_t interned = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+            free(reply);
+            return interned;
+        }();
+        return atom;
     }
     // Whether the window system reported the size the window had before the program's last
     // resize, after that resize was asked for: a window manager's late answer to an earlier map or
@@ -390,7 +429,8 @@ private:
     }
 
     HVUIWindow* window_;
-    bool framed_ = false;
+    // The window manager's borders the role last heard of while the window is shown.
+    QMargins framedMargins_;
     QTabBar* tabs_;
     bool tabsWanted_ = false;
     // The tab the left button holds (its index follows the tab along the bar), where it was held

@@ -35,22 +35,28 @@
 #include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 using namespace halvane::test;
@@ -61,6 +67,55 @@ using halvane::test::shell::ProgramRun;
 using halvane::test::shell::programWaitUntil;
 using halvane::test::shell::programWindowPicture;
 using halvane::test::shell::programWriteScreenshot;
+
+// An X display that no server holds: the abstract socket name of a free display number (the one
+// libxcb tries first, where no socket file stands) taken here, refusing every connection; or, as
+// a socket that is no X server's, taking each connection and closing it at once.
+class StandInXSocket {
+public:
+    explicit StandInXSocket(bool closesConnections)
+    {
+        for (int number = 900; number < 1000 && socket_ < 0; ++number) {
+            const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path + 1, name.data(), name.size());
+            const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+            if (access(name.c_str(), F_OK) != 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0) {
+                socket_ = fd;
+                display_ = ":" + std::to_string(number);
+            } else {
+                close(fd);
+            }
+        }
+        if (socket_ < 0 || !closesConnections || listen(socket_, 8) != 0 || pipe2(stop_, O_CLOEXEC) != 0) return;
+        closer_ = std::thread([this] {
+            for (;;) {
+                pollfd waits[2] = {{socket_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+                if (poll(waits, 2, -1) < 0 || waits[1].revents) return;
+                if (const int taken = accept(socket_, nullptr, nullptr); taken >= 0) close(taken);
+            }
+        });
+    }
+    ~StandInXSocket()
+    {
+        if (closer_.joinable()) {
+            (void)!write(stop_[1], "x", 1);
+            closer_.join();
+        }
+        for (int fd : {stop_[0], stop_[1], socket_})
+            if (fd >= 0) close(fd);
+    }
+    // ":<number>", empty when every number tried is taken.
+    const std::string& display() const { return display_; }
+
+private:
+    int socket_ = -1;
+    int stop_[2] = {-1, -1};
+    std::string display_;
+    std::thread closer_;
+};
 
 class HalvaneProgram : public testing::Test {
 protected:
@@ -92,6 +147,7 @@ protected:
     {
         unsetenv("XDG_RUNTIME_DIR");
         unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
         unsetenv("QT_QPA_PLATFORM");
     }
 
@@ -474,8 +530,9 @@ TEST_F(HalvaneProgram, QuitFromTheMenuEndsTheProgram)
 }
 
 // "--help" and "--version" answer on standard output and end with 0 without a window (none
-// shows: the program would wait for its event loop); without a graphical session the window
-// program says so in one line and ends with 1, never the toolkit's abort.
+// shows: the program would wait for its event loop); without a graphical session, or with a
+// DISPLAY that no X server answers at (or a Wayland socket that refuses), the window program says
+// so in one line and ends with 1, never the toolkit's abort.
 TEST_F(HalvaneProgram, HelpAndVersionAnswerAtOnceAndNoGraphicalSessionEndsInOneLine)
 {
     const struct {
@@ -494,19 +551,55 @@ TEST_F(HalvaneProgram, HelpAndVersionAnswerAtOnceAndNoGraphicalSessionEndsInOneL
             EXPECT_NE(run.output().find(part), std::string::npos) << answer.option << ": " << part << "\n" << run.output();
         EXPECT_EQ(run.output().find("applicationDidFinishLaunching"), std::string::npos) << run.output();
     }
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    for (const std::vector<std::string>& start :
-         {std::vector<std::string>{program_}, std::vector<std::string>{program_, "vnc://127.0.0.1:5901"}}) {
-        ProgramRun run(start, output("no-display"));
-        ASSERT_TRUE(run.started());
-        EXPECT_EQ(run.wait(60.0), 1) << run.output();
-        const std::string said = run.output();
-        EXPECT_NE(said.find("halvane: the window program needs a graphical session"), std::string::npos) << said;
-        EXPECT_NE(said.find("halvane <URL> <output.png>"), std::string::npos) << said;
-        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-        EXPECT_EQ(said.find("Reinstalling"), std::string::npos) << said;
-        std::remove(output("no-display").c_str());
+    // The toolkit's own choice of platform: X, or Wayland where only its socket is named.
+    unsetenv("QT_QPA_PLATFORM");
+    const StandInXSocket noServer(false), noXServer(true);
+    ASSERT_FALSE(noServer.display().empty());
+    ASSERT_FALSE(noXServer.display().empty());
+    // A Wayland socket whose compositor is gone: the socket file left, nothing listening.
+    const std::string staleWayland = testHome() + "/wayland-gone";
+    {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(staleWayland.size(), sizeof address.sun_path);
+        std::memcpy(address.sun_path, staleWayland.c_str(), staleWayland.size() + 1);
+        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << staleWayland;
+        close(fd);
+    }
+    const struct {
+        const char* name;
+        std::string display, wayland;
+        std::string why;
+    } sessions[] = {
+        {"no display", "", "", "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {"no server at the display", noServer.display(), "",
+         "the display DISPLAY=" + noServer.display() + " cannot be reached"},
+        {"a socket that is no X server's", noXServer.display(), "",
+         "the display DISPLAY=" + noXServer.display() + " cannot be reached"},
+        {"a Wayland socket that refuses", "", staleWayland,
+         "the display WAYLAND_DISPLAY=" + staleWayland + " cannot be reached"},
+    };
+    for (const auto& session : sessions) {
+        for (const auto& [variable, value] :
+             {std::pair{"DISPLAY", &session.display}, std::pair{"WAYLAND_DISPLAY", &session.wayland}}) {
+            if (value->empty()) unsetenv(variable);
+            else setenv(variable, value->c_str(), 1);
+        }
+        for (const std::vector<std::string>& start :
+             {std::vector<std::string>{program_}, std::vector<std::string>{program_, "vnc://127.0.0.1:5901"}}) {
+            ProgramRun run(start, output("no-display"));
+            ASSERT_TRUE(run.started());
+            EXPECT_EQ(run.wait(60.0), 1) << session.name << "\n" << run.output();
+            const std::string said = run.output();
+            EXPECT_NE(said.find("halvane: the window program needs a graphical session (" + session.why + ")"),
+                      std::string::npos)
+                << session.name << "\n" << said;
+            EXPECT_NE(said.find("halvane <URL> <output.png>"), std::string::npos) << said;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << session.name << "\n" << said;
+            EXPECT_EQ(said.find("Reinstalling"), std::string::npos) << said;
+            std::remove(output("no-display").c_str());
+        }
     }
 }
 

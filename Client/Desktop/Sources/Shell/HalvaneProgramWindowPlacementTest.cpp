@@ -18,6 +18,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -109,8 +110,8 @@ protected:
     }
     static std::string url(const VNCTestDisplay& server) { return "vnc://127.0.0.1:" + std::to_string(server.port()); }
 
-    // The mapped viewer windows' ids, as many as asked for, within a minute.
-    bool viewerWindows(size_t count, std::vector<std::string>* windows)
+    // The mapped viewer windows' ids, as many as asked for and none the one named, within a minute.
+    bool viewerWindows(size_t count, std::vector<std::string>* windows, const std::string& gone = std::string())
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         for (;;) {
@@ -120,7 +121,8 @@ protected:
             std::istringstream lines(out);
             for (std::string line; std::getline(lines, line);)
                 if (!trimmed(line).empty()) windows->push_back(trimmed(line));
-            if (windows->size() == count) return true;
+            if (windows->size() == count && std::find(windows->begin(), windows->end(), gone) == windows->end())
+                return true;
             if (std::chrono::steady_clock::now() > deadline) return false;
         }
     }
@@ -151,17 +153,27 @@ protected:
         return f.framed && f.x >= 0 && f.y >= 0 && f.x + f.width <= GetParam().width &&
                f.y + f.height <= GetParam().height;
     }
-    // Every window on the screen once openbox has framed them and the program has placed them
-    // (a window fitted after a tab bar came moves a moment later).
-    void expectOnScreen(const std::vector<std::string>& windows, const std::string& state)
+    // A viewer of a computer whose screen is as large as this one (or larger) is placed as large
+    // as the screen lets it in one direction; until then it stands where it first opened, a size
+    // of its own that may well lie on the screen.
+    bool placedForItsComputer(const PlacedFrame& f) const
     {
+        return f.width == GetParam().width || f.height == GetParam().height;
+    }
+    // Every window on the screen once openbox has framed them and the program has placed them
+    // (a window fitted after a tab bar came moves a moment later, and one framed only after the
+    // program placed it, as a busy machine frames the first viewer of a start, comes down then),
+    // a new viewer once it is placed for its computer.
+    void expectOnScreen(const std::vector<std::string>& windows, const std::string& state, bool newViewer = false)
+    {
+        auto placed = [&](const PlacedFrame& f) { return onScreen(f) && (!newViewer || placedForItsComputer(f)); };
         for (const std::string& window : windows) {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (!onScreen(frameOf(window)) && std::chrono::steady_clock::now() < deadline) {
+            while (!placed(frameOf(window)) && std::chrono::steady_clock::now() < deadline) {
             }
-            EXPECT_TRUE(onScreen(frameOf(window))) << state << ": window " << window << " at " << frameOf(window)
-                                                   << " on a " << GetParam().width << "x" << GetParam().height
-                                                   << " screen";
+            EXPECT_TRUE(placed(frameOf(window))) << state << ": window " << window << " at " << frameOf(window)
+                                                 << " on a " << GetParam().width << "x" << GetParam().height
+                                                 << " screen";
         }
         display_.run("import -window root png:'" + screenshotFolder() + "/window-placement-" +
                          std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height) + "-" + state +
@@ -193,10 +205,6 @@ protected:
 
 TEST_P(HalvaneProgramWindowPlacement, TwoViewersAsTabsAndOneMovedOutStayOnTheScreen)
 {
-    // Against the optimized program only, which users start: the sanitized program starts so
-    // slowly that the window manager frames the first viewer after the program fitted it, and its
-    // title bar then still stands above the screen (a race of the first window of a start, open).
-    if (!std::getenv("HALVANE_PROGRAM")) GTEST_SKIP() << "runs against the optimized program (HALVANE_PROGRAM)";
     VNCTestDisplay first, second;
     ASSERT_NO_FATAL_FAILURE(startServer(first));
     ASSERT_NO_FATAL_FAILURE(startServer(second));
@@ -205,7 +213,7 @@ TEST_P(HalvaneProgramWindowPlacement, TwoViewersAsTabsAndOneMovedOutStayOnTheScr
     ASSERT_TRUE(run.waitForText("activating viewer, fb 1920x1080.", 60)) << run.output();
     std::vector<std::string> windows;
     ASSERT_TRUE(viewerWindows(1, &windows)) << run.output();
-    expectOnScreen(windows, "one-viewer");
+    expectOnScreen(windows, "one-viewer", true);
 
     // The second computer, handed to the running program, opens as a tab of the first's window.
     {
@@ -225,8 +233,10 @@ TEST_P(HalvaneProgramWindowPlacement, TwoViewersAsTabsAndOneMovedOutStayOnTheScr
     ASSERT_TRUE(run.waitUntil([](const std::string& text) {
         return placementCount(text, "activating viewer, fb 1920x1080.") >= 2;
     })) << run.output();
-    ASSERT_TRUE(viewerWindows(1, &windows)) << "the second viewer did not open as a tab\n" << run.output();
+    // The group shows the tab added last, the second viewer's window: the first's leaves the screen.
     ASSERT_TRUE(run.waitForText("isTabbed changed to: 1.", 30)) << run.output();
+    const std::string alone = windows.front();
+    ASSERT_TRUE(viewerWindows(1, &windows, alone)) << "the second viewer did not open as a tab\n" << run.output();
     expectOnScreen(windows, "two-tabs");
 
     // The tab's context menu: its first item, "Move Tab to New Window".

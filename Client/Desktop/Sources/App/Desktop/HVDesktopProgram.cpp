@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/App/Desktop/HVDesktopProgram.h"
 
+#include "Client/Desktop/Sources/App/Desktop/HVDisplayProbe.h"
 #include "Client/Desktop/Sources/App/Screenshot/HVProgramCommandLine.h"
 #include "Client/Desktop/Sources/App/Screenshot/HVScreenshotCommand.h"
 #include "Client/Desktop/Sources/Shell/HVApplicationEvents.h"
@@ -20,6 +21,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -78,9 +80,14 @@ int HVRunHalvaneDesktop(int argc, char** argv, void (*registerLinkedModules)())
     registerLinkedModules();
 
     if (HVScreenshotCommandRequested(argc, argv)) return HVRunScreenshotProgram(argc, argv);
-    // The toolkit would abort without a session to show its windows in.
-    if (!HVProgramCommandLine::hasGraphicalSession()) {
-        std::fputs(HVProgramCommandLine::noGraphicalSessionMessage().c_str(), stderr);
+    // The toolkit would abort without a session to show its windows in, or with displays named
+    // that it cannot connect to.
+    std::string refusal;
+    if (!HVProgramCommandLine::hasGraphicalSession()) refusal = HVProgramCommandLine::noGraphicalSessionMessage();
+    else if (const auto unreachable = HVDisplayProbe::unreachableDisplays(); !unreachable.empty())
+        refusal = HVProgramCommandLine::unreachableDisplaysMessage(unreachable);
+    if (!refusal.empty()) {
+        std::fputs(refusal.c_str(), stderr);
         YClassFactory::releaseSharedFactory();
         return 1;
     }

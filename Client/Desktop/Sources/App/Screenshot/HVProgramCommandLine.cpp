@@ -60,9 +60,20 @@ int HVProgramCommandLine::answer(int argc, char** argv)
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-bool HVProgramCommandLine::hasGraphicalSession(const char* display, const char* waylandDisplay, const char* platform)
+std::vector<HVProgramCommandLine::Display> HVProgramCommandLine::displaysTried(const char* display,
+                                                                               const char* waylandDisplay,
+                                                                               const char* platform, bool* needsNone)
 {
-    if (!named(platform)) return named(display) || named(waylandDisplay);
+    *needsNone = false;
+    std::vector<Display> tried;
+    auto add = [&tried](Display::Kind kind, const char* name) {
+        if (named(name)) tried.push_back(Display{kind, name});
+    };
+    if (!named(platform)) {
+        add(Display::Kind::X11, display);
+        add(Display::Kind::Wayland, waylandDisplay);
+        return tried;
+    }
     // The platforms asked for, each tried in turn ("xcb;wayland", options after ':'): X and
     // Wayland need their session, any other (offscreen, vnc, eglfs, ...) none.
     const std::string platforms = platform;
@@ -70,11 +81,18 @@ bool HVProgramCommandLine::hasGraphicalSession(const char* display, const char* 
         const size_t end = std::min(platforms.find(';', start), platforms.size());
         const std::string entry = platforms.substr(start, end - start);
         const std::string name = entry.substr(0, entry.find(':'));
-        if (name == "xcb" ? named(display) : name.rfind("wayland", 0) == 0 ? named(waylandDisplay) : !name.empty())
-            return true;
+        if (name == "xcb") add(Display::Kind::X11, display);
+        else if (name.rfind("wayland", 0) == 0) add(Display::Kind::Wayland, waylandDisplay);
+        else if (!name.empty()) *needsNone = true;
         start = end + 1;
     }
-    return false;
+    return tried;
+}
+
+bool HVProgramCommandLine::hasGraphicalSession(const char* display, const char* waylandDisplay, const char* platform)
+{
+    bool needsNone = false;
+    return !displaysTried(display, waylandDisplay, platform, &needsNone).empty() || needsNone;
 }
 
 bool HVProgramCommandLine::hasGraphicalSession()
@@ -82,8 +100,28 @@ bool HVProgramCommandLine::hasGraphicalSession()
     return hasGraphicalSession(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("QT_QPA_PLATFORM"));
 }
 
+namespace {
+
+std::string graphicalSessionMessage(const std::string& why)
+{
+    return "halvane: the window program needs a graphical session (" + why +
+           "); to take a screenshot without one: halvane <URL> <output.png>\n";
+}
+
+} // namespace
+
 std::string HVProgramCommandLine::noGraphicalSessionMessage()
 {
-    return "halvane: the window program needs a graphical session (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-           "to take a screenshot without one: halvane <URL> <output.png>\n";
+    return graphicalSessionMessage("neither DISPLAY nor WAYLAND_DISPLAY is set");
+}
+
+std::string HVProgramCommandLine::unreachableDisplaysMessage(const std::vector<Display>& displays)
+{
+    std::string named;
+    for (size_t i = 0; i < displays.size(); ++i) {
+        if (i > 0) named += i + 1 == displays.size() ? " nor " : ", ";
+        named += (displays[i].kind == Display::Kind::X11 ? "DISPLAY=" : "WAYLAND_DISPLAY=") + displays[i].name;
+    }
+    if (displays.size() == 1) return graphicalSessionMessage("the display " + named + " cannot be reached");
+    return graphicalSessionMessage("neither " + named + " can be reached");
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -78,4 +79,37 @@ TEST(HVProgramCommandLine, AGraphicalSessionIsADisplayAWaylandSocketOrAPlatformT
     const std::string message = HVProgramCommandLine::noGraphicalSessionMessage();
     EXPECT_EQ(message.find('\n'), message.size() - 1);
     EXPECT_NE(message.find("<output.png>"), std::string::npos);
+}
+
+TEST(HVProgramCommandLine, TheDisplaysTriedAreThoseOfThePlatformsAskedForInTheirOrder)
+{
+    using Kind = HVProgramCommandLine::Display::Kind;
+    const struct {
+        const char* platform;
+        std::vector<std::pair<Kind, std::string>> tried;
+        bool needsNone;
+    } cases[] = {
+        {nullptr, {{Kind::X11, ":1"}, {Kind::Wayland, "wayland-0"}}, false},
+        {"wayland;xcb", {{Kind::Wayland, "wayland-0"}, {Kind::X11, ":1"}}, false},
+        {"xcb:nograb", {{Kind::X11, ":1"}}, false},
+        {"offscreen", {}, true},
+        {"xcb;offscreen", {{Kind::X11, ":1"}}, true},
+    };
+    for (const auto& c : cases) {
+        bool needsNone = false;
+        std::vector<std::pair<Kind, std::string>> tried;
+        for (const auto& display : HVProgramCommandLine::displaysTried(":1", "wayland-0", c.platform, &needsNone))
+            tried.emplace_back(display.kind, display.name);
+        EXPECT_EQ(tried, c.tried) << (c.platform ? c.platform : "-");
+        EXPECT_EQ(needsNone, c.needsNone) << (c.platform ? c.platform : "-");
+    }
+    using Display = HVProgramCommandLine::Display;
+    EXPECT_EQ(HVProgramCommandLine::unreachableDisplaysMessage({Display{Kind::X11, ":97"}}),
+              "halvane: the window program needs a graphical session (the display DISPLAY=:97 cannot be reached); "
+              "to take a screenshot without one: halvane <URL> <output.png>\n");
+    const std::string both = HVProgramCommandLine::unreachableDisplaysMessage(
+        {Display{Kind::Wayland, "wayland-0"}, Display{Kind::X11, ":97"}});
+    EXPECT_NE(both.find("(neither WAYLAND_DISPLAY=wayland-0 nor DISPLAY=:97 can be reached)"), std::string::npos)
+        << both;
+    EXPECT_EQ(both.find('\n'), both.size() - 1);
 }

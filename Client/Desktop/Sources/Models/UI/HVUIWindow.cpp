@@ -86,6 +86,7 @@ YRect HVUIWindow::contentToolkitRect() const
 
 void HVUIWindow::setFrame(YRect frame)
 {
+    placedByProgram_ = true;
     geometry_.place(frame, HVUIBackend::shared()->screens());
     if (peer_) peer_->setGeometry(contentToolkitRect());
     layoutContent();
@@ -110,7 +111,16 @@ void HVUIWindow::fitOnScreen()
 
 void HVUIWindow::windowManagerFramed()
 {
-    if (visible_ && isSelectedTab() && tabbing_.identifier()) fitOnScreen();
+    // The windows of tab groups, which the program fits onto their screens when it shows them.
+    if (!visible_ || !isSelectedTab() || !tabbing_.identifier() || !placedByProgram_) return;
+    // A window the user moved meanwhile stays where the user put it.
+    YRect placed;
+    if (peer_ && peer_->placedGeometry(&placed) &&
+        geometry_.isMovedIn(HVUIBackend::shared()->screens().rectFromToolkit(placed))) {
+        placedFrame();
+        return;
+    }
+    fitOnScreen();
 }
 
 void HVUIWindow::layoutContent()
@@ -407,6 +417,7 @@ void HVUIWindow::userDidResize(YSize size)
 
 void HVUIWindow::userDidMove(YPoint origin)
 {
+    placedByProgram_ = false;
     geometry_.moveTo(origin);
     if (delegate_) delegate_->windowDidMove(this);
 }

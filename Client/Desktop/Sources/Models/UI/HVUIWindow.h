@@ -165,8 +165,9 @@ public:
     void userKeyChanged(bool key);
     // The window was minimised (true) or restored from it (false).
     void userMiniaturizeChanged(bool miniaturized);
-    // The window manager framed the shown window (its title bar and borders are known now): a
-    // window of tab groups placed before stays on its screen with them.
+    // The window manager framed the shown window, or framed it anew (its title bar and borders
+    // are known now): a window of tab groups that the program placed before, and the user has not
+    // moved since, comes wholly onto its screen with them.
     void windowManagerFramed();
     bool isMiniaturized() const { return miniaturized_; }
     // The pointer moved to a point of the window: the cursor of the cursor rectangle under it
@@ -274,5 +275,7 @@ private:
     std::vector<YSmartPtr<HVView>> keyViewLoop_;
     bool autorecalculatesKeyViewLoop_ = false;
     bool closesOnEscape_ = false;
+    // Whether the frame is where the program put it: false once the user moved the window.
+    bool placedByProgram_ = true;
     HVUIWindowTabbing tabbing_{this};
 };

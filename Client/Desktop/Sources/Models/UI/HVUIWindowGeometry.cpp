@@ -33,3 +33,8 @@ bool HVUIWindowGeometry::originForPlacement(YRect placed, YPoint* origin) const
     *origin = YPoint{placed.x, placed.y + placed.height - frame_.height};
     return true;
 }
+
+bool HVUIWindowGeometry::isMovedIn(YRect placed) const
+{
+    return std::abs(placed.x - frame_.x) >= 1 || std::abs(placed.y + placed.height - frame_.y - frame_.height) >= 1;
+}

@@ -32,6 +32,9 @@ public:
     // The origin that puts the frame's top-left corner where the window system holds the
     // window's content (bottom-left points); false when the corner stands there already.
     bool originForPlacement(YRect placed, YPoint* origin) const;
+    // Whether that top-left corner lies a point or more away from the frame's: the window was
+    // moved, not only rounded to the toolkit's pixels.
+    bool isMovedIn(YRect placed) const;
 
 private:
     YRect frame_;

@@ -1,13 +1,16 @@
 // Screens and cursors on the fake: a screen change reaches the application's observers, a
-// centred window opens on the screen of the window the user works in, and a cursor picture that
-// does not hold its pixels is a blank cursor.
+// centred window opens on the screen of the window the user works in, a window framed late comes
+// under its title bar, and a cursor picture that does not hold its pixels is a blank cursor.
 
 #include "Client/Desktop/Sources/Models/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/Models/UI/HVApplication.h"
 #include "Client/Desktop/Sources/Models/UI/HVCursor.h"
 #include "Client/Desktop/Sources/Models/UI/HVUIWindow.h"
+#include "RizuDuvadudova/YString.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 TEST(FakeScreensAndCursors, ScreenChangesReachTheObserversUntilRemoved)
 {
@@ -60,6 +63,53 @@ TEST(FakeScreensAndCursors, CentredWindowsOpenWhollyOnTheKeyWindowsScreen)
         EXPECT_EQ(window->frame().width, item.placed.width);
         EXPECT_EQ(window->frame().height, item.placed.height);
         if (key) key->close();
+    }
+    HVUIBackend::setShared(nullptr);
+}
+
+// The window manager frames a viewer's window only after the program placed it at the top of a
+// 1440 x 900 screen (a busy machine): the title bar learnt then brings the window down under it, unless the
+// user moved the window meanwhile. The moves, as the window system holds them, in the toolkit's
+// top-left pixels.
+TEST(FakeScreensAndCursors, AWindowFramedAfterItWasPlacedComesOnTheScreenUnlessTheUserMovedIt)
+{
+    YSmartPtr<HVFakeBackend> fake = HVFakeBackend::install();
+    fake->setScreens({{{0, 0, 1440, 900}, {0, 0, 1440, 900}}});
+    struct Case {
+        const char* name;
+        YRect placed;
+        std::optional<YRect> userMove;
+        bool placedAgain;
+        YRect framed;
+    } cases[] = {
+        {"placed by the program", {100, 600, 400, 300}, std::nullopt, false, {100, 576, 400, 300}},
+        // Rounded to whole pixels by the toolkit, which is no move of the user's.
+        {"at a fraction of a point", {100.4, 600.3, 400, 299.5}, YRect{100, 0, 400, 300}, false, {100.4, 576.5, 400, 299.5}},
+        {"moved by the user", {100, 600, 400, 300}, YRect{300, 0, 400, 300}, false, {300, 600, 400, 300}},
+        {"placed again after the user's move", {100, 600, 400, 300}, YRect{300, 0, 400, 300}, true, {100, 576, 400, 300}},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(item.placed);
+        // A window that takes part in tab groups (a viewer's).
+        window->setTabbingIdentifier(YString::stringWithUTF8String("viewer").get());
+        window->makeKeyAndOrderFront();
+        HVFakeWindowPeer* peer = HVFakeBackend::peerOf(window.get());
+        peer->movedTo = item.userMove;
+        if (item.placedAgain) {
+            // The role learns of the move first, then the program puts the window back.
+            window->placedFrame();
+            peer->movedTo = std::nullopt;
+            window->setFrame(item.placed);
+        }
+        peer->heightAbove = 24;
+        window->windowManagerFramed();
+        const YRect frame = window->frame();
+        EXPECT_DOUBLE_EQ(frame.x, item.framed.x);
+        EXPECT_DOUBLE_EQ(frame.y, item.framed.y);
+        EXPECT_DOUBLE_EQ(frame.width, item.framed.width);
+        EXPECT_DOUBLE_EQ(frame.height, item.framed.height);
+        window->close();
     }
     HVUIBackend::setShared(nullptr);
 }
