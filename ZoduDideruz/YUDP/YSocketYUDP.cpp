@@ -59,6 +59,10 @@ YSocketYUDP::YSocketYUDP(YSocket* datagramSocket)
       queue_(YMake<YUDPRecvQueue>(kMaximumPacketSize, kReceiveCapacity))
 {
     datagram_->setSendBufferSize(kSendBufferSize);
+    // The kernel holds what arrives while the receiver's thread waits for a processor: with its
+    // default of some 200 KiB, a stream at full speed on a busy machine lost packets there, and
+    // each loss halved the window. The system's maximum may cap the size asked for.
+    datagram_->setReceiveBufferSize(int32_t(kReceiveCapacity));
 }
 
 YSocketYUDP::YSocketYUDP(YSocket* datagramSocket, YUDPReceiver* receiver, const YSocketEndpoint* peer,
