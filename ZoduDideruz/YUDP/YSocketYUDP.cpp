@@ -125,6 +125,7 @@ void YSocketYUDP::makeSender(uint64_t peerWindow)
 {
     sender_ = YMake<YUDPSender>(datagram_, peer_, kMaximumPacketSize, peerWindow);
     sender_->addFailureTarget(YMakeSelectorMethod(this, &YSocketYUDP::senderFailed));
+    sender_->setSettledWakeup(writeWakeup_);
     if (writeKey_) sender_->setEncryptionKey(writeKey_);
     stream0_ = sender_->destStreamForChannel(0, writeWakeup_, kStreamLimit);
     sender_->start();
@@ -600,9 +601,9 @@ void YSocketYUDP::receivedAck(const YUDPPacket& packet)
 {
     std::lock_guard lock(mutex_);
     if (state_ != kYUDPSocketStateConnected) return;
-    sender_->handleAck(packet);
-    // A close may be waiting for the last acknowledgement.
-    if (cancelled_) writeWakeup_->signal();
+    // Handled on the sender's thread, which signals the write wake-up when the last packet is
+    // acknowledged, for a close that lingers.
+    sender_->postAck(packet);
 }
 
 void YSocketYUDP::receivedDisconnect(const YUDPPacket&)

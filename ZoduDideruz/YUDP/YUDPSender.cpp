@@ -260,6 +260,7 @@ double YUDPSender::pauseAfterRound(int32_t sent)
 
 YResult YUDPSender::step(double time, int32_t* sent)
 {
+    handlePostedAcks();
     if (connectRequest_.isDue(time)) {
         const YResult result = sendConnectRequest(time);
         if (result < 0) return result;
@@ -408,43 +409,71 @@ void YUDPSender::handleAck(const YUDPPacket& ack)
 {
     {
         std::lock_guard<YMutexInline> lock(mutex_);
-        if (echoSeen_ && YUDPPacket::seqAfter(lastEcho_, ack.transmissionNumber)) {
-            YLog(kYUDPSenderTag, this, kYLogLevelDebug, "dropping unordered loss %d, cum ts %d",
-                 int(ack.transmissionNumber), int(lastEcho_));
-            return;
-        }
-        // Only a broken or forged acknowledgement covers numbers never given out; taking it
-        // would drop queued packets the peer never had.
-        const uint16_t newest = uint16_t(nextSequence_ - 1);
-        if (YUDPPacket::seqAfter(ack.sequenceNumber, newest)) {
-            YLog(kYUDPSenderTag, this, kYLogLevelDebug, "cum ack %d beyond sent %d, dropping", int(ack.sequenceNumber),
-                 int(newest));
-            return;
-        }
-        const double time = now();
-        peerWindow_ = ack.receiveWindow;
-        const double delay = ack.sendTime() - ack.arrivalTime();
-        peerCumulative_ = ack.sequenceNumber;
-        lastEcho_ = ack.transmissionNumber;
-        echoSeen_ = true;
-        double cumulativeSample = 0;
-        int64_t acknowledged = queue_.removeThrough(ack.sequenceNumber, ack.transmissionNumber, time, delay,
-                                                    &cumulativeSample);
-        int64_t rangeBytes = 0;
-        double rangeSample = 0;
-        recovery_.beginAck();
-        const bool good = applyRanges(ack, time, delay, &rangeBytes, &rangeSample) && findLosses(ack, time);
-        if (!good) {
-            YLog(kYUDPSenderTag, this, kYLogLevelDebug, "bad ack packet, skipping");
-        } else {
-            acknowledged += rangeBytes;
-            timers_.setRetransmissionInterval(roundTrip_.sample(rangeSample > 0 ? rangeSample : cumulativeSample,
-                                                                timers_.retransmissionInterval()));
-            updateCongestion(acknowledged, time);
-            armTimers(time);
-        }
+        handleAckLocked(ack);
     }
     wakeup_->signal();
+}
+
+void YUDPSender::postAck(const YUDPPacket& ack)
+{
+    inbox_.post(ack);
+    wakeup_->signal();
+}
+
+void YUDPSender::setSettledWakeup(YUDPWakeup* wakeup)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    settled_ = wakeup;
+}
+
+void YUDPSender::handlePostedAcks()
+{
+    inbox_.take(&postedAcks_);
+    if (postedAcks_.empty()) return;
+    const bool waited = !queue_.empty();
+    for (const YUDPPacket* ack : postedAcks_)
+        handleAckLocked(*ack);
+    inbox_.giveBack(&postedAcks_);
+    if (waited && queue_.empty() && settled_) settled_->signal();
+}
+
+void YUDPSender::handleAckLocked(const YUDPPacket& ack)
+{
+    if (echoSeen_ && YUDPPacket::seqAfter(lastEcho_, ack.transmissionNumber)) {
+        YLog(kYUDPSenderTag, this, kYLogLevelDebug, "dropping unordered loss %d, cum ts %d", int(ack.transmissionNumber),
+             int(lastEcho_));
+        return;
+    }
+    // Only a broken or forged acknowledgement covers numbers never given out; taking it would
+    // drop queued packets the peer never had.
+    const uint16_t newest = uint16_t(nextSequence_ - 1);
+    if (YUDPPacket::seqAfter(ack.sequenceNumber, newest)) {
+        YLog(kYUDPSenderTag, this, kYLogLevelDebug, "cum ack %d beyond sent %d, dropping", int(ack.sequenceNumber),
+             int(newest));
+        return;
+    }
+    const double time = now();
+    peerWindow_ = ack.receiveWindow;
+    const double delay = ack.sendTime() - ack.arrivalTime();
+    peerCumulative_ = ack.sequenceNumber;
+    lastEcho_ = ack.transmissionNumber;
+    echoSeen_ = true;
+    double cumulativeSample = 0;
+    int64_t acknowledged =
+        queue_.removeThrough(ack.sequenceNumber, ack.transmissionNumber, time, delay, &cumulativeSample);
+    int64_t rangeBytes = 0;
+    double rangeSample = 0;
+    recovery_.beginAck();
+    const bool good = applyRanges(ack, time, delay, &rangeBytes, &rangeSample) && findLosses(ack, time);
+    if (!good) {
+        YLog(kYUDPSenderTag, this, kYLogLevelDebug, "bad ack packet, skipping");
+        return;
+    }
+    acknowledged += rangeBytes;
+    timers_.setRetransmissionInterval(
+        roundTrip_.sample(rangeSample > 0 ? rangeSample : cumulativeSample, timers_.retransmissionInterval()));
+    updateCongestion(acknowledged, time);
+    armTimers(time);
 }
 
 bool YUDPSender::applyRanges(const YUDPPacket& ack, double time, double delay, int64_t* bytes, double* sample)
