@@ -435,10 +435,17 @@ int32_t YSocketYUDP::pollEvents(int32_t requestedEvents)
 YResult YSocketYUDP::readFromChannel(uint8_t* channel, void* buffer, uint64_t capacity, uint64_t* count)
 {
     if (count) *count = 0;
-    std::lock_guard lock(mutex_);
-    if (state_ == kYUDPSocketStateFailed) return error_;
-    const bool connected = state_ == kYUDPSocketStateConnected;
-    if ((!connected && state_ != kYUDPSocketStateClosed) || cancelled_) return kYResultFail;
+    YSmartPtr<YUDPSender> sender;
+    bool connected = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ == kYUDPSocketStateFailed) return error_;
+        connected = state_ == kYUDPSocketStateConnected;
+        if ((!connected && state_ != kYUDPSocketStateClosed) || cancelled_) return kYResultFail;
+        sender = sender_;
+    }
+    // The copy runs outside the socket's mutex, so that the receiver's thread hands over the
+    // next packets meanwhile; the queue locks itself.
     uint64_t got = 0;
     bool prepared = false;
     YUDPPacket ack;
@@ -446,7 +453,7 @@ YResult YSocketYUDP::readFromChannel(uint8_t* channel, void* buffer, uint64_t ca
     YResult result = kYResultOK;
     // After the peer's disconnect nothing more goes to it; reads drain what arrived.
     if (!connected && got == 0) return kYResultFail;
-    if (prepared && connected) result = sender_->sendAck(&ack, false, true);
+    if (prepared && connected) result = sender->sendAck(&ack, false, true);
     if (got == 0) return result < 0 ? result : kYResultSocketEmpty;
     addBytesRead(got);
     if (count) *count = got;
@@ -580,20 +587,23 @@ void YSocketYUDP::receivedConnectReject(const YUDPPacket&, YSocketEndpoint*)
 
 void YSocketYUDP::receivedData(YUDPPacket* packet)
 {
-    bool readable = false;
+    YSmartPtr<YUDPSender> sender;
     {
         std::lock_guard lock(mutex_);
         if (state_ != kYUDPSocketStateConnected) {
             YLog(kYSocketYUDPTag, this, kYLogLevelDebug, "wrong state %d for data receive", int(state_));
             return;
         }
-        bool now = false;
-        YUDPPacket ack;
-        queue_->receive(packet, &readable, &ack, &now);
-        sender_->sendAck(&ack, now, false);
+        sender = sender_;
     }
-    // The reader is woken once the socket's mutex is free, which it takes first; its wait reads
-    // the generation under that mutex, so a signal after it is never lost.
+    // The queue and the sender lock themselves: with the socket's mutex free, the reader's polls
+    // and reads do not wait for the acknowledgement's send. A reader's wait takes the generation
+    // before it looks at the queue, so the signal after the packet went in is never lost.
+    bool readable = false;
+    bool now = false;
+    YUDPPacket ack;
+    queue_->receive(packet, &readable, &ack, &now);
+    sender->sendAck(&ack, now, false);
     if (readable) readWakeup_->signal();
 }
 

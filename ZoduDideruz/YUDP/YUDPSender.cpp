@@ -166,29 +166,46 @@ void YUDPSender::writeMessage(uint16_t channel, const void* bytes, uint64_t leng
 
 YResult YUDPSender::sendAck(YUDPPacket* ack, bool sendNow, bool fromRead)
 {
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        const double time = now();
+        if (!fromRead) lastDataArrival_ = time;
+        ack->setArrivalTime(lastDataArrival_ < 0 ? 0 : lastDataArrival_ - startTime_);
+        if (!pacer_.shouldSendNow(*ack, sendNow, fromRead, time)) return kYResultOK;
+        ack->setSendTime(time - startTime_);
+        pacer_.sent(*ack, time);
+    }
+    // Sent with the mutex released, so that a reader's window update, which the pacer mostly
+    // holds, does not wait for the receiver's send. Two acknowledgements passing each other on
+    // the way are nothing new to the peer, which drops one older than the newest it took.
+    const YResult result = wire_.transmitAck(*ack);
+    if (result != kYResultSocketInProgress) return result;
     std::lock_guard<YMutexInline> lock(mutex_);
-    const double time = now();
-    if (!fromRead) lastDataArrival_ = time;
-    ack->setArrivalTime(lastDataArrival_ < 0 ? 0 : lastDataArrival_ - startTime_);
-    if (!pacer_.shouldSendNow(*ack, sendNow, fromRead, time)) return kYResultOK;
-    return transmitAck(ack, time);
+    holdUnsent(*ack);
+    return kYResultOK;
 }
 
 YResult YUDPSender::transmitAck(YUDPPacket* ack, double time)
 {
     ack->setSendTime(time - startTime_);
-    const YResult result = wire_.transmit(*ack, false);
+    const YResult result = wire_.transmitAck(*ack);
     if (result == kYResultOK) {
         pacer_.sent(*ack, time);
         return kYResultOK;
     }
     if (result == kYResultSocketInProgress) {
-        YLog(kYUDPSenderTag, this, kYLogLevelDebug, "in progress on ack");
-        YLog(kYUDPSenderTag, this, kYLogLevelDebug, "can't send ack now, in progress, pending");
-        pacer_.hold(*ack);
+        holdUnsent(*ack);
         return kYResultOK;
     }
     return result;
+}
+
+void YUDPSender::holdUnsent(const YUDPPacket& ack)
+{
+    YLog(kYUDPSenderTag, this, kYLogLevelDebug, "in progress on ack");
+    YLog(kYUDPSenderTag, this, kYLogLevelDebug, "can't send ack now, in progress, pending");
+    // A newer one held meanwhile says more.
+    if (!pacer_.pending()) pacer_.hold(ack);
 }
 
 YResult YUDPSender::send(YUDPSendBuffer* buffer, double time)

@@ -89,8 +89,8 @@ public:
     // Signalled when an acknowledgement the thread handled leaves no packet waiting for one (a
     // close lingers for that).
     void setSettledWakeup(YUDPWakeup* wakeup);
-    // An acknowledgement the receive queue prepared: sent now or held (see YUDPAckPacer).
-    // 0, or the datagram socket's failure.
+    // An acknowledgement the receive queue prepared: sent now, with the sender's mutex released
+    // for the send, or held (see YUDPAckPacer). 0, or the datagram socket's failure.
     YResult sendAck(YUDPPacket* ack, bool now, bool fromRead);
 
     YNetworkRateInfo rateInfo();
@@ -131,7 +131,10 @@ private:
 
     YResult send(YUDPSendBuffer* buffer, double time);
     YResult fastRetransmit(YUDPSendBuffer* buffer, double time);
+    // The pacer's due acknowledgement, sent from the thread's round.
     YResult transmitAck(YUDPPacket* ack, double time);
+    // An acknowledgement the socket could not take now goes with the pacer's next due one.
+    void holdUnsent(const YUDPPacket& ack);
 
     void handleAckLocked(const YUDPPacket& ack);
     // Handles what postAck left, before the round sends.
