@@ -598,13 +598,13 @@ void YSocketYUDP::receivedData(YUDPPacket* packet)
     }
     // The queue and the sender lock themselves: with the socket's mutex free, the reader's polls
     // and reads do not wait for the acknowledgement's send. A reader's wait takes the generation
-    // before it looks at the queue, so the signal after the packet went in is never lost.
+    // before it looks at the queue, so the signal after the packets went in is never lost.
     bool readable = false;
     bool now = false;
     YUDPPacket ack;
     queue_->receive(packet, &readable, &ack, &now);
     sender->sendAck(&ack, now, false);
-    if (readable) readWakeup_->signal();
+    if (readable) readableInBatch_ = true;
 }
 
 void YSocketYUDP::receivedAck(const YUDPPacket& packet)
@@ -636,8 +636,17 @@ void YSocketYUDP::receivedShift(const YUDPPacket& packet)
     bool readable = false;
     YUDPPacket ack;
     queue_->shiftTo(packet, &readable, &ack);
-    if (readable) readWakeup_->signal();
+    if (readable) readableInBatch_ = true;
     sender_->sendAck(&ack, false, false);
+}
+
+void YSocketYUDP::receivedBatch()
+{
+    // Once for the batch: woken for its first packet, a reader took that one from under the
+    // receiver's hands, often on the receiver's own processor, and waited again for the next.
+    if (!readableInBatch_) return;
+    readableInBatch_ = false;
+    readWakeup_->signal();
 }
 
 void YSocketYUDP::receiverFailed(YResult code)

@@ -44,7 +44,22 @@ public:
     void receivedAck(const YUDPPacket& packet) override { add("ack:" + std::to_string(packet.sequenceNumber), nullptr); }
     void receivedDisconnect(const YUDPPacket&) override { add("disconnect", nullptr); }
     void receivedShift(const YUDPPacket& packet) override { add("shift:" + std::to_string(packet.shiftPoint()), nullptr); }
+    void receivedBatch() override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        batchEnds_.push_back(records_.size());
+        condition_.notify_all();
+    }
     void receiverFailed(YResult code) override { add("failed:" + std::to_string(code), nullptr); }
+
+    // How many records there were at each batch's end, once `count` batches ended (waiting at
+    // most 10 s).
+    std::vector<size_t> batchEnds(size_t count)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        condition_.wait_for(lock, std::chrono::seconds(10), [&] { return batchEnds_.size() >= count; });
+        return batchEnds_;
+    }
 
     // Waits (at most 10 s) until `count` records are there; the records.
     std::vector<std::string> waitFor(size_t count)
@@ -71,6 +86,7 @@ private:
     std::mutex mutex_;
     std::condition_variable condition_;
     std::vector<std::string> records_;
+    std::vector<size_t> batchEnds_;
     YSmartPtr<YSocketEndpoint> from_;
 };
 
@@ -156,6 +172,39 @@ TEST(YUDPReceiver, HandsEachDatagramToTheTargetOfItsSender)
     receiver->removeTarget(connected);
     yudpReceiverSend(f.peer, f.address, yudpReceiverData("two"));
     EXPECT_EQ(listening->waitFor(2).back(), "data:two");
+}
+
+// Datagrams that wait at the socket are one batch, cut after kBatch of them; the end of each
+// batch reaches the targets handed data in it, and only those.
+TEST(YUDPReceiver, TheEndOfABatchReachesTheTargetsItHandedData)
+{
+    YUDPReceiverFixture f;
+    ASSERT_TRUE(f.socket && f.peer && f.stranger);
+    auto receiver = YMake<YUDPReceiver>(f.socket);
+    auto connected = YMake<YUDPReceiverRecorder>();
+    auto listening = YMake<YUDPReceiverRecorder>();
+    receiver->addTarget(connected, f.peer->localEndpoint());
+    receiver->setListeningTarget(listening);
+    // Queued before the thread starts, so that its first read finds them all.
+    const size_t queued = YUDPReceiver::kBatch + 8;
+    for (size_t i = 0; i < queued; ++i)
+        yudpReceiverSend(f.peer, f.address, yudpReceiverData("d" + std::to_string(i)));
+    YUDPPacket request;
+    request.type = kYUDPPacketConnectRequest;
+    yudpReceiverSend(f.stranger, f.address, request);
+    ASSERT_EQ(receiver->start(), 0);
+    ASSERT_EQ(listening->waitFor(1).size(), 1u);
+    ASSERT_EQ(connected->waitFor(queued).size(), queued);
+    EXPECT_EQ(connected->batchEnds(2), (std::vector<size_t>{YUDPReceiver::kBatch, queued}));
+    EXPECT_TRUE(listening->batchEnds(0).empty());
+
+    // A shift is a batch's data too.
+    YUDPPacket shift;
+    shift.type = kYUDPPacketShiftSeq;
+    shift.transmissionNumber = 3;
+    yudpReceiverSend(f.peer, f.address, shift);
+    ASSERT_EQ(connected->waitFor(queued + 1).back(), "shift:3");
+    EXPECT_EQ(connected->batchEnds(3).back(), queued + 1);
 }
 
 TEST(YUDPReceiver, AFailedSocketFailsTheRegisteredTargetsButNotTheListeningOne)
