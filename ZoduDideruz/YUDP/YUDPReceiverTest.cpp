@@ -114,16 +114,26 @@ struct YUDPReceiverFixture {
     YSmartPtr<YSocketPosix> peer = YSocketPosix::datagramSocketBoundTo(loopbackEndpoint(0));
     YSmartPtr<YSocketPosix> stranger = YSocketPosix::datagramSocketBoundTo(loopbackEndpoint(0));
     YSmartPtr<YSocketEndpoint> address = socket ? socket->localEndpoint() : nullptr;
+    // Not started; the peer's datagrams go to `connected`, and `listening` is not set yet.
+    YSmartPtr<YUDPReceiver> receiver;
+    YSmartPtr<YUDPReceiverRecorder> connected = YMake<YUDPReceiverRecorder>();
+    YSmartPtr<YUDPReceiverRecorder> listening = YMake<YUDPReceiverRecorder>();
+
+    YUDPReceiverFixture()
+    {
+        if (!socket || !peer || !stranger) return;
+        receiver = YMake<YUDPReceiver>(socket);
+        receiver->addTarget(connected, peer->localEndpoint());
+    }
 };
 
 TEST(YUDPReceiver, HandsEachDatagramToTheTargetOfItsSender)
 {
     YUDPReceiverFixture f;
-    ASSERT_TRUE(f.socket && f.peer && f.stranger);
-    auto receiver = YMake<YUDPReceiver>(f.socket);
-    auto connected = YMake<YUDPReceiverRecorder>();
-    auto listening = YMake<YUDPReceiverRecorder>();
-    receiver->addTarget(connected, f.peer->localEndpoint());
+    ASSERT_TRUE(f.receiver);
+    YUDPReceiver* receiver = f.receiver;
+    YUDPReceiverRecorder* connected = f.connected;
+    YUDPReceiverRecorder* listening = f.listening;
     ASSERT_EQ(receiver->start(), 0);
     halvane::test::LogCapture log;
 
@@ -179,12 +189,10 @@ TEST(YUDPReceiver, HandsEachDatagramToTheTargetOfItsSender)
 TEST(YUDPReceiver, TheEndOfABatchReachesTheTargetsItHandedData)
 {
     YUDPReceiverFixture f;
-    ASSERT_TRUE(f.socket && f.peer && f.stranger);
-    auto receiver = YMake<YUDPReceiver>(f.socket);
-    auto connected = YMake<YUDPReceiverRecorder>();
-    auto listening = YMake<YUDPReceiverRecorder>();
-    receiver->addTarget(connected, f.peer->localEndpoint());
-    receiver->setListeningTarget(listening);
+    ASSERT_TRUE(f.receiver);
+    YUDPReceiverRecorder* connected = f.connected;
+    YUDPReceiverRecorder* listening = f.listening;
+    f.receiver->setListeningTarget(listening);
     // Queued before the thread starts, so that its first read finds them all.
     const size_t queued = YUDPReceiver::kBatch + 8;
     for (size_t i = 0; i < queued; ++i)
@@ -192,7 +200,7 @@ TEST(YUDPReceiver, TheEndOfABatchReachesTheTargetsItHandedData)
     YUDPPacket request;
     request.type = kYUDPPacketConnectRequest;
     yudpReceiverSend(f.stranger, f.address, request);
-    ASSERT_EQ(receiver->start(), 0);
+    ASSERT_EQ(f.receiver->start(), 0);
     ASSERT_EQ(listening->waitFor(1).size(), 1u);
     ASSERT_EQ(connected->waitFor(queued).size(), queued);
     EXPECT_EQ(connected->batchEnds(2), (std::vector<size_t>{YUDPReceiver::kBatch, queued}));
@@ -210,38 +218,30 @@ TEST(YUDPReceiver, TheEndOfABatchReachesTheTargetsItHandedData)
 TEST(YUDPReceiver, AFailedSocketFailsTheRegisteredTargetsButNotTheListeningOne)
 {
     YUDPReceiverFixture f;
-    ASSERT_TRUE(f.socket && f.peer);
-    auto receiver = YMake<YUDPReceiver>(f.socket);
-    auto connected = YMake<YUDPReceiverRecorder>();
-    auto listening = YMake<YUDPReceiverRecorder>();
-    receiver->addTarget(connected, f.peer->localEndpoint());
-    receiver->setListeningTarget(listening);
-    ASSERT_EQ(receiver->start(), 0);
+    ASSERT_TRUE(f.receiver);
+    f.receiver->setListeningTarget(f.listening);
+    ASSERT_EQ(f.receiver->start(), 0);
     halvane::test::LogCapture log;
     f.socket->close();
-    const std::vector<std::string> records = connected->waitFor(1);
+    const std::vector<std::string> records = f.connected->waitFor(1);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].rfind("failed:-", 0), 0u) << records[0];
     EXPECT_TRUE(log.contains("YUDPReceiver", kYLogLevelDebug, "YUDPReceiver error"));
-    EXPECT_TRUE(listening->waitFor(0).empty());
+    EXPECT_TRUE(f.listening->waitFor(0).empty());
 }
 
 TEST(YUDPReceiver, GoingAwayEndsTheThreadWithoutAFailure)
 {
     YUDPReceiverFixture f;
-    ASSERT_TRUE(f.socket);
-    auto connected = YMake<YUDPReceiverRecorder>();
-    {
-        auto receiver = YMake<YUDPReceiver>(f.socket);
-        receiver->addTarget(connected, f.peer->localEndpoint());
-        ASSERT_EQ(receiver->start(), 0);
-        EXPECT_EQ(receiver->start(), 0);
-    }
+    ASSERT_TRUE(f.receiver);
+    ASSERT_EQ(f.receiver->start(), 0);
+    EXPECT_EQ(f.receiver->start(), 0);
+    f.receiver = nullptr;
     // The datagram socket is closed with the receiver.
     uint64_t count = 0;
     uint8_t byte = 0;
     EXPECT_LT(f.socket->receiveFrom(&byte, 1, &count, nullptr), 0);
-    EXPECT_TRUE(connected->waitFor(0).empty());
+    EXPECT_TRUE(f.connected->waitFor(0).empty());
 }
 
 } // namespace
