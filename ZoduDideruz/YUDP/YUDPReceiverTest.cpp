@@ -114,10 +114,11 @@ struct YUDPReceiverFixture {
     YSmartPtr<YSocketPosix> peer = YSocketPosix::datagramSocketBoundTo(loopbackEndpoint(0));
     YSmartPtr<YSocketPosix> stranger = YSocketPosix::datagramSocketBoundTo(loopbackEndpoint(0));
     YSmartPtr<YSocketEndpoint> address = socket ? socket->localEndpoint() : nullptr;
-    // Not started; the peer's datagrams go to `connected`, and `listening` is not set yet.
-    YSmartPtr<YUDPReceiver> receiver;
     YSmartPtr<YUDPReceiverRecorder> connected = YMake<YUDPReceiverRecorder>();
     YSmartPtr<YUDPReceiverRecorder> listening = YMake<YUDPReceiverRecorder>();
+    // Not started; the peer's datagrams go to `connected`, and `listening` is not set yet.
+    // Declared after the targets, so that it and its thread go first.
+    YSmartPtr<YUDPReceiver> receiver;
 
     YUDPReceiverFixture()
     {
