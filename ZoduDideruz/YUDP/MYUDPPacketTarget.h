@@ -20,6 +20,10 @@ public:
     virtual void receivedAck(const YUDPPacket& packet) = 0;
     virtual void receivedDisconnect(const YUDPPacket& packet) = 0;
     virtual void receivedShift(const YUDPPacket& packet) = 0;
+    // The receiver handed over every datagram that was waiting at the socket, or a long run of
+    // them, and this target had data or a shift among them: it wakes its readers now, once for
+    // the batch.
+    virtual void receivedBatch() = 0;
     // The datagram socket failed with the code; nothing more will come.
     virtual void receiverFailed(YResult code) = 0;
 

@@ -59,6 +59,10 @@ YSocketYUDP::YSocketYUDP(YSocket* datagramSocket)
       queue_(YMake<YUDPRecvQueue>(kMaximumPacketSize, kReceiveCapacity))
 {
     datagram_->setSendBufferSize(kSendBufferSize);
+    // The kernel holds what arrives while the receiver's thread waits for a processor: with its
+    // default of some 200 KiB, a stream at full speed on a busy machine lost packets there, and
+    // each loss halved the window. The system's maximum may cap the size asked for.
+    datagram_->setReceiveBufferSize(int32_t(kReceiveCapacity));
 }
 
 YSocketYUDP::YSocketYUDP(YSocket* datagramSocket, YUDPReceiver* receiver, const YSocketEndpoint* peer,
@@ -121,6 +125,7 @@ void YSocketYUDP::makeSender(uint64_t peerWindow)
 {
     sender_ = YMake<YUDPSender>(datagram_, peer_, kMaximumPacketSize, peerWindow);
     sender_->addFailureTarget(YMakeSelectorMethod(this, &YSocketYUDP::senderFailed));
+    sender_->setSettledWakeup(writeWakeup_);
     if (writeKey_) sender_->setEncryptionKey(writeKey_);
     stream0_ = sender_->destStreamForChannel(0, writeWakeup_, kStreamLimit);
     sender_->start();
@@ -430,10 +435,17 @@ int32_t YSocketYUDP::pollEvents(int32_t requestedEvents)
 YResult YSocketYUDP::readFromChannel(uint8_t* channel, void* buffer, uint64_t capacity, uint64_t* count)
 {
     if (count) *count = 0;
-    std::lock_guard lock(mutex_);
-    if (state_ == kYUDPSocketStateFailed) return error_;
-    const bool connected = state_ == kYUDPSocketStateConnected;
-    if ((!connected && state_ != kYUDPSocketStateClosed) || cancelled_) return kYResultFail;
+    YSmartPtr<YUDPSender> sender;
+    bool connected = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ == kYUDPSocketStateFailed) return error_;
+        connected = state_ == kYUDPSocketStateConnected;
+        if ((!connected && state_ != kYUDPSocketStateClosed) || cancelled_) return kYResultFail;
+        sender = sender_;
+    }
+    // The copy runs outside the socket's mutex, so that the receiver's thread hands over the
+    // next packets meanwhile; the queue locks itself.
     uint64_t got = 0;
     bool prepared = false;
     YUDPPacket ack;
@@ -441,7 +453,7 @@ YResult YSocketYUDP::readFromChannel(uint8_t* channel, void* buffer, uint64_t ca
     YResult result = kYResultOK;
     // After the peer's disconnect nothing more goes to it; reads drain what arrived.
     if (!connected && got == 0) return kYResultFail;
-    if (prepared && connected) result = sender_->sendAck(&ack, false, true);
+    if (prepared && connected) result = sender->sendAck(&ack, false, true);
     if (got == 0) return result < 0 ? result : kYResultSocketEmpty;
     addBytesRead(got);
     if (count) *count = got;
@@ -575,30 +587,33 @@ void YSocketYUDP::receivedConnectReject(const YUDPPacket&, YSocketEndpoint*)
 
 void YSocketYUDP::receivedData(YUDPPacket* packet)
 {
-    bool readable = false;
+    YSmartPtr<YUDPSender> sender;
     {
         std::lock_guard lock(mutex_);
         if (state_ != kYUDPSocketStateConnected) {
             YLog(kYSocketYUDPTag, this, kYLogLevelDebug, "wrong state %d for data receive", int(state_));
             return;
         }
-        bool now = false;
-        YUDPPacket ack;
-        queue_->receive(packet, &readable, &ack, &now);
-        sender_->sendAck(&ack, now, false);
+        sender = sender_;
     }
-    // The reader is woken once the socket's mutex is free, which it takes first; its wait reads
-    // the generation under that mutex, so a signal after it is never lost.
-    if (readable) readWakeup_->signal();
+    // The queue and the sender lock themselves: with the socket's mutex free, the reader's polls
+    // and reads do not wait for the acknowledgement's send. A reader's wait takes the generation
+    // before it looks at the queue, so the signal after the packets went in is never lost.
+    bool readable = false;
+    bool now = false;
+    YUDPPacket ack;
+    queue_->receive(packet, &readable, &ack, &now);
+    sender->sendAck(&ack, now, false);
+    if (readable) readableInBatch_ = true;
 }
 
 void YSocketYUDP::receivedAck(const YUDPPacket& packet)
 {
     std::lock_guard lock(mutex_);
     if (state_ != kYUDPSocketStateConnected) return;
-    sender_->handleAck(packet);
-    // A close may be waiting for the last acknowledgement.
-    if (cancelled_) writeWakeup_->signal();
+    // Handled on the sender's thread, which signals the write wake-up when the last packet is
+    // acknowledged, for a close that lingers.
+    sender_->postAck(packet);
 }
 
 void YSocketYUDP::receivedDisconnect(const YUDPPacket&)
@@ -621,8 +636,17 @@ void YSocketYUDP::receivedShift(const YUDPPacket& packet)
     bool readable = false;
     YUDPPacket ack;
     queue_->shiftTo(packet, &readable, &ack);
-    if (readable) readWakeup_->signal();
+    if (readable) readableInBatch_ = true;
     sender_->sendAck(&ack, false, false);
+}
+
+void YSocketYUDP::receivedBatch()
+{
+    // Once for the batch: woken for its first packet, a reader took that one from under the
+    // receiver's hands, often on the receiver's own processor, and waited again for the next.
+    if (!readableInBatch_) return;
+    readableInBatch_ = false;
+    readWakeup_->signal();
 }
 
 void YSocketYUDP::receiverFailed(YResult code)

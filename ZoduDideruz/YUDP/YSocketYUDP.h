@@ -130,6 +130,7 @@ public:
     void receivedAck(const YUDPPacket& packet) override;
     void receivedDisconnect(const YUDPPacket& packet) override;
     void receivedShift(const YUDPPacket& packet) override;
+    void receivedBatch() override;
     void receiverFailed(YResult code) override;
 
 private:
@@ -165,4 +166,7 @@ private:
     std::vector<YSmartPtr<YSocketYUDP>> accepted_;
     int32_t backlog_ = 0;
     YSmartPtr<YData> writeKey_;
+    // Data became readable in the receiver's batch: its end wakes the readers. Only the
+    // receiver's thread touches it.
+    bool readableInBatch_ = false;
 };

@@ -8,6 +8,7 @@
 #include "ZoduDideruz/YUDP/MYUDPPacketTarget.h"
 #include "ZoduDideruz/YUDP/YUDPPacket.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -77,6 +78,8 @@ void YUDPReceiver::addTarget(MYUDPPacketTarget* target, const YSocketEndpoint* p
 void YUDPReceiver::removeTarget(MYUDPPacketTarget* target)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
+    // A target may go while it is handed a packet, before its batch ends.
+    std::erase(batched_, target);
     for (auto at = registrations_.begin(); at != registrations_.end(); ++at) {
         if (at->target == target) {
             registrations_.erase(at);
@@ -88,6 +91,7 @@ void YUDPReceiver::removeTarget(MYUDPPacketTarget* target)
 void YUDPReceiver::setListeningTarget(MYUDPPacketTarget* target)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
+    if (listening_ && listening_ != target) std::erase(batched_, listening_);
     listening_ = target;
 }
 
@@ -123,16 +127,36 @@ void YUDPReceiver::run()
 YResult YUDPReceiver::drain()
 {
     YUDPPacket* packet = packet_.get();
-    for (;;) {
+    for (size_t datagrams = 1;; ++datagrams) {
         uint64_t count = 0;
         const YResult result = socket_->read(buffer_, sizeof buffer_, &count, &from_);
-        if (result != kYResultOK) return result;
+        if (result != kYResultOK) {
+            endBatch();
+            return result;
+        }
         if (YUDPPacket::parse(packet, buffer_, count, kYUDPPayloadCapacity) != kYResultOK) {
             YLog(kYUDPReceiverTag, this, kYLogLevelDebug, "depacketize failed, ignoring packet");
             continue;
         }
         dispatch(packet, from_);
+        if (datagrams % kBatch == 0) endBatch();
     }
+}
+
+void YUDPReceiver::endBatch()
+{
+    // One at a time off the list: a target told may remove itself or another, which takes that
+    // one off too.
+    while (!batched_.empty()) {
+        MYUDPPacketTarget* target = batched_.back();
+        batched_.pop_back();
+        target->receivedBatch();
+    }
+}
+
+void YUDPReceiver::noteBatched(MYUDPPacketTarget* target)
+{
+    if (std::find(batched_.begin(), batched_.end(), target) == batched_.end()) batched_.push_back(target);
 }
 
 void YUDPReceiver::dispatch(YUDPPacket* packet, const YSocketEndpoint* from)
@@ -166,12 +190,14 @@ void YUDPReceiver::dispatch(YUDPPacket* packet, const YSocketEndpoint* from)
         target->receivedDisconnect(*packet);
         return;
     case kYUDPPacketShiftSeq:
+        noteBatched(target);
         target->receivedShift(*packet);
         return;
     default:
         break;
     }
     if (packet->type == kYUDPPacketData || YUDPPacket::isMessage(packet->type)) {
+        noteBatched(target);
         target->receivedData(packet);
         return;
     }

@@ -44,7 +44,22 @@ public:
     void receivedAck(const YUDPPacket& packet) override { add("ack:" + std::to_string(packet.sequenceNumber), nullptr); }
     void receivedDisconnect(const YUDPPacket&) override { add("disconnect", nullptr); }
     void receivedShift(const YUDPPacket& packet) override { add("shift:" + std::to_string(packet.shiftPoint()), nullptr); }
+    void receivedBatch() override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        batchEnds_.push_back(records_.size());
+        condition_.notify_all();
+    }
     void receiverFailed(YResult code) override { add("failed:" + std::to_string(code), nullptr); }
+
+    // How many records there were at each batch's end, once `count` batches ended (waiting at
+    // most 10 s).
+    std::vector<size_t> batchEnds(size_t count)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        condition_.wait_for(lock, std::chrono::seconds(10), [&] { return batchEnds_.size() >= count; });
+        return batchEnds_;
+    }
 
     // Waits (at most 10 s) until `count` records are there; the records.
     std::vector<std::string> waitFor(size_t count)
@@ -71,6 +86,7 @@ private:
     std::mutex mutex_;
     std::condition_variable condition_;
     std::vector<std::string> records_;
+    std::vector<size_t> batchEnds_;
     YSmartPtr<YSocketEndpoint> from_;
 };
 
@@ -98,16 +114,27 @@ struct YUDPReceiverFixture {
     YSmartPtr<YSocketPosix> peer = YSocketPosix::datagramSocketBoundTo(loopbackEndpoint(0));
     YSmartPtr<YSocketPosix> stranger = YSocketPosix::datagramSocketBoundTo(loopbackEndpoint(0));
     YSmartPtr<YSocketEndpoint> address = socket ? socket->localEndpoint() : nullptr;
+    YSmartPtr<YUDPReceiverRecorder> connected = YMake<YUDPReceiverRecorder>();
+    YSmartPtr<YUDPReceiverRecorder> listening = YMake<YUDPReceiverRecorder>();
+    // Not started; the peer's datagrams go to `connected`, and `listening` is not set yet.
+    // Declared after the targets, so that it and its thread go first.
+    YSmartPtr<YUDPReceiver> receiver;
+
+    YUDPReceiverFixture()
+    {
+        if (!socket || !peer || !stranger) return;
+        receiver = YMake<YUDPReceiver>(socket);
+        receiver->addTarget(connected, peer->localEndpoint());
+    }
 };
 
 TEST(YUDPReceiver, HandsEachDatagramToTheTargetOfItsSender)
 {
     YUDPReceiverFixture f;
-    ASSERT_TRUE(f.socket && f.peer && f.stranger);
-    auto receiver = YMake<YUDPReceiver>(f.socket);
-    auto connected = YMake<YUDPReceiverRecorder>();
-    auto listening = YMake<YUDPReceiverRecorder>();
-    receiver->addTarget(connected, f.peer->localEndpoint());
+    ASSERT_TRUE(f.receiver);
+    YUDPReceiver* receiver = f.receiver;
+    YUDPReceiverRecorder* connected = f.connected;
+    YUDPReceiverRecorder* listening = f.listening;
     ASSERT_EQ(receiver->start(), 0);
     halvane::test::LogCapture log;
 
@@ -158,41 +185,64 @@ TEST(YUDPReceiver, HandsEachDatagramToTheTargetOfItsSender)
     EXPECT_EQ(listening->waitFor(2).back(), "data:two");
 }
 
+// Datagrams that wait at the socket are one batch, cut after kBatch of them; the end of each
+// batch reaches the targets handed data in it, and only those.
+TEST(YUDPReceiver, TheEndOfABatchReachesTheTargetsItHandedData)
+{
+    YUDPReceiverFixture f;
+    ASSERT_TRUE(f.receiver);
+    YUDPReceiverRecorder* connected = f.connected;
+    YUDPReceiverRecorder* listening = f.listening;
+    f.receiver->setListeningTarget(listening);
+    // Queued before the thread starts, so that its first read finds them all.
+    const size_t queued = YUDPReceiver::kBatch + 8;
+    for (size_t i = 0; i < queued; ++i)
+        yudpReceiverSend(f.peer, f.address, yudpReceiverData("d" + std::to_string(i)));
+    YUDPPacket request;
+    request.type = kYUDPPacketConnectRequest;
+    yudpReceiverSend(f.stranger, f.address, request);
+    ASSERT_EQ(f.receiver->start(), 0);
+    ASSERT_EQ(listening->waitFor(1).size(), 1u);
+    ASSERT_EQ(connected->waitFor(queued).size(), queued);
+    EXPECT_EQ(connected->batchEnds(2), (std::vector<size_t>{YUDPReceiver::kBatch, queued}));
+    EXPECT_TRUE(listening->batchEnds(0).empty());
+
+    // A shift is a batch's data too.
+    YUDPPacket shift;
+    shift.type = kYUDPPacketShiftSeq;
+    shift.transmissionNumber = 3;
+    yudpReceiverSend(f.peer, f.address, shift);
+    ASSERT_EQ(connected->waitFor(queued + 1).back(), "shift:3");
+    EXPECT_EQ(connected->batchEnds(3).back(), queued + 1);
+}
+
 TEST(YUDPReceiver, AFailedSocketFailsTheRegisteredTargetsButNotTheListeningOne)
 {
     YUDPReceiverFixture f;
-    ASSERT_TRUE(f.socket && f.peer);
-    auto receiver = YMake<YUDPReceiver>(f.socket);
-    auto connected = YMake<YUDPReceiverRecorder>();
-    auto listening = YMake<YUDPReceiverRecorder>();
-    receiver->addTarget(connected, f.peer->localEndpoint());
-    receiver->setListeningTarget(listening);
-    ASSERT_EQ(receiver->start(), 0);
+    ASSERT_TRUE(f.receiver);
+    f.receiver->setListeningTarget(f.listening);
+    ASSERT_EQ(f.receiver->start(), 0);
     halvane::test::LogCapture log;
     f.socket->close();
-    const std::vector<std::string> records = connected->waitFor(1);
+    const std::vector<std::string> records = f.connected->waitFor(1);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].rfind("failed:-", 0), 0u) << records[0];
     EXPECT_TRUE(log.contains("YUDPReceiver", kYLogLevelDebug, "YUDPReceiver error"));
-    EXPECT_TRUE(listening->waitFor(0).empty());
+    EXPECT_TRUE(f.listening->waitFor(0).empty());
 }
 
 TEST(YUDPReceiver, GoingAwayEndsTheThreadWithoutAFailure)
 {
     YUDPReceiverFixture f;
-    ASSERT_TRUE(f.socket);
-    auto connected = YMake<YUDPReceiverRecorder>();
-    {
-        auto receiver = YMake<YUDPReceiver>(f.socket);
-        receiver->addTarget(connected, f.peer->localEndpoint());
-        ASSERT_EQ(receiver->start(), 0);
-        EXPECT_EQ(receiver->start(), 0);
-    }
+    ASSERT_TRUE(f.receiver);
+    ASSERT_EQ(f.receiver->start(), 0);
+    EXPECT_EQ(f.receiver->start(), 0);
+    f.receiver = nullptr;
     // The datagram socket is closed with the receiver.
     uint64_t count = 0;
     uint8_t byte = 0;
     EXPECT_LT(f.socket->receiveFrom(&byte, 1, &count, nullptr), 0);
-    EXPECT_TRUE(connected->waitFor(0).empty());
+    EXPECT_TRUE(f.connected->waitFor(0).empty());
 }
 
 } // namespace

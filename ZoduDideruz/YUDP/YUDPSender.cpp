@@ -166,29 +166,46 @@ void YUDPSender::writeMessage(uint16_t channel, const void* bytes, uint64_t leng
 
 YResult YUDPSender::sendAck(YUDPPacket* ack, bool sendNow, bool fromRead)
 {
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        const double time = now();
+        if (!fromRead) lastDataArrival_ = time;
+        ack->setArrivalTime(lastDataArrival_ < 0 ? 0 : lastDataArrival_ - startTime_);
+        if (!pacer_.shouldSendNow(*ack, sendNow, fromRead, time)) return kYResultOK;
+        ack->setSendTime(time - startTime_);
+        pacer_.sent(*ack, time);
+    }
+    // Sent with the mutex released, so that a reader's window update, which the pacer mostly
+    // holds, does not wait for the receiver's send. Two acknowledgements passing each other on
+    // the way are nothing new to the peer, which drops one older than the newest it took.
+    const YResult result = wire_.transmitAck(*ack);
+    if (result != kYResultSocketInProgress) return result;
     std::lock_guard<YMutexInline> lock(mutex_);
-    const double time = now();
-    if (!fromRead) lastDataArrival_ = time;
-    ack->setArrivalTime(lastDataArrival_ < 0 ? 0 : lastDataArrival_ - startTime_);
-    if (!pacer_.shouldSendNow(*ack, sendNow, fromRead, time)) return kYResultOK;
-    return transmitAck(ack, time);
+    holdUnsent(*ack);
+    return kYResultOK;
 }
 
 YResult YUDPSender::transmitAck(YUDPPacket* ack, double time)
 {
     ack->setSendTime(time - startTime_);
-    const YResult result = wire_.transmit(*ack, false);
+    const YResult result = wire_.transmitAck(*ack);
     if (result == kYResultOK) {
         pacer_.sent(*ack, time);
         return kYResultOK;
     }
     if (result == kYResultSocketInProgress) {
-        YLog(kYUDPSenderTag, this, kYLogLevelDebug, "in progress on ack");
-        YLog(kYUDPSenderTag, this, kYLogLevelDebug, "can't send ack now, in progress, pending");
-        pacer_.hold(*ack);
+        holdUnsent(*ack);
         return kYResultOK;
     }
     return result;
+}
+
+void YUDPSender::holdUnsent(const YUDPPacket& ack)
+{
+    YLog(kYUDPSenderTag, this, kYLogLevelDebug, "in progress on ack");
+    YLog(kYUDPSenderTag, this, kYLogLevelDebug, "can't send ack now, in progress, pending");
+    // A newer one held meanwhile says more.
+    if (!pacer_.pending()) pacer_.hold(ack);
 }
 
 YResult YUDPSender::send(YUDPSendBuffer* buffer, double time)
@@ -260,6 +277,7 @@ double YUDPSender::pauseAfterRound(int32_t sent)
 
 YResult YUDPSender::step(double time, int32_t* sent)
 {
+    handlePostedAcks();
     if (connectRequest_.isDue(time)) {
         const YResult result = sendConnectRequest(time);
         if (result < 0) return result;
@@ -408,43 +426,71 @@ void YUDPSender::handleAck(const YUDPPacket& ack)
 {
     {
         std::lock_guard<YMutexInline> lock(mutex_);
-        if (echoSeen_ && YUDPPacket::seqAfter(lastEcho_, ack.transmissionNumber)) {
-            YLog(kYUDPSenderTag, this, kYLogLevelDebug, "dropping unordered loss %d, cum ts %d",
-                 int(ack.transmissionNumber), int(lastEcho_));
-            return;
-        }
-        // Only a broken or forged acknowledgement covers numbers never given out; taking it
-        // would drop queued packets the peer never had.
-        const uint16_t newest = uint16_t(nextSequence_ - 1);
-        if (YUDPPacket::seqAfter(ack.sequenceNumber, newest)) {
-            YLog(kYUDPSenderTag, this, kYLogLevelDebug, "cum ack %d beyond sent %d, dropping", int(ack.sequenceNumber),
-                 int(newest));
-            return;
-        }
-        const double time = now();
-        peerWindow_ = ack.receiveWindow;
-        const double delay = ack.sendTime() - ack.arrivalTime();
-        peerCumulative_ = ack.sequenceNumber;
-        lastEcho_ = ack.transmissionNumber;
-        echoSeen_ = true;
-        double cumulativeSample = 0;
-        int64_t acknowledged = queue_.removeThrough(ack.sequenceNumber, ack.transmissionNumber, time, delay,
-                                                    &cumulativeSample);
-        int64_t rangeBytes = 0;
-        double rangeSample = 0;
-        recovery_.beginAck();
-        const bool good = applyRanges(ack, time, delay, &rangeBytes, &rangeSample) && findLosses(ack, time);
-        if (!good) {
-            YLog(kYUDPSenderTag, this, kYLogLevelDebug, "bad ack packet, skipping");
-        } else {
-            acknowledged += rangeBytes;
-            timers_.setRetransmissionInterval(roundTrip_.sample(rangeSample > 0 ? rangeSample : cumulativeSample,
-                                                                timers_.retransmissionInterval()));
-            updateCongestion(acknowledged, time);
-            armTimers(time);
-        }
+        handleAckLocked(ack);
     }
     wakeup_->signal();
+}
+
+void YUDPSender::postAck(const YUDPPacket& ack)
+{
+    inbox_.post(ack);
+    wakeup_->signal();
+}
+
+void YUDPSender::setSettledWakeup(YUDPWakeup* wakeup)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    settled_ = wakeup;
+}
+
+void YUDPSender::handlePostedAcks()
+{
+    inbox_.take(&postedAcks_);
+    if (postedAcks_.empty()) return;
+    const bool waited = !queue_.empty();
+    for (const YUDPPacket* ack : postedAcks_)
+        handleAckLocked(*ack);
+    inbox_.giveBack(&postedAcks_);
+    if (waited && queue_.empty() && settled_) settled_->signal();
+}
+
+void YUDPSender::handleAckLocked(const YUDPPacket& ack)
+{
+    if (echoSeen_ && YUDPPacket::seqAfter(lastEcho_, ack.transmissionNumber)) {
+        YLog(kYUDPSenderTag, this, kYLogLevelDebug, "dropping unordered loss %d, cum ts %d", int(ack.transmissionNumber),
+             int(lastEcho_));
+        return;
+    }
+    // Only a broken or forged acknowledgement covers numbers never given out; taking it would
+    // drop queued packets the peer never had.
+    const uint16_t newest = uint16_t(nextSequence_ - 1);
+    if (YUDPPacket::seqAfter(ack.sequenceNumber, newest)) {
+        YLog(kYUDPSenderTag, this, kYLogLevelDebug, "cum ack %d beyond sent %d, dropping", int(ack.sequenceNumber),
+             int(newest));
+        return;
+    }
+    const double time = now();
+    peerWindow_ = ack.receiveWindow;
+    const double delay = ack.sendTime() - ack.arrivalTime();
+    peerCumulative_ = ack.sequenceNumber;
+    lastEcho_ = ack.transmissionNumber;
+    echoSeen_ = true;
+    double cumulativeSample = 0;
+    int64_t acknowledged =
+        queue_.removeThrough(ack.sequenceNumber, ack.transmissionNumber, time, delay, &cumulativeSample);
+    int64_t rangeBytes = 0;
+    double rangeSample = 0;
+    recovery_.beginAck();
+    const bool good = applyRanges(ack, time, delay, &rangeBytes, &rangeSample) && findLosses(ack, time);
+    if (!good) {
+        YLog(kYUDPSenderTag, this, kYLogLevelDebug, "bad ack packet, skipping");
+        return;
+    }
+    acknowledged += rangeBytes;
+    timers_.setRetransmissionInterval(
+        roundTrip_.sample(rangeSample > 0 ? rangeSample : cumulativeSample, timers_.retransmissionInterval()));
+    updateCongestion(acknowledged, time);
+    armTimers(time);
 }
 
 bool YUDPSender::applyRanges(const YUDPPacket& ack, double time, double delay, int64_t* bytes, double* sample)

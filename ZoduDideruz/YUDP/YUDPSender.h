@@ -20,6 +20,7 @@
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YSelectorMethod.h"
 #include "ZoduDideruz/Sockets/MNetworkRateInfo.h"
+#include "ZoduDideruz/YUDP/YUDPAckInbox.h"
 #include "ZoduDideruz/YUDP/YUDPAckPacer.h"
 #include "ZoduDideruz/YUDP/YUDPPacket.h"
 #include "ZoduDideruz/YUDP/YUDPRoundTrip.h"
@@ -79,10 +80,17 @@ public:
     YSmartPtr<YUDPDestStream> destStreamForChannel(uint64_t channel, YUDPWakeup* writers, uint64_t limit);
     // Queues the message as fragments on the channel (16-bit). The time does not matter.
     void writeMessage(uint16_t channel, const void* bytes, uint64_t length, double time);
-    // An acknowledgement from the peer.
+    // An acknowledgement from the peer, handled at once.
     void handleAck(const YUDPPacket& ack);
-    // An acknowledgement the receive queue prepared: sent now or held (see YUDPAckPacer).
-    // 0, or the datagram socket's failure.
+    // An acknowledgement from the peer, copied for the thread to handle at the start of its next
+    // round: the caller (the receiver's thread) does not wait for the sender's mutex, which a
+    // round holds while it sends.
+    void postAck(const YUDPPacket& ack);
+    // Signalled when an acknowledgement the thread handled leaves no packet waiting for one (a
+    // close lingers for that).
+    void setSettledWakeup(YUDPWakeup* wakeup);
+    // An acknowledgement the receive queue prepared: sent now, with the sender's mutex released
+    // for the send, or held (see YUDPAckPacer). 0, or the datagram socket's failure.
     YResult sendAck(YUDPPacket* ack, bool now, bool fromRead);
 
     YNetworkRateInfo rateInfo();
@@ -123,8 +131,14 @@ private:
 
     YResult send(YUDPSendBuffer* buffer, double time);
     YResult fastRetransmit(YUDPSendBuffer* buffer, double time);
+    // The pacer's due acknowledgement, sent from the thread's round.
     YResult transmitAck(YUDPPacket* ack, double time);
+    // An acknowledgement the socket could not take now goes with the pacer's next due one.
+    void holdUnsent(const YUDPPacket& ack);
 
+    void handleAckLocked(const YUDPPacket& ack);
+    // Handles what postAck left, before the round sends.
+    void handlePostedAcks();
     // The steps of handleAck; false for a malformed acknowledgement.
     bool applyRanges(const YUDPPacket& ack, double time, double delay, int64_t* bytes, double* sample);
     bool findLosses(const YUDPPacket& ack, double time);
@@ -134,6 +148,9 @@ private:
 
     YMutexInline mutex_;
     YSmartPtr<YUDPWakeup> wakeup_;
+    YSmartPtr<YUDPWakeup> settled_;
+    YUDPAckInbox inbox_;
+    std::vector<YUDPPacket*> postedAcks_;
     bool observingClock_ = false;
     double startTime_;
     YUDPSenderWire wire_;

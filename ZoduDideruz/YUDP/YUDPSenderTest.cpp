@@ -7,6 +7,7 @@
 #include "Tests/Support/TestDaemon.h"
 #include "ZoduDideruz/YUDP/YSocketYUDP.h"
 #include "ZoduDideruz/YUDP/YUDPTestSupport.h"
+#include "ZoduDideruz/YUDP/YUDPWakeup.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,28 @@ TEST(YUDPSender, AClosedPeerWindowLetsOneSegmentFly)
     yudpSenderTestLooked(clock);
     EXPECT_EQ(connection.sender->bytesInFlight(), 1366);
     EXPECT_FALSE(connection.peer.pending());
+}
+
+// What close lingers for: the thread that handles the peer's acknowledgements signals once the
+// last packet waiting for one is acknowledged, and not before.
+TEST(YUDPSender, TheLastAcknowledgementSignalsTheSettledWakeup)
+{
+    YUDPSenderTestConnection connection;
+    YSmartPtr<YUDPWakeup> settled = YMake<YUDPWakeup>();
+    connection.sender->setSettledWakeup(settled);
+    const uint64_t seen = settled->generation();
+    const std::vector<uint8_t> bytes = transferBytes(2 * 1366, 6);
+    uint64_t count = 0;
+    ASSERT_EQ(connection.client->sendTo(bytes.data(), bytes.size(), &count, nullptr), 0);
+    YUDPPacket first, second;
+    ASSERT_TRUE(connection.peer.receiveType(kYUDPPacketData, &first));
+    ASSERT_TRUE(connection.peer.receiveType(kYUDPPacketData, &second));
+    connection.sendToClient(ackBytes(first.sequenceNumber, first.transmissionNumber, 1048576));
+    ASSERT_TRUE(yudpSenderTestUntil([&] { return connection.sender->queuedPackets() == 1; }));
+    EXPECT_EQ(settled->generation(), seen);
+    connection.sendToClient(ackBytes(second.sequenceNumber, second.transmissionNumber, 1048576));
+    EXPECT_TRUE(settled->waitPast(seen, kBound));
+    EXPECT_TRUE(connection.sender->isDrained());
 }
 
 TEST(YUDPSender, PacketsOutsideTheConnectionAreIgnored)

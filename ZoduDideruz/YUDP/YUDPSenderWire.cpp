@@ -51,12 +51,25 @@ YResult YUDPSenderWire::transmit(const YUDPPacket& packet, bool encrypt)
     const YResult built = encrypt && cryptor_
                               ? YUDPPacket::serializeEncrypted(packet, wire_, sizeof wire_, &length, cryptor_)
                               : YUDPPacket::serialize(packet, wire_, sizeof wire_, &length);
+    return write(packet, built, wire_, length);
+}
+
+YResult YUDPSenderWire::transmitAck(const YUDPPacket& ack) const
+{
+    uint8_t datagram[kYUDPMaximumDatagramSize];
+    size_t length = 0;
+    const YResult built = YUDPPacket::serialize(ack, datagram, sizeof datagram, &length);
+    return write(ack, built, datagram, length);
+}
+
+YResult YUDPSenderWire::write(const YUDPPacket& packet, YResult built, const uint8_t* datagram, size_t length) const
+{
     if (built != kYResultOK) {
         YLog(kYUDPSenderWireTag, logContext_, kYLogLevelDebug, "packetize %d error %d", int(packet.type), int(built));
         return built;
     }
     uint64_t count = 0;
-    const YResult written = socket_->write(wire_, length, &count, peer_);
+    const YResult written = socket_->write(datagram, length, &count, peer_);
     if (written == kYResultOK) return kYResultOK;
     if (written == kYResultSocketInProgress || written == kYResultBufferFull) return kYResultSocketInProgress;
     YSmartPtr<YString> target = peer_ ? peer_->description() : nullptr;

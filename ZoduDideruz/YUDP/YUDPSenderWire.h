@@ -2,7 +2,7 @@
 // Where the YUDP sender's packets go: each is laid out in one datagram, in the envelope of the
 // connection's key when it has one and the packet is to be enciphered, and written to the peer.
 // The segment sizes follow from the largest packet and whether payloads are enciphered. Not
-// locked: the sender's mutex guards it.
+// locked: the sender's mutex guards it, except for acknowledgements (transmitAck).
 
 #include "RizuDuvadudova/YResult.h"
 #include "RizuDuvadudova/YSmartPtr.h"
@@ -35,8 +35,14 @@ public:
     // 0; kYResultSocketInProgress while the socket cannot take it; else the layout's or the
     // socket's failure, logged.
     YResult transmit(const YUDPPacket& packet, bool encrypt);
+    // The same for an acknowledgement, which goes in clear, laid out on the caller's stack: it
+    // needs no lock, since the socket and the peer never change.
+    YResult transmitAck(const YUDPPacket& ack) const;
 
 private:
+    // Writes the laid-out datagram when the layout (`built`) succeeded.
+    YResult write(const YUDPPacket& packet, YResult built, const uint8_t* datagram, size_t length) const;
+
     const void* logContext_;
     YSmartPtr<YSocket> socket_;
     YSmartPtr<YSocketEndpoint> peer_;
