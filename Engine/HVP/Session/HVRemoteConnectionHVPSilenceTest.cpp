@@ -1,7 +1,8 @@
 // A VESK connection that goes silent, through a relay that stops forwarding without closing
 // either socket, on the test clock: an agent silent for five seconds is asked for its acks; once
 // it acked, fifteen seconds without a byte from it are a lost connection, which reconnects as a
-// closed one does. A still screen whose agent acks stays connected for two minutes.
+// closed one does; so is an agent that answers no ack request. A still screen whose agent acks
+// stays connected for two minutes; a stall during the login ends the attempt as soon.
 
 #include "Engine/HVP/Session/HVRemoteConnectionHVPTestSupport.h"
 
@@ -99,6 +100,58 @@ TEST(HVRemoteConnectionHVPSilence, AStalledConnectionIsNoticedWithinFifteenSecon
     ASSERT_TRUE(session.recorder->waitFor("reconnect finished")) << session.recorder->all();
     EXPECT_EQ(relay.connections(), 2);
     EXPECT_FALSE(session.recorder->seen("error")) << session.recorder->all();
+}
+
+TEST(HVRemoteConnectionHVPSilence, AnAgentThatAnswersNoAckRequestIsLostWithinFifteenSeconds)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    halvane::test::FakeClock clock;
+    halvane::test::LogCapture logs;
+    AgentLogin login;
+    login.instead = R"({"serve":{"channels":)" + hvp_session_test::channelsJSON() + R"(,"ignore_ack_requests":true}})";
+    Session session(hvp_session_test::script({login}), kHVInitFlagClipboard | kHVInitFlagAutoreconnect);
+    ASSERT_TRUE(session.hvp);
+    ASSERT_TRUE(session.run()) << session.recorder->all();
+    double silent = 0;
+    while (silent <= HVServerSilence::kLostAfter + 2 && !session.recorder->seen("reconnect starting")) {
+        step(session, clock);
+        silent += 1;
+    }
+    ASSERT_TRUE(session.recorder->seen("reconnect starting")) << session.recorder->all();
+    EXPECT_LE(silent, HVServerSilence::kLostAfter + 2);
+    EXPECT_TRUE(session.agentLogged(R"({"event": "ack request ignored"})", 1));
+    EXPECT_EQ(session.agentLogCount(R"({"event": "ack"})"), 0u);
+    EXPECT_TRUE(logs.contains("HVPTransportSrc", kYLogLevelInfo, "answers no ack request: connection lost"));
+}
+
+// A stall while the session logs in, after so many bytes of the agent's: the first byte of its
+// hello (19 bytes), the whole hello (the request for the login's types unanswered), and the
+// login's result (the client's information unanswered). The attempt ends with the time-out
+// within the silence rule's fifteen seconds instead of waiting for ever.
+TEST(HVRemoteConnectionHVPSilence, AStallDuringTheLoginEndsTheAttemptWithinFifteenSeconds)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    for (const uint64_t bytes : {1, 19, 31}) {
+        SCOPED_TRACE("stalled after " + std::to_string(bytes) + " bytes");
+        halvane::test::FakeClock clock;
+        halvane::test::LogCapture logs;
+        halvane::test::StallingRelay relay;
+        Session session(hvp_session_test::script({AgentLogin{}}), kHVInitFlagClipboard, {}, "", &relay);
+        ASSERT_TRUE(session.hvp);
+        relay.stallNewAfterServerBytes(bytes);
+        ASSERT_EQ(session.connection->start(), 0);
+        ASSERT_TRUE(session.waitUntil([&] { return relay.stalledAfterBytes(); }));
+        const std::string timedOut = "error " + std::to_string(kYResultTimeout);
+        double silent = 0;
+        while (silent <= HVServerSilence::kLostAfter + 2 && !session.recorder->seen(timedOut)) {
+            step(session, clock);
+            silent += 1;
+        }
+        ASSERT_TRUE(session.recorder->seen(timedOut)) << session.recorder->all();
+        EXPECT_LE(silent, HVServerSilence::kLostAfter + 2);
+        EXPECT_TRUE(logs.contains("HVPTransportSrc", kYLogLevelInfo, "while connecting: connection lost"));
+        EXPECT_EQ(session.recorder->all().find("validated"), std::string::npos);
+    }
 }
 
 } // namespace
