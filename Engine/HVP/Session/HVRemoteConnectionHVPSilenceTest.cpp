@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using hvp_session_test::AgentLogin;
@@ -25,6 +27,31 @@ void step(Session& session, halvane::test::FakeClock& clock, double seconds = 1)
     const uint64_t seen = clock.reads();
     clock.advanceSeconds(seconds);
     session.waitUntil([&] { return clock.reads() >= seen + 3; }, 5);
+}
+
+// Steps the test clock a second at a time until the session told the event, for at most the
+// silence rule's fifteen seconds and a second or two of test pacing (the session's word reaches
+// the test through the main loop, a step or so after the clock's): the seconds stepped.
+double stepUntilSeen(Session& session, halvane::test::FakeClock& clock, const std::string& event)
+{
+    double silent = 0;
+    while (silent <= HVServerSilence::kLostAfter + 2 && !session.recorder->seen(event)) {
+        step(session, clock);
+        silent += 1;
+    }
+    return silent;
+}
+
+// The reconnect of a closed connection: after its delay a new connection and the picture back.
+void reconnectToTheSecondConnection(Session& session, halvane::test::FakeClock& clock)
+{
+    // The clock goes on a step at a time until the delay has begun and passed: moved once, it
+    // could pass before the session thread began to wait.
+    for (int i = 0; i < 20 && !session.agentLogged(R"({"connection": 2})", 0); ++i) step(session, clock, 0.5);
+    ASSERT_TRUE(session.agentLogged(R"({"connection": 2})")) << session.recorder->all();
+    ASSERT_TRUE(session.waitUntil([&] { return session.agentLogCount(R"("type": "StartVideo")") >= 2; }));
+    session.cue(hvp_session_test::yvsStream(64, 48));
+    ASSERT_TRUE(session.recorder->waitFor("reconnect finished")) << session.recorder->all();
 }
 
 // The session runs, and the agent, silent for five seconds of the test clock, was asked for its
@@ -74,30 +101,16 @@ TEST(HVRemoteConnectionHVPSilence, AStalledConnectionIsNoticedWithinFifteenSecon
     ASSERT_NO_FATAL_FAILURE(runUntilTheAgentAcks(session, clock, logs));
 
     relay.stall();
-    double silent = 0;
-    // The rule's fifteen seconds, and a second or two of test pacing: the session's word that it
-    // reconnects reaches the test through the main loop, a step or so after the clock's.
-    while (silent <= HVServerSilence::kLostAfter + 2 && !session.recorder->seen("reconnect starting")) {
-        step(session, clock);
-        silent += 1;
-    }
+    const double silent = stepUntilSeen(session, clock, "reconnect starting");
     ASSERT_TRUE(session.recorder->seen("reconnect starting")) << session.recorder->all();
     EXPECT_LE(silent, HVServerSilence::kLostAfter + 2);
     EXPECT_TRUE(logs.contains("HVPTransportSrc", kYLogLevelInfo, "connection lost"));
     EXPECT_EQ(session.renderer->layerCount(), 1) << "the last picture stays until the next one";
 
-    // The reconnect of a closed connection: after its delay a new connection, which the relay
-    // forwards, and the picture back. The relay forwards again, so that the agent, which serves
-    // one connection at a time, sees the first one closed and takes the next.
+    // The relay forwards again, so that the agent, which serves one connection at a time, sees
+    // the first one closed and takes the next.
     relay.resume();
-    // The clock goes on a step at a time until the delay has begun and passed: moved once, it
-    // could pass before the session thread began to wait.
-    for (int i = 0; i < 20 && relay.connections() < 2; ++i) step(session, clock, 0.5);
-    ASSERT_TRUE(session.agentLogged(R"({"connection": 2})")) << session.recorder->all();
-    ASSERT_TRUE(session.agentLogged(R"("type": "StartVideo")"));
-    ASSERT_TRUE(session.waitUntil([&] { return session.agentLogCount(R"("type": "StartVideo")") >= 2; }));
-    session.cue(hvp_session_test::yvsStream(64, 48));
-    ASSERT_TRUE(session.recorder->waitFor("reconnect finished")) << session.recorder->all();
+    ASSERT_NO_FATAL_FAILURE(reconnectToTheSecondConnection(session, clock));
     EXPECT_EQ(relay.connections(), 2);
     EXPECT_FALSE(session.recorder->seen("error")) << session.recorder->all();
 }
@@ -109,19 +122,16 @@ TEST(HVRemoteConnectionHVPSilence, AnAgentThatAnswersNoAckRequestIsLostWithinFif
     halvane::test::LogCapture logs;
     AgentLogin login;
     login.instead = R"({"serve":{"channels":)" + hvp_session_test::channelsJSON() + R"(,"ignore_ack_requests":true}})";
-    Session session(hvp_session_test::script({login}), kHVInitFlagClipboard | kHVInitFlagAutoreconnect);
+    Session session(hvp_session_test::script({login, AgentLogin{}}), kHVInitFlagClipboard | kHVInitFlagAutoreconnect);
     ASSERT_TRUE(session.hvp);
     ASSERT_TRUE(session.run()) << session.recorder->all();
-    double silent = 0;
-    while (silent <= HVServerSilence::kLostAfter + 2 && !session.recorder->seen("reconnect starting")) {
-        step(session, clock);
-        silent += 1;
-    }
+    const double silent = stepUntilSeen(session, clock, "reconnect starting");
     ASSERT_TRUE(session.recorder->seen("reconnect starting")) << session.recorder->all();
     EXPECT_LE(silent, HVServerSilence::kLostAfter + 2);
     EXPECT_TRUE(session.agentLogged(R"({"event": "ack request ignored"})", 1));
     EXPECT_EQ(session.agentLogCount(R"({"event": "ack"})"), 0u);
     EXPECT_TRUE(logs.contains("HVPTransportSrc", kYLogLevelInfo, "answers no ack request: connection lost"));
+    ASSERT_NO_FATAL_FAILURE(reconnectToTheSecondConnection(session, clock));
 }
 
 // A stall while the session logs in, after so many bytes of the agent's: the first byte of its
@@ -142,11 +152,7 @@ TEST(HVRemoteConnectionHVPSilence, AStallDuringTheLoginEndsTheAttemptWithinFifte
         ASSERT_EQ(session.connection->start(), 0);
         ASSERT_TRUE(session.waitUntil([&] { return relay.stalledAfterBytes(); }));
         const std::string timedOut = "error " + std::to_string(kYResultTimeout);
-        double silent = 0;
-        while (silent <= HVServerSilence::kLostAfter + 2 && !session.recorder->seen(timedOut)) {
-            step(session, clock);
-            silent += 1;
-        }
+        const double silent = stepUntilSeen(session, clock, timedOut);
         ASSERT_TRUE(session.recorder->seen(timedOut)) << session.recorder->all();
         EXPECT_LE(silent, HVServerSilence::kLostAfter + 2);
         EXPECT_TRUE(logs.contains("HVPTransportSrc", kYLogLevelInfo, "while connecting: connection lost"));
