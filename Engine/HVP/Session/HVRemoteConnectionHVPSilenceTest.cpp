@@ -2,18 +2,28 @@
 // either socket, on the test clock: an agent silent for five seconds is asked for its acks; once
 // it acked, fifteen seconds without a byte from it are a lost connection, which reconnects as a
 // closed one does; so is an agent that answers no ack request. A still screen whose agent acks
-// stays connected for two minutes; a stall during the login ends the attempt as soon.
+// stays connected for two minutes; a stall during the login ends the attempt as soon, and one
+// during a file fetch ends the fetch.
 
 #include "Engine/HVP/Session/HVRemoteConnectionHVPTestSupport.h"
 
+#include "Engine/HVP/Client/FileClient/HVPFileClient.h"
+#include "Engine/HVP/FT/HVPFTTestSupport.h"
+#include "Engine/HVP/FT/HVPFileJobRecorder.h"
+#include "Engine/HVP/Session/HVPTestFileChannelClient.h"
 #include "Engine/RemoteConnection/HVServerSilence.h"
+#include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/StallingRelay.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -158,6 +168,72 @@ TEST(HVRemoteConnectionHVPSilence, AStallDuringTheLoginEndsTheAttemptWithinFifte
         EXPECT_TRUE(logs.contains("HVPTransportSrc", kYLogLevelInfo, "while connecting: connection lost"));
         EXPECT_EQ(session.recorder->all().find("validated"), std::string::npos);
     }
+}
+
+// The program's own file client while the fetch stall test runs; at any other time the one the
+// factory would make without it (the file session test's stand-in once that test put it in, else
+// the program's), so that no other test meets it.
+std::atomic<bool> fetchStallRuns{false};
+YObject* fetchStallFileClient()
+{
+    if (!fetchStallRuns &&
+        YClassFactory::sharedFactory()->indexOfClass(true, hvp_session_test::FileChannelClient::kClassName) != YNotFound)
+        return hvp_session_test::FileChannelClient::create();
+    return HVPFileClient::create();
+}
+struct FetchStallRunning {
+    FetchStallRunning() { fetchStallRuns = true; }
+    ~FetchStallRunning() { fetchStallRuns = false; }
+};
+
+// A fetch of a file-transfer-only session stalls half way through a 4 MB file: the silence rule
+// ends the connection, and with it the fetch, with an error in words, and nothing of the file
+// is left, neither under its name nor as the hidden part being written.
+TEST(HVRemoteConnectionHVPSilence, AStallDuringAFetchEndsItWithAnErrorAndLeavesNoPartialFile)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    namespace fs = std::filesystem;
+    // The program's own file client, ahead of a test's stand-in that another test may have put in.
+    static const char kStallFileClient[] = "HVPFileClient for the fetch stall";
+    YClassFactory* factory = YClassFactory::sharedFactory().get();
+    if (factory->indexOfClass(true, kStallFileClient) == YNotFound)
+        factory->registerImplementation(kStallFileClient, MHVPFileClient::kClassName, &fetchStallFileClient, -1);
+    const FetchStallRunning running;
+    halvane::test::FakeClock clock;
+    halvane::test::LogCapture logs;
+    halvane::test::StallingRelay relay;
+    AgentLogin login;
+    login.channels = R"({"FILE":{"result":0,"root":"served"}})";
+    Session session(hvp_session_test::script({login}), kHVInitFlagFileTransferOnly, {}, "", &relay);
+    ASSERT_TRUE(session.hvp);
+    fs::create_directories(session.agent.path("served"));
+    std::ofstream(session.agent.path("served/big"), std::ios::binary) << std::string(4 << 20, 'b');
+    const std::string into = session.agent.path("fetched");
+    fs::create_directories(into);
+    ASSERT_EQ(session.connection->start(), 0);
+    ASSERT_TRUE(session.recorder->waitFor("file ready")) << session.recorder->all();
+    HVPFileClient* files = YCastPtr<HVPFileClient>(session.hvp->fileClient().get());
+    ASSERT_TRUE(files);
+
+    YSmartPtr<hvpft_test::HVPFileJobRecorder> jobs = YMake<hvpft_test::HVPFileJobRecorder>();
+    YSmartPtr<MHVPFileJobSession> fetch = files->receiveItems(hvpft_test::stringArray({"/big"}).get(), YStr(into.c_str()).get());
+    fetch->onResult.add(jobs.get(), &hvpft_test::HVPFileJobRecorder::finished);
+    relay.stallAfterServerBytes(1 << 20);
+    fetch->start();
+    ASSERT_TRUE(session.waitUntil([&] { return relay.stalledAfterBytes(); }));
+    ASSERT_EQ(jobs->eventCount(), 0u) << "the fetch is under way";
+    double silent = 0;
+    while (silent <= HVServerSilence::kLostAfter + 2 && jobs->eventCount() == 0) {
+        step(session, clock);
+        silent += 1;
+    }
+    ASSERT_EQ(jobs->eventCount(), 1u) << session.recorder->all();
+    EXPECT_LE(silent, HVServerSilence::kLostAfter + 2);
+    EXPECT_TRUE(logs.contains("HVPTransportSrc", kYLogLevelInfo, "connection lost"));
+    const hvpft_test::JobEvent& ended = jobs->events.back();
+    EXPECT_LT(ended.result, 0);
+    EXPECT_STREQ(ended.text ? ended.text->UTF8String() : "(null)", "the connection was interrupted");
+    EXPECT_TRUE(fs::is_empty(into)) << "nothing of the file is left";
 }
 
 } // namespace
