@@ -222,14 +222,17 @@ TEST(HVRemoteConnectionHVPSilence, AStallDuringAFetchEndsItWithAnErrorAndLeavesN
     fetch->start();
     ASSERT_TRUE(session.waitUntil([&] { return relay.stalledAfterBytes(); }));
     ASSERT_EQ(jobs->eventCount(), 0u) << "the fetch is under way";
+    const auto lost = [&] { return logs.contains("HVPTransportSrc", kYLogLevelInfo, "connection lost"); };
     double silent = 0;
-    while (silent <= HVServerSilence::kLostAfter + 2 && jobs->eventCount() == 0) {
+    while (silent <= HVServerSilence::kLostAfter + 2 && !lost()) {
         step(session, clock);
         silent += 1;
     }
-    ASSERT_EQ(jobs->eventCount(), 1u) << session.recorder->all();
+    ASSERT_TRUE(lost());
     EXPECT_LE(silent, HVServerSilence::kLostAfter + 2);
-    EXPECT_TRUE(logs.contains("HVPTransportSrc", kYLogLevelInfo, "connection lost"));
+    // The fetch ends with the connection, its word coming through the main loop.
+    ASSERT_TRUE(jobs->waitFor(1)) << session.recorder->all();
+    EXPECT_EQ(jobs->eventCount(), 1u);
     const hvpft_test::JobEvent& ended = jobs->events.back();
     EXPECT_LT(ended.result, 0);
     EXPECT_STREQ(ended.text ? ended.text->UTF8String() : "(null)", "the connection was interrupted");
