@@ -110,6 +110,7 @@ void HVPTransportSrc::setTransportMode()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     transportMode_ = true;
+    replySilentSince_ = -1;
     silence_.heard(double(now()) / 1e6);
 }
 
@@ -306,6 +307,8 @@ YResult HVPTransportSrc::messageStepLocked()
         if (cut == 0) {
             const std::vector<uint8_t> whole = std::move(pendingFrame_);
             pendingFrame_.clear();
+            // Answered; a request the handler sends in turn awaits its own answer.
+            replySilentSince_ = -1;
             deliverMessageLocked(frame.type, whole.data() + (frame.frameLength - frame.bodyLength), frame.bodyLength);
             return endedLocked() ? kYResultCancelled : kYResultOK;
         }
@@ -331,15 +334,19 @@ YResult HVPTransportSrc::messageStepLocked()
         if (!input) return kYResultCancelled;
         const uint64_t have = pendingFrame_.size();
         pendingFrame_.resize(have + needed);
+        // An awaited answer's silence is looked at every second (a test's clock every tenth of
+        // one); the request may go out while the reader waits.
+        const double wait = std::min(input->timeout(), YMonotonicClockIsReplaced() ? 0.1 : 1.0);
         mutex_.unlock();
         uint64_t count = 0;
-        YResult result = input->waitForBytes(input->timeout());
+        YResult result = input->waitForBytes(wait);
         if (result >= 0) result = input->read(pendingFrame_.data() + have, needed, &count);
         mutex_.lock();
         pendingFrame_.resize(have + (result >= 0 || result == kYResultEOF ? count : 0));
         if (endedLocked()) return kYResultCancelled;
+        if (count > 0 && replySilentSince_ >= 0) replySilentSince_ = now();
         // A time-out or nothing yet: the bytes so far stay for the next step.
-        if (result == kYResultTimeout || result == kYResultSocketEmpty) return kYResultOK;
+        if (result == kYResultTimeout || result == kYResultSocketEmpty) return answerLoginSilenceLocked();
         if (result < 0) return result;
     }
 }
@@ -435,17 +442,30 @@ YResult HVPTransportSrc::answerSilenceLocked(int64_t now)
     case HVServerSilence::Step::Lost:
         break;
     }
-    if (agentAcks_) {
-        YLog(kHVPTransportSrcTag, this, kYLogLevelInfo, "nothing came from the agent for %.0f s: connection lost",
-             silence_.silentFor(seconds));
-        return kYResultTimeout;
-    }
-    if (!toldAgentSilent_) {
-        toldAgentSilent_ = true;
-        YLog(kHVPTransportSrcTag, this, kYLogLevelInfo, "the agent answers no ack request: the socket's keep-alive watches the connection");
-    }
-    silence_.heard(seconds);
-    return kYResultOK;
+    // An agent that ignores the ack requests answers nothing that could tell a live connection
+    // from a dead one: its silence ends the connection as any other's does.
+    YLog(kHVPTransportSrcTag, this, kYLogLevelInfo,
+         agentAcks_ ? "nothing came from the agent for %.0f s: connection lost"
+                    : "nothing came from the agent for %.0f s and it answers no ack request: connection lost",
+         silence_.silentFor(seconds));
+    return kYResultTimeout;
+}
+
+void HVPTransportSrc::awaitReply()
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    if (transportMode_ || replySilentSince_ >= 0) return;
+    replySilentSince_ = now();
+}
+
+YResult HVPTransportSrc::answerLoginSilenceLocked()
+{
+    if (replySilentSince_ < 0) return kYResultOK;
+    const double silent = double(now() - replySilentSince_) / 1e6;
+    if (silent < HVServerSilence::kLostAfter) return kYResultOK;
+    YLog(kHVPTransportSrcTag, this, kYLogLevelInfo,
+         "nothing came from the agent for %.0f s while connecting: connection lost", silent);
+    return kYResultTimeout;
 }
 
 YResult HVPTransportSrc::parsePacketsLocked()

@@ -53,6 +53,11 @@ public:
     void replaceTransportStreams(YInputStream* input);
     void setVarintFraming();
     void setTransportMode();
+    // Message mode: the client sent a request and waits for the agent's answer. Until a whole
+    // message comes, an agent silent for the silence rule's time (a stall during the login) ends
+    // the reader with a time-out; between an answer and the next request (the user asked for a
+    // password or a session) no silence counts.
+    void awaitReply();
     // Header and trailer of a recording; then the stream plays from the first record. 0, or the
     // failure ("bad playback info" logged). A recording without its trailer (cut by a crash or a
     // full disk) plays up to its last whole record with an empty info, and then ends as if it
@@ -109,6 +114,8 @@ private:
     YResult multichannelStepLocked();
     // What a step that brought nothing does about the silence: 0, or the time-out of a lost one.
     YResult answerSilenceLocked(int64_t now);
+    // Message mode's: 0, or the time-out once an awaited answer kept silent too long.
+    YResult answerLoginSilenceLocked();
     YResult parsePacketsLocked();
     YResult paceLocked(int64_t timestamp);
     YResult handlePacketLocked(uint8_t type, uint64_t channel, const uint8_t* payload, uint64_t length);
@@ -145,12 +152,13 @@ private:
     bool transportMode_ = false;
     HVPTransportSrcAcks acks_;
     // A live session's agent sends nothing on a still screen: after a while of silence the source
-    // asks for the agent's acks, and an agent that acked once and then goes silent for good has a
-    // connection that no longer carries anything: the source fails with a time-out. An agent that
-    // never acks is left to the socket's keep-alive.
+    // asks for the agent's acks, and an agent that answers none of them, or goes silent for good,
+    // has a connection that no longer carries anything: the source fails with a time-out.
     HVServerSilence silence_;
     bool agentAcks_ = false;
-    bool toldAgentSilent_ = false;
+    // Message mode: since when (microseconds of the clock) the awaited answer is silent; -1
+    // while no answer is awaited.
+    int64_t replySilentSince_ = -1;
     int32_t state_ = kRunning;
     YSmartPtr<HVPRecording> recording_;
     HVPClock clock_;

@@ -135,7 +135,10 @@ YResult RDPConnection::connectFailure(YResult r)
     unreachedGateway_ = nullptr;
     if (nowhere && s && s->tsgEnabled && s->tsgHost)
         unreachedGateway_ = YString::stringWithFormat("%s:%u", s->tsgHost, unsigned(s->tsgPort));
-    if (!unreached && (r == -1 || r > -1000 || (r <= kYSSLErrorNegotiation && r >= kYSSLErrorAltName))) {
+    // A server that stopped answering is told as the time-out it is, whichever step it stalled.
+    const bool silent = r == kYResultTimeout || core->result.serverSilent;
+    if (silent) r = kYResultTimeout;
+    if (!unreached && !silent && (r == -1 || r > -1000 || (r <= kYSSLErrorNegotiation && r >= kYSSLErrorAltName))) {
         switch (core->result.connectFailureCode) {
         case 10001: case 10002: case 10003: r = kResultConnectionError; break;
         case 10008: r = kResultTlsError; break;
@@ -151,7 +154,7 @@ YResult RDPConnection::connectFailure(YResult r)
         return kYResultCancelled;
     }
     const int32_t last = rdp_instance_get_last_error(attempt_.instance().get());
-    if (last < 0 && r != kResultTlsError && r != kResultConnectionError && !unreached) r = last;
+    if (last < 0 && r != kResultTlsError && r != kResultConnectionError && !unreached && !silent) r = last;
     return r;
 }
 

@@ -16,6 +16,7 @@
 
 #include "Engine/Connectors/HVRemoteConnector.h"
 #include "RizuDuvadudova/YData.h"
+#include "RizuDuvadudova/YTime.h"
 #include "ZoduDideruz/Sockets/YHostEndpoint.h"
 
 #include <cctype>
@@ -281,8 +282,11 @@ bool deliver(rdpCore* core, wStream* s)
     }
 }
 
+// Runs the sequence until the session is active; a server silent for `timeout` seconds of the
+// clock (a stalled connection) ends it with a time-out.
 YResult pump(rdpCore* core, double timeout)
 {
+    uint64_t heardAt = YMonotonicMicroseconds();
     while (core->state != kRdpStateActive) {
         bool arrived = false;
         if (transport_check_fds(&core->transport, &arrived) < 0) return kYResultFail;
@@ -290,9 +294,20 @@ YResult pump(rdpCore* core, double timeout)
             rdp_log(kConnectionTag, "the server ended the connection");
             return kYResultFail;
         }
-        if (arrived) continue;
-        const YResult ready = rdp_transport_wait(core->transport, timeout);
-        if (ready < 0 && ready != kYResultEOF) return ready;
+        const uint64_t now = YMonotonicMicroseconds();
+        if (arrived) {
+            heardAt = now;
+            continue;
+        }
+        const double left = timeout - double(now > heardAt ? now - heardAt : 0) / 1e6;
+        if (left <= 0) {
+            rdp_log(kConnectionTag, "nothing came from the server for %.0f s while connecting", timeout);
+            core->result.serverSilent = true;
+            return kYResultTimeout;
+        }
+        const YResult ready = rdp_transport_wait(core->transport, rdp_transport_wait_slice(left));
+        if (ready < 0 && ready != kYResultEOF && ready != kYResultSocketEmpty && ready != kYResultTimeout)
+            return ready;
     }
     return 0;
 }
@@ -341,7 +356,7 @@ YResult connectOnce(rdpCore* core, YObject* parameters, double timeout)
         rdp_log(kConnectionTag, "Error: unable to send MCS Connect Initial\n");
         return kYResultFail;
     }
-    const YResult pumped = pump(core, timeout);
+    const YResult pumped = pump(core, core->transport->waitTimeout);
     if (pumped < 0) return pumped;
     return 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // How a connection ended or failed: the first connect failure code recorded, the last result with
-// its optional text for the user, and whether the server asked for (or the client began) the
-// disconnection.
+// its optional text for the user, whether the server asked for (or the client began) the
+// disconnection, and whether it had stopped answering.
 
 #include "RizuDuvadudova/YString.h"
 
@@ -20,4 +20,7 @@ struct rdpConnectionResult {
     YSmartPtr<YString> lastResultText;
     int32_t connectFailureCode = 0;
     bool disconnectRequested = false;
+    // A wait for the server ended because it sent nothing for the wait's whole time (a stalled
+    // connection): the failure that follows is told as a time-out.
+    bool serverSilent = false;
 };

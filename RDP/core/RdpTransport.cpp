@@ -8,10 +8,12 @@
 #include "RDP/portability/WinHandle.h"
 #include "RDP/portability/WinSynch.h"
 
+#include "Engine/RemoteConnection/HVServerSilence.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMemory.h"
+#include "RizuDuvadudova/YTime.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -52,11 +54,10 @@ uint32_t tsRequestLength(const uint8_t* b)
     return 0;
 }
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start)
+double secondsSince(uint64_t startMicroseconds)
 {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    const uint64_t now = YMonotonicMicroseconds();
+    return now > startMicroseconds ? double(now - startMicroseconds) / 1e6 : 0;
 }
 
 // One read of the stream: bytes read, 0 when nothing is waiting, -1 on failure or at the end.
@@ -116,11 +117,22 @@ bool writeLayer(rdpTransport* t, const uint8_t* bytes, uint64_t length)
     }
 }
 
-void recordConnectFailure(rdpTransport* t, int32_t code)
+rdpCore* coreOf(rdpTransport* t)
 {
     rdpInstance* instance = t->settings ? t->settings->owner : nullptr;
-    rdpCore* core = instance && instance->context ? instance->context->core : nullptr;
-    if (core) rdp_core_record_connect_failure(core, code);
+    return instance && instance->context ? instance->context->core : nullptr;
+}
+
+void recordConnectFailure(rdpTransport* t, int32_t code)
+{
+    if (rdpCore* core = coreOf(t)) rdp_core_record_connect_failure(core, code);
+}
+
+// -2: the server sent nothing for the transport's whole wait.
+int64_t recordSilence(rdpTransport* t)
+{
+    if (rdpCore* core = coreOf(t)) core->result.serverSilent = true;
+    return kYResultTimeout;
 }
 
 int64_t readLayer(rdpTransport* t, uint8_t* buffer, int64_t length)
@@ -271,6 +283,11 @@ YResult rdp_transport_open(rdpTransport* t, const YHostEndpoint* endpoint, HVRem
     if (t->settings) rdp_tcp_fill_client_address(tcp.get(), t->settings);
     t->input = tcp->input;
     t->output = tcp->output;
+    // The connect may take its whole time; once connected, a server that stops answering (a
+    // stalled connection) ends a wait of the handshake, TLS's included, after the silence
+    // rule's time.
+    t->waitTimeout = std::min(t->waitTimeout, HVServerSilence::kLostAfter);
+    if (t->input) t->input->setTimeout(t->waitTimeout);
     return result;
 }
 
@@ -291,6 +308,7 @@ YResult rdp_transport_secure_tls(rdpTransport* t, uint8_t flag)
     const YResult result = t->readAheadStart != t->readAheadEnd ? -1 : tls_connect(tls.get());
     if (result < 0) {
         recordConnectFailure(t, kRdpConnectTlsFailed);
+        if (result == kYResultTimeout) recordSilence(t);
         return result;
     }
     t->tls = tls;
@@ -345,7 +363,7 @@ int64_t rdp_transport_read_bytes(rdpTransport* t, uint8_t* buffer, int64_t lengt
 {
     if (length <= 0) return 0;
     int64_t total = 0;
-    Clock::time_point lastProgress{};
+    uint64_t lastProgress = 0;
     bool waited = false;
     for (;;) {
         const int64_t got = readLayer(t, buffer + total, length - total);
@@ -354,16 +372,16 @@ int64_t rdp_transport_read_bytes(rdpTransport* t, uint8_t* buffer, int64_t lengt
         total += got;
         if (total >= length) return total;
         if (got > 0 || !waited) {
-            lastProgress = Clock::now();
+            lastProgress = YMonotonicMicroseconds();
             waited = true;
             if (got > 0) continue;
         }
         // Wait on the stream for the rest; a silent peer ends the read once the time-out passes.
         const double left = t->waitTimeout - secondsSince(lastProgress);
-        if (left <= 0) return -2;
+        if (left <= 0) return recordSilence(t);
         YInputStream* input = layerInput(t);
-        const YResult ready = input ? input->waitForBytes(left) : -1;
-        if (ready == kYResultSocketEmpty || ready == kYResultTimeout) return -2;
+        const YResult ready = input ? input->waitForBytes(rdp_transport_wait_slice(left)) : -1;
+        if (ready == kYResultSocketEmpty || ready == kYResultTimeout) continue;
         if (ready < 0 && ready != kYResultEOF) return -1;
     }
 }
@@ -494,6 +512,12 @@ int32_t rdp_transport_set_blocking(rdpTransport* t, bool blocking)
 {
     t->blocking = blocking;
     return 0;
+}
+
+double rdp_transport_wait_slice(double seconds)
+{
+    // A test's clock does not move with real time: it is looked at again every tenth of a second.
+    return YMonotonicClockIsReplaced() ? std::min(seconds, 0.1) : seconds;
 }
 
 YResult rdp_transport_wait(rdpTransport* t, double seconds)

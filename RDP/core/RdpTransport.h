@@ -151,6 +151,9 @@ int32_t transport_check_fds(rdpTransport** place, bool* bytesArrived);
 int32_t rdp_transport_set_blocking(rdpTransport* transport, bool blocking);
 // Waits until the current layer has bytes to read: 0, or the stream's time-out or failure result.
 YResult rdp_transport_wait(rdpTransport* transport, double seconds);
+// The part of a wait of `seconds` to make at once: all of it, or a tenth of a second under a
+// test's clock, which is looked at again after each part.
+double rdp_transport_wait_slice(double seconds);
 // Appends the receive event's descriptor; the new count, or 0 when the event has none.
 uint32_t rdp_transport_add_wait_handle(rdpTransport* transport, void** handles, uint32_t* count);
 

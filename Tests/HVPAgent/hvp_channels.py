@@ -17,7 +17,8 @@ answered "once" unless "replies_always" is set); a reply {"video_stream": STREAM
 that picture as the cue of that name does. ChannelClose (52) is logged as
 {"closed": number}. A control packet 1 (ack request) from the client is answered as the client
 answers the agent's: an ack (control packet 2) every interval from then on, each logged as
-{"event": "ack"}.
+{"event": "ack"}; with "ignore_ack_requests": true beside "channels" (an agent that never acks)
+each request is only logged, as {"event": "ack request ignored"}.
 
 The "FILE" channel is served by file_peer.py instead of "replies": {"root": FOLDER
 (the agent's folder by default), "separator": "/" | "\\", "stats_progress": N,
@@ -354,6 +355,7 @@ class ChannelServer:
         # an ack of the bytes received every interval (seconds), the first one interval after it.
         self.ack_interval = None
         self.next_ack = None
+        self.ignore_ack_requests = config.get("ignore_ack_requests", False)
 
     # Reading
 
@@ -398,6 +400,9 @@ class ChannelServer:
                 self.channel_data(self.channels[channel], payload)
 
     def ack_request(self, payload):
+        if self.ignore_ack_requests:
+            self.session.record({"event": "ack request ignored"})
+            return
         interval, _ = take_varint(payload, 0)
         if interval < 0:
             self.ack_interval = self.next_ack = None

@@ -152,6 +152,7 @@ YResult HVPClientImplStreams::writeMessage(uint32_t type, const HVPCoreRecord* r
 {
     if (destination_) {
         destination_->writeMessage(type, record);
+        if (source_) source_->awaitReply();
         return kYResultOK;
     }
     YWriteByteBuffer frame;

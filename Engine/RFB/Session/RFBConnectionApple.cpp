@@ -172,14 +172,20 @@ YResult RFBConnection::selectAppleSession(Lock& lock, RFBClient* client, YString
         if (virtualNotAllowed && choice == kSessionDefault) choice = kSessionConsole;
         if (YResult r = unlocked(lock, [&] { return client->dest()->sendAppleSessionSelectMessage(choice); }); r < 0)
             return r;
-        if (choice == kSessionConsole && virtualNotAllowed && !waitingForAccept.isEmpty()) {
+        const bool personDecides = choice == kSessionConsole && virtualNotAllowed;
+        if (personDecides && !waitingForAccept.isEmpty()) {
             if (lifecycle_.isReconnecting())
                 YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "warning: waiting for accept in reconnect");
             else
                 fire(waitingForAccept);
         }
+        // The person at the server's screen takes their time to accept: the server's answer may
+        // take the stream's whole time-out, not the silence rule's.
+        if (personDecides) streams_.setReadTimeout(kYStreamDefaultTimeout);
         int32_t status = -1;
-        if (YResult r = unlocked(lock, [&] { return client->processSessionSelectAckMessage(&status); }); r < 0) {
+        const YResult acked = unlocked(lock, [&] { return client->processSessionSelectAckMessage(&status); });
+        streams_.setReadTimeout(HVServerSilence::kLostAfter);
+        if (YResult r = acked; r < 0) {
             YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "exception in processSessionSelectAckMessage()");
             return r;
         }

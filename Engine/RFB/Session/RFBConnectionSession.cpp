@@ -180,6 +180,9 @@ YResult RFBConnection::connectAttempt(Lock& lock)
     }
     resetForConnect(lock);
     streams_.attach(input, output);
+    // A server that stops answering during the handshake (a stalled connection) ends the attempt
+    // once the silence counts as lost, as it does later on.
+    streams_.setReadTimeout(HVServerSilence::kLostAfter);
     result = handshake(lock, input.get(), output.get());
     if (result >= 0) result = messageLoop(lock);
     return result;
@@ -269,9 +272,6 @@ YResult RFBConnection::startDrawing(Lock& lock, RFBClient* client)
     YResult result = startPixelFormat(lock, client);
     if (result < 0) return result;
     applyTallFramebufferRule();
-    // From now on a read that gets stuck half way through a message (a stalled connection) ends
-    // as soon as the silence counts as lost.
-    streams_.setReadTimeout(HVServerSilence::kLostAfter);
     silence_.heard(now());
     setState(kStateRunning);
     if (HVConnInfoGS* reporter = connectionReporter(); reporter && connector())

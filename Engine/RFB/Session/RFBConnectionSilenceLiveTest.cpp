@@ -1,7 +1,7 @@
 // A connection that goes silent, through a relay that stops forwarding without closing either
 // socket, on the test clock: the session notices it within 15 s of the silence and reconnects as
 // after a closed connection, also when the stall comes half way through an update; a stall
-// during the handshake ends the attempt. A still screen is never taken for silence: its server
+// during the handshake ends the attempt as soon. A still screen is never taken for silence: its server
 // answers the session's probes for two minutes, against both Xvnc and x11vnc.
 
 #include "Engine/RFB/Session/RFBConnection.h"
@@ -153,23 +153,30 @@ TEST(RFBConnectionSilenceLive, AStalledConnectionIsNoticedWithinFifteenSecondsAn
 }
 
 // Before a first frame a session does not reconnect: a stall during the handshake ends the
-// attempt with an error once a read waited a minute, instead of waiting for ever.
-TEST(RFBConnectionSilenceLive, AStallDuringTheHandshakeEndsTheAttempt)
+// attempt with a time-out within the silence rule's fifteen seconds, instead of a minute or for
+// ever. The stall comes after so many bytes of the server's: its version (12), its security
+// types (2 more, none of which asks for a password), its security result (4 more) and part of
+// its ServerInit.
+TEST(RFBConnectionSilenceLive, AStallDuringTheHandshakeEndsTheAttemptWithinFifteenSeconds)
 {
     REQUIRE_VNC_SERVER(VNCTestDisplay::Server::Xvnc);
-    FakeClock clock;
-    RelayedSession relayed(VNCTestDisplay::Server::Xvnc);
-    ASSERT_TRUE(relayed.ok) << relayed.display.error();
-    // The server's version goes through, its security types do not.
-    relayed.relay.stallNewAfterServerBytes(12);
-    ASSERT_EQ(relayed.session->connection->start(), 0);
-    ASSERT_TRUE(waitUntil([&] { return relayed.relay.stalledAfterBytes(); }));
-    Recorder* recorder = relayed.session->recorder.get();
-    EXPECT_GE(advanceUntil(
-                  clock, 65, [&] { return recorder->all().find("error") != std::string::npos; }, 5),
-              0)
-        << recorder->all();
-    EXPECT_TRUE(relayed.session->waitForState(RFBConnection::kStateCancelled));
+    for (const uint64_t bytes : {12, 14, 18, 30}) {
+        SCOPED_TRACE("stalled after " + std::to_string(bytes) + " bytes");
+        FakeClock clock;
+        RelayedSession relayed(VNCTestDisplay::Server::Xvnc);
+        ASSERT_TRUE(relayed.ok) << relayed.display.error();
+        relayed.relay.stallNewAfterServerBytes(bytes);
+        ASSERT_EQ(relayed.session->connection->start(), 0);
+        ASSERT_TRUE(waitUntil([&] { return relayed.relay.stalledAfterBytes(); }));
+        Recorder* recorder = relayed.session->recorder.get();
+        const std::string timedOut = "error " + std::to_string(kYResultTimeout);
+        const double noticed =
+            advanceUntil(clock, 20, [&] { return recorder->all().find(timedOut) != std::string::npos; });
+        EXPECT_GE(noticed, 0) << recorder->all();
+        EXPECT_LE(noticed, HVServerSilence::kLostAfter + 2);
+        EXPECT_TRUE(relayed.session->waitForState(RFBConnection::kStateCancelled));
+        EXPECT_EQ(relayed.relay.connections(), 1);
+    }
 }
 
 } // namespace

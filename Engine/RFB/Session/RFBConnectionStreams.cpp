@@ -39,6 +39,8 @@ void RFBConnectionStreams::layerTLS(YSmartPtr<YInputStream> input, YSmartPtr<YOu
     if (!transportInput_) transportInput_ = input_;
     input_ = std::move(input);
     output_ = std::move(output);
+    // The TLS streams wait as long as the socket's beneath them.
+    if (input_ && transportInput_) input_->setTimeout(transportInput_->timeout());
 }
 
 YInputStream* RFBConnectionStreams::countedInput() const

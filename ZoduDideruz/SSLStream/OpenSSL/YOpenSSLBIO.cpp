@@ -3,6 +3,7 @@
 #include "RizuDuvadudova/YInputStream.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YOutputStream.h"
+#include "RizuDuvadudova/YResult.h"
 #include "RizuDuvadudova/YRunLoop.h"
 #include "RizuDuvadudova/YSelectorMethod.h"
 
@@ -121,6 +122,7 @@ int YOpenSSLBIO::read(BIO* bio, char* buffer, int length)
     uint64_t count = 0;
     YResult result = readBlocking_ ? input_->readFully(buffer, static_cast<uint64_t>(length), &count)
                                    : input_->read(buffer, static_cast<uint64_t>(length), &count);
+    readTimedOut_ = readBlocking_ && result == kYResultTimeout;
     if (count > static_cast<uint64_t>(length)) return -1;
     if (result == 0) return static_cast<int>(count);
     if (result == -103) {

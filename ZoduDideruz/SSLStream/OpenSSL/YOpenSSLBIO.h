@@ -31,6 +31,8 @@ public:
 
     YInputStream* input() const { return input_; }
     YOutputStream* output() const { return output_; }
+    // Whether the last blocking read ended because the peer sent nothing for the input's time-out.
+    bool readTimedOut() const { return readTimedOut_; }
 
 private:
     static int onCreate(BIO* bio);
@@ -53,5 +55,6 @@ private:
     bool writeBlocking_ = true;
     double readTimeout_ = 0;
     double writeTimeout_ = 0;
+    bool readTimedOut_ = false;
     YSmartPtr<MOutputStreamAsyncWrite::Completion> writeCompletion_;
 };

@@ -9,6 +9,7 @@
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YOutputStream.h"
+#include "RizuDuvadudova/YResult.h"
 #include "RizuDuvadudova/YRunLoop.h"
 #include "RizuDuvadudova/YString.h"
 
@@ -160,11 +161,21 @@ YResult YSSL::handshakeStep()
     case kYSSLEngineSyscall:
         YLog(kYSSLTag, this, kYLogLevelDebug, "errno %d", errno);
         ERR_clear_error();
-        return kYSSLErrorNegotiation;
+        return silentPeerOr(kYSSLErrorNegotiation);
     default:
         ERR_clear_error();
-        return kYSSLErrorNegotiation;
+        return silentPeerOr(kYSSLErrorNegotiation);
     }
+}
+
+YResult YSSL::silentPeerOr(YResult failure) const
+{
+    // A peer that stopped answering during the handshake is told as the time-out it is.
+    if (bio_ && bio_->readTimedOut()) {
+        YLog(kYSSLTag, this, kYLogLevelDebug, "the peer sent nothing during the handshake: time-out");
+        return kYResultTimeout;
+    }
+    return failure;
 }
 
 void YSSL::startHandshake(YRunLoop* runLoop, Completion* completion)

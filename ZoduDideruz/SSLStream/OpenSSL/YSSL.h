@@ -43,7 +43,8 @@ public:
     void setHostName(const YString* hostName);
 
     // One blocking handshake step: 0 once done (and verified), the kept failure, -102/-101 when
-    // the engine wants to wait, -12000 on a handshake failure, or the peer check's code.
+    // the engine wants to wait, -12000 on a handshake failure, -2 when the peer sent nothing for
+    // the input's time-out, or the peer check's code.
     YResult handshakeStep();
     // The handshake on the loop; the completion gets the result once, on the loop's thread.
     void startHandshake(YRunLoop* runLoop, Completion* completion);
@@ -82,6 +83,8 @@ public:
     YMutexInline& mutex() { return mutex_; }
 
 private:
+    // `failure`, or -2 when the last blocking read waited for the peer in vain.
+    YResult silentPeerOr(YResult failure) const;
     YResult afterHandshake();
     YResult systemTrustFallback(const YString* hostName, YResult builtInResult);
     void continueHandshake();
