@@ -185,11 +185,12 @@ def main(argv):
             timings.append((seconds, label))
             for name, why in failed:
                 print(f"bench-smoke: {name}: FAILED: {why}")
-            if failed:
+            said = log_end(log_path) if failed else []
+            if said:
                 print(f"  the end of its log ({log_path}):")
-                for line in log_end(log_path):
+                for line in said:
                     print(f"    {line}")
-                sys.stdout.flush()
+            sys.stdout.flush()
             failures += failed
     with open(os.path.join(out, "seconds.txt"), "w") as f:
         for seconds, label in sorted(timings, reverse=True):
