@@ -5,10 +5,11 @@
 The programs are Google Benchmark programs, by default the sanitized tree's one program of all
 benchmarks (build/bench/HalvaneBenchmarks, which the test command builds), whose sanitizers see
 more than a timing does. Each benchmark (all the runs of one registered name, "BM_Copy/64" and
-"BM_Copy/4096" together) runs in a process of its own, JOBS side by side (default: the processors
-this process may use), with HALVANE_BENCH_SMOKE=1, which makes the benchmarks that fix their own
-iterations or time, or take a large size, run once and small, and with the least time the
-benchmark library allows, which is one iteration for every other.
+"BM_Copy/4096" together) runs in a process of its own, in a folder of its own that is its
+temporary folder (TMPDIR) too, JOBS side by side (default: the processors this process may use),
+with HALVANE_BENCH_SMOKE=1, which makes the benchmarks that fix their own iterations or time, or
+take a large size, run once and small, and with the least time the benchmark library allows, which
+is one iteration for every other.
 
 A benchmark fails when it reports an error (SkipWithError), when its process crashes, exits
 non-zero (a sanitizer's report, a leak at exit) or outlives the timeout (default 300 s), or when it
@@ -22,6 +23,7 @@ import concurrent.futures
 import json
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -105,6 +107,9 @@ def run_one(program, family, out, env, timeout):
     """Runs one benchmark's process; answers (label, seconds, failures, log path)."""
     name = os.path.basename(program)
     base = os.path.join(out, name, family)
+    # Its own folder, to work in and as its temporary folder: some benchmarks make their input under
+    # a fixed name there (the H.264 stream, the download's and the file stream's files), which two
+    # side by side would write over each other.
     folder = base + ".d"
     os.makedirs(folder, exist_ok=True)
     json_path, log_path = base + ".json", base + ".log"
@@ -118,8 +123,9 @@ def run_one(program, family, out, env, timeout):
         # A group of its own, so that a time-out ends the peers it started too; in this session, so
         # that the kernel shares the processors with the rest of the run as its nice level says.
         with running_lock:
-            child = subprocess.Popen(command, cwd=folder, env=env, stdin=subprocess.DEVNULL, stdout=log,
-                                     stderr=subprocess.STDOUT, process_group=0)
+            child = subprocess.Popen(command, cwd=folder, env=dict(env, TMPDIR=folder),
+                                     stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                                     process_group=0)
             running.add(child.pid)
         try:
             child.wait(timeout=timeout)
@@ -131,6 +137,9 @@ def run_one(program, family, out, env, timeout):
             running.discard(child.pid)
     seconds = time.monotonic() - began
     failures = judge(name, family, child.returncode, timed_out, timeout, results(json_path))
+    # What a benchmark that ran left there (a 1080p stream, say) is kept only when it failed.
+    if not failures:
+        shutil.rmtree(folder, ignore_errors=True)
     return f"{name}/{family}", seconds, failures, log_path
 
 

@@ -35,7 +35,7 @@ for name, does in plan.items():
     if not re.search(args["benchmark_filter"], name):
         continue
     with open(os.environ["FAKE_RAN"], "a") as ran:
-        ran.write(name + "\n")
+        ran.write(f"{name} {os.environ['TMPDIR']}\n")
     smoke = os.environ.get("HALVANE_BENCH_SMOKE") == "1" and args.get("benchmark_min_time") == "0"
     run = {"name": name, "run_type": "iteration", "iterations": 1, "real_time": 5, "time_unit": "ns"}
     if does == "error" or not smoke:
@@ -80,16 +80,21 @@ class SmokeRunTest(unittest.TestCase):
                                        *flags, self.program])
         return status, out.getvalue().splitlines()
 
-    def ran_names(self):
+    def ran_folders(self):
+        """The benchmarks that ran and their temporary folders."""
         with open(self.ran) as f:
-            return sorted(f.read().split())
+            return dict(line.split(" ", 1) for line in f.read().splitlines())
 
     def test_every_benchmark_runs_once_in_smoke_mode(self):
         # BM_CopyRaw begins as BM_Copy's runs do, but is a benchmark of its own.
         plan = {"BM_Copy/64": "ok", "BM_Copy/4096": "ok", "BM_CopyRaw": "ok", "BM_Other": "ok"}
         status, lines = self.smoke(plan)
         self.assertEqual(status, 0, lines)
-        self.assertEqual(self.ran_names(), sorted(plan))
+        ran = self.ran_folders()
+        self.assertEqual(sorted(ran), sorted(plan))
+        # Each process has a temporary folder of its own, where a fixed name is no clash.
+        self.assertEqual(ran["BM_Copy/64"], ran["BM_Copy/4096"])
+        self.assertEqual(len({ran["BM_Copy/64"], ran["BM_CopyRaw"], ran["BM_Other"]}), 3)
         self.assertRegex(lines[-1],
                          r"^bench-smoke: 3 benchmarks ran once in \d+ s, 3 side by side; 0 failed$")
 
