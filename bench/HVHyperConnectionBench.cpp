@@ -14,6 +14,7 @@
 #include "Tests/Support/TestDaemon.h"
 
 #include "bench/main/BenchLoopback.h"
+#include "bench/main/BenchSmoke.h"
 
 #include <benchmark/benchmark.h>
 
@@ -202,5 +203,5 @@ void BM_PlainLoopbackPair(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_HyperConnectionModeTCP)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_PlainLoopbackPair)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_HyperConnectionModeTCP)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(halvane::bench::minTime(2.0));
+BENCHMARK(BM_PlainLoopbackPair)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(halvane::bench::minTime(2.0));

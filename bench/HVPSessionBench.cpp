@@ -80,7 +80,9 @@ namespace {
 constexpr int kHVPSessionBenchFrames = 8;
 // Frame messages are the agent's large ones: everything else it sends is a few hundred bytes.
 constexpr size_t kHVPSessionBenchFrameMessage = 4096;
-constexpr double kHVPSessionBenchBound = 30.0;
+// Every wait's bound, reached only on a failure: the agent, in Python, takes about 15 s of a
+// processor to make its frames, and the recording twice that where it gets half of one.
+constexpr double kHVPSessionBenchBound = 120.0;
 
 // The agent's session: no authentication, one 640 by 480 display, video with eight frames of one
 // picture (the first with the tables and a quantisation factor), each asking for an

@@ -15,6 +15,7 @@
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "RizuDuvadudova/YString.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
+#include "bench/main/BenchSmoke.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,7 +24,11 @@
 
 namespace halvane::bench {
 
-inline constexpr int kServerListReloadEntries = 10000;
+// The stored entries: 10,000, or a tenth as many in a smoke run, which only sees that the reloads run.
+inline int serverListReloadEntries()
+{
+    return smokeRun() ? 1000 : 10000;
+}
 
 class ServerListReloadDelegate : public HVServerListViewControllerDelegate {
 public:
@@ -59,8 +64,9 @@ struct ServerListReloadFixture {
         const char* argv[] = {"halvane"};
         dispatcher->init(1, argv);
         HVServerList* serverList = dispatcher->serverList();
-        for (int i = 0; i < kServerListReloadEntries; ++i) {
-            const int n = (i * 7919) % kServerListReloadEntries;
+        const int count = serverListReloadEntries();
+        for (int i = 0; i < count; ++i) {
+            const int n = (i * 7919) % count;
             YSmartPtr<RFBServerSettings> entry = RFBServerSettings::settingsWithType(
                 text("connectionTypeVNC"), text("Computer " + std::to_string(n)),
                 text("10.1." + std::to_string(n / 250) + "." + std::to_string(n % 250 + 1)));

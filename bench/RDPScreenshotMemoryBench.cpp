@@ -8,6 +8,7 @@
 #include "RDP/core/RdpTestPki.h"
 #include "Tests/Support/SourcePath.h"
 #include "Tests/Support/TestDaemon.h"
+#include "bench/main/BenchSmoke.h"
 
 #include <benchmark/benchmark.h>
 
@@ -87,6 +88,15 @@ void BM_ScreenshotPeakMemory(benchmark::State& state)
     state.counters["over_surface_MB"] = (double(peak) * 1024 - surface) / 1e6;
 }
 
+// The two large desktops; a smoke run, which only sees that the job runs, takes a small one.
+void desktopSizes(benchmark::internal::Benchmark* benchmark)
+{
+    if (halvane::bench::smokeRun())
+        benchmark->Args({640, 480});
+    else
+        benchmark->Args({8192, 8192})->Args({7680, 4320});
+}
+
 } // namespace
 
-BENCHMARK(BM_ScreenshotPeakMemory)->Args({8192, 8192})->Args({7680, 4320})->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ScreenshotPeakMemory)->Apply(desktopSizes)->Iterations(1)->Unit(benchmark::kSecond);

@@ -7,6 +7,7 @@
 #include "RizuDuvadudova/YOutputStream.h"
 #include "RizuDuvadudova/YResult.h"
 #include "RizuDuvadudova/YString.h"
+#include "bench/main/BenchSmoke.h"
 
 #include <benchmark/benchmark.h>
 
@@ -114,7 +115,7 @@ void BM_RFBFileCopyUpload(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(sent));
 }
-BENCHMARK(BM_RFBFileCopyUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RFBFileCopyUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(halvane::bench::iterations(3));
 
 void BM_RFBFileCopyReadWriteReference(benchmark::State& state)
 {
@@ -142,6 +143,6 @@ void BM_RFBFileCopyReadWriteReference(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(sent));
 }
-BENCHMARK(BM_RFBFileCopyReadWriteReference)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RFBFileCopyReadWriteReference)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(halvane::bench::iterations(3));
 
 } // namespace

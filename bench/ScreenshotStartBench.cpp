@@ -6,6 +6,8 @@
 // Both are the optimized tree's (scripts/bench.sh builds them with this one); cpu_ms is the
 // child's user and system time per run.
 
+#include "bench/main/BenchSmoke.h"
+
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -102,5 +104,5 @@ void BM_ScreenshotRefusedConnectionByTheWindowProgram(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ScreenshotRefusedConnection)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScreenshotRefusedConnectionByTheWindowProgram)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenshotRefusedConnection)->UseManualTime()->Iterations(halvane::bench::iterations(40))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenshotRefusedConnectionByTheWindowProgram)->UseManualTime()->Iterations(halvane::bench::iterations(40))->Unit(benchmark::kMillisecond);

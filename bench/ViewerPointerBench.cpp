@@ -26,6 +26,7 @@
 #include "Tests/Support/RunLoopPump.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderManager.h"
 #include "bench/main/BenchLoopback.h"
+#include "bench/main/BenchSmoke.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,7 +43,13 @@
 
 namespace {
 
-constexpr int64_t kViewerPointerBenchMoves = 100000;
+// The moves of a pass: 100,000, or a hundredth as many in a smoke run, which only sees that they
+// reach the server. The session drops a server that says nothing for 15 s, as this one does after
+// its picture, and a pass of 100,000 under the sanitizers takes longer than that.
+int64_t viewerPointerBenchMoves()
+{
+    return halvane::bench::smokeRun() ? 1000 : 100000;
+}
 constexpr uint16_t kViewerPointerBenchWidth = 1024;
 constexpr uint16_t kViewerPointerBenchHeight = 768;
 // The marker's button mask: button 8, which no move carries.
@@ -320,7 +327,7 @@ struct ViewerPointerBenchSession {
         const YRect bounds = view->bounds();
         const int64_t columns = int64_t(bounds.width) - 2, rows = int64_t(bounds.height) - 2;
         if (columns < 2 || rows < 2) return;
-        for (int64_t i = 0; i < kViewerPointerBenchMoves; ++i) {
+        for (int64_t i = 0; i < viewerPointerBenchMoves(); ++i) {
             const double x = bounds.x + 1 + double(i % columns), y = bounds.y + 1 + double((i / columns) % rows);
             moves.push_back(eventAt(x, y));
             points.push_back(renderer->viewPointToFramebuffer(x, y));
@@ -396,7 +403,7 @@ void BM_ViewerPointerMovesThroughTheView(benchmark::State& state)
     int64_t passes = 0;
     for (auto _ : state) {
         const int64_t markers = session.server.markers();
-        for (int64_t i = 0; i < kViewerPointerBenchMoves; ++i) {
+        for (int64_t i = 0; i < int64_t(session.moves.size()); ++i) {
             session.view->mouseMoved(session.moves[size_t(i)]);
             if (i % kViewerPointerBenchRun == kViewerPointerBenchRun - 1) session.refresh();
         }
@@ -412,7 +419,7 @@ void BM_ViewerPointerMovesThroughTheView(benchmark::State& state)
     state.counters["sent_per_pass"] = passes ? double(sent) / double(passes) : 0;
     state.counters["frames"] = double(session.view->swappedFrames() - framesBefore);
 }
-BENCHMARK(BM_ViewerPointerMovesThroughTheView)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ViewerPointerMovesThroughTheView)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(halvane::bench::iterations(3));
 
 // The same moves, in framebuffer points, straight to the session.
 void BM_ViewerPointerMovesStraightToTheSession(benchmark::State& state)
@@ -430,6 +437,6 @@ void BM_ViewerPointerMovesStraightToTheSession(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_ViewerPointerMovesStraightToTheSession)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ViewerPointerMovesStraightToTheSession)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(halvane::bench::iterations(3));
 
 } // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds the sanitized tree and runs every test, the threaded tests once
 # more under ThreadSanitizer and the fuzz targets (scripts/fuzz.sh: 20 s each, or within the
-# budget HALVANE_FUZZ_BUDGET gives the whole run); builds the benchmark programs in the sanitized
-# tree, so that they keep compiling (scripts/bench.sh builds them optimized and runs them), and the
+# budget HALVANE_FUZZ_BUDGET gives the whole run); builds the benchmark program in the sanitized
+# tree and runs every benchmark once beside the fuzz targets (scripts/bench-smoke.py: that each
+# runs, not how fast; scripts/bench.sh builds them optimized and measures them), and builds the
 # program in the optimized tree, as scripts/run.sh starts it, which the tests that run the program
 # then run again (label `optimized`). At the end it prints the minutes of every stage.
 # The tests spend much of their time waiting on their peers, so the other builds run beside them
@@ -158,6 +159,11 @@ grep -vE '^\s*(#|$)' "$top/scripts/tsan-tests.txt" | awk '{print $1; print $2}' 
   "${unsynced[@]}" xargs -d '\n' -n 2 -P "$(nproc)" bash -c 'run_tsan "$1" "$2"' _
 
 wait_beside fuzz
+# The fuzz targets run for a fixed time whatever else runs: every benchmark's one run takes its
+# share of the processors meanwhile, at the same priority, and what is left of it runs after them.
+beside smoke 0 "$top/build/bench-smoke.log" "benchmarks' smoke run" \
+  "${unsynced[@]}" python3 "$top/scripts/bench-smoke.py"
 stage "fuzz targets"
 "$top/scripts/fuzz.sh"
+wait_beside smoke
 print_minutes
