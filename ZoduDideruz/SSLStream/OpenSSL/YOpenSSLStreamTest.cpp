@@ -118,7 +118,8 @@ TEST(YOpenSSLStream, SynchronousHandshakeWithAStalledPeerTimesOut)
     ASSERT_NE(server.port(), 0);
     Client client = openClient(server.port(), kYSSLFlagNoVerify, 0.3);
     auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(client.tls->handshake(), kYSSLErrorNegotiation);
+    // A peer that says nothing is a time-out, not a failed negotiation: callers tell it as one.
+    EXPECT_EQ(client.tls->handshake(), kYResultTimeout);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
