@@ -58,6 +58,8 @@ using namespace halvane::test;
 namespace {
 
 using halvane::test::shell::ProgramRun;
+using halvane::test::shell::programPicturesAlike;
+using halvane::test::shell::programScreenPicture;
 using halvane::test::shell::programWaitUntil;
 using halvane::test::shell::programWindowPicture;
 using halvane::test::shell::programWriteScreenshot;
@@ -654,7 +656,7 @@ TEST_F(HalvaneProgram, AVNCComputerOpenedByURLShowsLiveInItsViewerWindow)
 // A computer opened for the first time whose screen (Xvnc's 1272 x 800) is larger than the
 // viewer's first size but fits the program's 1280-wide screen with the window's bars and borders:
 // the window takes the server's size and shows its screen one to one, not scaled down into 1024
-// points.
+// points, on the program's screen as well as in the window's own picture.
 TEST_F(HalvaneProgram, ANewComputerShowsItsScreenOneToOneWhereItFits)
 {
     for (const char* tool : {"xwd", "xsetroot"})
@@ -673,6 +675,14 @@ TEST_F(HalvaneProgram, ANewComputerShowsItsScreenOneToOneWhereItFits)
     EXPECT_TRUE(
         programWaitUntil([&] { return programShowsServer(display_, server, window, &difference); }, 90))
         << difference << "\n" << run.output();
+    // The screen shows the viewer as it drew itself, the session's picture drawn with OpenGL too.
+    RGBImage own, screen;
+    EXPECT_TRUE(programWaitUntil([&] {
+        own = programWindowPicture(display_, window);
+        screen = programScreenPicture(display_, window);
+        return programPicturesAlike(own, screen) >= 0.99;
+    }, 30)) << programPicturesAlike(own, screen) << " of the viewer's pixels alike on the screen";
+    programWriteScreenshot(screen, "program-viewer-on-screen");
 }
 
 // The server goes away under the session: with "enableAutoreconnect" on (its default) the viewer
