@@ -307,18 +307,10 @@ TEST_F(HalvaneMainWindowProgram, WindowsOpenedAfterStartShowOnTheScreenAsTheyDra
     ASSERT_TRUE(run.started());
     const std::string list = listWindow(run);
     ASSERT_FALSE(list.empty()) << run.output();
-    // The window as the screen shows it once it matches what the window drew, or as last seen.
     auto onScreen = [&](const std::string& window, const char* name) {
-        RGBImage own, screen;
-        const bool shows = shell::programWaitUntil([&] {
-            own = shell::programWindowPicture(display_, window);
-            screen = shell::programScreenPicture(display_, window);
-            return shell::programPicturesAlike(own, screen) >= 0.99;
-        }, 20);
+        RGBImage screen;
+        EXPECT_GE(shell::programShownOnScreen(display_, window, &screen), 0.99) << name;
         shell::programWriteScreenshot(screen, std::string("program-on-screen-") + name);
-        EXPECT_TRUE(shows) << name << ": " << shell::programPicturesAlike(own, screen) << " of the window's "
-                           << own.width << "x" << own.height << " pixels alike on the screen's " << screen.width
-                           << "x" << screen.height;
         // Not a black area: the windows' backgrounds are light.
         size_t black = 0;
         for (int64_t i = 0; i < screen.width * screen.height; ++i) black += screen.at(i % screen.width, i / screen.width) == 0;

@@ -58,8 +58,7 @@ using namespace halvane::test;
 namespace {
 
 using halvane::test::shell::ProgramRun;
-using halvane::test::shell::programPicturesAlike;
-using halvane::test::shell::programScreenPicture;
+using halvane::test::shell::programShownOnScreen;
 using halvane::test::shell::programWaitUntil;
 using halvane::test::shell::programWindowPicture;
 using halvane::test::shell::programWriteScreenshot;
@@ -676,12 +675,8 @@ TEST_F(HalvaneProgram, ANewComputerShowsItsScreenOneToOneWhereItFits)
         programWaitUntil([&] { return programShowsServer(display_, server, window, &difference); }, 90))
         << difference << "\n" << run.output();
     // The screen shows the viewer as it drew itself, the session's picture drawn with OpenGL too.
-    RGBImage own, screen;
-    EXPECT_TRUE(programWaitUntil([&] {
-        own = programWindowPicture(display_, window);
-        screen = programScreenPicture(display_, window);
-        return programPicturesAlike(own, screen) >= 0.99;
-    }, 30)) << programPicturesAlike(own, screen) << " of the viewer's pixels alike on the screen";
+    RGBImage screen;
+    EXPECT_GE(programShownOnScreen(display_, window, &screen), 0.99);
     programWriteScreenshot(screen, "program-viewer-on-screen");
 }
 
@@ -1207,7 +1202,7 @@ TEST_F(HalvaneProgram, KeysAndShortcutsAfterTheFileManagerClosedReachOnlyTheWind
 // lists them) opened in the File Manager's remote pane: the pane takes it whole, sorted by name,
 // and the table asks only for the rows it shows, each row's icon requested as it is drawn: the
 // first rows at the top, the last ones (file99999 the last by name) once End scrolls down, and
-// none between them.
+// none between them; the screen shows the manager as it drew itself.
 TEST_F(HalvaneProgram, AHundredThousandEntryRemoteFolderShowsItsFirstAndLastRowsInTheFileManager)
 {
     for (const char* tool : {"xdotool", "xwd", "python3"})
@@ -1259,6 +1254,10 @@ TEST_F(HalvaneProgram, AHundredThousandEntryRemoteFolderShowsItsFirstAndLastRows
         [&] { return iconAsked("file99999") && iconAsked("file99998") && (end = picture()).rgb != top.rgb; }, 30))
         << run.output();
     programWriteScreenshot(end, "files-manager-big-end");
+    // And the screen shows the manager as it drew itself.
+    RGBImage screen;
+    EXPECT_GE(programShownOnScreen(display_, manager, &screen), 0.99);
+    programWriteScreenshot(screen, "files-manager-big-on-screen");
     EXPECT_FALSE(iconAsked("file50000"));
     ASSERT_EQ(activate("^File Manager - Files Computer$"), 0);
     ASSERT_EQ(xdotool("key ctrl+q"), 0);

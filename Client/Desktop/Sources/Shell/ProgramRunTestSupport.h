@@ -167,6 +167,22 @@ inline double programPicturesAlike(const RGBImage& one, const RGBImage& other)
     return double(alike) / double(one.width * one.height);
 }
 
+// The share of the window's pixels that the screen shows as the window drew them, waited for
+// until all but a few are (a window just shown or changed is drawn a moment later), with the
+// screen's picture of the window's area last seen.
+inline double programShownOnScreen(VNCTestDisplay& display, const std::string& window, RGBImage* screen,
+                                   double seconds = 30)
+{
+    constexpr double kAlike = 0.99;
+    double alike = 0;
+    programWaitUntil([&] {
+        const RGBImage own = programWindowPicture(display, window);
+        *screen = programScreenPicture(display, window);
+        return (alike = programPicturesAlike(own, *screen)) >= kAlike;
+    }, seconds);
+    return alike;
+}
+
 // The picture as a PNG in the screenshot folder, for a reviewer.
 inline void programWriteScreenshot(const RGBImage& image, const std::string& name)
 {
