@@ -3,6 +3,7 @@
 // shows them all again; the window comes back where and as large as it was left after Quit, and
 // inside the screen when its saved frame no longer fits one; a setting that cannot be saved on a
 // full disk is told on Preferences, where it was changed, and written at Quit once there is room.
+// Windows opened after start (Preferences, About) show on the screen as they draw themselves.
 
 #include "Client/Desktop/Sources/Shell/ProgramRunTestSupport.h"
 #include "Tests/Support/ExternalCommand.h"
@@ -293,4 +294,48 @@ TEST_F(HalvaneMainWindowProgram, ASettingThatCannotBeSavedIsToldOnPreferencesAnd
     quit(run, list);
     const std::string written = readWholeFile(settings_);
     EXPECT_NE(written.find("testing"), std::string::npos) << "appcastChannel not written";
+}
+
+// What the user, or a VNC server sharing the display, sees of a window opened after start is what
+// the window drew: the screen's picture of its area matches the window's own and is not black,
+// and the computer list shows again where About covered it.
+TEST_F(HalvaneMainWindowProgram, WindowsOpenedAfterStartShowOnTheScreenAsTheyDrawThemselves)
+{
+    for (const char* tool : {"xwd", "xwininfo", "import"})
+        HALVANE_REQUIRE_TOOL(tool);
+    ProgramRun run({program_, "--yloglevel=debug"}, output("on-screen"));
+    ASSERT_TRUE(run.started());
+    const std::string list = listWindow(run);
+    ASSERT_FALSE(list.empty()) << run.output();
+    auto onScreen = [&](const std::string& window, const char* name) {
+        RGBImage screen;
+        EXPECT_GE(shell::programShownOnScreen(display_, window, &screen), 0.99) << name;
+        shell::programWriteScreenshot(screen, std::string("program-on-screen-") + name);
+        // Not a black area: the windows' backgrounds are light.
+        size_t black = 0;
+        for (int64_t i = 0; i < screen.width * screen.height; ++i) black += screen.at(i % screen.width, i / screen.width) == 0;
+        EXPECT_LT(double(black), 0.1 * double(screen.width * screen.height)) << name;
+    };
+    ASSERT_EQ(xdotool("windowactivate --sync " + list), 0);
+    ASSERT_EQ(xdotool("key ctrl+comma"), 0);
+    std::string preferences;
+    ASSERT_TRUE(findWindow("^Preferences$", &preferences)) << run.output();
+    ASSERT_TRUE(run.waitForText("showing, keyMapper profile", 30)) << run.output();
+    onScreen(preferences, "preferences");
+    // Help > About Halvane, the menu's last item.
+    ASSERT_EQ(xdotool("windowactivate --sync " + list), 0);
+    ASSERT_EQ(xdotool("mousemove --window " + list + " 322 8 click 1"), 0);
+    ASSERT_EQ(xdotool("key --delay 200 Up Return"), 0);
+    std::string about;
+    ASSERT_TRUE(findWindow("^About Halvane$", &about)) << run.output();
+    onScreen(about, "about");
+    // Closed, About leaves the list as it drew itself where About lay.
+    ASSERT_EQ(xdotool("windowactivate --sync " + about), 0);
+    ASSERT_EQ(xdotool("key Return"), 0);
+    ASSERT_TRUE(shell::programWaitUntil([&] {
+        return display_.run("xdotool search --onlyvisible --name '^About Halvane$' >/dev/null 2>&1", 10) != 0;
+    }, 30)) << run.output();
+    ASSERT_EQ(xdotool("windowactivate --sync " + list), 0);
+    onScreen(list, "computer-list");
+    quit(run, list);
 }

@@ -64,6 +64,7 @@ using namespace halvane::test;
 namespace {
 
 using halvane::test::shell::ProgramRun;
+using halvane::test::shell::programShownOnScreen;
 using halvane::test::shell::programWaitUntil;
 using halvane::test::shell::programWindowPicture;
 using halvane::test::shell::programWriteScreenshot;
@@ -747,7 +748,7 @@ TEST_F(HalvaneProgram, AVNCComputerOpenedByURLShowsLiveInItsViewerWindow)
 // A computer opened for the first time whose screen (Xvnc's 1272 x 800) is larger than the
 // viewer's first size but fits the program's 1280-wide screen with the window's bars and borders:
 // the window takes the server's size and shows its screen one to one, not scaled down into 1024
-// points.
+// points, on the program's screen as well as in the window's own picture.
 TEST_F(HalvaneProgram, ANewComputerShowsItsScreenOneToOneWhereItFits)
 {
     for (const char* tool : {"xwd", "xsetroot"})
@@ -766,6 +767,10 @@ TEST_F(HalvaneProgram, ANewComputerShowsItsScreenOneToOneWhereItFits)
     EXPECT_TRUE(
         programWaitUntil([&] { return programShowsServer(display_, server, window, &difference); }, 90))
         << difference << "\n" << run.output();
+    // The screen shows the viewer as it drew itself, the session's picture drawn with OpenGL too.
+    RGBImage screen;
+    EXPECT_GE(programShownOnScreen(display_, window, &screen), 0.99);
+    programWriteScreenshot(screen, "program-viewer-on-screen");
 }
 
 // The server goes away under the session: with "enableAutoreconnect" on (its default) the viewer
@@ -1290,7 +1295,7 @@ TEST_F(HalvaneProgram, KeysAndShortcutsAfterTheFileManagerClosedReachOnlyTheWind
 // lists them) opened in the File Manager's remote pane: the pane takes it whole, sorted by name,
 // and the table asks only for the rows it shows, each row's icon requested as it is drawn: the
 // first rows at the top, the last ones (file99999 the last by name) once End scrolls down, and
-// none between them.
+// none between them; the screen shows the manager as it drew itself.
 TEST_F(HalvaneProgram, AHundredThousandEntryRemoteFolderShowsItsFirstAndLastRowsInTheFileManager)
 {
     for (const char* tool : {"xdotool", "xwd", "python3"})
@@ -1342,6 +1347,10 @@ TEST_F(HalvaneProgram, AHundredThousandEntryRemoteFolderShowsItsFirstAndLastRows
         [&] { return iconAsked("file99999") && iconAsked("file99998") && (end = picture()).rgb != top.rgb; }, 30))
         << run.output();
     programWriteScreenshot(end, "files-manager-big-end");
+    // And the screen shows the manager as it drew itself.
+    RGBImage screen;
+    EXPECT_GE(programShownOnScreen(display_, manager, &screen), 0.99);
+    programWriteScreenshot(screen, "files-manager-big-on-screen");
     EXPECT_FALSE(iconAsked("file50000"));
     ASSERT_EQ(activate("^File Manager - Files Computer$"), 0);
     ASSERT_EQ(xdotool("key ctrl+q"), 0);

@@ -1,7 +1,8 @@
 #pragma once
 // One run of the program under test, as the program tests start it: its output and errors in a
 // file, its end awaited through a pidfd, and its output watched with inotify for the line a test
-// waits for; and a window's picture taken from the program's display and written for a reviewer.
+// waits for; and a window's picture, as it drew it and as the screen shows it, taken from the
+// program's display and written for a reviewer.
 
 #include "RizuDuvadudova/YMutableData.h"
 #include "Tests/Support/RecordingXdgOpen.h"
@@ -20,6 +21,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -121,6 +124,63 @@ inline RGBImage programWindowPicture(VNCTestDisplay& display, const std::string&
     const std::string bytes = readWholeFile(path);
     readXwd(std::vector<uint8_t>(bytes.begin(), bytes.end()), &image);
     return image;
+}
+
+// The window's area of the screen as the display shows it, or an empty picture: one GetImage of
+// the root, as a VNC server sharing the display reads it. A window's own picture is what it drew,
+// which the screen does not show when the window's contents are kept off the screen or it draws
+// into another window than the one mapped.
+inline RGBImage programScreenPicture(VNCTestDisplay& display, const std::string& window)
+{
+    std::string out;
+    RGBImage area;
+    if (display.run("xwininfo -id " + window, 10, &out) != 0) return area;
+    auto field = [&out](const char* name) {
+        const size_t at = out.find(name);
+        return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + std::strlen(name));
+    };
+    const int x = field("Absolute upper-left X:"), y = field("Absolute upper-left Y:");
+    const int width = field("Width:"), height = field("Height:");
+    const RGBImage screen = display.screenshot();
+    if (width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > screen.width || y + height > screen.height)
+        return area;
+    area.width = width;
+    area.height = height;
+    for (int row = 0; row < height; ++row) {
+        const auto from = screen.rgb.begin() + ((y + row) * screen.width + x) * 3;
+        area.rgb.insert(area.rgb.end(), from, from + width * 3);
+    }
+    return area;
+}
+
+// The share of pixels alike (each colour within a few steps) in two pictures of one size; 0 for
+// pictures of different sizes.
+inline double programPicturesAlike(const RGBImage& one, const RGBImage& other)
+{
+    if (one.empty() || one.width != other.width || one.height != other.height) return 0;
+    size_t alike = 0;
+    for (size_t i = 0; i + 2 < one.rgb.size(); i += 3) {
+        bool near = true;
+        for (size_t c = 0; c < 3; ++c) near = near && std::abs(int(one.rgb[i + c]) - int(other.rgb[i + c])) <= 8;
+        alike += near;
+    }
+    return double(alike) / double(one.width * one.height);
+}
+
+// The share of the window's pixels that the screen shows as the window drew them, waited for
+// until all but a few are (a window just shown or changed is drawn a moment later), with the
+// screen's picture of the window's area last seen.
+inline double programShownOnScreen(VNCTestDisplay& display, const std::string& window, RGBImage* screen,
+                                   double seconds = 30)
+{
+    constexpr double kAlike = 0.99;
+    double alike = 0;
+    programWaitUntil([&] {
+        const RGBImage own = programWindowPicture(display, window);
+        *screen = programScreenPicture(display, window);
+        return (alike = programPicturesAlike(own, *screen)) >= kAlike;
+    }, seconds);
+    return alike;
 }
 
 // The picture as a PNG in the screenshot folder, for a reviewer.
