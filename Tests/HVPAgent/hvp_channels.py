@@ -54,6 +54,7 @@ import json
 import os
 import select
 import struct
+import threading
 import time
 
 import file_messages
@@ -379,6 +380,38 @@ class ChannelServer:
             self.session.read_more()
             self.dispatch()
 
+    def stream_made_while_answering(self, stream):
+        """The stream's messages, made on a thread of their own: the encoder, in Python, takes
+        seconds, and an agent's transport goes on answering the client's ack requests meanwhile,
+        which a client that hears nothing for long takes for a lost connection."""
+        made = {}
+
+        def make():
+            try:
+                made["messages"] = video_frames.stream_messages(stream, os.getcwd())
+            except BaseException as error:  # handed to the serving thread below
+                made["error"] = error
+
+        worker = threading.Thread(target=make, daemon=True)
+        worker.start()
+        while worker.is_alive():
+            readable, _, _ = select.select([self.session.connection], [], [], 0.05)
+            if readable:
+                self.session.read_more()
+                self.answer_ack_requests()
+            self.send_due_ack()
+        if "error" in made:
+            raise made["error"]
+        return made["messages"]
+
+    def answer_ack_requests(self):
+        """Takes the ack requests among the packets not served yet, leaving the rest for dispatch."""
+        for packet_type, channel, payload in self.session.packets[self.seen_packets:]:
+            if packet_type == 1 and channel == 0:
+                self.ack_request(payload)
+        self.session.packets[self.seen_packets:] = [
+            p for p in self.session.packets[self.seen_packets:] if not (p[0] == 1 and p[1] == 0)]
+
     def wait_for(self, predicate):
         while not predicate():
             self.session.read_more()
@@ -499,7 +532,7 @@ class ChannelServer:
         channel.answered.add(name)
         for message in replies[name]:
             if "video_stream" in message:
-                for coded in video_frames.stream_messages(message["video_stream"], os.getcwd()):
+                for coded in self.stream_made_while_answering(message["video_stream"]):
                     self.send_message(channel, coded)
             else:
                 self.send_message(channel, message)
