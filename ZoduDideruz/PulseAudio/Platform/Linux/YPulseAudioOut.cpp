@@ -576,6 +576,15 @@ int32_t YPulseAudioOut::bufferCount() const
     return count;
 }
 
+int64_t YPulseAudioOut::serverStartBytes() const
+{
+    connection_.lock();
+    const pa_buffer_attr* attributes = streamReady() ? pa_stream_get_buffer_attr(stream_) : nullptr;
+    const int64_t bytes = attributes ? int64_t(attributes->prebuf) : -1;
+    connection_.unlock();
+    return bytes;
+}
+
 bool YPulseAudioOut::drain(double timeoutSeconds)
 {
     return connection_.wait([this] { return enqueuedCount_ == 0; }, timeoutSeconds);

@@ -77,6 +77,8 @@ public:
     // The buffers' worth of sound that starts playback now, and the buffers there are.
     int32_t startBuffers() const;
     int32_t bufferCount() const;
+    // The bytes the server holds playback for, as it last said (-1 without a stream).
+    int64_t serverStartBytes() const;
     int32_t waitingWriters() const { return waitingWriters_.load(); }
     // Waits until every queued buffer has played (or the time-out passes); true when they have.
     bool drain(double timeoutSeconds);

@@ -182,6 +182,7 @@ TEST(YPulseAudioOut, SoundHeldPastTheLeadLengthensIt)
         EXPECT_TRUE(pulseOutEventually([&] { return !out->isRunning(); }));
     };
     EXPECT_EQ(out->startBuffers(), YPulseAudioOut::kStartBuffers);
+    EXPECT_EQ(out->serverStartBytes(), YPulseAudioOut::kStartBuffers * 3840);
     halvane::test::LogCapture log;
     for (const int expected : {25, 35, 45, 50, 50}) {
         playUntilDry();
@@ -189,6 +190,9 @@ TEST(YPulseAudioOut, SoundHeldPastTheLeadLengthensIt)
         ASSERT_EQ(out->putSample(pulseOutSound(3840).get()), 0);
         EXPECT_EQ(out->startBuffers(), expected);
         EXPECT_EQ(out->bufferCount(), YPulseAudioOut::kBufferCount + 2 * (expected - YPulseAudioOut::kStartBuffers));
+        // The server takes the longer lead as it stands.
+        EXPECT_TRUE(pulseOutEventually([&] { return out->serverStartBytes() == expected * 3840; }))
+            << out->serverStartBytes();
     }
     EXPECT_TRUE(log.contains("YPulseAudioOut", 2, "sound came 999 ms after the output ran dry: playback now starts with "
                                                   "1000 ms queued"))
