@@ -100,6 +100,8 @@ inline XrdpTonePlay playXrdpToneOnTime(XrdpSessionServer& server, const std::str
     XrdpTonePlay play;
     for (int attempt = 0; attempt < 5; ++attempt) {
         play = playXrdpTone(server, sink, seconds, bound);
+        // A measurement counts the sessions whose first play broke.
+        if (attempt > 0) play.figures += "; play " + std::to_string(attempt + 1) + " of up to 5";
         if (play.difference.empty()) break;
     }
     return play;
