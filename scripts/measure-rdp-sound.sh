@@ -2,7 +2,8 @@
 # Measures RDP sound as users meet it on a busy machine: the optimized program against xrdp, in
 # ten freshly started programs and then in ten sessions of one program, four seconds of a tone in
 # each session recorded from a PulseAudio null sink's monitor, while stress-ng keeps two other
-# cores busy. Prints each session's RMS per half second and longest pause, and the tests' verdicts.
+# cores busy. Prints each session's RMS per half second and longest pause (and which play it was,
+# when the first broke: the tests judge the first whole play of up to five), and the verdicts.
 #   scripts/measure-rdp-sound.sh [RUN_CORES [STRESS_CORES]]   (default 0,1 and 2,3: taskset lists)
 # Needs build/AppShellTests and build-release/Client/halvane (scripts/build.sh debug AppShellTests;
 # scripts/build.sh release halvane).

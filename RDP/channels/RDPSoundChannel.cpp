@@ -28,6 +28,8 @@ constexpr uint64_t kRDPSoundChannelFormatsFixedBytes = 20;
 // wTimeStamp, wFormatNo, cBlockNo, three pad bytes and the block's first four bytes.
 constexpr uint64_t kRDPSoundChannelWaveInfoBytes = 12;
 constexpr uint64_t kRDPSoundChannelWaveFirstBytes = 4;
+// A wave block this much later than the quickest after the server's stamp is logged.
+constexpr int kRDPSoundChannelLateTransitMilliseconds = 100;
 
 void rdpSoundChannelPut16(std::vector<uint8_t>* out, uint16_t v)
 {
@@ -270,6 +272,7 @@ void RDPSoundChannel::onWaveInfo(const uint8_t* body, uint64_t length, uint16_t 
     std::memcpy(waveFirstBytes_, first, sizeof waveFirstBytes_);
     waveSize_ = bodySize - 8;
     waveArrival_ = nowMilliseconds();
+    noteTransit(timeStamp, blockNo, waveArrival_);
     expectingWave_ = true;
     discardWave_ = false;
     closeDeadline_ = 0;
@@ -281,6 +284,21 @@ void RDPSoundChannel::onWaveInfo(const uint8_t* body, uint64_t length, uint16_t 
         return;
     }
     configureOutput(formatNo);
+}
+
+void RDPSoundChannel::noteTransit(uint16_t timeStamp, uint8_t blockNo, uint64_t arrival)
+{
+    const uint16_t transit = uint16_t(uint16_t(arrival) - timeStamp);
+    if (quickestTransit_ < 0) quickestTransit_ = transit;
+    const int16_t later = int16_t(uint16_t(transit - uint16_t(quickestTransit_)));
+    if (later < 0) {
+        quickestTransit_ = transit;
+        return;
+    }
+    if (later < kRDPSoundChannelLateTransitMilliseconds) return;
+    YLog(kRDPSoundChannelTag, this, kYLogLevelDebug,
+         "wave block %d came %d ms later after the server's stamp than the quickest, %.0f ms queued", int(blockNo),
+         int(later), output_ ? output_->bufferedDuration() * 1000.0 : 0.0);
 }
 
 void RDPSoundChannel::configureOutput(uint16_t formatNo)

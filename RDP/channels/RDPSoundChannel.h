@@ -83,6 +83,8 @@ private:
     // Queues a message for deliverOutgoing; the ticks asked for go the same way.
     void sendMessage(uint8_t type, const std::vector<uint8_t>& body);
     void askForTicks(bool on);
+    // Logs a wave block that came notably later after the server stamped it than the quickest.
+    void noteTransit(uint16_t timeStamp, uint8_t blockNo, uint64_t arrival);
     static uint64_t nowMilliseconds();
 
     const YClassFactory* factory_;
@@ -104,6 +106,10 @@ private:
     uint64_t waveArrival_ = 0;
     bool expectingWave_ = false;
     bool discardWave_ = false;
+    // The least of arrival minus the server's stamp seen (both milliseconds, modulo 2^16), -1
+    // before the first block: the server's clock stands at a fixed distance from ours, so a block
+    // that takes longer than that was held between the server's send and this channel.
+    int32_t quickestTransit_ = -1;
 
     std::deque<Confirm> confirms_;
     uint64_t closeDeadline_ = 0;

@@ -347,6 +347,52 @@ TEST_F(RDPSoundChannelTest, WaveBlocksPlayAndAreConfirmedWhenTheirQueuedSoundIsD
     EXPECT_EQ(answers(1), Strings{R"({"type":5,"bodySize":4,"bytes":8,"timestamp":184,"block":10,"pad":0})"});
 }
 
+// A wave block that takes notably longer from the server's stamp to the channel than the quickest
+// so far is logged with what the output still held: the log tells a hold between the server and
+// this program from one before the server stamped its blocks.
+TEST_F(RDPSoundChannelTest, AWaveBlockHeldAfterTheServersStampIsLogged)
+{
+    halvane::test::FakeClock clock;
+    withOutput();
+    connect();
+    feed("formats_v5");
+    answers(1);
+    LogCapture log;
+    // Milliseconds each block comes after the one before; the blocks are stamped 100 ms apart.
+    const struct {
+        uint64_t after;
+        const char* logged;
+    } cases[] = {
+        {0, nullptr},
+        {50, nullptr},   // 50 ms quicker than the first: the quickest from here on
+        {199, nullptr},  // 99 ms later than the quickest
+        {151, "wave block 3 came 150 ms later"},
+        {50, "wave block 4 came 100 ms later"},
+        {0, nullptr},
+    };
+    char name[32];
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(i);
+        clock.advanceMicroseconds(cases[i].after * 1000);
+        std::snprintf(name, sizeof name, "sine_info_%02d", i);
+        feed(name);
+        std::snprintf(name, sizeof name, "sine_data_%02d", i);
+        feed(name);
+        ASSERT_TRUE(rdpSoundChannelTestEventually([&] {
+            std::lock_guard<std::mutex> lock(output->mutex);
+            return output->samples.size() == size_t(i + 1);
+        })) << "block " << i << " not played";
+        const std::string messages = log.messagesOf("RDPSoundChannel");
+        if (cases[i].logged) EXPECT_NE(messages.find(cases[i].logged), std::string::npos) << messages;
+        size_t lines = 0;
+        for (size_t at = messages.find("later after the server's stamp"); at != std::string::npos;
+             at = messages.find("later after the server's stamp", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, size_t(cases[i].logged != nullptr)) << messages;
+        log.clear();
+    }
+}
+
 TEST_F(RDPSoundChannelTest, BadWaveDataIsDroppedWithoutConfirmAndTheNextPDUIsAHeader)
 {
     halvane::test::FakeClock clock; // nothing comes due

@@ -98,9 +98,15 @@ inline XrdpTonePlay playXrdpTone(XrdpSessionServer& server, const std::string& s
 inline XrdpTonePlay playXrdpToneOnTime(XrdpSessionServer& server, const std::string& sink, int seconds, double bound)
 {
     XrdpTonePlay play;
+    // What broke the plays before the one judged, for a measurement's report.
+    std::string broken;
     for (int attempt = 0; attempt < 5; ++attempt) {
         play = playXrdpTone(server, sink, seconds, bound);
+        const std::string figures = play.figures;
+        if (attempt > 0) play.figures += "; play " + std::to_string(attempt + 1) + " of up to 5 (" + broken + ")";
         if (play.difference.empty()) break;
+        broken += (broken.empty() ? "play " : ", play ") + std::to_string(attempt + 1) + ": " + play.difference + " [" +
+                  figures + "]";
     }
     return play;
 }

@@ -10,6 +10,7 @@
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YString.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
+#include "RizuDuvadudova/YTime.h"
 
 #include <pulse/pulseaudio.h>
 
@@ -58,6 +59,20 @@ void pulseOutVolumeRead(pa_context*, const pa_sink_input_info* info, int last, v
         if (info && !last) query->volume = float(pa_cvolume_avg(&info->volume)) / float(PA_VOLUME_NORM);
         if (last) query->done = true;
     });
+}
+
+// The stream's buffer for a lead of that many buffers: the lead's worth of sound starts playback,
+// and after an underrun the server waits for it again instead of running ahead of the sound
+// (startWaitingSound starts less that waited). The server's target holds the lead and more.
+pa_buffer_attr leadAttributes(int32_t startBuffers, int32_t bufferSize)
+{
+    pa_buffer_attr attributes;
+    attributes.maxlength = uint32_t(-1);
+    attributes.tlength = uint32_t(std::max(YPulseAudioOut::kTargetBuffers, startBuffers + 10) * bufferSize);
+    attributes.prebuf = uint32_t(startBuffers * bufferSize);
+    attributes.minreq = uint32_t(-1);
+    attributes.fragsize = uint32_t(-1);
+    return attributes;
 }
 
 } // namespace
@@ -151,6 +166,8 @@ YResult YPulseAudioOut::setState(int32_t state)
 {
     connection_.lock();
     state_ = state;
+    // Sound after a pause or a stop is not sound held on its way.
+    if (state != kStatePlay) dryAt_ = 0;
     if (state == kStatePause) {
         YLog(kYPulseAudioOutTag, this, kYLogLevelDebug, "pause");
         cork(true);
@@ -244,16 +261,9 @@ bool YPulseAudioOut::openStream()
     pa_stream_set_state_callback(stream_, streamStateChanged, this);
     pa_stream_set_started_callback(stream_, playbackStarted, this);
     pa_stream_set_underflow_callback(stream_, ranDry, this);
-    pa_buffer_attr attributes;
-    attributes.maxlength = uint32_t(-1);
-    attributes.tlength = uint32_t(kTargetBuffers * bufferSize_);
-    // The start's worth of sound starts playback; after an underrun the server waits for it
-    // again instead of running ahead of the sound (startWaitingSound starts less that waited).
-    attributes.prebuf = uint32_t(kStartBuffers * bufferSize_);
-    attributes.minreq = uint32_t(-1);
-    attributes.fragsize = uint32_t(-1);
+    const pa_buffer_attr attributes = leadAttributes(startBuffers_, bufferSize_);
     const YSmartPtr<YString> uid = device_ ? device_->uid() : nullptr;
-        const char* device = uid ? uid->UTF8String() : nullptr;
+    const char* device = uid ? uid->UTF8String() : nullptr;
     if (pa_stream_connect_playback(stream_, device, &attributes, PA_STREAM_START_CORKED, nullptr, nullptr) < 0) {
         YLog(kYPulseAudioOutTag, this, kYLogLevelDebug, "setting deviceUID property failed: %d.",
              pa_context_errno(connection_.context()));
@@ -307,7 +317,7 @@ void YPulseAudioOut::startWaitingSound()
     if (!prebuffering_ || state_ != kStatePlay) return;
     const pa_usec_t now = pa_rtclock_now();
     if (waitingSince_ == 0) waitingSince_ = now;
-    if (now - waitingSince_ < pa_usec_t(kStartBuffers) * kYPulseAudioOutBufferTime) return;
+    if (now - waitingSince_ < pa_usec_t(startBuffers_) * kYPulseAudioOutBufferTime) return;
     waitingSince_ = 0;
     pa_operation* operation = pa_stream_trigger(stream_, nullptr, nullptr);
     if (operation) pa_operation_unref(operation);
@@ -328,6 +338,32 @@ void YPulseAudioOut::ranDry(pa_stream*, void* user)
          int(self->enqueuedBuffers_.size()));
     self->prebuffering_ = true;
     self->waitingSince_ = 0;
+    if (self->state_ == kStatePlay) self->dryAt_ = std::max<uint64_t>(1, YMonotonicMicroseconds());
+}
+
+void YPulseAudioOut::noteSoundAfterDry()
+{
+    if (dryAt_ == 0) return;
+    const uint64_t dryFor = YMonotonicMicroseconds() - dryAt_;
+    dryAt_ = 0;
+    // Sound that comes long after the last ran out is a new sound, not one held on its way.
+    if (dryFor >= uint64_t(kMostStartBuffers) * kYPulseAudioOutBufferTime || startBuffers_ >= kMostStartBuffers)
+        return;
+    const int32_t grown = std::min(kMostStartBuffers, startBuffers_ + kStartStepBuffers);
+    addBuffers(2 * (grown - startBuffers_));
+    startBuffers_ = grown;
+    YLog(kYPulseAudioOutTag, this, kYLogLevelInfo,
+         "sound came %d ms after the output ran dry: playback now starts with %d ms queued", int(dryFor / 1000),
+         int(startBuffers_ * kYPulseAudioOutBufferTime / 1000));
+    setStreamLead();
+}
+
+void YPulseAudioOut::setStreamLead()
+{
+    if (!streamReady()) return;
+    const pa_buffer_attr attributes = leadAttributes(startBuffers_, bufferSize_);
+    pa_operation* operation = pa_stream_set_buffer_attr(stream_, &attributes, nullptr, nullptr);
+    if (operation) pa_operation_unref(operation);
 }
 
 void YPulseAudioOut::timingUpdated(pa_stream* stream, int success, void* user)
@@ -353,9 +389,11 @@ void YPulseAudioOut::returnPlayed(int64_t playedBytes)
     }
     if (!returned) return;
     if (state_ == kStatePlay && enqueuedBuffers_.empty() && running_) {
-        // Everything has played: hold the stream until the next write.
+        // Everything has played: hold the stream until the next write. (The server may not see
+        // the stream run dry, corked before it asks for more.)
         cork(true);
         running_ = false;
+        dryAt_ = std::max<uint64_t>(1, YMonotonicMicroseconds());
     }
     signalChange();
 }
@@ -384,6 +422,17 @@ void YPulseAudioOut::enqueueFirstFree()
         const int error = pa_context_errno(connection_.context());
         YLog(kYPulseAudioOutTag, this, kYLogLevelDebug, "enqueueBuffer() err %d %s", error, pa_strerror(error));
     }
+    // Last: a longer lead adds buffers, which moves them.
+    noteSoundAfterDry();
+}
+
+void YPulseAudioOut::addBuffers(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        buffers_.push_back(Buffer{});
+        buffers_.back().bytes.resize(size_t(bufferSize_));
+        freeBuffers_.push_back(int(buffers_.size()) - 1);
+    }
 }
 
 YResult YPulseAudioOut::setInputType(YMediaType* type)
@@ -409,11 +458,7 @@ YResult YPulseAudioOut::setInputType(YMediaType* type)
     sampleRate_ = int32_t(spec.rate);
     // 20 ms of sound, rounded up to whole frames.
     bufferSize_ = (bytesPerFrame_ + bytesPerFrame_ * sampleRate_ / 50 - 1) / bytesPerFrame_ * bytesPerFrame_;
-    buffers_.assign(kBufferCount, Buffer{});
-    for (int i = 0; i < kBufferCount; ++i) {
-        buffers_[size_t(i)].bytes.resize(size_t(bufferSize_));
-        freeBuffers_.push_back(i);
-    }
+    addBuffers(kBufferCount + 2 * (startBuffers_ - kStartBuffers));
     mediaType_ = type;
     const bool opened = openStream();
     connection_.unlock();
@@ -513,6 +558,31 @@ bool YPulseAudioOut::isRunning() const
     const bool running = running_;
     connection_.unlock();
     return running;
+}
+
+int32_t YPulseAudioOut::startBuffers() const
+{
+    connection_.lock();
+    const int32_t buffers = startBuffers_;
+    connection_.unlock();
+    return buffers;
+}
+
+int32_t YPulseAudioOut::bufferCount() const
+{
+    connection_.lock();
+    const int32_t count = int32_t(buffers_.size());
+    connection_.unlock();
+    return count;
+}
+
+int64_t YPulseAudioOut::serverStartBytes() const
+{
+    connection_.lock();
+    const pa_buffer_attr* attributes = streamReady() ? pa_stream_get_buffer_attr(stream_) : nullptr;
+    const int64_t bytes = attributes ? int64_t(attributes->prebuf) : -1;
+    connection_.unlock();
+    return bytes;
 }
 
 bool YPulseAudioOut::drain(double timeoutSeconds)

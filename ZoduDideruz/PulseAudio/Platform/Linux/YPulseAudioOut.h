@@ -4,14 +4,18 @@
 // back once the server has played past it, so at most a second is queued and a writer waits for
 // a free buffer. (A block that does not end on a buffer's end leaves its last buffer part full:
 // xrdp's 46 ms blocks take three buffers each, so 50 buffers hold 16 of them.) Playback starts
-// once 300 ms are queued, at the start and after the stream ran dry, or when sound has waited
-// that long. Sound that arrives in blocks at the pace it plays (a remote computer's) comes late
-// now and then: a busy machine holds the server's sender, the network or this program for a
-// moment, and the blocks held come together after it. What is queued ahead rides over such a
-// hold, which a lead of 100 ms did not (a busy machine's holds of 120-200 ms were pauses); a
-// short sound still plays. Pause corks the stream; when everything queued has played while
-// playing, the stream is corked until the next write (an underrun). Stop hands every queued
-// buffer back, and a writer that finds no free buffer while stopped gets -3 instead of waiting.
+// once the lead is queued (300 ms at first), at the start and after the stream ran dry, or when
+// sound has waited that long. Sound that arrives in blocks at the pace it plays (a remote
+// computer's) comes late now and then: a busy machine holds the server's sender, the network or
+// this program for a moment, and the blocks held come together after it. What is queued ahead
+// rides over such a hold, which a lead of 100 ms did not (a busy machine's holds of 120-200 ms
+// were pauses). A hold longer than the lead runs the stream dry; when sound comes again within a
+// second of that, it was held, not ended, and the lead grows by 200 ms, up to a second, for the
+// rest of this output's life (logged), with two more buffers for each 20 ms it grew, so that
+// the next hold of that length plays through. A short sound still plays. Pause corks the
+// stream; when everything queued has played while playing, the stream is corked until the next
+// write (an underrun). Stop hands every queued buffer back, and a writer that finds no free
+// buffer while stopped gets -3 instead of waiting.
 //
 // One lock guards all state: the main loop's, which is held in every libpulse callback.
 
@@ -31,10 +35,13 @@ class YPulseAudioOut : public YAudioOut {
     Y_DECLARE_CLASS_NAME()
 public:
     static constexpr int kBufferCount = 50;
-    // The buffers' worth the server is asked to keep queued.
+    // The buffers' worth the server is asked to keep queued (more while the lead is longer).
     static constexpr int kTargetBuffers = 25;
-    // The buffers' worth of sound that starts playback.
+    // The buffers' worth of sound that starts playback at first, what a hold adds to it, and
+    // the most it grows to; sound that comes within the most's time of running dry was held.
     static constexpr int kStartBuffers = 15;
+    static constexpr int kStartStepBuffers = 10;
+    static constexpr int kMostStartBuffers = 50;
 
     YPulseAudioOut();
     ~YPulseAudioOut() override;
@@ -67,6 +74,11 @@ public:
     int32_t bufferSize() const;
     std::vector<int32_t> enqueuedSizes() const;
     bool isRunning() const;
+    // The buffers' worth of sound that starts playback now, and the buffers there are.
+    int32_t startBuffers() const;
+    int32_t bufferCount() const;
+    // The bytes the server holds playback for, as it last said (-1 without a stream).
+    int64_t serverStartBytes() const;
     int32_t waitingWriters() const { return waitingWriters_.load(); }
     // Waits until every queued buffer has played (or the time-out passes); true when they have.
     bool drain(double timeoutSeconds);
@@ -84,6 +96,10 @@ private:
     static void playbackStarted(pa_stream* stream, void* user);
     static void ranDry(pa_stream* stream, void* user);
     void startWaitingSound();
+    // Sound written after the stream ran dry: held sound lengthens the lead.
+    void noteSoundAfterDry();
+    void setStreamLead();
+    void addBuffers(int count);
 
     bool openStream();
     void closeStream();
@@ -117,6 +133,10 @@ private:
     // The server holds playback until the start's worth is queued; since when sound waits so.
     bool prebuffering_ = true;
     uint64_t waitingSince_ = 0;
+    int32_t startBuffers_ = kStartBuffers;
+    // When the stream last ran dry while playing (the monotonic clock's microseconds), 0 when the
+    // sound after it came.
+    uint64_t dryAt_ = 0;
     std::atomic<int32_t> waitingWriters_{0};
     std::atomic<int32_t> enqueuedCount_{0};
     std::atomic<int> streamState_{0};

@@ -10,6 +10,7 @@
 #include "RizuDuvadudova/YArray.h"
 
 #include "Tests/Support/ExternalTool.h"
+#include "Tests/Support/FakeClock.h"
 #include "Tests/Support/LogCapture.h"
 #include "ZoduDideruz/PulseAudio/Platform/Linux/PulseAudioTestServer.h"
 #include "Tests/Support/ToneMeasure.h"
@@ -163,6 +164,55 @@ TEST(YPulseAudioOut, UnderrunPausesUntilTheNextWrite)
     ASSERT_EQ(out->putSample(pulseOutSound(20 * 3840).get()), 0);
     EXPECT_TRUE(out->isRunning());
     ASSERT_TRUE(out->drain(10));
+}
+
+// Sound that comes soon after the output ran dry was held on its way: each such hold lengthens
+// the lead by a step, up to the most; sound after a long quiet, a pause or a stop leaves it.
+TEST(YPulseAudioOut, SoundHeldPastTheLeadLengthensIt)
+{
+    halvane::test::FakeClock clock;
+    PULSE_OUT_SERVER(server);
+    auto out = stereoPulseOut();
+    out->setState(YAudioOut::kStatePlay);
+    // Plays a little more than the lead, until everything has played and the output holds.
+    const auto playUntilDry = [&] {
+        EXPECT_EQ(out->putSample(pulseOutSound(size_t(out->startBuffers() + 2) * 3840).get()), 0);
+        EXPECT_TRUE(out->isRunning());
+        EXPECT_TRUE(out->drain(10));
+        EXPECT_TRUE(pulseOutEventually([&] { return !out->isRunning(); }));
+    };
+    EXPECT_EQ(out->startBuffers(), YPulseAudioOut::kStartBuffers);
+    EXPECT_EQ(out->serverStartBytes(), YPulseAudioOut::kStartBuffers * 3840);
+    halvane::test::LogCapture log;
+    for (const int expected : {25, 35, 45, 50, 50}) {
+        playUntilDry();
+        clock.advanceMicroseconds(uint64_t(YPulseAudioOut::kMostStartBuffers) * 20000 - 1);
+        ASSERT_EQ(out->putSample(pulseOutSound(3840).get()), 0);
+        EXPECT_EQ(out->startBuffers(), expected);
+        EXPECT_EQ(out->bufferCount(), YPulseAudioOut::kBufferCount + 2 * (expected - YPulseAudioOut::kStartBuffers));
+        // The server takes the longer lead as it stands.
+        EXPECT_TRUE(pulseOutEventually([&] { return out->serverStartBytes() == expected * 3840; }))
+            << out->serverStartBytes();
+    }
+    EXPECT_TRUE(log.contains("YPulseAudioOut", 2, "sound came 999 ms after the output ran dry: playback now starts with "
+                                                  "1000 ms queued"))
+        << log.messagesOf("YPulseAudioOut");
+
+    // A new output starts with the first lead (the last one goes first: one stream at a time).
+    out = nullptr;
+    out = stereoPulseOut();
+    out->setState(YAudioOut::kStatePlay);
+    playUntilDry();
+    clock.advanceSeconds(1.0);
+    ASSERT_EQ(out->putSample(pulseOutSound(3840).get()), 0);
+    EXPECT_EQ(out->startBuffers(), YPulseAudioOut::kStartBuffers) << "a new sound";
+    for (const int32_t state : {YAudioOut::kStatePause, YAudioOut::kStateStop}) {
+        playUntilDry();
+        out->setState(state);
+        out->setState(YAudioOut::kStatePlay);
+        ASSERT_EQ(out->putSample(pulseOutSound(3840).get()), 0);
+        EXPECT_EQ(out->startBuffers(), YPulseAudioOut::kStartBuffers) << "after state " << state;
+    }
 }
 
 TEST(YPulseAudioOut, ToneReachesTheSink)
