@@ -39,15 +39,29 @@ void step(Session& session, halvane::test::FakeClock& clock, double seconds = 1)
     session.waitUntil([&] { return clock.reads() >= seen + 3; }, 5);
 }
 
+// The session's first probe of a silence, given a moment of real time to go out.
+void awaitProbe(Session& session, halvane::test::LogCapture& logs)
+{
+    session.waitUntil([&] { return logs.contains("HVPTransportSrc", kYLogLevelDebug, "asking for its acks"); }, 2);
+}
+
 // Steps the test clock a second at a time until the session told the event, for at most the
 // silence rule's fifteen seconds and a second or two of test pacing (the session's word reaches
 // the test through the main loop, a step or so after the clock's): the seconds stepped.
-double stepUntilSeen(Session& session, halvane::test::FakeClock& clock, const std::string& event)
+// With the logs given, the first probe is awaited at its time too, since the rule's end counts
+// from it.
+double stepUntilSeen(Session& session, halvane::test::FakeClock& clock, const std::string& event,
+                     halvane::test::LogCapture* logs = nullptr)
 {
     double silent = 0;
-    while (silent <= HVServerSilence::kLostAfter + 2 && !session.recorder->seen(event)) {
+    const auto told = [&] { return session.recorder->seen(event); };
+    while (silent <= HVServerSilence::kLostAfter + 2 && !told()) {
         step(session, clock);
         silent += 1;
+        if (logs && silent == HVServerSilence::kProbeAfter) awaitProbe(session, *logs);
+        // Other threads read the clock too: from the rule's time on, give the session's own look
+        // at it a moment (a slow build's) before the clock goes on.
+        if (silent >= HVServerSilence::kLostAfter) session.waitUntil(told, 2);
     }
     return silent;
 }
@@ -111,7 +125,7 @@ TEST(HVRemoteConnectionHVPSilence, AStalledConnectionIsNoticedWithinFifteenSecon
     ASSERT_NO_FATAL_FAILURE(runUntilTheAgentAcks(session, clock, logs));
 
     relay.stall();
-    const double silent = stepUntilSeen(session, clock, "reconnect starting");
+    const double silent = stepUntilSeen(session, clock, "reconnect starting", &logs);
     ASSERT_TRUE(session.recorder->seen("reconnect starting")) << session.recorder->all();
     EXPECT_LE(silent, HVServerSilence::kLostAfter + 2);
     EXPECT_TRUE(logs.contains("HVPTransportSrc", kYLogLevelInfo, "connection lost"));
@@ -135,7 +149,7 @@ TEST(HVRemoteConnectionHVPSilence, AnAgentThatAnswersNoAckRequestIsLostWithinFif
     Session session(hvp_session_test::script({login, AgentLogin{}}), kHVInitFlagClipboard | kHVInitFlagAutoreconnect);
     ASSERT_TRUE(session.hvp);
     ASSERT_TRUE(session.run()) << session.recorder->all();
-    const double silent = stepUntilSeen(session, clock, "reconnect starting");
+    const double silent = stepUntilSeen(session, clock, "reconnect starting", &logs);
     ASSERT_TRUE(session.recorder->seen("reconnect starting")) << session.recorder->all();
     EXPECT_LE(silent, HVServerSilence::kLostAfter + 2);
     EXPECT_TRUE(session.agentLogged(R"({"event": "ack request ignored"})", 1));
@@ -227,6 +241,10 @@ TEST(HVRemoteConnectionHVPSilence, AStallDuringAFetchEndsItWithAnErrorAndLeavesN
     while (silent <= HVServerSilence::kLostAfter + 2 && !lost()) {
         step(session, clock);
         silent += 1;
+        if (silent == HVServerSilence::kProbeAfter) awaitProbe(session, logs);
+        // The fetch's threads read the clock too: from the rule's time on, give the session's own
+        // look at it a moment before the clock goes on.
+        if (silent >= HVServerSilence::kLostAfter) session.waitUntil(lost, 2);
     }
     ASSERT_TRUE(lost());
     EXPECT_LE(silent, HVServerSilence::kLostAfter + 2);
