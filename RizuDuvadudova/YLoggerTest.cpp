@@ -17,7 +17,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
@@ -436,30 +435,6 @@ TEST(YLoggerOutputStream, FileIsCreatedPrivateAndAppendedTo)
     EXPECT_NE(lines[1].find("second"), std::string::npos);
 }
 
-// Waits (at most the seconds given) until every other thread of this process is blocked in a
-// futex wait, as a parked thread is. A fork while another thread is inside the allocator (the
-// sanitizers' is not fork-safe) can leave the child's allocator locked for good.
-void waitForOtherThreadsToPark(double seconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    const std::string self = std::to_string(::gettid());
-    for (;;) {
-        bool parked = true;
-        if (DIR* tasks = ::opendir("/proc/self/task")) {
-            while (dirent* task = ::readdir(tasks)) {
-                const std::string tid = task->d_name;
-                if (tid == "." || tid == ".." || tid == self) continue;
-                // The first field is the system call the thread is blocked in: 202 is futex.
-                const std::string call = readFile("/proc/self/task/" + tid + "/syscall");
-                if (call.rfind("202 ", 0) != 0) parked = false;
-            }
-            ::closedir(tasks);
-        }
-        if (parked || std::chrono::steady_clock::now() > end) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
 // Lines "<prefix> 0" .. "<prefix> count-1" (with the time field) are in the text in order, each once.
 ::testing::AssertionResult holdsNumberedLines(const std::string& text, const std::string& prefix, int count)
 {
@@ -584,8 +559,6 @@ TEST(YLoggerOutputStream, NoHeldLineIsLostAtExitAtACrashOrWrittenTwiceByAForkedC
                 sigaction(SIGSEGV, &action, nullptr);
                 raise(SIGSEGV);
             }
-            // The child's flush thread has just been started by its first line: let it settle.
-            waitForOtherThreadsToPark(5);
             const pid_t grandchild = ::fork();
             if (grandchild == 0) {
                 logger->log(3, "T", nullptr, "child 0");
